@@ -346,11 +346,13 @@ void ThumbManager::SetTempPath(CString folder) {
 }
 
 void ThumbManager::SweepOwnFiles() {
+  // Nothing to sweep without a folder; asking for the data folder would make it.
+  if (s_sTempPath.empty()) return;
   CString appData;
   Common::GetAppDataPath(appData);
   // Only a folder of our own: a shared temporary folder may hold files of
   // other programs (or of another process of ours) under any name.
-  if (appData.IsEmpty() || s_sTempPath.empty() || s_sTempPath.find(appData.str()) != 0) return;
+  if (appData.IsEmpty() || s_sTempPath.find(appData.str()) != 0) return;
   std::error_code error;
   for (const auto& item : std::filesystem::directory_iterator(s_sTempPath, error)) {
     const std::wstring name = item.path().filename().wstring();
