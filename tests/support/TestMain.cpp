@@ -7,11 +7,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "TempDir.h"
 
 namespace {
 
 dorvtest::TempDir* g_home = nullptr;
+pid_t g_homeOwner = 0;
 
 // A death test's child runs in its parent's folders and ends without cleaning up.
 bool IsDeathTestChild(int argc, char** argv) {
@@ -29,8 +32,12 @@ int main(int argc, char** argv) {
   if (deathTestChild) return RUN_ALL_TESTS();
   g_home = new dorvtest::TempDir("dorv-home");
   // Removed at exit, after the singletons the tests made: they may still write
-  // a last log line or reach their runtime folder while they stop.
-  std::atexit([] { delete g_home; });
+  // a last log line or reach their runtime folder while they stop. A forked
+  // child that exits leaves it to its parent.
+  g_homeOwner = getpid();
+  std::atexit([] {
+    if (getpid() == g_homeOwner) delete g_home;
+  });
   for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
     std::filesystem::path dir = g_home->path() / var;
     std::filesystem::create_directories(dir);
