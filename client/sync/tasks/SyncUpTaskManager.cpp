@@ -285,10 +285,7 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
   // folder's new place, when it was moved, goes up with the file in it).
   auto movedIn = [&](UpSyncTask& queued) {
     if (queued.m_nOp != UP_OP_FILE_MOVE || queued.m_bRunning.load() || Under(folder, queued.m_sSrcPath)) return false;
-    queued.m_nOp = UP_OP_FILE_DELETE;
-    queued.m_sPath = queued.m_sSrcPath;
-    queued.m_nID = queued.m_nSrcID;
-    queued.m_nParentID = queued.m_nSrcParentID;
+    queued.TurnMoveIntoRemovalOfSource();
     return true;
   };
   for (size_t i = m_fileAndDepend.size(); i > 1; --i) {

@@ -46,6 +46,11 @@ class UpSyncTask {
   UpSyncTask(const UpSyncTask&) = delete;
   UpSyncTask& operator=(const UpSyncTask&) = delete;
 
+  // A file move whose new place is gone before it went up: the file left its
+  // old place for good, and wherever it is now is reported on its own. What
+  // is left to send is the removal of the old place.
+  void TurnMoveIntoRemovalOfSource();
+
   juce::int64 m_nSequence = 0;
   int m_nReserved1 = 0;
   int m_nReserved2 = 0;

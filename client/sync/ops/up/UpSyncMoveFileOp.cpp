@@ -40,6 +40,14 @@ int UpSyncMoveFileOp::Execute_SyncOperation() {
   const juce::String parent = Common::String_GetParentPath(task->m_sPath);
   PartlySyncFileData parentIDs;
   if (!SyncFileDataManager::SelectFolderIDs(parent, parentIDs)) {
+    // The folder was moved or removed again before this move went up (the
+    // watcher may report the folder's change first): the file is not at the
+    // move's target, and its place now, if any, goes up on its own.
+    if (!juce::File(parent).isDirectory()) {
+      WriteLog(KeyPoint, kTag, "The target folder is gone, the file leaves its old place: " + task->m_sSrcPath);
+      task->TurnMoveIntoRemovalOfSource();
+      return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+    }
     // The folder is made (or waits for its own rename or creation) first:
     // tried again three times and dropped, the move would leave the file in
     // its old place on the service.

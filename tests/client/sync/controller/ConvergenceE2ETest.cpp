@@ -839,4 +839,22 @@ TEST_F(ConvergenceE2ETest, AFileRenamedAwayAndReplacedByACopyUnderItsNameKeepsBo
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// A file moved into a folder that is itself moved to another parent a moment
+// later, right after both folders arrived: the watcher, still holding their
+// arrival, reports the folder's removal and its re-add at the new place
+// before the file's move, whose new place is gone by then. The file ends in
+// the moved folder, and leaves its old place on the service.
+TEST_F(ConvergenceE2ETest, AFileMovedIntoAFolderMovedAMomentLaterEndsInTheMovedFolder) {
+  MakeServiceFolder("E");
+  MakeServiceFolder("D");
+  StartInStep("f.txt", "moved twice");
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "E") && fs::is_directory(m_rootPath / "D") && Settled(); }));
+  fs::rename(m_rootPath / "f.txt", m_rootPath / "D" / "f.txt");
+  fs::rename(m_rootPath / "D", m_rootPath / "E" / "D");
+  const std::vector<std::string> expected = {"E/", "E/D/", "E/D/f.txt=moved twice"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 }  // namespace
