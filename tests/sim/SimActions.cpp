@@ -149,7 +149,16 @@ struct Local {
   }
 
   void Rename(const std::string& from, const std::string& to) {
-    ::renameat2(AT_FDCWD, Full(from).c_str(), AT_FDCWD, Full(to).c_str(), RENAME_NOREPLACE);
+    if (::renameat2(AT_FDCWD, Full(from).c_str(), AT_FDCWD, Full(to).c_str(), RENAME_NOREPLACE) != 0) return;
+    const fs::path moved = Full(to);
+    if (IsFile(moved)) {
+      model.Relocated(side, Md5Of(ReadWhole(moved)));
+      return;
+    }
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(moved, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+      if (IsFile(it->path())) model.Relocated(side, Md5Of(ReadWhole(it->path())));
   }
 
   // Takes a file away by moving it out of the sync folder first, so that what
@@ -274,8 +283,11 @@ struct Remote {
     const std::int64_t id = ItemId(tree, rel);
     if (id == 0) return;
     if (world.Admin("delete?" + Account() + "&id=" + std::to_string(id)).isNull()) return;
-    for (const auto& [path, entry] : tree)
-      if (!entry.isDir && Within(path, rel)) model.ReplacedMd5(entry.md5);
+    for (const auto& [path, entry] : tree) {
+      if (entry.isDir || !Within(path, rel)) continue;
+      model.ReplacedMd5(entry.md5);
+      model.DeletedOnService(entry.md5);
+    }
   }
 };
 

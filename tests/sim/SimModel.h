@@ -4,6 +4,7 @@
 // a user can only replace what was at the path in front of them. At a quiet
 // point every live content must be in some file (a conflict copy counts).
 #include <map>
+#include <set>
 #include <string>
 
 namespace simtest {
@@ -20,8 +21,24 @@ class Model {
   // md5 -> how it was written.
   const std::map<std::string, std::string>& live() const { return m_live; }
 
+  // A device's user renamed or moved a file with this content; the other
+  // party deleted one on the service.
+  void Relocated(int side, const std::string& md5) { m_relocated[side].insert(md5); }
+  void DeletedOnService(const std::string& md5) { m_deletedOnService.insert(md5); }
+  // At a quiet point: a content that both devices renamed while the service
+  // deleted it, each before hearing of the other, lives on under each
+  // device's name (a rename of an item the service deleted brings it back,
+  // so that no user's rename is lost): those copies are explained. The
+  // changes noted since the last quiet point are then forgotten.
+  void Settle();
+  // Contents whose copies a conflict explains.
+  const std::set<std::string>& explained() const { return m_explained; }
+
  private:
   std::map<std::string, std::string> m_live;
+  std::map<int, std::set<std::string>> m_relocated;
+  std::set<std::string> m_deletedOnService;
+  std::set<std::string> m_explained;
 };
 
 }  // namespace simtest

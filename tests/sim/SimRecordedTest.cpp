@@ -29,4 +29,19 @@ TEST(SimulationRecorded, ARenameOntoAFolderTheDeviceMadeMeanwhileLeavesNoOldFold
   EXPECT_TRUE(result.violations.empty()) << Report(result);
 }
 
+// Another party deletes a folder while each device renames the same file in
+// it, each to its own name, before hearing of the deletion: each rename
+// brings the file back under its own name, and the trees agree.
+TEST(SimulationRecorded, AFileBothDevicesRenameInAFolderTheServiceDeletesLivesOnUnderEachName) {
+  Step write = Make(Op::Write, kW, "D/f.txt");
+  write.size = 200;
+  write.tag = 7;
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "D"),           write,
+                                   Make(Op::Quiesce, kService),        Make(Op::Delete, kW, "D"),
+                                   Make(Op::Rename, kA, "D/f.txt", "D/g.txt"), Make(Op::Rename, kB, "D/f.txt", "D/h.txt"),
+                                   Make(Op::Quiesce, kService)};
+  const RunResult result = Replay(steps, RunOptions());
+  EXPECT_TRUE(result.violations.empty()) << Report(result);
+}
+
 }  // namespace

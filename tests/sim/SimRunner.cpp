@@ -73,7 +73,7 @@ std::vector<Violation> CrashCheck(World& world) {
   return found;
 }
 
-std::vector<Violation> Quiesce(World& world, const Model& model, bool verbose) {
+std::vector<Violation> Quiesce(World& world, Model& model, bool verbose) {
   std::vector<Violation> found = CrashCheck(world);
   world.Admin("faults/clear");
   for (int side : {kA, kB})
@@ -115,9 +115,11 @@ std::vector<Violation> Quiesce(World& world, const Model& model, bool verbose) {
 
   for (const auto& [path, entry] : service)
     if (!entry.isDir && entry.size > 0) ++copies[entry.md5];
+  model.Settle();
   std::ostringstream stray;
   for (const auto& [path, entry] : service)
-    if (!entry.isDir && entry.size > 0 && copies[entry.md5] > 1) stray << "  " << path << "\n";
+    if (!entry.isDir && entry.size > 0 && copies[entry.md5] > 1 && !model.explained().count(entry.md5))
+      stray << "  " << path << "\n";
   if (!stray.str().empty()) found.push_back({kNoStrayCopies, "the same content in more than one file:\n" + stray.str()});
   return found;
 }
