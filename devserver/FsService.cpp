@@ -78,6 +78,9 @@ Json::Value FsService::FileReply(const User& user, const Item& file, int type, c
 
 bool FsService::DeleteTree(Tree& tree, Item& item, std::optional<int64_t> bound,
                            const std::map<int64_t, std::string>& extraFiles, bool reserveStructure) {
+  // A folder changed after the bound (moved or renamed in by someone else) was
+  // never seen here by the caller: it stays whole, with what it holds.
+  if (item.isDir && bound && item.g > *bound) return false;
   bool everythingGone = true;
   if (item.isDir) {
     for (Item& child : tree.Children(item.id, true))

@@ -84,7 +84,8 @@ class FsService {
   void CheckFileQuota(Tree& tree, const User& user, int64_t addedSize, bool newFile);
   // Marks an item and (for a folder) its subtree deleted. With a bound, items
   // changed after it (and not listed in `keep`-free extra files) stay, with
-  // their folder chain. Returns true when everything went.
+  // their folder chain, and a folder changed after it stays whole. Returns
+  // true when everything went.
   bool DeleteTree(Tree& tree, Item& item, std::optional<int64_t> bound,
                   const std::map<int64_t, std::string>& extraFiles, bool reserveStructure);
   Json::Value DirReply(Tree& tree, const User& user, const Item& dir, int type);

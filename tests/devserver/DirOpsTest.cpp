@@ -123,6 +123,28 @@ TEST_F(ServiceTest, DelDirKeepsWhatChangedAfterTheCallersVersion) {
             704);
 }
 
+TEST_F(ServiceTest, DelDirKeepsAFolderMovedInAfterTheCallersVersionWithEverythingInIt) {
+  int64_t dir = client.MakeDir(Root(), "gone");
+  client.Upload(dir, "old.txt", "old");
+  int64_t other = client.MakeDir(Root(), "other");
+  Json::Value inside = client.Upload(other, "in.txt", "in other");
+  std::string callerVersion = "0|" + std::to_string(VersionNumber(inside));
+  // Another device moves its folder, with a file the caller saw, into the folder.
+  ASSERT_EQ(Admin(server, "move?account=" + client.account + "&id=" + std::to_string(other) +
+                              "&parentId=" + std::to_string(dir))
+                .Code(),
+            200);
+  HttpReply r = client.FsPost("delDir", "&id=" + std::to_string(dir) + client.U(),
+                              DelDirBody(dir, client.userId, callerVersion));
+  ASSERT_EQ(r.Code(), 200);
+  EXPECT_EQ(r.Result()["type"].asInt(), 1);
+  Json::Value content = client.GetDirFiles(dir).Result()["dir"];
+  EXPECT_EQ(content["files"].size(), 0u);
+  ASSERT_EQ(content["subdirs"].size(), 1u);
+  ASSERT_EQ(content["subdirs"][0]["files"].size(), 1u);
+  EXPECT_EQ(content["subdirs"][0]["files"][0]["fileName"].asString(), "in.txt");
+}
+
 TEST_F(ServiceTest, DelDirWithoutRecursionRefusesAFullFolder) {
   int64_t dir = client.MakeDir(Root(), "full");
   client.MakeDir(dir, "child");

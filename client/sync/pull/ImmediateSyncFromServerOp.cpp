@@ -120,6 +120,8 @@ int ImmediateSyncFromServerOp::Pull() {
   }
   WriteMessageLog(KeyPoint, "ImmediateSyncFromServer Begin Analysis");
   m_nVersionedTasks = 0;
+  m_listedFolders.clear();
+  ListFolders(reply->dir, m_listedFolders);
   AnalyseDir(reply->dir, true);
   WriteMessageLog(KeyPoint, "ImmediateSyncFromServer End Analysis");
   // Nothing to apply (an empty service folder, or both sides in step): no
@@ -147,6 +149,14 @@ void ImmediateSyncFromServerOp::AnalyseDir(const DirContent& dir, bool isRoot) {
       DownSyncTask* task = PullQueue::MakeFolderTask(server);
       task->m_nOp = DOWN_OP_FOLDER_ADD;
       QueueTask(task, "Add Folder");
+    } else if (server.m_ParentID != 0 && row.m_ParentID != server.m_ParentID) {
+      // Moved into another folder on the service (that one made or moved
+      // before it, as listed): it moves here with what it holds.
+      DownSyncTask* task = PullQueue::MakeFolderTask(server);
+      task->m_nOp = DOWN_OP_FOLDER_MOVE;
+      task->m_nServerID = server.m_FolderID;
+      task->m_nParentID = row.m_ParentID;
+      QueueTask(task, "Move Folder");
     } else if (Common::String_GetFileName(row.m_FolderPath) != server.m_FolderName) {
       DownSyncTask* task = PullQueue::MakeFolderTask(server);
       task->m_nOp = DOWN_OP_FOLDER_RENAME;
@@ -168,11 +178,20 @@ void ImmediateSyncFromServerOp::AnalyseDir(const DirContent& dir, bool isRoot) {
     if (row != rows.end()) rows.erase(row);
   }
   for (SyncFolderData& row : rows) {
+    if (m_listedFolders.count(row.m_FolderID)) continue;  // moved elsewhere, see above
     row.m_VersionValue = PullQueue::kDeleteAnyVersion;
     DownSyncTask* task = PullQueue::MakeFolderTask(row);
     task->m_nOp = DOWN_OP_FOLDER_DELETE;
     task->m_bTracksVersion = false;
     QueueTask(task, "Delete Folder");
+  }
+}
+
+void ImmediateSyncFromServerOp::ListFolders(const DirContent& dir, std::set<juce::int64>& ids) {
+  for (const auto& sub : dir.subdirs) {
+    if (!sub) continue;
+    ids.insert(sub->id);
+    ListFolders(*sub, ids);
   }
 }
 

@@ -9,6 +9,7 @@
 // refused before anything local is deleted: an unmounted folder or a wrong
 // reply must never delete the account's files.
 #include <atomic>
+#include <set>
 
 #include <juce_core/juce_core.h>
 
@@ -31,10 +32,14 @@ class ImmediateSyncFromServerOp : public SyncBaseOperation {
  private:
   void AnalyseDir(const DirContent& dir, bool isRoot);
   void AnalyseFiles(const DirContent& dir);
+  static void ListFolders(const DirContent& dir, std::set<juce::int64>& ids);
   void DeleteLocalIfUnchanged(const juce::String& path, const juce::String& md5, const char* failText);
   void QueueTask(DownSyncTask* task, const juce::String& opText);
   int Pull();
 
   // Tasks of this pull that move the stored version when they are done.
   int m_nVersionedTasks = 0;
+  // Every folder of the listing: a stored folder missing from its old parent
+  // but listed elsewhere was moved there, not deleted.
+  std::set<juce::int64> m_listedFolders;
 };

@@ -31,6 +31,7 @@ int DownSyncMoveFolderOp::Execute_SyncOperation() {
     WriteMessageLog(ErrorLog, "DownSyncMoveFolderOp::Execute_SyncOperation DownSyncTask Cancel");
     return SYNC_RESULT_CANCEL;
   }
+  if (IsWaitingForName(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (const int found = FindSourceAndTarget(task); found != SYNC_RESULT_SUCCESS) return found;
   return Move(task);
 }
@@ -70,18 +71,32 @@ int DownSyncMoveFolderOp::FindSourceAndTarget(DownSyncTask* task) {
     WriteMessageLog(KeyPoint, "data.m_FolderID == folderID and folder id is " + id);
     m_folderRow = pathRow;
   }
+  // The new parent may be on its way: made by a task queued before this one,
+  // or moved or removed here with that change going up (the two moves
+  // cross). The stored version stays before this move while it waits: the
+  // service then keeps the folder it moved, whole, when this computer's
+  // change takes the parent away.
   SyncFolderData parent;
   if (!SyncFileDataManager::SelectSyncFolderDataByID(record.m_ParentID, parent)) {
+    if (WaitForName(task, "The new parent folder is not known, the move waits: ", juce::String(record.m_ParentID)))
+      return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
     WriteLog(ErrorLog, kTag,
              "Can not find parent folder id from DataBase and return Cancel, parent Folder Id is " +
                  juce::String(record.m_ParentID));
     return cancel();
   }
   if (!juce::File(parent.m_FolderPath).isDirectory()) {
+    if (WaitForName(task, "The new parent folder is not here, the move waits: ", parent.m_FolderPath))
+      return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
     WriteLog(ErrorLog, kTag, "Parent folder path not exist, Path is " + parent.m_FolderPath);
     return cancel();
   }
   m_sDownloadFilePath = DownOps::WithSeparator(parent.m_FolderPath) + record.m_FolderName;
+  // Another report of the same move took the folder there already.
+  if (m_sDownloadFilePath == m_sSourcePath) {
+    WriteMessageLog(KeyPoint, "The folder is at its new place already, path is " + m_sSourcePath);
+    return cancel();
+  }
   if (!IsSafePath(task, m_sSourcePath) || !IsSafePath(task, m_sDownloadFilePath)) return SYNC_RESULT_CANCEL;
   return SYNC_RESULT_SUCCESS;
 }

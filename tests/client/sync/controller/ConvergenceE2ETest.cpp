@@ -857,4 +857,31 @@ TEST_F(ConvergenceE2ETest, AFileMovedIntoAFolderMovedAMomentLaterEndsInTheMovedF
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// This computer moves the folder X into Y while another device moves Y into
+// X: the service can't take both. The two sides end equal, and every file is
+// in some folder on both.
+TEST_F(ConvergenceE2ETest, CrossingFolderMovesOnBothSidesEndEqualAndLoseNoFile) {
+  const juce::int64 y = FolderInStep("Y", "y.txt", "in Y");
+  ASSERT_FALSE(HasFailure());
+  const juce::int64 x = MakeServiceFolder("X");
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(x) + "&name=x.txt", "in X");
+  // The watcher has let go of the folders' arrival, and watches them: the move is reported as one.
+  ASSERT_TRUE(WaitUntil([&] {
+    auto held = [&](const fs::path& path) {
+      return logic->GetFileSystemWatcher()->HasPendingChange(Common::String_To_CString(juce::String(path.string())));
+    };
+    return LocalContent("X/x.txt") == "in X" && !held(m_rootPath / "X") && !held(m_rootPath / "X" / "x.txt") && Settled();
+  }));
+  HoldPulls();
+  Admin("move?account=" + Account() + "&id=" + std::to_string(y) + "&parentId=" + std::to_string(x));
+  fs::rename(m_rootPath / "X", m_rootPath / "Y" / "X");
+  ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->AreQueuesEmpty(); }));
+  ReleasePulls();
+  Put("nudge.txt", "wakes the link");
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return Settled() && local == ServerTree() && Contents(local) == std::vector<std::string>{"in X", "in Y", "wakes the link"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 }  // namespace
