@@ -5,6 +5,9 @@
 //
 //   first_sync_bench [--gtest_filter=...]     DORV_BENCH_FILES (default 2000) files of 4 KiB
 //
+// With DORV_BENCH_TRACE set, the engine's runs print the files in place every
+// 250 ms: a stall (a retry's wait, say) shows as a flat stretch.
+//
 // Built on the engine's end-to-end fixture; not run by ctest. Prints seconds,
 // requests per file by operation, and the ratio engine / floor.
 #include <gtest/gtest.h>
@@ -117,6 +120,8 @@ class FirstSyncBench : public signintest::ServiceTest {
   bool Converge(const std::function<int()>& count, int files) {
     const Clock::time_point start = Clock::now();
     Clock::time_point shown = start;
+    Clock::time_point traced = start;
+    const bool trace = std::getenv("DORV_BENCH_TRACE") != nullptr;
     bool allThere = false;
     return controllertest::WaitUntil(
         [&] {
@@ -125,6 +130,10 @@ class FirstSyncBench : public signintest::ServiceTest {
           if (!allThere && count() == files) {
             allThere = true;
             std::printf("    all %d files in place after %.2f s\n", files, Seconds(Clock::now() - start));
+          }
+          if (trace && Clock::now() - traced > std::chrono::milliseconds(250)) {
+            traced = Clock::now();
+            std::printf("    %.2f s: %d files, %s\n", Seconds(traced - start), count(), Settled() ? "settled" : "busy");
           }
           if (Clock::now() - shown > std::chrono::seconds(10)) {
             shown = Clock::now();
