@@ -116,18 +116,24 @@ class FirstSyncBench : public signintest::ServiceTest {
     ASSERT_TRUE(m_logic->StartWorkflow());
   }
   // Waits until the engine has settled and `count` says both sides agree;
-  // prints where it stands every ten seconds.
+  // prints where it stands every ten seconds. The files are counted every
+  // 100 ms while the engine works: a count of the service's tree asks the
+  // service for all its items, and asked every 20 ms it took the service's
+  // time from the engine being measured.
   bool Converge(const std::function<int()>& count, int files) {
     const Clock::time_point start = Clock::now();
     Clock::time_point shown = start;
     Clock::time_point traced = start;
+    Clock::time_point counted = start;
     const bool trace = std::getenv("DORV_BENCH_TRACE") != nullptr;
     bool allThere = false;
     return controllertest::WaitUntil(
         [&] {
           // The user sees the files before the engine has told itself it is
           // done (the watcher's reports of its own downloads, the tray's wait).
-          if (!allThere && count() == files) {
+          const bool countNow = Clock::now() - counted >= std::chrono::milliseconds(100);
+          if (countNow) counted = Clock::now();
+          if (!allThere && countNow && count() == files) {
             allThere = true;
             std::printf("    all %d files in place after %.2f s\n", files, Seconds(Clock::now() - start));
           }
