@@ -5,6 +5,9 @@
 //
 //   first_sync_bench [--gtest_filter=...]     DORV_BENCH_FILES (default 2000) files of 4 KiB
 //
+// With DORV_BENCH_TRACE set, the engine's runs print the files in place every
+// 250 ms: a stall (a retry's wait, say) shows as a flat stretch.
+//
 // Built on the engine's end-to-end fixture; not run by ctest. Prints seconds,
 // requests per file by operation, and the ratio engine / floor.
 #include <gtest/gtest.h>
@@ -113,18 +116,30 @@ class FirstSyncBench : public signintest::ServiceTest {
     ASSERT_TRUE(m_logic->StartWorkflow());
   }
   // Waits until the engine has settled and `count` says both sides agree;
-  // prints where it stands every ten seconds.
+  // prints where it stands every ten seconds. The files are counted every
+  // 100 ms while the engine works: a count of the service's tree asks the
+  // service for all its items, and asked every 20 ms it took the service's
+  // time from the engine being measured.
   bool Converge(const std::function<int()>& count, int files) {
     const Clock::time_point start = Clock::now();
     Clock::time_point shown = start;
+    Clock::time_point traced = start;
+    Clock::time_point counted = start;
+    const bool trace = std::getenv("DORV_BENCH_TRACE") != nullptr;
     bool allThere = false;
     return controllertest::WaitUntil(
         [&] {
           // The user sees the files before the engine has told itself it is
           // done (the watcher's reports of its own downloads, the tray's wait).
-          if (!allThere && count() == files) {
+          const bool countNow = Clock::now() - counted >= std::chrono::milliseconds(100);
+          if (countNow) counted = Clock::now();
+          if (!allThere && countNow && count() == files) {
             allThere = true;
             std::printf("    all %d files in place after %.2f s\n", files, Seconds(Clock::now() - start));
+          }
+          if (trace && Clock::now() - traced > std::chrono::milliseconds(250)) {
+            traced = Clock::now();
+            std::printf("    %.2f s: %d files, %s\n", Seconds(traced - start), count(), Settled() ? "settled" : "busy");
           }
           if (Clock::now() - shown > std::chrono::seconds(10)) {
             shown = Clock::now();

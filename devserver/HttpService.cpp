@@ -16,6 +16,11 @@ namespace {
 constexpr size_t kMaxPayload = 16 * 1024 * 1024;
 // Long polls each hold a worker while they wait.
 constexpr size_t kWorkers = 64;
+// Requests one connection serves before the service closes it, as a front
+// end lets a client keep its connections: with the HTTP library's 5, clients
+// with several transfers in flight reconnected in bursts that overflowed its
+// listen queue (5 as well), and each connect dropped there waited a second.
+constexpr size_t kRequestsPerConnection = 1000;
 
 enum class Method { Get, Post };
 
@@ -83,6 +88,7 @@ void HttpService::Stop() {
 void HttpService::Routes() {
   m_server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   m_server.set_payload_max_length(kMaxPayload);
+  m_server.set_keep_alive_max_count(kRequestsPerConnection);
   m_server.set_tcp_nodelay(true);
   const std::pair<const char*, Endpoint> endpoints[] = {{R"(/app/service/?)", Endpoint::App},
                                                         {R"(/fs/service/?)", Endpoint::Fs},

@@ -45,10 +45,12 @@
 namespace {
 
 constexpr int kFileAdded = 1, kFileDeleted = 2, kFileChanged = 3, kFileRenamed = 4;
-// File downloads that run at once: fewer than the Down pool's five threads,
-// which carry their ranges. Each spends most of its time waiting for the
-// service and for its file to reach the disk.
-constexpr size_t kDownloadsInFlight = 4;
+// File downloads that run at once. Each spends most of its time waiting: for
+// the service's answers (its requests take the request pools' threads only
+// while they are exchanged) and for its file to reach the disk (on a thread
+// of the down manager's own), so more of them than the pools have threads
+// keep both the pools and the disk busy.
+constexpr size_t kDownloadsInFlight = 8;
 // Uploads that run at once, for the same reason: a file's four calls wait on
 // the service's round trips, which several files in flight hide.
 constexpr size_t kUploadsInFlight = 4;

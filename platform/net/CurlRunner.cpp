@@ -11,6 +11,13 @@ namespace {
 std::mutex g_runnersLock;
 std::set<CurlRunner*> g_runners;
 
+// Idle connections kept for reuse. All threads keep theirs in one shared
+// cache, which each multi handle trims to its own limit as a transfer ends:
+// libcurl's default (four for each transfer the handle runs, here one) closed
+// all but four, so with more transfers at once nearly every request opened a
+// new connection.
+constexpr long kIdleConnections = 64;
+
 // The calling thread's multi handle, made on its first transfer and freed
 // when the thread ends.
 class ThreadMulti {
@@ -18,6 +25,7 @@ class ThreadMulti {
   ThreadMulti() {
     EnsureCurl();
     m_multi = curl_multi_init();
+    if (m_multi != nullptr) curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, kIdleConnections);
   }
   ~ThreadMulti() {
     if (m_multi != nullptr) curl_multi_cleanup(m_multi);

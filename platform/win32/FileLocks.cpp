@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
@@ -27,8 +28,14 @@ FileLock RecordLock(int fd) {
   return probe.l_type == F_WRLCK ? FileLock::Exclusive : FileLock::Shared;
 }
 
+// The process's probes of whole-file locks, one at a time: two threads that
+// probe one file at once would each find the other's probe and take it for
+// a holder of the file.
+std::mutex g_probeLock;
+
 // flock has no query: try the lock without waiting and give it back at once.
 FileLock WholeFileLock(int fd) {
+  const std::lock_guard<std::mutex> probing(g_probeLock);
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     flock(fd, LOCK_UN);
     return FileLock::None;

@@ -179,6 +179,13 @@ DBCommitGroup::Member::Member(DBCommitGroup& group) : m_connection(group.m_conne
   m_joined = m_connection->m_groupThreads.insert(std::this_thread::get_id()).second;
 }
 
+DBCommitGroup::Member::Member(DBConnection* connection, std::thread::id beside) : m_connection(connection) {
+  if (!m_connection) return;
+  std::lock_guard<std::mutex> hold(m_connection->m_lock);
+  if (m_connection->m_groupOpen && m_connection->m_groupThreads.count(beside))
+    m_joined = m_connection->m_groupThreads.insert(std::this_thread::get_id()).second;
+}
+
 DBCommitGroup::Member::~Member() {
   if (!m_connection || !m_joined) return;
   std::lock_guard<std::mutex> hold(m_connection->m_lock);

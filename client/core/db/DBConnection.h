@@ -92,6 +92,10 @@ class DBCommitGroup {
   class Member {
    public:
     explicit Member(DBCommitGroup& group);
+    // Joins the group open on the connection when the thread `beside` is one
+    // of its members: work handed from that thread to this one writes its
+    // rows with that thread's batch. Otherwise nothing is joined.
+    Member(DBConnection* connection, std::thread::id beside);
     ~Member();
     Member(const Member&) = delete;
     Member& operator=(const Member&) = delete;

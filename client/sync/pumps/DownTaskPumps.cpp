@@ -17,6 +17,12 @@ DownNormalTaskPump::~DownNormalTaskPump() {
   m_pManager = nullptr;
 }
 
+void DownNormalTaskPump::run() {
+  SyncTaskPump::run();
+  if (m_pManager) m_pManager->WaitForWindow();
+  m_rows.reset();
+}
+
 void DownNormalTaskPump::step() {
   if (m_bPaused.load() || !m_pManager || !m_pManager->IsEnabled()) {
     m_rows.reset();

@@ -15,6 +15,8 @@ class DownNormalTaskPump : public SyncTaskPump {
   DownNormalTaskPump(const juce::String& name, SyncDownTaskManager* manager);
   ~DownNormalTaskPump() override;
   void step() override;
+  // The downloads that run beside the pump end before it does.
+  void run() override;
 
   // Rows of the downloads that follow one another quickly (a listing's small
   // files) share a commit, up to this many.

@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "client/core/LogWriter.h"
+#include "client/core/db/DBConnection.h"
+#include "client/core/db/LocalDatabases.h"
 #include "client/core/context/GlobalContext.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
@@ -13,7 +15,6 @@
 #include "client/sync/registry/DownSyncPathRegistry.h"
 #include "client/sync/registry/MovedFolderRegistry.h"
 #include "client/sync/status/SyncStatusTracker.h"
-#include "client/sync/tasks/SideBySide.h"
 
 namespace {
 
@@ -28,6 +29,11 @@ SyncDownTaskManager::SyncDownTaskManager(SyncTaskDispatcher* dispatcher) : m_pDi
 }
 
 SyncDownTaskManager::~SyncDownTaskManager() {
+  if (m_crew) {
+    StopHeads();
+    m_crew.reset();  // the window's downloads end first: they use the queues
+    WaitForWindow();
+  }
   if (m_pDispatcher && m_pDispatcher->GetDownTaskManager() == this) m_pDispatcher->SetDownTaskManager(nullptr);
   m_versions.Clear();
   const juce::ScopedLock hold(m_queueLock);
@@ -148,78 +154,147 @@ void SyncDownTaskManager::VersionDropped(DownSyncTask& task) {
   if (task.m_bTracksVersion) m_versions.Drop(task.GetVersion());
 }
 
-std::vector<DownSyncTask*> SyncDownTaskManager::TakeRunLocked(std::vector<DownSyncTask*>& queue, int queueNumber) {
-  std::vector<DownSyncTask*> run;
-  DownSyncTask* head = queue.front();
-  if (head->m_nOp == DOWN_OP_NONE || !head->HasRecord()) {
-    RemoveLocked(queue, 0);
-    return run;
-  }
-  if (m_bStop.load()) return run;
-  run.push_back(head);
-  const size_t inFlight = m_nDownloadsInFlight.load();
-  if (queueNumber == DOWN_QUEUE_NORMAL && inFlight > 1 && IsFileTransfer(*head)) {
-    // Only downloads that stand together behind it: whatever comes between
-    // them (a folder made, a file moved) keeps its place in the order. Two
-    // downloads of one file, or of two files that would take one name, never
-    // run together.
-    for (size_t i = 1; i < queue.size() && run.size() < inFlight; ++i) {
-      DownSyncTask* next = queue[i];
-      if (!IsFileTransfer(*next) || !next->HasRecord() || next->m_bCancelled.load()) break;
-      const bool clash = std::any_of(run.begin(), run.end(), [next](const DownSyncTask* running) {
-        return SameItem(*running, *next) || (running->m_pFileData->m_ParentID == next->m_pFileData->m_ParentID &&
-                                             running->m_pFileData->m_FileName == next->m_pFileData->m_FileName);
-      });
-      if (clash) break;
-      run.push_back(next);
-    }
-  }
-  for (DownSyncTask* task : run) task->m_bRunning.store(true);
-  return run;
+int SyncDownTaskManager::RunDownTask(int queueNumber) {
+  if (queueNumber == DOWN_QUEUE_NORMAL && m_nDownloadsInFlight.load() > 1) return RunWindow();
+  return RunHead(queueNumber);
 }
 
-int SyncDownTaskManager::RunDownTask(int queueNumber) {
-  std::vector<DownSyncTask*> run;
+int SyncDownTaskManager::RunHead(int queueNumber) {
+  DownSyncTask* head = nullptr;
   {
     const juce::ScopedLock hold(m_queueLock);
     std::vector<DownSyncTask*>* queue = Queue(queueNumber);
     if (!queue || queue->empty()) return SYNC_RESULT_SUCCESS;
-    run = TakeRunLocked(*queue, queueNumber);
-    if (run.empty()) return SYNC_RESULT_SUCCESS;
+    head = queue->front();
+    if (head->m_nOp == DOWN_OP_NONE || !head->HasRecord()) {
+      RemoveLocked(*queue, 0);
+      return SYNC_RESULT_SUCCESS;
+    }
+    if (m_bStop.load()) return SYNC_RESULT_SUCCESS;
+    head->m_bRunning.store(true);
   }
-
-  std::vector<int> results(run.size(), SYNC_RESULT_SUCCESS);
-  auto dispatch = [this, &run, &results](size_t n) {
-    results[n] = m_pDispatcher ? m_pDispatcher->DispatchDownTask(*run[n]) : SYNC_RESULT_SUCCESS;
-  };
-  // Their rows are written before their results settle: the stored version,
-  // written after them, never reaches the disk before them.
-  RunSideBySide(run.size(), dispatch);
-
-  int returned = SYNC_RESULT_SUCCESS;
-  for (int result : results)
-    if (returned == SYNC_RESULT_SUCCESS) returned = result;
+  const int result = m_pDispatcher ? m_pDispatcher->DispatchDownTask(*head) : SYNC_RESULT_SUCCESS;
   bool bothEmpty = false;
   {
     const juce::ScopedLock hold(m_queueLock);
-    bool anyQueued = false;
-    for (DownSyncTask*& task : run) {
-      task->m_bRunning.store(false);
-      if (task->m_bDetached) {  // taken out of its queue while it ran
-        delete task;
-        task = nullptr;
-      } else {
-        anyQueued = true;
-      }
+    head->m_bRunning.store(false);
+    if (head->m_bDetached) {  // taken out of its queue while it ran
+      delete head;
+      return result;
     }
-    if (!anyQueued) return returned;
     if (m_bStop.load()) return SYNC_RESULT_SUCCESS;
-    for (size_t n = 0; n < run.size(); ++n)
-      if (run[n]) SettleLocked(queueNumber, run[n], results[n]);
+    SettleLocked(queueNumber, head, result);
     bothEmpty = m_normal.empty() && m_waitAndRetry.empty();
   }
   if (bothEmpty) DownSyncPathRegistry::GetInstance()->Reset();
-  return returned;
+  return result;
+}
+
+std::vector<DownSyncTask*> SyncDownTaskManager::FillWindowLocked() {
+  std::vector<DownSyncTask*> start;
+  std::vector<DownSyncTask*> window;
+  const size_t inFlight = m_nDownloadsInFlight.load();
+  // Only downloads that stand together from the head: whatever comes between
+  // them (a folder made, a file moved) keeps its place in the order and waits
+  // for the window to empty. Two downloads of one file, or of two files that
+  // would take one name, never run together.
+  for (DownSyncTask* next : m_normal) {
+    if (next->m_bRunning.load()) {
+      window.push_back(next);
+      continue;
+    }
+    if (window.size() >= inFlight || !IsFileTransfer(*next) || !next->HasRecord() || next->m_bCancelled.load()) break;
+    const bool clash = std::any_of(window.begin(), window.end(), [next](const DownSyncTask* running) {
+      return SameItem(*running, *next) || (running->m_pFileData->m_ParentID == next->m_pFileData->m_ParentID &&
+                                           running->m_pFileData->m_FileName == next->m_pFileData->m_FileName);
+    });
+    if (clash) break;
+    next->m_bRunning.store(true);
+    window.push_back(next);
+    start.push_back(next);
+  }
+  m_nInWindow += start.size();
+  return start;
+}
+
+int SyncDownTaskManager::SettleWindowLocked() {
+  int returned = SYNC_RESULT_SUCCESS;
+  std::vector<std::pair<DownSyncTask*, int>> ended;
+  ended.swap(m_ended);
+  for (auto& [task, result] : ended) {
+    task->m_bRunning.store(false);
+    if (task->m_bDetached) {  // taken out of its queue while it ran
+      delete task;
+    } else if (!m_bStop.load()) {
+      SettleLocked(DOWN_QUEUE_NORMAL, task, result);
+    }
+    if (returned == SYNC_RESULT_SUCCESS) returned = result;
+  }
+  return m_bStop.load() ? SYNC_RESULT_SUCCESS : returned;
+}
+
+void SyncDownTaskManager::RunInWindow(DownSyncTask* task, std::thread::id pump) {
+  int result = SYNC_RESULT_SUCCESS;
+  {
+    // The download's rows go with the pump's batch: the stored version,
+    // written there as the download settles, never reaches the disk first.
+    DBCommitGroup::Member rows(LocalDatabases::UserConnection(), pump);
+    if (m_pDispatcher) result = m_pDispatcher->DispatchDownTask(*task);
+  }
+  {
+    const juce::ScopedLock hold(m_queueLock);
+    m_ended.emplace_back(task, result);
+    --m_nInWindow;
+  }
+  m_windowEnded.signal();
+}
+
+int SyncDownTaskManager::RunWindow() {
+  const std::thread::id pump = std::this_thread::get_id();
+  for (;;) {
+    std::vector<DownSyncTask*> start;
+    bool settled = false;
+    bool running = false;
+    bool bothEmpty = false;
+    int returned = SYNC_RESULT_SUCCESS;
+    {
+      const juce::ScopedLock hold(m_queueLock);
+      settled = !m_ended.empty();
+      returned = SettleWindowLocked();
+      // After a failure nothing starts until the pump's wait is over.
+      if (returned == SYNC_RESULT_SUCCESS && !m_bStop.load()) {
+        while (m_nInWindow == 0 && !m_normal.empty() &&
+               (m_normal.front()->m_nOp == DOWN_OP_NONE || !m_normal.front()->HasRecord()))
+          RemoveLocked(m_normal, 0);
+        start = FillWindowLocked();
+      }
+      running = m_nInWindow > 0;
+      bothEmpty = settled && m_normal.empty() && m_waitAndRetry.empty();
+    }
+    // The window is empty and the head is no download that may join it: it
+    // runs alone.
+    if (!running && !settled) return RunHead(DOWN_QUEUE_NORMAL);
+    if (!start.empty()) {
+      if (!m_crew) m_crew = std::make_unique<TaskCrew>(m_nDownloadsInFlight.load());
+      for (DownSyncTask* task : start) m_crew->Post([this, task, pump] { RunInWindow(task, pump); });
+    }
+    if (bothEmpty) DownSyncPathRegistry::GetInstance()->Reset();
+    if (settled || !running) return returned;
+    m_windowEnded.wait(-1);
+  }
+}
+
+void SyncDownTaskManager::WaitForWindow() {
+  for (;;) {
+    {
+      const juce::ScopedLock hold(m_queueLock);
+      if (m_nInWindow == 0) {
+        SettleWindowLocked();
+        return;
+      }
+    }
+    m_windowEnded.wait(-1);
+  }
 }
 
 void SyncDownTaskManager::SettleLocked(int queueNumber, DownSyncTask* head, int result) {

@@ -8,6 +8,8 @@
 // The pending-version list decides when the root's stored version advances.
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include <juce_core/juce_core.h>
@@ -17,6 +19,7 @@
 #include "client/sync/pumps/SyncWakeList.h"
 #include "client/sync/tasks/DownSyncTask.h"
 #include "client/sync/tasks/PendingVersionList.h"
+#include "client/sync/tasks/TaskCrew.h"
 
 class SyncTaskDispatcher;
 
@@ -36,11 +39,18 @@ class SyncDownTaskManager {
 
   // Runs the head of the queue (1 normal, 2 wait-and-retry) and acts on the
   // result; 0 for an empty queue. With several downloads allowed in flight,
-  // downloads of distinct files that follow a download at the head of the
-  // normal queue run beside it (each on a thread of its own), and the results
-  // are acted on in queue order; the first result that is no success is
-  // returned (the pump's wait follows it), else 0.
+  // the normal queue runs a window: the downloads of distinct files that
+  // stand together from the head run at once on the manager's own threads,
+  // and each one that ends makes room for the next behind them. A call then
+  // acts on the downloads that ended (waiting for one when none has), fills
+  // the window again and returns the first result that is no success (the
+  // pump's wait follows it; no download starts until the next call), else 0.
+  // Downloads may still run when it returns: the next call takes them up.
+  // Anything else at the head runs alone on the calling thread once the
+  // window is empty.
   int RunDownTask(int queue);
+  // Waits until no download of the window runs (at the pump's end).
+  void WaitForWindow();
   // How many file downloads may run at once (1 at construction). Each mostly
   // waits: for the service's answers and for its file to reach the disk.
   void SetDownloadsInFlight(size_t count) { m_nDownloadsInFlight.store(count ? count : 1); }
@@ -97,9 +107,18 @@ class SyncDownTaskManager {
   void VersionDropped(DownSyncTask& task);
   // The item's identity for duplicate tests.
   static bool SameItem(const DownSyncTask& a, const DownSyncTask& b);
-  // Under the queue lock: the head and the downloads that may run beside it,
-  // each marked running; empty when nothing is to run.
-  std::vector<DownSyncTask*> TakeRunLocked(std::vector<DownSyncTask*>& queue, int queueNumber);
+  // Runs the head alone on the calling thread.
+  int RunHead(int queueNumber);
+  // The normal queue's window of downloads.
+  int RunWindow();
+  // Under the queue lock: the downloads that may join the window, each
+  // marked running.
+  std::vector<DownSyncTask*> FillWindowLocked();
+  // Under the queue lock: acts on the downloads of the window that ended;
+  // returns the first result that is no success, else 0.
+  int SettleWindowLocked();
+  // Runs on a thread of the crew.
+  void RunInWindow(DownSyncTask* task, std::thread::id pump);
   // Under the queue lock: each queue's head and the tasks running beside it.
   void ForEachHeadLocked(const std::function<void(DownSyncTask&)>& act);
   // Under the queue lock: acts on the result of a task that ran.
@@ -113,4 +132,10 @@ class SyncDownTaskManager {
   std::atomic<bool> m_bEnabled{true};
   std::atomic<size_t> m_nDownloadsInFlight{1};
   SyncWakeList m_wakeList;
+  // The window: downloads running on the crew, and those that ended with
+  // their results, under the queue lock; the event says one ended.
+  size_t m_nInWindow = 0;
+  std::vector<std::pair<DownSyncTask*, int>> m_ended;
+  juce::WaitableEvent m_windowEnded;
+  std::unique_ptr<TaskCrew> m_crew;
 };

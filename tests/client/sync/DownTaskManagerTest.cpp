@@ -188,7 +188,7 @@ TEST_F(DownTaskManagerTest, AnOccupiedItemWaitsWithItsLaterChanges) {
   EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_WAIT_AND_RETRY), (Tasks{{2, 1}, {4, 1}}));
 }
 
-TEST_F(DownTaskManagerTest, DownloadsThatStandTogetherRunSideBySideAndSettleInQueueOrder) {
+TEST_F(DownTaskManagerTest, DownloadsThatStandTogetherRunSideBySideUpToOneThatWouldTakeARunningOnesName) {
   m_manager.SetDownloadsInFlight(3);
   m_manager.AddTask(MakeDownFile(1, DOWN_OP_FILE_ADD, "1|1", "a.txt"));
   m_manager.AddTask(MakeDownFile(2, DOWN_OP_FILE_ADD, "1|2", "b.txt"));
@@ -207,11 +207,43 @@ TEST_F(DownTaskManagerTest, DownloadsThatStandTogetherRunSideBySideAndSettleInQu
     together &= begun.wait_for(hold, std::chrono::seconds(30), [&] { return running.size() == 2; });
     return task.m_nServerID == 2 ? SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK : SYNC_RESULT_SUCCESS;
   });
-  EXPECT_EQ(m_manager.RunDownTask(DOWN_QUEUE_NORMAL), SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK);
+  int result = SYNC_RESULT_SUCCESS;
+  for (int turn = 0; turn < 10 && result == SYNC_RESULT_SUCCESS; ++turn) result = m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+  EXPECT_EQ(result, SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK);
   EXPECT_TRUE(together);
   EXPECT_EQ(running, (std::set<juce::int64>{1, 2}));
   EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_NORMAL), (Tasks{{1, 2}, {1, 3}, {1, 4}}));
   EXPECT_EQ(m_manager.GetPendingVersions().GetVersions(), juce::StringArray({"1|2", "1|3", "1|4"}));
+}
+
+TEST_F(DownTaskManagerTest, ADownloadThatEndsMakesRoomForTheNextWhileASlowOneRunsAndTheVersionWaitsForTheSlowOne) {
+  // Two in flight: the first download ends only once the four behind it have
+  // run, which they can only do one after another beside it.
+  m_manager.SetDownloadsInFlight(2);
+  for (juce::int64 id = 1; id <= 5; ++id)
+    m_manager.AddTask(MakeDownFile(id, DOWN_OP_FILE_ADD, "1|" + juce::String(id), "f" + juce::String(id)));
+  std::mutex lock;
+  std::condition_variable ran;
+  int others = 0;
+  bool slowEnded = false;
+  juce::String versionWhileSlow;
+  enginetest::SetDownFileEffect(m_dispatcher, DOWN_OP_FILE_ADD, [&](DownSyncTask& task) {
+    std::unique_lock<std::mutex> hold(lock);
+    if (task.m_nServerID != 1) {
+      ++others;
+      ran.notify_all();
+      return SYNC_RESULT_SUCCESS;
+    }
+    slowEnded = ran.wait_for(hold, std::chrono::seconds(30), [&] { return others == 4; });
+    versionWhileSlow = StoredVersion();
+    return SYNC_RESULT_SUCCESS;
+  });
+  for (int turn = 0; turn < 50 && !m_manager.AreQueuesEmpty(); ++turn)
+    EXPECT_EQ(m_manager.RunDownTask(DOWN_QUEUE_NORMAL), SYNC_RESULT_SUCCESS);
+  EXPECT_TRUE(slowEnded);
+  EXPECT_EQ(versionWhileSlow, "0|0");  // the oldest change was not applied yet
+  EXPECT_TRUE(m_manager.AreQueuesEmpty());
+  EXPECT_EQ(StoredVersion(), "1|5");
 }
 
 TEST_F(DownTaskManagerTest, ATaskDroppedWhileItRunsIsFreedByItsPumpAndCancelReachesItsOperation) {

@@ -3,9 +3,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "TempDir.h"
 #include "TestServer.h"
@@ -309,6 +312,32 @@ TEST(HttpTransport, RequestsToOneHostReuseTheConnection) {
   Net::ProxySocket::CloseAllConnect();
   ASSERT_TRUE(Get(server.Url("/echo")).ok);
   EXPECT_EQ(ports.count(server.Last().remotePort), 0u);
+}
+
+TEST(HttpTransport, ConnectionsOfRequestsThatRanAtOnceAreAllKeptForTheNextOnes) {
+  // Six threads (as the request pools have) hold six connections at once;
+  // each next request of theirs finds one of them idle.
+  TestServer server;
+  constexpr int kThreads = 6;
+  std::mutex lock;
+  std::condition_variable changed;
+  int firstDone = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      EXPECT_TRUE(Get(server.Url("/hold")).ok);
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        ++firstDone;
+        changed.notify_all();
+        changed.wait(hold, [&] { return firstDone == kThreads; });
+      }
+      EXPECT_TRUE(Get(server.Url("/echo")).ok);
+    });
+  server.WaitForHeld(kThreads);
+  server.ReleaseHeld();
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(server.RemotePorts().size(), static_cast<size_t>(kThreads));
 }
 
 TEST(HttpTransport, CloseAllConnectEndsTransfersInProgress) {

@@ -20,6 +20,7 @@ struct TestServer::Impl {
   mutable std::mutex lock;
   mutable std::condition_variable changed;
   Seen last;
+  std::set<int> ports;
   int requests = 0;
   int held = 0;
   bool released = false;
@@ -35,6 +36,7 @@ struct TestServer::Impl {
     for (const auto& [k, v] : req.params) s.params[k] = v;
     for (const auto& [k, f] : req.files) s.parts.push_back({f.name, f.filename, f.content});
     s.remotePort = req.remote_port;
+    ports.insert(req.remote_port);
     last = std::move(s);
     ++requests;
     changed.notify_all();
@@ -117,6 +119,11 @@ int TestServer::RequestCount() const {
 void TestServer::WaitForHeld(int count) const {
   std::unique_lock<std::mutex> hold(m->lock);
   m->changed.wait(hold, [&] { return m->held >= count; });
+}
+
+std::set<int> TestServer::RemotePorts() const {
+  std::lock_guard<std::mutex> hold(m->lock);
+  return m->ports;
 }
 
 void TestServer::ReleaseHeld() {

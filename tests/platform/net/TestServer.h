@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ class TestServer {
 
   Seen Last() const;
   int RequestCount() const;
+  // The client ports of all requests so far: one per connection.
+  std::set<int> RemotePorts() const;
   // Blocks until `count` requests have arrived at /hold in all.
   void WaitForHeld(int count = 1) const;
   void ReleaseHeld();

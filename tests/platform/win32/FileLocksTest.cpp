@@ -2,8 +2,11 @@
 // refuse the file as Windows refuses one that another program holds open.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "LockHolderProcess.h"
 #include "TempDir.h"
@@ -115,6 +118,23 @@ TEST_F(FileLocksTest, AnUnlockedOpenFileIsNotOccupied) {
   CloseHandle(second);
   EXPECT_TRUE(MoveFileW(W(m_file).c_str(), W(m_dir / "moved.txt").c_str()));
   CloseHandle(handle);
+}
+
+TEST_F(FileLocksTest, ThreadsThatOpenOneFileAtOnceNeverTakeEachOthersLookForAHolder) {
+  // Each open asks whether a lock is held by trying one for a moment: two
+  // such tries at once must not refuse each other.
+  std::atomic<int> refused{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 2000; ++i) {
+        HANDLE handle = OpenExclusive(m_file);
+        if (handle == INVALID_HANDLE_VALUE) ++refused;
+        else CloseHandle(handle);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(refused.load(), 0);
 }
 
 }  // namespace
