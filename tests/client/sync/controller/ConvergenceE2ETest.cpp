@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "SyncControllerE2EFixture.h"
@@ -837,6 +838,39 @@ TEST_F(ConvergenceE2ETest, AFileRenamedAwayAndReplacedByACopyUnderItsNameKeepsBo
   const std::vector<std::string> expected = {"a.txt=same bytes", "b.txt=same bytes", "held/"};
   EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
+// The service fails a change for a moment (an answer 500, as when it is
+// overloaded): the change waits and goes up again, never dropped, whichever
+// kind it is.
+TEST_F(ConvergenceE2ETest, AChangeTheServiceFailedForAMomentGoesUpLater) {
+  struct Case {
+    const char* op;  // the request the service fails once
+    std::function<void(const fs::path&)> change;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"moveFile", [](const fs::path& root) { fs::rename(root / "f.txt", root / "D" / "f.txt"); },
+       {"D/", "D/f.txt=as synced"}},
+      {"renameFile", [](const fs::path& root) { fs::rename(root / "D" / "f.txt", root / "D" / "g.txt"); },
+       {"D/", "D/g.txt=as synced"}},
+      {"renameDir", [](const fs::path& root) { fs::rename(root / "D", root / "E"); }, {"E/", "E/g.txt=as synced"}},
+      {"createDir", [](const fs::path& root) { fs::create_directory(root / "N"); }, {"E/", "E/g.txt=as synced", "N/"}},
+      {"createFile", [](const fs::path& root) { std::ofstream(root / "N" / "n.txt", std::ios::binary) << "new"; },
+       {"E/", "E/g.txt=as synced", "N/", "N/n.txt=new"}},
+  };
+  StartInStep("f.txt", "as synced");
+  MakeServiceFolder("D");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "D") && Settled(); }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op);
+    const int sent = Requests(c.op);
+    Fault(std::string("op=") + c.op + "&code=500");
+    c.change(m_rootPath);
+    EXPECT_TRUE(WaitUntil([&] {
+      return Requests(c.op) > sent + 1 && Settled() && ServerTree() == c.expected && LocalTree(m_rootPath) == c.expected;
+    })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  }
 }
 
 }  // namespace
