@@ -72,6 +72,10 @@ class UpSyncTask {
   // which the task is not tried again (UP_WAIT_SERVICE).
   int m_nServiceFailures = 0;
   juce::uint64 m_nRetryAfterMs = 0;
+  // The service's id of the new file whose completion this task sent without
+  // an answer: the service may hold the file complete, and another device may
+  // have renamed or moved it since, so the next run asks for it by its id.
+  juce::int64 m_nUnansweredID = 0;
   // Turns a folder's delete has waited for the pull of its own newer version.
   int m_nPullWaits = 0;
   int m_bRenamePending = 0;

@@ -873,4 +873,45 @@ TEST_F(ConvergenceE2ETest, AChangeTheServiceFailedForAMomentGoesUpLater) {
   }
 }
 
+// The service completes a new file but its answer is lost, and another
+// device moves the file into a folder before the upload is tried again: the
+// file is not made a second time, and it ends in that folder here too,
+// whether the pull brings the move before the retry or after it.
+TEST_F(ConvergenceE2ETest, ANewFileWhoseCompletionAnswerWasLostFollowsAnotherDevicesMove) {
+  RunWorkflow();
+  const juce::int64 d = MakeServiceFolder("D");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "D") && Settled(); }));
+  for (const bool pullsHeld : {false, true}) {
+    SCOPED_TRACE(pullsHeld ? "the move pulled after the retry" : "the move pulled before the retry");
+    const std::string name = pullsHeld ? "g.txt" : "f.txt";
+    const int completions = Requests("completeFile");
+    if (pullsHeld) HoldPulls();
+    Fault("op=completeFile&http=502&afterOp=1");
+    std::ofstream(m_rootPath / name, std::ios::binary) << "made here as " + name;
+    ASSERT_TRUE(WaitUntil([&] { return Requests("completeFile") > completions; }));
+    juce::int64 id = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      const Json::Value tree = Admin("tree?account=" + Account());
+      for (const Json::Value& item : tree["items"])
+        if (item["path"].asString().ends_with("/" + name)) id = item["id"].asInt64();
+      return id != 0;
+    }));
+    Admin("move?account=" + Account() + "&id=" + std::to_string(id) + "&parentId=" + std::to_string(d));
+    if (pullsHeld) {
+      // The retry has adopted the file meanwhile.
+      ASSERT_TRUE(WaitUntil([&] {
+        return Requests("completeFile") > completions + 1 && logic->GetUpTaskManager()->AreQueuesEmpty();
+      }));
+      ReleasePulls();
+      Put("nudge.txt", "wakes the link");
+    }
+    const std::vector<std::string> expected =
+        pullsHeld ? std::vector<std::string>{"D/", "D/f.txt=made here as f.txt", "D/g.txt=made here as g.txt",
+                                             "nudge.txt=wakes the link"}
+                  : std::vector<std::string>{"D/", "D/f.txt=made here as f.txt"};
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  }
+}
+
 }  // namespace
