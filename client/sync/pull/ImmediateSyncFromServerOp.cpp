@@ -45,6 +45,13 @@ juce::String NewestVersion(const DirContent& dir) {
   return newest;
 }
 
+void ListFiles(const DirContent& dir, std::map<juce::int64, juce::String>& files) {
+  for (const auto& file : dir.files)
+    if (file) files[file->id] = juce::String(file->doc.md5);
+  for (const auto& sub : dir.subdirs)
+    if (sub) ListFiles(*sub, files);
+}
+
 bool HasAnyRowBelow(juce::int64 rootID) {
   std::vector<SyncFileData> files;
   std::vector<SyncFolderData> folders;
@@ -120,6 +127,8 @@ int ImmediateSyncFromServerOp::Pull() {
   }
   WriteMessageLog(KeyPoint, "ImmediateSyncFromServer Begin Analysis");
   m_nVersionedTasks = 0;
+  m_listedFiles.clear();
+  ListFiles(reply->dir, m_listedFiles);
   AnalyseDir(reply->dir, true);
   WriteMessageLog(KeyPoint, "ImmediateSyncFromServer End Analysis");
   // Nothing to apply (an empty service folder, or both sides in step): no
@@ -209,6 +218,14 @@ void ImmediateSyncFromServerOp::AnalyseFiles(const DirContent& dir) {
         }
       }
     }
+    // Known here in another folder, with this content: another device moved
+    // it. Moved here too (or left where this computer's own move of it puts
+    // it), never fetched a second time.
+    SyncFileData elsewhere;
+    if (op == DOWN_OP_FILE_ADD && MovedFromAnotherFolder(*file, elsewhere)) {
+      op = DOWN_OP_FILE_MOVE;
+      opText = "Move File";
+    }
     DownSyncTask* task = PullQueue::MakeFileTask(server);
     task->m_nOp = op;
     QueueTask(task, opText);
@@ -216,9 +233,17 @@ void ImmediateSyncFromServerOp::AnalyseFiles(const DirContent& dir) {
   // Files the server no longer has in this folder.
   for (const SyncFileData& row : rows) {
     if (ShouldEnd()) return;
+    // Listed in another folder: its move there is that folder's task.
+    if (auto listed = m_listedFiles.find(row.m_FileID); listed != m_listedFiles.end() && listed->second == row.m_Md5)
+      continue;
     DeleteLocalIfUnchanged(row.m_FilePath, row.m_Md5, "sFileMD5 ==dbFileIt->m_sMD5, Delete File failed, path is ");
     SyncFileDataManager::DeleteFileByID(row.m_FileID);
   }
+}
+
+bool ImmediateSyncFromServerOp::MovedFromAnotherFolder(const ServerFileInfo& file, SyncFileData& row) {
+  return DownOps::SelectFileByID(file.id, row) && row.m_ParentID != file.parentId &&
+         row.m_Md5 == juce::String(file.doc.md5);
 }
 
 void ImmediateSyncFromServerOp::QueueTask(DownSyncTask* task, const juce::String& opText) {

@@ -914,4 +914,43 @@ TEST_F(ConvergenceE2ETest, ANewFileWhoseCompletionAnswerWasLostFollowsAnotherDev
   }
 }
 
+// This computer moves a file into one folder while another device moves it
+// into another: the service applies the other device's move first, and then
+// this computer's, the later one. One file, where this computer put it,
+// whether the other move arrives by the pull of changes or by a full pull
+// (which lists the file in its new folder only).
+TEST_F(ConvergenceE2ETest, AFileMovedHereAndElsewhereAtOnceEndsAsOneFile) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep("f.txt", "as synced"));
+  const juce::int64 d = MakeServiceFolder("D");
+  MakeServiceFolder("E");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "E") && Settled(); }));
+  ASSERT_NO_FATAL_FAILURE(HoldFileChanges());
+  for (const bool fullPull : {false, true}) {
+    SCOPED_TRACE(fullPull ? "full pull" : "pull of changes");
+    const std::string from = fullPull ? "E" : "", to = fullPull ? "" : "E";
+    const fs::path source = m_rootPath / from / "f.txt";
+    SyncFileData row;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String(source.string()), row));
+    if (fullPull) HoldPulls();
+    fs::rename(source, m_rootPath / to / "f.txt");
+    ASSERT_TRUE(WaitUntil([&] { return UpQueued(UP_OP_FILE_MOVE); }));
+    Admin("move?account=" + Account() + "&id=" + std::to_string(row.m_FileID) + "&parentId=" + std::to_string(d));
+    // The other device's move arrives while this computer's waits to go up.
+    if (fullPull) logic->StartImmediatePull();
+    ASSERT_TRUE(WaitUntil([&] { return DownQueued(DOWN_OP_FILE_MOVE, row.m_FileID); }));
+    ReleaseUploads();
+    const std::vector<std::string> expected =
+        fullPull ? std::vector<std::string>{"D/", "E/", "f.txt=as synced", "held/", "held2/"}
+                 : std::vector<std::string>{"D/", "E/", "E/f.txt=as synced", "held/"};
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+    if (!fullPull) {
+      // The next round's changes wait again, behind a second held folder.
+      Fault("op=createDir&code=802&times=0");
+      fs::create_directory(m_rootPath / "held2");
+      ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->HasTasks(UP_QUEUE_NO_DEPEND); }));
+    }
+  }
+}
+
 }  // namespace
