@@ -45,6 +45,17 @@ juce::String NewestVersion(const DirContent& dir) {
   return newest;
 }
 
+// Every folder id and every file id (with its content's digest) of a listing.
+void ListItems(const DirContent& dir, std::set<juce::int64>& folders, std::map<juce::int64, juce::String>& files) {
+  for (const auto& file : dir.files)
+    if (file) files[file->id] = juce::String(file->doc.md5);
+  for (const auto& sub : dir.subdirs) {
+    if (!sub) continue;
+    folders.insert(sub->id);
+    ListItems(*sub, folders, files);
+  }
+}
+
 bool HasAnyRowBelow(juce::int64 rootID) {
   std::vector<SyncFileData> files;
   std::vector<SyncFolderData> folders;
@@ -121,7 +132,8 @@ int ImmediateSyncFromServerOp::Pull() {
   WriteMessageLog(KeyPoint, "ImmediateSyncFromServer Begin Analysis");
   m_nVersionedTasks = 0;
   m_listedFolders.clear();
-  ListFolders(reply->dir, m_listedFolders);
+  m_listedFiles.clear();
+  ListItems(reply->dir, m_listedFolders, m_listedFiles);
   AnalyseDir(reply->dir, true);
   WriteMessageLog(KeyPoint, "ImmediateSyncFromServer End Analysis");
   // Nothing to apply (an empty service folder, or both sides in step): no
@@ -187,14 +199,6 @@ void ImmediateSyncFromServerOp::AnalyseDir(const DirContent& dir, bool isRoot) {
   }
 }
 
-void ImmediateSyncFromServerOp::ListFolders(const DirContent& dir, std::set<juce::int64>& ids) {
-  for (const auto& sub : dir.subdirs) {
-    if (!sub) continue;
-    ids.insert(sub->id);
-    ListFolders(*sub, ids);
-  }
-}
-
 void ImmediateSyncFromServerOp::AnalyseFiles(const DirContent& dir) {
   std::vector<SyncFileData> rows;
   DownOps::SelectFilesByParentID(dir.id, rows);
@@ -228,6 +232,14 @@ void ImmediateSyncFromServerOp::AnalyseFiles(const DirContent& dir) {
         }
       }
     }
+    // Known here in another folder, with this content: another device moved
+    // it. Moved here too (or left where this computer's own move of it puts
+    // it), never fetched a second time.
+    SyncFileData elsewhere;
+    if (op == DOWN_OP_FILE_ADD && MovedFromAnotherFolder(*file, elsewhere)) {
+      op = DOWN_OP_FILE_MOVE;
+      opText = "Move File";
+    }
     DownSyncTask* task = PullQueue::MakeFileTask(server);
     task->m_nOp = op;
     QueueTask(task, opText);
@@ -235,9 +247,17 @@ void ImmediateSyncFromServerOp::AnalyseFiles(const DirContent& dir) {
   // Files the server no longer has in this folder.
   for (const SyncFileData& row : rows) {
     if (ShouldEnd()) return;
+    // Listed in another folder: its move there is that folder's task.
+    if (auto listed = m_listedFiles.find(row.m_FileID); listed != m_listedFiles.end() && listed->second == row.m_Md5)
+      continue;
     DeleteLocalIfUnchanged(row.m_FilePath, row.m_Md5, "sFileMD5 ==dbFileIt->m_sMD5, Delete File failed, path is ");
     SyncFileDataManager::DeleteFileByID(row.m_FileID);
   }
+}
+
+bool ImmediateSyncFromServerOp::MovedFromAnotherFolder(const ServerFileInfo& file, SyncFileData& row) {
+  return DownOps::SelectFileByID(file.id, row) && row.m_ParentID != file.parentId &&
+         row.m_Md5 == juce::String(file.doc.md5);
 }
 
 void ImmediateSyncFromServerOp::QueueTask(DownSyncTask* task, const juce::String& opText) {

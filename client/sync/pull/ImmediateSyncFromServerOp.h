@@ -9,6 +9,7 @@
 // refused before anything local is deleted: an unmounted folder or a wrong
 // reply must never delete the account's files.
 #include <atomic>
+#include <map>
 #include <set>
 
 #include <juce_core/juce_core.h>
@@ -18,6 +19,8 @@
 class DownSyncTask;
 class SyncDownTaskManager;
 struct DirContent;
+struct ServerFileInfo;
+class SyncFileData;
 
 class ImmediateSyncFromServerOp : public SyncBaseOperation {
  public:
@@ -32,7 +35,8 @@ class ImmediateSyncFromServerOp : public SyncBaseOperation {
  private:
   void AnalyseDir(const DirContent& dir, bool isRoot);
   void AnalyseFiles(const DirContent& dir);
-  static void ListFolders(const DirContent& dir, std::set<juce::int64>& ids);
+  // The file has a row in another folder with the listed content.
+  static bool MovedFromAnotherFolder(const ServerFileInfo& file, SyncFileData& row);
   void DeleteLocalIfUnchanged(const juce::String& path, const juce::String& md5, const char* failText);
   void QueueTask(DownSyncTask* task, const juce::String& opText);
   int Pull();
@@ -42,4 +46,7 @@ class ImmediateSyncFromServerOp : public SyncBaseOperation {
   // Every folder of the listing: a stored folder missing from its old parent
   // but listed elsewhere was moved there, not deleted.
   std::set<juce::int64> m_listedFolders;
+  // Every file of the listing, by id, with its content's digest: a row that
+  // is missing from its folder's listing may stand in another folder's.
+  std::map<juce::int64, juce::String> m_listedFiles;
 };

@@ -14,6 +14,7 @@
 #include "client/sync/status/SyncStatusTracker.h"
 #include "client/sync/tasks/SideBySide.h"
 #include "common/PathText.h"
+#include "win32/Clock.h"
 
 namespace {
 
@@ -22,6 +23,11 @@ bool IsTransfer(int op) { return op == UP_OP_FILE_ADD || op == UP_OP_FILE_MODIFY
 // A file's rename or move that takes it somewhere else.
 bool IsFileRelocation(const UpSyncTask& task) {
   return (task.m_nOp == UP_OP_FILE_RENAME || task.m_nOp == UP_OP_FILE_MOVE) && task.m_sSrcPath != task.m_sPath;
+}
+
+// A task the service failed for a moment, whose time to try again has not come.
+bool WaitsForService(const UpSyncTask& task) {
+  return task.m_nWaitReason == UP_WAIT_SERVICE && win32::CurrentClock().NowMs() < task.m_nRetryAfterMs;
 }
 
 bool Names(const UpSyncTask& task, const juce::String& path) {
@@ -457,7 +463,9 @@ std::vector<UpSyncTask*> SyncUpTaskManager::TakeRunLocked(std::vector<UpSyncTask
     for (size_t i = 1; i < queue.size() && run.size() < inFlight && queue.front()->m_bIsFile; ++i) {
       UpSyncTask* next = queue[i];
       // A folder's task (a deletion waiting for the moves out of it) runs alone.
-      if (next->m_nOp == UP_OP_NONE || next->m_bCancelled.load() || next->m_bRunning.load() || !next->m_bIsFile) break;
+      if (next->m_nOp == UP_OP_NONE || next->m_bCancelled.load() || next->m_bRunning.load() || !next->m_bIsFile ||
+          WaitsForService(*next))
+        break;
       const bool clash = std::any_of(run.begin(), run.end(), [next](const UpSyncTask* running) {
         return Names(*running, next->m_sPath) || Names(*running, next->m_sSrcPath);
       });
@@ -514,6 +522,11 @@ int SyncUpTaskManager::RunQueue(int queueNumber, bool* heldBack) {
       if (head->m_nOp == UP_OP_NONE) RemoveLocked(queue, 0);
       if (!waitQueue) EndRun();
       return SYNC_RESULT_SUCCESS;
+    }
+    // It keeps its place: the changes behind it may depend on it.
+    if (WaitsForService(*head)) {
+      if (!waitQueue) EndRun();
+      return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
     }
     run = TakeRunLocked(queue, queueNumber);
   }

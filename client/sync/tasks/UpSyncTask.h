@@ -37,6 +37,9 @@ enum UpWaitReason {
   // Waits for the pull to catch up with a version this computer made; the
   // changes behind it go on meanwhile, since that pull may wait for them.
   UP_WAIT_FOR_PULL = 8,
+  // The service failed in a way it gets over (a 5xx answer): the task stays
+  // where it is and is tried again once its time has come.
+  UP_WAIT_SERVICE = 9,
 };
 
 class UpSyncTask {
@@ -70,6 +73,14 @@ class UpSyncTask {
   int m_nWaitReason = UP_WAIT_NONE;
   int m_nDepthFlag = 0;
   int m_nRetryCount = 0;
+  // Transient service failures in a row, and the process-clock time before
+  // which the task is not tried again (UP_WAIT_SERVICE).
+  int m_nServiceFailures = 0;
+  juce::uint64 m_nRetryAfterMs = 0;
+  // The service's id of the new file whose completion this task sent without
+  // an answer: the service may hold the file complete, and another device may
+  // have renamed or moved it since, so the next run asks for it by its id.
+  juce::int64 m_nUnansweredID = 0;
   // Turns a folder's delete has waited for the pull of its own newer version.
   int m_nPullWaits = 0;
   int m_bRenamePending = 0;

@@ -17,6 +17,7 @@
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/ops/ServiceRetry.h"
 #include "client/sync/ops/down/DownFileRelocation.h"
 #include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/records/SyncFileDataManager.h"
@@ -34,18 +35,9 @@ constexpr int kFileNotFoundOnServer = 555;
 // The service no longer holds the content of the listed version: the file
 // changed again since, and that newer change is listed after this one.
 constexpr int kVersionNotFoundOnServer = 556;
-// The delay before the first retry after a transient service failure; it
-// doubles with each failure in a row, up to the last.
-constexpr juce::uint64 kFirstServiceRetryMs = 5000;
-constexpr juce::uint64 kLastServiceRetryMs = 120000;
 // How long a name the program freed for the service's version stays free of
 // waits: its pull and download come right after.
 constexpr juce::uint64 kFreedNameMs = 10 * 60 * 1000;
-
-// Failures the service gets over: its 5xx answers. (A connection that broke
-// or never came is the network's: the engine goes offline and the task
-// waits, as for every request.)
-bool IsTransientServiceFailure(int code) { return code == 500 || code == 502 || code == 503 || code == 504; }
 
 void Error(const char* tag, const juce::String& text) { WriteLog(ErrorLog, tag, text); }
 
@@ -657,8 +649,7 @@ int SyncDownloadFileOp::Error_BeforeSyncOperation(int result) {
   if (task && IsTransientServiceFailure(code)) {
     // Never dropped for it: the file would not arrive until some other change
     // of it came in.
-    const int shift = std::min(task->m_nServiceFailures++, 5);
-    const juce::uint64 delay = std::min(kFirstServiceRetryMs << shift, kLastServiceRetryMs);
+    const juce::uint64 delay = NextServiceRetryDelayMs(task->m_nServiceFailures);
     task->m_nRetryAfterMs = win32::CurrentClock().NowMs() + delay;
     task->m_nWaitState = DOWN_WAIT_SERVICE;
     WriteLog(ErrorLog, "SyncDownloadFileOp::Error_BeforeSyncOperation",

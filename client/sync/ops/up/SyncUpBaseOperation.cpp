@@ -6,12 +6,14 @@
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/ops/ServiceRetry.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/status/SyncPathList.h"
 #include "client/sync/ops/up/UpErrorCodes.h"
 #include "client/sync/tasks/UpSyncTask.h"
 #include "common/PathText.h"
+#include "win32/Clock.h"
 
 namespace {
 const char* const kConflictTag = "SyncBaseOperation::ProcessNameConflict";
@@ -74,6 +76,15 @@ int SyncUpBaseOperation::ReportAccountLimit(int result, UpSyncTask* task, int wa
   return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
 }
 
+int SyncUpBaseOperation::WaitForService(UpSyncTask* task, int code) {
+  const juce::uint64 delay = NextServiceRetryDelayMs(task->m_nServiceFailures);
+  task->m_nRetryAfterMs = win32::CurrentClock().NowMs() + delay;
+  task->m_nWaitReason = UP_WAIT_SERVICE;
+  WriteLog(ErrorLog, "SyncUpBaseOperation::WaitForService",
+           "Service error " + juce::String(code) + ", " + task->m_sPath + " tried again in " + juce::String(delay) + " ms");
+  return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+}
+
 bool SyncUpBaseOperation::ConflictTargetPath(const juce::String& localPath, const juce::String& serverName,
                                              juce::int64 parentID, juce::String& newPath) {
   newPath = juce::String();
@@ -107,6 +118,10 @@ void SyncUpBaseOperation::MarkCancelTokenPath(UpSyncTask* task) {
 }
 
 bool SyncUpBaseOperation::HandleCommonCode(int code, int result, UpSyncTask* task, int& handled) {
+  if (task && IsTransientServiceFailure(code)) {
+    handled = WaitForService(task, code);
+    return true;
+  }
   switch (code) {
     case FILE_SYNCOP_ERROR_DIR_NOT_EXIST: handled = ProcessDirNotExist(result, task); return true;
     case FILE_SYNCOP_ERROR_DIR_LAYERS_EXCEED: handled = ProcessDirLayersExceed(result, task); return true;

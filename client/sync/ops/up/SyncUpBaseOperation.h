@@ -23,9 +23,14 @@ class SyncUpBaseOperation : public SyncBaseOperation {
   virtual int ProcessFileVerNotFound(int result, UpSyncTask* task) = 0;
   virtual int ProcessFileNotFound(int result, UpSyncTask* task) = 0;
 
+  // A transient service failure: the task waits (UP_WAIT_SERVICE) and is
+  // tried again later, longer after each failure in a row. Dropped, the
+  // change would never reach the service. Returns 4.
+  static int WaitForService(UpSyncTask* task, int code);
+
  protected:
-  // The handlers for the codes both kinds repair (704, 705, 612, 556, 555);
-  // false for another code.
+  // The handlers for the codes both kinds repair (704, 705, 612, 556, 555)
+  // and the wait after a transient service failure; false for another code.
   bool HandleCommonCode(int code, int result, UpSyncTask* task, int& handled);
   // An account limit: the notice and the tip once per task (while the task's
   // wait reason is not yet waitReason), then the wait.

@@ -11,10 +11,12 @@
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/ops/ServiceRetry.h"
 #include "client/sync/ops/down/SyncDownloadFileOp.h"
 #include "client/sync/ops/up/ServiceFolderNames.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/SyncFileDataManager.h"
+#include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/status/SyncStatusTracker.h"
 #include "client/sync/tasks/UpSyncTask.h"
 #include "common/PathText.h"
@@ -155,6 +157,10 @@ int SyncUploadFileOp::PrepareUpload() {
 int SyncUploadFileOp::ProcessCreate() {
   if (const int r = EnsureTaskMD5()) return r;
   UpSyncTask* task = Task();
+  if (task->m_nUnansweredID > 0) {
+    const int r = AdoptUnansweredUpload();
+    if (r >= 0) return r;
+  }
   // The service already holds this very file (a first upload that ended
   // before its row was written): it is adopted, not created a second time
   // under a free name.
@@ -178,6 +184,48 @@ int SyncUploadFileOp::ProcessCreate() {
   WriteMessageLog(ErrorLog, "Upload Create File Error");
   m_nServerCode = m_reply.code;
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+}
+
+int SyncUploadFileOp::AdoptUnansweredUpload() {
+  UpSyncTask* task = Task();
+  FileReply reply;
+  if (!PostUpRequest(new UploadFileCompletedTask("UploadFileCompletedTask", MakeCompleteRequest(task->m_nUnansweredID)),
+                     reply)) {
+    // No answer again: asked again on the next run.
+    if (reply.code == SYNC_TRANSPORT_FAILURE || IsTransientServiceFailure(reply.code)) {
+      m_nServerCode = reply.code;
+      return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+    }
+    // Never completed, or gone since: the file goes up as new.
+    WriteLog(KeyPoint, kPrepareTag, "The unanswered upload is not on the service, it goes up anew: " + task->m_sPath);
+    task->m_nUnansweredID = 0;
+    return -1;
+  }
+  task->m_nUnansweredID = 0;
+  const juce::String service(reply.file.doc.md5);
+  // Nothing is sent: the service holds the content.
+  m_reply = reply;
+  m_reply.type = 3;
+  const juce::String held = SyncFileDataManager::GetFilePathByID(reply.file.id);
+  if (held.isEmpty() || held == task->m_sPath) {
+    WriteLog(KeyPoint, kPrepareTag, "The service completed the file before, it is adopted: " + task->m_sPath);
+    return SYNC_RESULT_SUCCESS;
+  }
+  // The pull brought the file here already where another device took it:
+  // what stands at the old place is the same file, left behind.
+  m_bNeedUpload = false;
+  if (SyncHelper::GetFileMD5(task->m_sPath) == service && SyncHelper::GetFileMD5(held) == service) {
+    WriteLog(KeyPoint, kPrepareTag, "The service completed the file before and it is here as " + held +
+                                        " already, the copy left behind goes: " + task->m_sPath);
+    juce::File(task->m_sPath).deleteFile();
+    return SYNC_RESULT_SUCCESS;
+  }
+  // Changed here since: the local file is content of its own.
+  WriteLog(KeyPoint, kPrepareTag, "The service completed the file before and it is here as " + held +
+                                      ", the changed file goes up as new: " + task->m_sPath);
+  m_bNeedUpload = true;
+  m_reply = FileReply();
+  return -1;
 }
 
 int SyncUploadFileOp::ProcessModify(const SyncFileData& row) {
@@ -307,19 +355,26 @@ int SyncUploadFileOp::After_SyncOperation() {
   return CompleteUpload();
 }
 
-int SyncUploadFileOp::CompleteUpload() {
+CompleteFileRequest SyncUploadFileOp::MakeCompleteRequest(juce::int64 id) const {
   CompleteFileRequest request;
   request.header = *m_pRequestHeader;
-  request.id = ReplyFileID();
+  request.id = id;
   request.nameConflictPolicy = 1;
   request.renamePolicy = 0;
   request.conflictPolicy = 1;
   request.checkIfCompleted = true;
+  return request;
+}
+
+int SyncUploadFileOp::CompleteUpload() {
   FileReply reply;
-  if (!PostUpRequest(new UploadFileCompletedTask("UploadFileCompletedTask", request), reply)) {
+  if (!PostUpRequest(new UploadFileCompletedTask("UploadFileCompletedTask", MakeCompleteRequest(ReplyFileID())),
+                     reply)) {
     WriteMessageLog(ErrorLog, "Upload Completed Error");
     // The service may have completed the file and only the answer was lost:
-    // the retry looks at the folder afresh to adopt it.
+    // the retry asks for the file by its id (the folder's listing no longer
+    // holds it once another device moved it), or looks at the folder afresh.
+    if (!SyncFileDataManager::IsFileInDB(Task()->m_sPath)) Task()->m_nUnansweredID = ReplyFileID();
     ServiceFolderNames::Get().Forget(m_nParentID);
     m_nServerCode = reply.code;
     return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
@@ -348,13 +403,16 @@ void SyncUploadFileOp::WriteUploadedRecord(const juce::String& path) {
   SyncFileData row;
   SyncHelper::ServerFileToSyncFileData(m_reply.file, row);
   row.m_FilePath = path;
-  SyncFileData before;
-  if (m_nParentID > 0 && m_reply.file.parentId != m_nParentID &&
-      SyncFileDataManager::SelectSyncFileData(Task()->m_sPath, before)) {
+  if (m_nParentID > 0 && m_reply.file.parentId != m_nParentID) {
     WriteLog(KeyPoint, "SyncUploadFileOp::WriteUploadedRecord",
              "The service holds the file in another folder, the pull moves it: " + path);
+    // A new file was never pulled: any version the pull has passed is older
+    // than the move.
+    SyncFileData before;
     row.m_ParentID = m_nParentID;
-    row.m_VersionValue = before.m_VersionValue;
+    row.m_VersionValue = SyncFileDataManager::SelectSyncFileData(Task()->m_sPath, before)
+                             ? before.m_VersionValue
+                             : SyncRootFolder::GetInstance()->GetGlobalVersion();
   }
   SaveSyncFileData(row);
 }

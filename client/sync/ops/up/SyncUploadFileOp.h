@@ -4,6 +4,7 @@
 // blocks of 2 MiB, completeFile, then the file's row. Nothing is sent when the
 // database already holds the content or the file is gone; a file above the
 // account's limit, or of 2 GiB or more, is refused before any request.
+#include "client/core/protocol/FileRequests.h"
 #include "client/core/protocol/TransportToken.h"
 #include "client/sync/ops/up/SyncUpFileBaseOperation.h"
 
@@ -54,7 +55,14 @@ class SyncUploadFileOp : public SyncUpFileBaseOperation {
   int ProcessUploadTransportToken();
   int UploadFileContent();
   void DeleteInCompleted();
+  CompleteFileRequest MakeCompleteRequest(juce::int64 id) const;
   int CompleteUpload();
+  // Asks the service for the file an earlier run completed without an
+  // answer. -1 when there is none to adopt (the upload goes on as new);
+  // otherwise the result, with the file adopted (or, when the pull has
+  // brought it here under its new place already, the copy left at the old
+  // place removed).
+  int AdoptUnansweredUpload();
   int FinishUpload();
   int FinishRenamedUpload();
   // The reply's file as the row at path. When the service holds the file in

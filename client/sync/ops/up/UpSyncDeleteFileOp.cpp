@@ -51,7 +51,7 @@ int UpSyncDeleteFileOp::Error_BeforeSyncOperation(int result) {
   (void)result;
   const int code = m_nServerCode.load();
   WriteMessageLog(ErrorLog, "Up Delete File Error, ErrorCode is " + juce::String(code));
-  const int kept = KeepUpDeleteResult(code);
+  const int kept = KeepUpDeleteResult(code, Task());
   if (kept >= 0) return kept;
   if (!SyncFileDataManager::DeleteFileByID(m_nFileID))
     WriteLog(ErrorLog, " UpSyncDeleteFileOp::Error_BeforeSyncOperation", "DeleteFileRecord error,FileID is " + juce::String(m_nFileID));

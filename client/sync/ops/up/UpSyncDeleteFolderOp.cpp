@@ -142,7 +142,7 @@ int UpSyncDeleteFolderOp::Error_BeforeSyncOperation(int result) {
   const int code = m_nServerCode.load();
   const juce::String path = Task() ? Task()->m_sPath : juce::String();
   WriteMessageLog(ErrorLog, "Up Delete Folder Error, ErrorCode is " + juce::String(code) + ", Path is " + path);
-  const int kept = KeepUpDeleteResult(code);
+  const int kept = KeepUpDeleteResult(code, Task());
   if (kept >= 0) return kept;
   DeleteRows();
   if (GetSyncLogic()) {

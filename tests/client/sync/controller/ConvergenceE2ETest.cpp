@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "SyncControllerE2EFixture.h"
@@ -882,6 +883,119 @@ TEST_F(ConvergenceE2ETest, CrossingFolderMovesOnBothSidesEndEqualAndLoseNoFile) 
     const auto local = LocalTree(m_rootPath);
     return Settled() && local == ServerTree() && Contents(local) == std::vector<std::string>{"in X", "in Y", "wakes the link"};
   })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
+// The service fails a change for a moment (an answer 500, as when it is
+// overloaded): the change waits and goes up again, never dropped, whichever
+// kind it is.
+TEST_F(ConvergenceE2ETest, AChangeTheServiceFailedForAMomentGoesUpLater) {
+  struct Case {
+    const char* op;  // the request the service fails once
+    std::function<void(const fs::path&)> change;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"moveFile", [](const fs::path& root) { fs::rename(root / "f.txt", root / "D" / "f.txt"); },
+       {"D/", "D/f.txt=as synced"}},
+      {"renameFile", [](const fs::path& root) { fs::rename(root / "D" / "f.txt", root / "D" / "g.txt"); },
+       {"D/", "D/g.txt=as synced"}},
+      {"renameDir", [](const fs::path& root) { fs::rename(root / "D", root / "E"); }, {"E/", "E/g.txt=as synced"}},
+      {"createDir", [](const fs::path& root) { fs::create_directory(root / "N"); }, {"E/", "E/g.txt=as synced", "N/"}},
+      {"createFile", [](const fs::path& root) { std::ofstream(root / "N" / "n.txt", std::ios::binary) << "new"; },
+       {"E/", "E/g.txt=as synced", "N/", "N/n.txt=new"}},
+  };
+  StartInStep("f.txt", "as synced");
+  MakeServiceFolder("D");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "D") && Settled(); }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.op);
+    const int sent = Requests(c.op);
+    Fault(std::string("op=") + c.op + "&code=500");
+    c.change(m_rootPath);
+    EXPECT_TRUE(WaitUntil([&] {
+      return Requests(c.op) > sent + 1 && Settled() && ServerTree() == c.expected && LocalTree(m_rootPath) == c.expected;
+    })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  }
+}
+
+// The service completes a new file but its answer is lost, and another
+// device moves the file into a folder before the upload is tried again: the
+// file is not made a second time, and it ends in that folder here too,
+// whether the pull brings the move before the retry or after it.
+TEST_F(ConvergenceE2ETest, ANewFileWhoseCompletionAnswerWasLostFollowsAnotherDevicesMove) {
+  RunWorkflow();
+  const juce::int64 d = MakeServiceFolder("D");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "D") && Settled(); }));
+  for (const bool pullsHeld : {false, true}) {
+    SCOPED_TRACE(pullsHeld ? "the move pulled after the retry" : "the move pulled before the retry");
+    const std::string name = pullsHeld ? "g.txt" : "f.txt";
+    const int completions = Requests("completeFile");
+    if (pullsHeld) HoldPulls();
+    Fault("op=completeFile&http=502&afterOp=1");
+    std::ofstream(m_rootPath / name, std::ios::binary) << "made here as " + name;
+    ASSERT_TRUE(WaitUntil([&] { return Requests("completeFile") > completions; }));
+    juce::int64 id = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      const Json::Value tree = Admin("tree?account=" + Account());
+      for (const Json::Value& item : tree["items"])
+        if (item["path"].asString().ends_with("/" + name)) id = item["id"].asInt64();
+      return id != 0;
+    }));
+    Admin("move?account=" + Account() + "&id=" + std::to_string(id) + "&parentId=" + std::to_string(d));
+    if (pullsHeld) {
+      // The retry has adopted the file meanwhile.
+      ASSERT_TRUE(WaitUntil([&] {
+        return Requests("completeFile") > completions + 1 && logic->GetUpTaskManager()->AreQueuesEmpty();
+      }));
+      ReleasePulls();
+      Put("nudge.txt", "wakes the link");
+    }
+    const std::vector<std::string> expected =
+        pullsHeld ? std::vector<std::string>{"D/", "D/f.txt=made here as f.txt", "D/g.txt=made here as g.txt",
+                                             "nudge.txt=wakes the link"}
+                  : std::vector<std::string>{"D/", "D/f.txt=made here as f.txt"};
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  }
+}
+
+// This computer moves a file into one folder while another device moves it
+// into another: the service applies the other device's move first, and then
+// this computer's, the later one. One file, where this computer put it,
+// whether the other move arrives by the pull of changes or by a full pull
+// (which lists the file in its new folder only).
+TEST_F(ConvergenceE2ETest, AFileMovedHereAndElsewhereAtOnceEndsAsOneFile) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep("f.txt", "as synced"));
+  const juce::int64 d = MakeServiceFolder("D");
+  MakeServiceFolder("E");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "E") && Settled(); }));
+  ASSERT_NO_FATAL_FAILURE(HoldFileChanges());
+  for (const bool fullPull : {false, true}) {
+    SCOPED_TRACE(fullPull ? "full pull" : "pull of changes");
+    const std::string from = fullPull ? "E" : "", to = fullPull ? "" : "E";
+    const fs::path source = m_rootPath / from / "f.txt";
+    SyncFileData row;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String(source.string()), row));
+    if (fullPull) HoldPulls();
+    fs::rename(source, m_rootPath / to / "f.txt");
+    ASSERT_TRUE(WaitUntil([&] { return UpQueued(UP_OP_FILE_MOVE); }));
+    Admin("move?account=" + Account() + "&id=" + std::to_string(row.m_FileID) + "&parentId=" + std::to_string(d));
+    // The other device's move arrives while this computer's waits to go up.
+    if (fullPull) logic->StartImmediatePull();
+    ASSERT_TRUE(WaitUntil([&] { return DownQueued(DOWN_OP_FILE_MOVE, row.m_FileID); }));
+    ReleaseUploads();
+    const std::vector<std::string> expected =
+        fullPull ? std::vector<std::string>{"D/", "E/", "f.txt=as synced", "held/", "held2/"}
+                 : std::vector<std::string>{"D/", "E/", "E/f.txt=as synced", "held/"};
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+    if (!fullPull) {
+      // The next round's changes wait again, behind a second held folder.
+      Fault("op=createDir&code=802&times=0");
+      fs::create_directory(m_rootPath / "held2");
+      ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->HasTasks(UP_QUEUE_NO_DEPEND); }));
+    }
+  }
 }
 
 }  // namespace
