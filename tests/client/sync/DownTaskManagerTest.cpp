@@ -210,6 +210,8 @@ TEST_F(DownTaskManagerTest, DownloadsThatStandTogetherRunSideBySideUpToOneThatWo
   int result = SYNC_RESULT_SUCCESS;
   for (int turn = 0; turn < 10 && result == SYNC_RESULT_SUCCESS; ++turn) result = m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
   EXPECT_EQ(result, SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK);
+  // The failure may end before the download beside it: let that one end too.
+  m_manager.WaitForWindow();
   EXPECT_TRUE(together);
   EXPECT_EQ(running, (std::set<juce::int64>{1, 2}));
   EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_NORMAL), (Tasks{{1, 2}, {1, 3}, {1, 4}}));
