@@ -424,14 +424,18 @@ bool FileWatchMessageFilter::ReplacesOtherKind(const juce::String& path, int pat
   // everything in it. Without the delete the service would keep the old item
   // and give the new one another name. The program itself never leaves such
   // a pair (its rows follow its changes), so this comes before the ignore
-  // list, whose entries of the path it must not take for its own.
-  if (pathType == SyncHelper::PATH_FOLDER && SyncFileDataManager::IsFileInDB(path)) {
+  // list, whose entries of the path it must not take for its own. Under a
+  // folder renamed a moment later, the old item's row still has the name it
+  // had before the rename.
+  if (pathType != SyncHelper::PATH_FILE && pathType != SyncHelper::PATH_FOLDER) return false;
+  const int stored = KindInDatabase(path, -1);
+  if (pathType == SyncHelper::PATH_FOLDER && stored == SyncHelper::PATH_FILE) {
     Log(KeyPoint, "ReplacesOtherKind", "A file was replaced by a folder, path is " + path);
     AddMessage(path, path, juce::String(), WATCHER_EVENT_REMOVED, 1);
     QueueTreeAdd(path);
     return true;
   }
-  if (pathType == SyncHelper::PATH_FILE && SyncFileDataManager::IsFolderInDB(path)) {
+  if (pathType == SyncHelper::PATH_FILE && stored == SyncHelper::PATH_FOLDER) {
     Log(KeyPoint, "ReplacesOtherKind", "A folder was replaced by a file, path is " + path);
     AddMessage(path, path, juce::String(), WATCHER_EVENT_REMOVED, 0);
     QueueFileAdd(path);
@@ -616,6 +620,8 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
       SyncFileData row;
       const bool known = SyncFileDataManager::SelectSyncFileData(path, row) ||
                          SyncFileDataManager::SelectSyncFileData(oldFolder + path.substring(folder.length()), row);
+      // A folder's row there: the folder was swapped for this file.
+      if (!known && ReplacesOtherKind(path, SyncHelper::PATH_FILE)) continue;
       const juce::File file(path);
       if (known && row.m_FileSize == file.getSize() && file.getLastModificationTime().toMilliseconds() < recent)
         continue;
@@ -635,6 +641,10 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
       AddMessage(path, path, md5, known ? WATCHER_EVENT_MODIFIED : WATCHER_EVENT_ADDED, 1);
     }
     for (const juce::String& sub : subfolders) {
+      // A file's row there: the file was swapped for this folder, which goes
+      // up whole. Its own change, still queued, finds the delete done or
+      // queued ahead and only repeats it.
+      if (ReplacesOtherKind(sub, SyncHelper::PATH_FOLDER)) continue;
       if (!SyncFileDataManager::IsFolderInDB(sub) &&
           !SyncFileDataManager::IsFolderInDB(oldFolder + sub.substring(folder.length())))
         AddMessage(sub, sub, juce::String(), WATCHER_EVENT_ADDED, 0);

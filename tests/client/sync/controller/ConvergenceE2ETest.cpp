@@ -328,11 +328,9 @@ TEST_F(ConvergenceE2ETest, AFolderRemovedAndMadeAgainAtOnceLosesItsOldFilesOnThe
 }
 
 // A file swapped for a folder of its name, and the folder holding it renamed
-// a moment later: the old file leaves the service, the new folder arrives.
-// Still open: the service keeps the old file and the new folder goes up as
-// "f.txt (1)". Disabled until mended, so that it shows the fault without
-// failing every run.
-TEST_F(ConvergenceE2ETest, DISABLED_AFileSwappedForAFolderJustBeforeItsFoldersRenameLeavesTheService) {
+// a moment later: the old file leaves the service, the new folder arrives
+// (not as "f.txt (1)" beside the old file).
+TEST_F(ConvergenceE2ETest, AFileSwappedForAFolderJustBeforeItsFoldersRenameLeavesTheService) {
   FolderInStep("P", "f.txt", "file");
   ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(WaitUntil([&] { return logic->GetProgramChangeIgnoreList()->GetCount() == 0; }));
