@@ -343,6 +343,22 @@ TEST_F(ConvergenceE2ETest, AFileSwappedForAFolderJustBeforeItsFoldersRenameLeave
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// The reverse: a folder swapped for a file of its name.
+TEST_F(ConvergenceE2ETest, AFolderSwappedForAFileJustBeforeItsFoldersRenameLeavesTheService) {
+  const juce::int64 p = MakeServiceFolder("P");
+  const juce::int64 d = Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=d")["dir"]["id"].asInt64();
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(d) + "&name=in.txt", "inside");
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("P/d/in.txt") == "inside" && Settled(); }));
+  ASSERT_TRUE(WaitUntil([&] { return logic->GetProgramChangeIgnoreList()->GetCount() == 0; }));
+  fs::remove_all(m_rootPath / "P" / "d");
+  { std::ofstream(m_rootPath / "P" / "d", std::ios::binary) << "file"; }
+  fs::rename(m_rootPath / "P", m_rootPath / "R");
+  const std::vector<std::string> expected = {"R/", "R/d=file"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // The user renames a folder that another device has just deleted: the
 // service has no folder to rename, so the folder goes up anew with what it
 // holds, and the engine comes to rest.
