@@ -213,6 +213,7 @@ void FileWatchMessageFilter::ClearFileWatchMessage() {
     const juce::ScopedLock guard(m_lock);
     m_messages.clear();
     m_folderRenames.clear();
+    m_swapsSent.clear();
   }
   WriteMessageLog(KeyPoint, "ClearFileWatchMessage");
 }
@@ -444,10 +445,32 @@ bool FileWatchMessageFilter::ReplacesOtherKind(const juce::String& path, int pat
   return false;
 }
 
+bool FileWatchMessageFilter::ReplacedInRenamedFolder(const juce::String& path, int pathType) {
+  if (!ReplacesOtherKind(path, pathType)) return false;
+  const juce::uint32 now = juce::Time::getMillisecondCounter();
+  for (auto it = m_swapsSent.begin(); it != m_swapsSent.end();)
+    it = now - it->second >= kSwapReportWindowMs ? m_swapsSent.erase(it) : std::next(it);
+  m_swapsSent[path] = now;
+  return true;
+}
+
+bool FileWatchMessageFilter::IsRemovalOfSwapSent(const juce::String& path) {
+  const auto it = m_swapsSent.find(path);
+  if (it == m_swapsSent.end()) return false;
+  const bool recent = juce::Time::getMillisecondCounter() - it->second < kSwapReportWindowMs;
+  m_swapsSent.erase(it);
+  // Gone again, the new item's removal is the user's own.
+  return recent && juce::File(path).exists();
+}
+
 void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& message) {
   const juce::String& p = message.m_sPath;
   if (m_pIgnoreList && m_pIgnoreList->CheckAndRemove(p, p, WATCHER_EVENT_REMOVED)) {
     Log(NormalLog, "TranslateDeleteEvent", "TranslateDeleteEvent By download File or the program, path is " + p);
+    return;
+  }
+  if (IsRemovalOfSwapSent(p)) {
+    Log(NormalLog, "TranslateDeleteEvent", "The swap's removal went with its folder's rename, path is " + p);
     return;
   }
   // What the program made there is gone with the user's removal: its report,
@@ -621,7 +644,7 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
       const bool known = SyncFileDataManager::SelectSyncFileData(path, row) ||
                          SyncFileDataManager::SelectSyncFileData(oldFolder + path.substring(folder.length()), row);
       // A folder's row there: the folder was swapped for this file.
-      if (!known && ReplacesOtherKind(path, SyncHelper::PATH_FILE)) continue;
+      if (!known && ReplacedInRenamedFolder(path, SyncHelper::PATH_FILE)) continue;
       const juce::File file(path);
       if (known && row.m_FileSize == file.getSize() && file.getLastModificationTime().toMilliseconds() < recent)
         continue;
@@ -644,7 +667,7 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
       // A file's row there: the file was swapped for this folder, which goes
       // up whole. Its own change, still queued, finds the delete done or
       // queued ahead and only repeats it.
-      if (ReplacesOtherKind(sub, SyncHelper::PATH_FOLDER)) continue;
+      if (ReplacedInRenamedFolder(sub, SyncHelper::PATH_FOLDER)) continue;
       if (!SyncFileDataManager::IsFolderInDB(sub) &&
           !SyncFileDataManager::IsFolderInDB(oldFolder + sub.substring(folder.length())))
         AddMessage(sub, sub, juce::String(), WATCHER_EVENT_ADDED, 0);

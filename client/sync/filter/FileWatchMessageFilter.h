@@ -15,6 +15,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   static constexpr DWORD kExitWaitMs = 500;
   // How recent a file's time must be for a folder's rename to look at its content.
   static constexpr juce::int64 kRecentChangeMs = 10 * 60 * 1000;
+  // How long the removal report of an item that a folder's rename found
+  // swapped for the other kind may still come after that rename.
+  static constexpr juce::uint32 kSwapReportWindowMs = 30000;
 
   // Starts the thread (held until the controller releases it).
   FileWatchMessageFilter(const juce::String& name, IUpTaskQueue* upManager, ProgramChangeIgnoreList* ignoreList);
@@ -162,6 +166,13 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // and whose name is gone: a rename in the folder, whose event carries it.
   bool IsRenamedSibling(const juce::String& path, const juce::String& folder, const juce::String& oldFolder,
                         const juce::String& md5);
+  // The renamed folder's walk sent a swap at the path itself: the old item's
+  // delete and the new item's add are queued.
+  bool ReplacedInRenamedFolder(const juce::String& path, int pathType);
+  // A removal reported after the renamed folder's walk sent the swap at its
+  // path: that walk queued the old item's delete already, and the row there
+  // may be the new item's by now. Consumes the walk's note.
+  bool IsRemovalOfSwapSent(const juce::String& path);
 
   ProgramChangeIgnoreList* m_pIgnoreList;
   IUpTaskQueue* m_pUpManager;
@@ -176,5 +187,7 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   std::function<void()> m_rescan;
   // Folder renames as delivered (old, new), oldest first, a bounded number.
   std::deque<std::pair<juce::String, juce::String>> m_folderRenames;
+  // Paths whose swap a renamed folder's walk sent, with the time it did.
+  std::map<juce::String, juce::uint32> m_swapsSent;
   juce::CriticalSection m_lock;
 };

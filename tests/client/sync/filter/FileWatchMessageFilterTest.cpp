@@ -491,6 +491,51 @@ TEST_F(FileWatchMessageFilterTest, ChangesUnderAFolderRenamedAMomentLaterFollowT
   EXPECT_EQ(tasks, expected) << testing::PrintToString(m_up.Tasks());
 }
 
+// A folder renamed (here only in case) and, a moment after, an item in it
+// swapped for the other kind: the rename's look at the folder sends the swap,
+// and it has gone up (the rows say so) before the watcher's reports of the
+// swap come through. The removal among them is the old item's, sent already,
+// not a removal of the new item that now holds the path's row.
+TEST_F(FileWatchMessageFilterTest, ASwapSentWithItsFoldersRenameIsNotRemovedByItsLateReports) {
+  for (const bool toFolder : {true, false}) {
+    SCOPED_TRACE(toFolder ? "file to folder" : "folder to file");
+    const std::string old = toFolder ? "d1" : "d2", now = toFolder ? "D1" : "D2";
+    const juce::int64 base = toFolder ? 50 : 60;
+    SaveFolder(FolderRow(base, Local(old), 1));
+    if (toFolder)
+      SaveFile(FileRow(base + 1, Local(old + "/x"), base, "0123"));
+    else
+      SaveFolder(FolderRow(base + 1, Local(old + "/x"), base));
+    const juce::String d = Folder(now), x = Local(now + "/x");
+    const juce::String inner = toFolder ? Write(now + "/x/inner.txt", "inner") : Write(now + "/x", "file");
+
+    Deliver(RN, d, Local(old));
+    TranslateAll();
+    const int oldItemDelete = toFolder ? UP_OP_FILE_DELETE : UP_OP_FOLDER_DELETE;
+    const auto sent = m_up.Tasks();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const QueuedTask& t) { return t.op == oldItemDelete && t.path == x; }))
+        << testing::PrintToString(sent);
+
+    // The rename and the swap went up.
+    ASSERT_TRUE(SyncFileDataManager::DeleteFolderByID(base));
+    SaveFolder(FolderRow(base, d, 1));
+    if (toFolder) {
+      ASSERT_TRUE(SyncFileDataManager::DeleteFileByID(base + 1));
+      SaveFolder(FolderRow(base + 2, x, base));
+    } else {
+      ASSERT_TRUE(SyncFileDataManager::DeleteFolderByID(base + 1));
+      SaveFile(FileRow(base + 2, x, base, SyncHelper::GetFileMD5(x)));
+    }
+    m_up.Forget();
+    Deliver(D, x);
+    Deliver(A, x);
+    if (toFolder) Deliver(A, inner);
+    TranslateAll();
+    for (const QueuedTask& t : m_up.Tasks())
+      EXPECT_NE(t.op, t.isFile ? UP_OP_FILE_DELETE : UP_OP_FOLDER_DELETE) << testing::PrintToString(m_up.Tasks());
+  }
+}
+
 // The folder was renamed box -> Box earlier, and that went up (the rows say
 // Box); now a file in it is renamed and the folder renamed back to box at
 // once. Both renames follow the folder's names back only as far as a stored
