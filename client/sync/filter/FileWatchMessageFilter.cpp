@@ -123,7 +123,9 @@ void FileWatchMessageFilter::OnFileRenamed(CFileSystemEventArgs* args) {
     message->m_sDeliveredPath = message->m_sPath;
     message->m_sDeliveredSrcPath = message->m_sSrcPath;
     ResolvePathLocked(*message);
-    if (message->m_nPathType == SyncHelper::PATH_FOLDER) {
+    // A stored file renamed and then swapped for a folder at its new name is
+    // no folder rename: the paths below the new name never had the old one.
+    if (message->m_nPathType == SyncHelper::PATH_FOLDER && !SyncFileDataManager::IsFileInDB(message->m_sSrcPath)) {
       m_folderRenames.emplace_back(message->m_sSrcPath, message->m_sPath);
       if (m_folderRenames.size() > kFolderRenamesKept) m_folderRenames.pop_front();
     }
@@ -530,6 +532,7 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
     if (message.m_nPathType == SyncHelper::PATH_FILE) QueueChangeBeforeOwnRename(n, o);
     return;
   }
+  if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
       QueueFileAdd(n);
@@ -555,6 +558,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     if (message.m_nPathType == SyncHelper::PATH_FILE) QueueChangeBeforeOwnRename(n, o);
     return;
   }
+  if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
       QueueFileAdd(n);
@@ -569,6 +573,18 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
   } else {
     LogGone("TranslateMoveEvent", n);
   }
+}
+
+bool FileWatchMessageFilter::SourceReplacedAtTarget(const FileWatchMessage& message) {
+  const int now = message.m_nPathType;
+  if (now != SyncHelper::PATH_FILE && now != SyncHelper::PATH_FOLDER) return false;
+  const int source = KindOfSource(message.m_sSrcPath, SyncHelper::PATH_UNKNOWN);
+  if (source == SyncHelper::PATH_UNKNOWN || source == now) return false;
+  Log(KeyPoint, "SourceReplacedAtTarget",
+      "Replaced by an item of the other kind where it went, path is " + message.m_sPath);
+  AddMessage(message.m_sSrcPath, message.m_sSrcPath, juce::String(), WATCHER_EVENT_REMOVED,
+             source == SyncHelper::PATH_FILE ? 1 : 0);
+  return true;
 }
 
 void FileWatchMessageFilter::QueueChangeBeforeOwnRename(const juce::String& path, const juce::String& oldPath) {

@@ -136,6 +136,11 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // path (a rename's source, a removed path); unknown when neither does.
   int KindOfSource(const juce::String& oldPath, int unknown);
   bool IsKnownSource(const juce::String& oldPath, int isFile);
+  // A rename or move whose target holds an item of the other kind now than
+  // the one known at its source: the item was replaced there right after it
+  // arrived, so what is left of the relocation is its source's removal (the
+  // new item's own reports follow). Queues that removal; false for anything else.
+  bool SourceReplacedAtTarget(const FileWatchMessage& message);
   void QueueFileAdd(const juce::String& path);
   // The folder, then its files (but the shell's own) and sub-folders, breadth first.
   // A file replaced by a folder of the same name (or the reverse): queues

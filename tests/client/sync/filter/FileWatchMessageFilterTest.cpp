@@ -536,6 +536,32 @@ TEST_F(FileWatchMessageFilterTest, ASwapSentWithItsFoldersRenameIsNotRemovedByIt
   }
 }
 
+// An item renamed and at once swapped, at its new name, for the other kind:
+// the renamed item is gone, so its old name leaves the service; the new item
+// is added from its own reports.
+TEST_F(FileWatchMessageFilterTest, AnItemRenamedThenSwappedForTheOtherKindLeavesItsOldName) {
+  SaveFile(FileRow(70, Local("a.txt"), 1, "0123"));
+  SaveFolder(FolderRow(71, Local("p"), 1));
+  const juce::String b = Folder("b"), q = Write("q", "file");
+  const juce::String inner = Write("b/inner.txt", "inner");
+  Deliver(RN, b, Local("a.txt"));
+  Deliver(D, b);
+  Deliver(A, b);
+  Deliver(A, inner);
+  Deliver(RN, q, Local("p"));
+  Deliver(D, q);
+  Deliver(A, q);
+  TranslateAll();
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FILE_DELETE, Local("a.txt"), Local("a.txt"), "", 1, 70, 70},
+      {UP_OP_FOLDER_ADD, b, b, "", 0, 0, 0},
+      {UP_OP_FILE_ADD, inner, inner, SyncHelper::GetFileMD5(inner), 1, 0, 0},
+      {UP_OP_FOLDER_DELETE, Local("p"), Local("p"), "", 0, 71, 71},
+      {UP_OP_FILE_ADD, q, q, SyncHelper::GetFileMD5(q), 1, 0, 0},
+  };
+  EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
+}
+
 // The folder was renamed box -> Box earlier, and that went up (the rows say
 // Box); now a file in it is renamed and the folder renamed back to box at
 // once. Both renames follow the folder's names back only as far as a stored
