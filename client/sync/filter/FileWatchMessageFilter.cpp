@@ -449,11 +449,15 @@ bool FileWatchMessageFilter::ReplacesOtherKind(const juce::String& path, int pat
 
 bool FileWatchMessageFilter::ReplacedInRenamedFolder(const juce::String& path, int pathType) {
   if (!ReplacesOtherKind(path, pathType)) return false;
+  NoteSwapSent(path);
+  return true;
+}
+
+void FileWatchMessageFilter::NoteSwapSent(const juce::String& path) {
   const juce::uint32 now = juce::Time::getMillisecondCounter();
   for (auto it = m_swapsSent.begin(); it != m_swapsSent.end();)
     it = now - it->second >= kSwapReportWindowMs ? m_swapsSent.erase(it) : std::next(it);
   m_swapsSent[path] = now;
-  return true;
 }
 
 bool FileWatchMessageFilter::IsRemovalOfSwapSent(const juce::String& path) {
@@ -578,12 +582,25 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
 bool FileWatchMessageFilter::SourceReplacedAtTarget(const FileWatchMessage& message) {
   const int now = message.m_nPathType;
   if (now != SyncHelper::PATH_FILE && now != SyncHelper::PATH_FOLDER) return false;
-  const int source = KindOfSource(message.m_sSrcPath, SyncHelper::PATH_UNKNOWN);
+  // A change queued for the source is newer than its row: a file swapped
+  // for a folder and that folder renamed is a folder's rename.
+  int queuedIsFile = 0;
+  const bool queued = m_pUpManager && m_pUpManager->FindTaskByPath(message.m_sSrcPath, queuedIsFile);
+  const int source = queued ? (queuedIsFile ? SyncHelper::PATH_FILE : SyncHelper::PATH_FOLDER)
+                            : KindInDatabase(message.m_sSrcPath, -1);
   if (source == SyncHelper::PATH_UNKNOWN || source == now) return false;
   Log(KeyPoint, "SourceReplacedAtTarget",
       "Replaced by an item of the other kind where it went, path is " + message.m_sPath);
   AddMessage(message.m_sSrcPath, message.m_sSrcPath, juce::String(), WATCHER_EVENT_REMOVED,
              source == SyncHelper::PATH_FILE ? 1 : 0);
+  // The new item goes up from here: its own reports may have been merged
+  // into this one. Those that follow only repeat it, but for the removal
+  // among them, which is the renamed item's.
+  if (now == SyncHelper::PATH_FOLDER)
+    QueueTreeAdd(message.m_sPath);
+  else
+    QueueFileAdd(message.m_sPath);
+  NoteSwapSent(message.m_sPath);
   return true;
 }
 

@@ -138,8 +138,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   bool IsKnownSource(const juce::String& oldPath, int isFile);
   // A rename or move whose target holds an item of the other kind now than
   // the one known at its source: the item was replaced there right after it
-  // arrived, so what is left of the relocation is its source's removal (the
-  // new item's own reports follow). Queues that removal; false for anything else.
+  // arrived, so what is left of the relocation is its source's removal and
+  // the new item's addition. Queues both; false for anything else.
   bool SourceReplacedAtTarget(const FileWatchMessage& message);
   void QueueFileAdd(const juce::String& path);
   // The folder, then its files (but the shell's own) and sub-folders, breadth first.
@@ -178,6 +178,7 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // path: that walk queued the old item's delete already, and the row there
   // may be the new item's by now. Consumes the walk's note.
   bool IsRemovalOfSwapSent(const juce::String& path);
+  void NoteSwapSent(const juce::String& path);
 
   ProgramChangeIgnoreList* m_pIgnoreList;
   IUpTaskQueue* m_pUpManager;
