@@ -506,6 +506,12 @@ void FileWatchMessageFilter::TranslateChangedEvent(const FileWatchMessage& messa
     }
     AddMessage(p, p, SyncHelper::GetFileMD5(p), WATCHER_EVENT_MODIFIED, 1);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
+    // A removal and addition merged where the path was gone for a moment (a
+    // folder above it renamed): a folder nothing knows is new.
+    if (!IsKnownSource(p, 0)) {
+      QueueTreeAdd(p);
+      return;
+    }
     Log(KeyPoint, "TranslateChangedEvent", "ChangedEvent judge File is Folder type, path is " + p);
   } else {
     LogGone("TranslateChangedEvent", p);
@@ -674,17 +680,25 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
       if (SyncHelper::IsIgnoredFileName(Common::String_GetFileName(path).toLowerCase())) continue;
       // Stored under the old name until the rename goes up, or already under the new one.
       SyncFileData row;
-      const bool known = SyncFileDataManager::SelectSyncFileData(path, row) ||
-                         SyncFileDataManager::SelectSyncFileData(oldFolder + path.substring(folder.length()), row);
-      // A folder's row there: the folder was swapped for this file.
-      if (!known && ReplacedInRenamedFolder(path, SyncHelper::PATH_FILE)) continue;
+      bool known = SyncFileDataManager::SelectSyncFileData(path, row) ||
+                   SyncFileDataManager::SelectSyncFileData(oldFolder + path.substring(folder.length()), row);
+      // Or under the names it had before the folder renames above it that
+      // are not up yet (a folder in it renamed as well).
+      if (!known) {
+        const juce::ScopedLock guard(m_lock);
+        for (const juce::String& before : EarlierPathsLocked(path))
+          if ((known = SyncFileDataManager::SelectSyncFileData(before, row))) break;
+      }
+      if (!known) {
+        // A change still queued here or for upload (a rename within the
+        // folder, a move into it) says it itself.
+        int queuedIsFile = 0;
+        if (IsPathQueued(path) || (m_pUpManager && m_pUpManager->FindTaskByPath(path, queuedIsFile))) continue;
+        // A folder's row there: the folder was swapped for this file.
+        if (ReplacedInRenamedFolder(path, SyncHelper::PATH_FILE)) continue;
+      }
       const juce::File file(path);
       if (known && row.m_FileSize == file.getSize() && file.getLastModificationTime().toMilliseconds() < recent)
-        continue;
-      // A change still queued here or for upload (a rename within the folder,
-      // a move into it) says it itself.
-      int queuedIsFile = 0;
-      if (!known && (IsPathQueued(path) || (m_pUpManager && m_pUpManager->FindTaskByPath(path, queuedIsFile))))
         continue;
       const juce::String md5 = SyncHelper::GetFileMD5(path);
       if (known && row.m_Md5 == md5) continue;
@@ -697,13 +711,16 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
       AddMessage(path, path, md5, known ? WATCHER_EVENT_MODIFIED : WATCHER_EVENT_ADDED, 1);
     }
     for (const juce::String& sub : subfolders) {
-      // A file's row there: the file was swapped for this folder, which goes
-      // up whole. Its own change, still queued, finds the delete done or
-      // queued ahead and only repeats it.
-      if (ReplacedInRenamedFolder(sub, SyncHelper::PATH_FOLDER)) continue;
       if (!SyncFileDataManager::IsFolderInDB(sub) &&
-          !SyncFileDataManager::IsFolderInDB(oldFolder + sub.substring(folder.length())))
+          !SyncFileDataManager::IsFolderInDB(oldFolder + sub.substring(folder.length()))) {
+        // A change still queued for it (a rename to its name, its addition)
+        // says it itself, with what it holds: sent from here, a folder renamed
+        // to it would go up as a new one beside the old.
+        if (IsPathQueued(sub)) continue;
+        // A file's row there: the file was swapped for this folder, which goes up whole.
+        if (ReplacedInRenamedFolder(sub, SyncHelper::PATH_FOLDER)) continue;
         AddMessage(sub, sub, juce::String(), WATCHER_EVENT_ADDED, 0);
+      }
       folders.push_back(sub);
     }
   }

@@ -566,6 +566,25 @@ TEST_F(FileWatchMessageFilterTest, AnItemRenamedThenSwappedForTheOtherKindLeaves
   EXPECT_EQ(tasks, expected) << testing::PrintToString(m_up.Tasks());
 }
 
+// A folder renamed, and a folder in it renamed by the user a moment later:
+// the first rename's look inside finds the second one's new name, whose own
+// report is still queued. That report says it: sent from the look, the
+// folder would go up as a new one beside the stored one, with copies of its files.
+TEST_F(FileWatchMessageFilterTest, AFolderThatAQueuedRenameNamesIsLeftToThatRename) {
+  SaveFolder(FolderRow(80, Local("P"), 1));
+  SaveFolder(FolderRow(81, Local("P/S"), 80));
+  SaveFile(FileRow(82, Local("P/S/f.txt"), 81, SyncHelper::GetFileMD5(Write("R/T/f.txt", "as stored"))));
+  const juce::String r = Local("R"), t = Local("R/T");
+  Deliver(RN, r, Local("P"));
+  Deliver(RN, t, Local("R/S"));
+  TranslateAll();
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FOLDER_RENAME, r, Local("P"), "", 0, 0, 0},
+      {UP_OP_FOLDER_RENAME, t, Local("R/S"), "", 0, 0, 0},
+  };
+  EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
+}
+
 // The folder was renamed box -> Box earlier, and that went up (the rows say
 // Box); now a file in it is renamed and the folder renamed back to box at
 // once. Both renames follow the folder's names back only as far as a stored
