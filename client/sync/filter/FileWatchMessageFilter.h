@@ -40,8 +40,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   static constexpr DWORD kExitWaitMs = 500;
   // How recent a file's time must be for a folder's rename to look at its content.
   static constexpr juce::int64 kRecentChangeMs = 10 * 60 * 1000;
-  // How long the removal report of an item that a folder's rename found
-  // swapped for the other kind may still come after that rename.
+  // How long the removal report of an item swapped for the other kind may
+  // still come after the swap was sent ahead of it.
   static constexpr juce::uint32 kSwapReportWindowMs = 30000;
 
   // Starts the thread (held until the controller releases it).
@@ -174,9 +174,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // The renamed folder's walk sent a swap at the path itself: the old item's
   // delete and the new item's add are queued.
   bool ReplacedInRenamedFolder(const juce::String& path, int pathType);
-  // A removal reported after the renamed folder's walk sent the swap at its
-  // path: that walk queued the old item's delete already, and the row there
-  // may be the new item's by now. Consumes the walk's note.
+  // A removal reported after a swap at its path was sent ahead of the swap's
+  // own reports (by a renamed folder's look, or from a rename's report): the
+  // old item's delete is queued already, and the row there may be the new
+  // item's by now. Consumes the note NoteSwapSent left.
   bool IsRemovalOfSwapSent(const juce::String& path);
   void NoteSwapSent(const juce::String& path);
 
@@ -193,7 +194,7 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   std::function<void()> m_rescan;
   // Folder renames as delivered (old, new), oldest first, a bounded number.
   std::deque<std::pair<juce::String, juce::String>> m_folderRenames;
-  // Paths whose swap a renamed folder's walk sent, with the time it did.
+  // Paths whose swap was sent ahead of its reports, with the time it was.
   std::map<juce::String, juce::uint32> m_swapsSent;
   juce::CriticalSection m_lock;
 };
