@@ -585,6 +585,20 @@ TEST_F(FileWatchMessageFilterTest, AFolderThatAQueuedRenameNamesIsLeftToThatRena
   EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
 }
 
+// A removal and an addition of a path merged into a change while a folder
+// above it was renamed: a folder reported only as changed that nothing knows
+// goes up as new, with what it holds.
+TEST_F(FileWatchMessageFilterTest, AFolderReportedOnlyAsChangedThatNothingKnowsIsAdded) {
+  const juce::String n = Folder("N"), inner = Write("N/in.txt", "inside");
+  Deliver(M, n);
+  TranslateAll();
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FOLDER_ADD, n, n, "", 0, 0, 0},
+      {UP_OP_FILE_ADD, inner, inner, SyncHelper::GetFileMD5(inner), 1, 0, 0},
+  };
+  EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
+}
+
 // The folder was renamed box -> Box earlier, and that went up (the rows say
 // Box); now a file in it is renamed and the folder renamed back to box at
 // once. Both renames follow the folder's names back only as far as a stored
