@@ -123,7 +123,9 @@ void FileWatchMessageFilter::OnFileRenamed(CFileSystemEventArgs* args) {
     message->m_sDeliveredPath = message->m_sPath;
     message->m_sDeliveredSrcPath = message->m_sSrcPath;
     ResolvePathLocked(*message);
-    if (message->m_nPathType == SyncHelper::PATH_FOLDER) {
+    // A stored file renamed and then swapped for a folder at its new name is
+    // no folder rename: the paths below the new name never had the old one.
+    if (message->m_nPathType == SyncHelper::PATH_FOLDER && !SyncFileDataManager::IsFileInDB(message->m_sSrcPath)) {
       m_folderRenames.emplace_back(message->m_sSrcPath, message->m_sPath);
       if (m_folderRenames.size() > kFolderRenamesKept) m_folderRenames.pop_front();
     }
@@ -213,6 +215,7 @@ void FileWatchMessageFilter::ClearFileWatchMessage() {
     const juce::ScopedLock guard(m_lock);
     m_messages.clear();
     m_folderRenames.clear();
+    m_swapsSent.clear();
   }
   WriteMessageLog(KeyPoint, "ClearFileWatchMessage");
 }
@@ -424,14 +427,18 @@ bool FileWatchMessageFilter::ReplacesOtherKind(const juce::String& path, int pat
   // everything in it. Without the delete the service would keep the old item
   // and give the new one another name. The program itself never leaves such
   // a pair (its rows follow its changes), so this comes before the ignore
-  // list, whose entries of the path it must not take for its own.
-  if (pathType == SyncHelper::PATH_FOLDER && SyncFileDataManager::IsFileInDB(path)) {
+  // list, whose entries of the path it must not take for its own. Under a
+  // folder renamed a moment later, the old item's row still has the name it
+  // had before the rename.
+  if (pathType != SyncHelper::PATH_FILE && pathType != SyncHelper::PATH_FOLDER) return false;
+  const int stored = KindInDatabase(path, -1);
+  if (pathType == SyncHelper::PATH_FOLDER && stored == SyncHelper::PATH_FILE) {
     Log(KeyPoint, "ReplacesOtherKind", "A file was replaced by a folder, path is " + path);
     AddMessage(path, path, juce::String(), WATCHER_EVENT_REMOVED, 1);
     QueueTreeAdd(path);
     return true;
   }
-  if (pathType == SyncHelper::PATH_FILE && SyncFileDataManager::IsFolderInDB(path)) {
+  if (pathType == SyncHelper::PATH_FILE && stored == SyncHelper::PATH_FOLDER) {
     Log(KeyPoint, "ReplacesOtherKind", "A folder was replaced by a file, path is " + path);
     AddMessage(path, path, juce::String(), WATCHER_EVENT_REMOVED, 0);
     QueueFileAdd(path);
@@ -440,10 +447,36 @@ bool FileWatchMessageFilter::ReplacesOtherKind(const juce::String& path, int pat
   return false;
 }
 
+bool FileWatchMessageFilter::ReplacedInRenamedFolder(const juce::String& path, int pathType) {
+  if (!ReplacesOtherKind(path, pathType)) return false;
+  NoteSwapSent(path);
+  return true;
+}
+
+void FileWatchMessageFilter::NoteSwapSent(const juce::String& path) {
+  const juce::uint32 now = juce::Time::getMillisecondCounter();
+  for (auto it = m_swapsSent.begin(); it != m_swapsSent.end();)
+    it = now - it->second >= kSwapReportWindowMs ? m_swapsSent.erase(it) : std::next(it);
+  m_swapsSent[path] = now;
+}
+
+bool FileWatchMessageFilter::IsRemovalOfSwapSent(const juce::String& path) {
+  const auto it = m_swapsSent.find(path);
+  if (it == m_swapsSent.end()) return false;
+  const bool recent = juce::Time::getMillisecondCounter() - it->second < kSwapReportWindowMs;
+  m_swapsSent.erase(it);
+  // Gone again, the new item's removal is the user's own.
+  return recent && juce::File(path).exists();
+}
+
 void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& message) {
   const juce::String& p = message.m_sPath;
   if (m_pIgnoreList && m_pIgnoreList->CheckAndRemove(p, p, WATCHER_EVENT_REMOVED)) {
     Log(NormalLog, "TranslateDeleteEvent", "TranslateDeleteEvent By download File or the program, path is " + p);
+    return;
+  }
+  if (IsRemovalOfSwapSent(p)) {
+    Log(NormalLog, "TranslateDeleteEvent", "The swap's removal went with its folder's rename, path is " + p);
     return;
   }
   // What the program made there is gone with the user's removal: its report,
@@ -473,6 +506,12 @@ void FileWatchMessageFilter::TranslateChangedEvent(const FileWatchMessage& messa
     }
     AddMessage(p, p, SyncHelper::GetFileMD5(p), WATCHER_EVENT_MODIFIED, 1);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
+    // A removal and addition merged where the path was gone for a moment (a
+    // folder above it renamed): a folder nothing knows is new.
+    if (!IsKnownSource(p, 0)) {
+      QueueTreeAdd(p);
+      return;
+    }
     Log(KeyPoint, "TranslateChangedEvent", "ChangedEvent judge File is Folder type, path is " + p);
   } else {
     LogGone("TranslateChangedEvent", p);
@@ -503,6 +542,7 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
     if (message.m_nPathType == SyncHelper::PATH_FILE) QueueChangeBeforeOwnRename(n, o);
     return;
   }
+  if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
       QueueFileAdd(n);
@@ -528,6 +568,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     if (message.m_nPathType == SyncHelper::PATH_FILE) QueueChangeBeforeOwnRename(n, o);
     return;
   }
+  if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
       QueueFileAdd(n);
@@ -542,6 +583,31 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
   } else {
     LogGone("TranslateMoveEvent", n);
   }
+}
+
+bool FileWatchMessageFilter::SourceReplacedAtTarget(const FileWatchMessage& message) {
+  const int now = message.m_nPathType;
+  if (now != SyncHelper::PATH_FILE && now != SyncHelper::PATH_FOLDER) return false;
+  // A change queued for the source is newer than its row: a file swapped
+  // for a folder and that folder renamed is a folder's rename.
+  int queuedIsFile = 0;
+  const bool queued = m_pUpManager && m_pUpManager->FindTaskByPath(message.m_sSrcPath, queuedIsFile);
+  const int source = queued ? (queuedIsFile ? SyncHelper::PATH_FILE : SyncHelper::PATH_FOLDER)
+                            : KindInDatabase(message.m_sSrcPath, -1);
+  if (source == SyncHelper::PATH_UNKNOWN || source == now) return false;
+  Log(KeyPoint, "SourceReplacedAtTarget",
+      "Replaced by an item of the other kind where it went, path is " + message.m_sPath);
+  AddMessage(message.m_sSrcPath, message.m_sSrcPath, juce::String(), WATCHER_EVENT_REMOVED,
+             source == SyncHelper::PATH_FILE ? 1 : 0);
+  // The new item goes up from here: its own reports may have been merged
+  // into this one. Those that follow only repeat it, but for the removal
+  // among them, which is the renamed item's.
+  if (now == SyncHelper::PATH_FOLDER)
+    QueueTreeAdd(message.m_sPath);
+  else
+    QueueFileAdd(message.m_sPath);
+  NoteSwapSent(message.m_sPath);
+  return true;
 }
 
 void FileWatchMessageFilter::QueueChangeBeforeOwnRename(const juce::String& path, const juce::String& oldPath) {
@@ -614,15 +680,25 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
       if (SyncHelper::IsIgnoredFileName(Common::String_GetFileName(path).toLowerCase())) continue;
       // Stored under the old name until the rename goes up, or already under the new one.
       SyncFileData row;
-      const bool known = SyncFileDataManager::SelectSyncFileData(path, row) ||
-                         SyncFileDataManager::SelectSyncFileData(oldFolder + path.substring(folder.length()), row);
+      bool known = SyncFileDataManager::SelectSyncFileData(path, row) ||
+                   SyncFileDataManager::SelectSyncFileData(oldFolder + path.substring(folder.length()), row);
+      // Or under the names it had before the folder renames above it that
+      // are not up yet (a folder in it renamed as well).
+      if (!known) {
+        const juce::ScopedLock guard(m_lock);
+        for (const juce::String& before : EarlierPathsLocked(path))
+          if ((known = SyncFileDataManager::SelectSyncFileData(before, row))) break;
+      }
+      if (!known) {
+        // A change still queued here or for upload (a rename within the
+        // folder, a move into it) says it itself.
+        int queuedIsFile = 0;
+        if (IsPathQueued(path) || (m_pUpManager && m_pUpManager->FindTaskByPath(path, queuedIsFile))) continue;
+        // A folder's row there: the folder was swapped for this file.
+        if (ReplacedInRenamedFolder(path, SyncHelper::PATH_FILE)) continue;
+      }
       const juce::File file(path);
       if (known && row.m_FileSize == file.getSize() && file.getLastModificationTime().toMilliseconds() < recent)
-        continue;
-      // A change still queued here or for upload (a rename within the folder,
-      // a move into it) says it itself.
-      int queuedIsFile = 0;
-      if (!known && (IsPathQueued(path) || (m_pUpManager && m_pUpManager->FindTaskByPath(path, queuedIsFile))))
         continue;
       const juce::String md5 = SyncHelper::GetFileMD5(path);
       if (known && row.m_Md5 == md5) continue;
@@ -636,8 +712,15 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
     }
     for (const juce::String& sub : subfolders) {
       if (!SyncFileDataManager::IsFolderInDB(sub) &&
-          !SyncFileDataManager::IsFolderInDB(oldFolder + sub.substring(folder.length())))
+          !SyncFileDataManager::IsFolderInDB(oldFolder + sub.substring(folder.length()))) {
+        // A change still queued for it (a rename to its name, its addition)
+        // says it itself, with what it holds: sent from here, a folder renamed
+        // to it would go up as a new one beside the old.
+        if (IsPathQueued(sub)) continue;
+        // A file's row there: the file was swapped for this folder, which goes up whole.
+        if (ReplacedInRenamedFolder(sub, SyncHelper::PATH_FOLDER)) continue;
         AddMessage(sub, sub, juce::String(), WATCHER_EVENT_ADDED, 0);
+      }
       folders.push_back(sub);
     }
   }

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   static constexpr DWORD kExitWaitMs = 500;
   // How recent a file's time must be for a folder's rename to look at its content.
   static constexpr juce::int64 kRecentChangeMs = 10 * 60 * 1000;
+  // How long the removal report of an item swapped for the other kind may
+  // still come after the swap was sent ahead of it.
+  static constexpr juce::uint32 kSwapReportWindowMs = 30000;
 
   // Starts the thread (held until the controller releases it).
   FileWatchMessageFilter(const juce::String& name, IUpTaskQueue* upManager, ProgramChangeIgnoreList* ignoreList);
@@ -132,6 +136,11 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // path (a rename's source, a removed path); unknown when neither does.
   int KindOfSource(const juce::String& oldPath, int unknown);
   bool IsKnownSource(const juce::String& oldPath, int isFile);
+  // A rename or move whose target holds an item of the other kind now than
+  // the one known at its source: the item was replaced there right after it
+  // arrived, so what is left of the relocation is its source's removal and
+  // the new item's addition. Queues both; false for anything else.
+  bool SourceReplacedAtTarget(const FileWatchMessage& message);
   void QueueFileAdd(const juce::String& path);
   // The folder, then its files (but the shell's own) and sub-folders, breadth first.
   // A file replaced by a folder of the same name (or the reverse): queues
@@ -162,6 +171,15 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // and whose name is gone: a rename in the folder, whose event carries it.
   bool IsRenamedSibling(const juce::String& path, const juce::String& folder, const juce::String& oldFolder,
                         const juce::String& md5);
+  // The renamed folder's walk sent a swap at the path itself: the old item's
+  // delete and the new item's add are queued.
+  bool ReplacedInRenamedFolder(const juce::String& path, int pathType);
+  // A removal reported after a swap at its path was sent ahead of the swap's
+  // own reports (by a renamed folder's look, or from a rename's report): the
+  // old item's delete is queued already, and the row there may be the new
+  // item's by now. Consumes the note NoteSwapSent left.
+  bool IsRemovalOfSwapSent(const juce::String& path);
+  void NoteSwapSent(const juce::String& path);
 
   ProgramChangeIgnoreList* m_pIgnoreList;
   IUpTaskQueue* m_pUpManager;
@@ -176,5 +194,7 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   std::function<void()> m_rescan;
   // Folder renames as delivered (old, new), oldest first, a bounded number.
   std::deque<std::pair<juce::String, juce::String>> m_folderRenames;
+  // Paths whose swap was sent ahead of its reports, with the time it was.
+  std::map<juce::String, juce::uint32> m_swapsSent;
   juce::CriticalSection m_lock;
 };

@@ -329,11 +329,9 @@ TEST_F(ConvergenceE2ETest, AFolderRemovedAndMadeAgainAtOnceLosesItsOldFilesOnThe
 }
 
 // A file swapped for a folder of its name, and the folder holding it renamed
-// a moment later: the old file leaves the service, the new folder arrives.
-// Still open: the service keeps the old file and the new folder goes up as
-// "f.txt (1)". Disabled until mended, so that it shows the fault without
-// failing every run.
-TEST_F(ConvergenceE2ETest, DISABLED_AFileSwappedForAFolderJustBeforeItsFoldersRenameLeavesTheService) {
+// a moment later: the old file leaves the service, the new folder arrives
+// (not as "f.txt (1)" beside the old file).
+TEST_F(ConvergenceE2ETest, AFileSwappedForAFolderJustBeforeItsFoldersRenameLeavesTheService) {
   FolderInStep("P", "f.txt", "file");
   ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(WaitUntil([&] { return logic->GetProgramChangeIgnoreList()->GetCount() == 0; }));
@@ -342,6 +340,22 @@ TEST_F(ConvergenceE2ETest, DISABLED_AFileSwappedForAFolderJustBeforeItsFoldersRe
   { std::ofstream(m_rootPath / "P" / "f.txt" / "in.txt", std::ios::binary) << "inside"; }
   fs::rename(m_rootPath / "P", m_rootPath / "R");
   const std::vector<std::string> expected = {"R/", "R/f.txt/", "R/f.txt/in.txt=inside"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
+// The reverse: a folder swapped for a file of its name.
+TEST_F(ConvergenceE2ETest, AFolderSwappedForAFileJustBeforeItsFoldersRenameLeavesTheService) {
+  const juce::int64 p = MakeServiceFolder("P");
+  const juce::int64 d = Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=d")["dir"]["id"].asInt64();
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(d) + "&name=in.txt", "inside");
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("P/d/in.txt") == "inside" && Settled(); }));
+  ASSERT_TRUE(WaitUntil([&] { return logic->GetProgramChangeIgnoreList()->GetCount() == 0; }));
+  fs::remove_all(m_rootPath / "P" / "d");
+  { std::ofstream(m_rootPath / "P" / "d", std::ios::binary) << "file"; }
+  fs::rename(m_rootPath / "P", m_rootPath / "R");
+  const std::vector<std::string> expected = {"R/", "R/d=file"};
   EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }

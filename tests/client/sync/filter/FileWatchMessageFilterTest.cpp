@@ -491,6 +491,114 @@ TEST_F(FileWatchMessageFilterTest, ChangesUnderAFolderRenamedAMomentLaterFollowT
   EXPECT_EQ(tasks, expected) << testing::PrintToString(m_up.Tasks());
 }
 
+// A folder renamed (here only in case) and, a moment after, an item in it
+// swapped for the other kind: the rename's look at the folder sends the swap,
+// and it has gone up (the rows say so) before the watcher's reports of the
+// swap come through. The removal among them is the old item's, sent already,
+// not a removal of the new item that now holds the path's row.
+TEST_F(FileWatchMessageFilterTest, ASwapSentWithItsFoldersRenameIsNotRemovedByItsLateReports) {
+  for (const bool toFolder : {true, false}) {
+    SCOPED_TRACE(toFolder ? "file to folder" : "folder to file");
+    const std::string old = toFolder ? "d1" : "d2", now = toFolder ? "D1" : "D2";
+    const juce::int64 base = toFolder ? 50 : 60;
+    SaveFolder(FolderRow(base, Local(old), 1));
+    if (toFolder)
+      SaveFile(FileRow(base + 1, Local(old + "/x"), base, "0123"));
+    else
+      SaveFolder(FolderRow(base + 1, Local(old + "/x"), base));
+    const juce::String d = Folder(now), x = Local(now + "/x");
+    const juce::String inner = toFolder ? Write(now + "/x/inner.txt", "inner") : Write(now + "/x", "file");
+
+    Deliver(RN, d, Local(old));
+    TranslateAll();
+    const int oldItemDelete = toFolder ? UP_OP_FILE_DELETE : UP_OP_FOLDER_DELETE;
+    const auto sent = m_up.Tasks();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const QueuedTask& t) { return t.op == oldItemDelete && t.path == x; }))
+        << testing::PrintToString(sent);
+
+    // The rename and the swap went up.
+    ASSERT_TRUE(SyncFileDataManager::DeleteFolderByID(base));
+    SaveFolder(FolderRow(base, d, 1));
+    if (toFolder) {
+      ASSERT_TRUE(SyncFileDataManager::DeleteFileByID(base + 1));
+      SaveFolder(FolderRow(base + 2, x, base));
+    } else {
+      ASSERT_TRUE(SyncFileDataManager::DeleteFolderByID(base + 1));
+      SaveFile(FileRow(base + 2, x, base, SyncHelper::GetFileMD5(x)));
+    }
+    m_up.Forget();
+    Deliver(D, x);
+    Deliver(A, x);
+    if (toFolder) Deliver(A, inner);
+    TranslateAll();
+    for (const QueuedTask& t : m_up.Tasks())
+      EXPECT_NE(t.op, t.isFile ? UP_OP_FILE_DELETE : UP_OP_FOLDER_DELETE) << testing::PrintToString(m_up.Tasks());
+  }
+}
+
+// An item renamed and at once swapped, at its new name, for the other kind:
+// the renamed item is gone, so its old name leaves the service; the new item
+// is added, and the removal among its reports is not its own.
+TEST_F(FileWatchMessageFilterTest, AnItemRenamedThenSwappedForTheOtherKindLeavesItsOldName) {
+  SaveFile(FileRow(70, Local("a.txt"), 1, "0123"));
+  SaveFolder(FolderRow(71, Local("p"), 1));
+  const juce::String b = Folder("b"), q = Write("q", "file");
+  const juce::String inner = Write("b/inner.txt", "inner");
+  Deliver(RN, b, Local("a.txt"));
+  Deliver(D, b);
+  Deliver(A, b);
+  Deliver(A, inner);
+  Deliver(RN, q, Local("p"));
+  Deliver(D, q);
+  Deliver(A, q);
+  TranslateAll();
+  // The up manager keeps one task of a path.
+  std::vector<QueuedTask> tasks;
+  for (const QueuedTask& t : m_up.Tasks())
+    if (std::find(tasks.begin(), tasks.end(), t) == tasks.end()) tasks.push_back(t);
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FILE_DELETE, Local("a.txt"), Local("a.txt"), "", 1, 70, 70},
+      {UP_OP_FOLDER_ADD, b, b, "", 0, 0, 0},
+      {UP_OP_FILE_ADD, inner, inner, SyncHelper::GetFileMD5(inner), 1, 0, 0},
+      {UP_OP_FOLDER_DELETE, Local("p"), Local("p"), "", 0, 71, 71},
+      {UP_OP_FILE_ADD, q, q, SyncHelper::GetFileMD5(q), 1, 0, 0},
+  };
+  EXPECT_EQ(tasks, expected) << testing::PrintToString(m_up.Tasks());
+}
+
+// A folder renamed, and a folder in it renamed by the user a moment later:
+// the first rename's look inside finds the second one's new name, whose own
+// report is still queued. That report says it: sent from the look, the
+// folder would go up as a new one beside the stored one, with copies of its files.
+TEST_F(FileWatchMessageFilterTest, AFolderThatAQueuedRenameNamesIsLeftToThatRename) {
+  SaveFolder(FolderRow(80, Local("P"), 1));
+  SaveFolder(FolderRow(81, Local("P/S"), 80));
+  SaveFile(FileRow(82, Local("P/S/f.txt"), 81, SyncHelper::GetFileMD5(Write("R/T/f.txt", "as stored"))));
+  const juce::String r = Local("R"), t = Local("R/T");
+  Deliver(RN, r, Local("P"));
+  Deliver(RN, t, Local("R/S"));
+  TranslateAll();
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FOLDER_RENAME, r, Local("P"), "", 0, 0, 0},
+      {UP_OP_FOLDER_RENAME, t, Local("R/S"), "", 0, 0, 0},
+  };
+  EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
+}
+
+// A removal and an addition of a path merged into a change while a folder
+// above it was renamed: a folder reported only as changed that nothing knows
+// goes up as new, with what it holds.
+TEST_F(FileWatchMessageFilterTest, AFolderReportedOnlyAsChangedThatNothingKnowsIsAdded) {
+  const juce::String n = Folder("N"), inner = Write("N/in.txt", "inside");
+  Deliver(M, n);
+  TranslateAll();
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FOLDER_ADD, n, n, "", 0, 0, 0},
+      {UP_OP_FILE_ADD, inner, inner, SyncHelper::GetFileMD5(inner), 1, 0, 0},
+  };
+  EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
+}
+
 // The folder was renamed box -> Box earlier, and that went up (the rows say
 // Box); now a file in it is renamed and the folder renamed back to box at
 // once. Both renames follow the folder's names back only as far as a stored
