@@ -574,6 +574,19 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       QueueFileAdd(n);
       return;
     }
+    if (IsAnotherItemInStep(n, o)) {
+      // A removal and an arrival of the same name in another folder, paired
+      // by the watcher: the file at the target is the synced item the
+      // database holds there (the program's own move, say), not the one that
+      // left. Sent as a move, it would replace that item on the service with
+      // the file the user removed.
+      Log(KeyPoint, "TranslateMoveEvent", "Another synced item stands at the target, removed is " + o);
+      FileWatchMessage removal;
+      removal.m_nType = WATCHER_EVENT_REMOVED;
+      removal.m_sPath = removal.m_sSrcPath = o;
+      TranslateDeleteEvent(removal);
+      return;
+    }
     AddMessage(n, o, juce::String(), message.m_nType, 1);
     QueueContentChangeAfterMove(n, o);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
@@ -742,6 +755,15 @@ bool FileWatchMessageFilter::IsRenamedSibling(const juce::String& path, const ju
     if (row.m_Md5 == md5 && !juce::File(parent + "/" + name).exists()) return true;
   }
   return false;
+}
+
+bool FileWatchMessageFilter::IsAnotherItemInStep(const juce::String& path, const juce::String& oldPath) {
+  SyncFileData here, source;
+  if (!SyncFileDataManager::SelectSyncFileData(path, here) || !SyncFileDataManager::SelectSyncFileData(oldPath, source) ||
+      here.m_FileID == source.m_FileID)
+    return false;
+  const juce::String md5 = SyncHelper::GetFileMD5(path);
+  return md5.isNotEmpty() && md5.equalsIgnoreCase(here.m_Md5) && !md5.equalsIgnoreCase(source.m_Md5);
 }
 
 void FileWatchMessageFilter::QueueContentChangeAfterMove(const juce::String& newPath, const juce::String& oldPath) {

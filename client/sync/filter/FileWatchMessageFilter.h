@@ -158,6 +158,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // move keeps the server's old content, so a change follows when the digest
   // differs from the one stored for the old path.
   void QueueContentChangeAfterMove(const juce::String& newPath, const juce::String& oldPath);
+  // The file at path is another synced item than the one the database holds
+  // at oldPath, and holds that item's synced content (not oldPath's).
+  bool IsAnotherItemInStep(const juce::String& path, const juce::String& oldPath);
   // A folder renamed a moment after changes in it: those changes may have
   // been delivered, under the old path, before the rename, and found nothing
   // there. The folder is looked at once: a file that is new, or changed

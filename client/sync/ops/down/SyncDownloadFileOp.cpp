@@ -21,6 +21,7 @@
 #include "client/sync/ops/down/DownFileRelocation.h"
 #include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/records/SyncFileDataManager.h"
+#include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/registry/DownSyncPathRegistry.h"
 #include "client/sync/status/SyncPathList.h"
 #include "client/sync/status/SyncStatusTracker.h"
@@ -63,9 +64,12 @@ bool IsPlainFile(const juce::String& path) {
 }
 
 // The result of a part the disk refused (errno): a full disk is tried
-// again; anything else drops the task.
+// again, and so is a folder that went from under the part (the next run finds
+// out where the file belongs); anything else drops the task.
 int ResultOfLocalError(int error) {
-  return error == ENOSPC || error == EDQUOT ? SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK : SYNC_RESULT_ERROR_REMOVE;
+  return error == ENOSPC || error == EDQUOT || error == ENOENT || error == ENOTDIR
+             ? SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK
+             : SYNC_RESULT_ERROR_REMOVE;
 }
 
 // The names the program freed for the service's version, with when.
@@ -290,6 +294,7 @@ int SyncDownloadFileOp::Prepare_SyncOperation() {
     return built;
   }
   if (!IsSafePath(task, m_sDownloadFilePath)) return SYNC_RESULT_CANCEL;
+  if (const int folder = FolderLeftHere(); folder != SYNC_RESULT_SUCCESS) return folder;
   if (const int carried = CarryEarlierPlacement(); carried != SYNC_RESULT_SUCCESS) return carried;
   if (NameHeldByAnotherItem() || ItemLeftItsName()) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   m_bTargetExisted = juce::File(m_sDownloadFilePath).exists();
@@ -446,6 +451,37 @@ bool SyncDownloadFileOp::ItemLeftItsName() {
   return WaitForName("the file has left ");
 }
 
+int SyncDownloadFileOp::FolderLeftHere() {
+  const juce::String parent = DownOps::ParentOf(m_sDownloadFilePath);
+  if (juce::File(parent).isDirectory()) return SYNC_RESULT_SUCCESS;
+  const juce::int64 rootID = SyncRootFolder::GetInstance()->GetRootFolderID();
+  SyncFolderData gone;
+  if (!SyncFileDataManager::SelectSyncFolderData(parent, gone) || gone.m_FolderID == rootID) {
+    Error("SyncDownloadFileOp::FolderLeftHere", "the file's folder is not here, path is " + parent);
+    return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+  }
+  // The highest folder that left: those below it left with it.
+  for (SyncFolderData up; gone.m_ParentID != rootID &&
+                          SyncFileDataManager::SelectSyncFolderDataByID(gone.m_ParentID, up) &&
+                          !juce::File(up.m_FolderPath).isDirectory();)
+    gone = up;
+  // The user removed, renamed or swapped it and the report is on its way
+  // (the first wait gives the watcher time to read it): that change goes up
+  // first and tells where the file belongs.
+  const auto pending = GetSyncEngineLinks().isPathPending;
+  if ((Task()->m_nNameWaits == 0 || (pending && pending(gone.m_FolderPath))) &&
+      SyncDownBaseOperation::WaitForName(Task(), "the file's folder has left ", gone.m_FolderPath))
+    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  // No change of it is coming (its report was lost, or taken for another
+  // item's): its rows stand for a folder that is not here, while the service
+  // holds it with this file, which the user never saw. A full pull brings the
+  // folder back with all it holds there, this file among them.
+  Error("SyncDownloadFileOp::FolderLeftHere", "the file's folder left without a change on its way, path is " +
+                                                  gone.m_FolderPath);
+  Task()->m_bSaveOnCancel.store(true);
+  return DownOps::BringFolderFromService(gone.m_FolderID);
+}
+
 int SyncDownloadFileOp::CarryEarlierPlacement() {
   DownSyncTask* task = Task();
   const SyncFileData& record = *Record();
@@ -588,8 +624,9 @@ int SyncDownloadFileOp::ReplaceLocalFileByDownloadFile() {
   }
   const DWORD error = GetLastError();
   DownOps::Unignore(target, target, DownOps::IGNORE_ADD);
-  if (error == ERROR_ACCESS_DENIED || error == ERROR_PATH_NOT_FOUND) {
-    // The disk refuses the name or its folder: trying again changes nothing.
+  if (error == ERROR_ACCESS_DENIED) {
+    // The disk refuses the name: trying again changes nothing. (A folder on
+    // the way that is none now is the next run's to find.)
     Error(kTag, "the file cannot be written here, the download is dropped, path is " + target);
     return SYNC_RESULT_ERROR_REMOVE;
   }

@@ -80,6 +80,11 @@ class SyncDownloadFileOp : public SyncDownFileBaseOperation {
   // then; this addition, listed since under a newer name, moves that file
   // there first (untouched only). An error result when the move failed.
   int CarryEarlierPlacement();
+  // The folder the file belongs in is not on the disk: the task waits while
+  // the change that took it away is on its way up; with none coming, a full
+  // pull brings the folder back with what the service holds in it (the task
+  // ends, 1). 0 when the folder is there.
+  int FolderLeftHere();
   // Sets the growing wait of a name that is not ready (false once spent).
   bool WaitForName(const juce::String& why);
   // Takes the part back from a name the file had just left.

@@ -13,6 +13,7 @@
 #include "SyncControllerE2EFixture.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/filter/ProgramChangeIgnoreList.h"
+#include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/tasks/SyncDownTaskManager.h"
 #include "client/sync/watcher/FileSystemWatcher.h"
 #include "common/StringConvert.h"
@@ -212,6 +213,34 @@ TEST_F(ConvergenceE2ETest, AFolderDeletedHereKeepsWhatAnotherDeviceAddedMeanwhil
       const auto contents = Contents(ServerTree());
       EXPECT_NE(std::find(contents.begin(), contents.end(), "the file in its place"), contents.end());
     }
+  }
+}
+
+// A folder leaves this computer without the engine hearing of it (its
+// report lost, or taken for another item's: a swap read as a change) and
+// another device then adds a file inside it. The download finds no folder to
+// write into; the folder comes back with what the service holds in it.
+TEST_F(ConvergenceE2ETest, AFileAddedElsewhereIntoAFolderThatLeftUnheardBringsTheFolderBack) {
+  struct Case {
+    const char* left;  // the folder that left, the file's own or one above it
+    const char* name;
+  };
+  RunWorkflow();
+  const juce::int64 e = MakeServiceFolder("E");
+  const juce::int64 f =
+      Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(e) + "&name=F")["dir"]["id"].asInt64();
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "E" / "F") && Settled(); }));
+  std::vector<std::string> expected = {"E/", "E/F/"};
+  for (const Case& c : {Case{"E/F", "one.txt"}, Case{"E", "two.txt"}}) {
+    SCOPED_TRACE(c.left);
+    const std::string gone = (m_rootPath / c.left).string();
+    logic->GetProgramChangeIgnoreList()->Add(juce::String(gone), juce::String(gone), DownOps::IGNORE_DELETE);
+    fs::remove_all(gone);
+    Admin("put?account=" + Account() + "&parentId=" + std::to_string(f) + "&name=" + c.name, c.name);
+    expected.push_back(std::string("E/F/") + c.name + "=" + c.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
   }
 }
 

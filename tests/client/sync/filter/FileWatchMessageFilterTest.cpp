@@ -370,6 +370,28 @@ TEST_F(FileWatchMessageFilterTest, AFileMovedUnderItsNameWithNewContentIsMovedTh
   EXPECT_EQ(tasks[2], (QueuedTask{UP_OP_FILE_MOVE, same, Local("a/y.txt"), "", 1, 0, 31}));
 }
 
+// The user removed a/in.txt while the program moved another synced file to
+// b/in.txt, and the watcher paired the removal with that arrival by their
+// name. The file at b/in.txt holds its own synced content: the source was
+// removed, and no move replaces the item at b/in.txt with it. A file moved
+// there over another item, with its own content, still moves.
+TEST_F(FileWatchMessageFilterTest, ARemovalPairedWithAnotherItemsArrivalOfItsNameIsARemoval) {
+  SaveFile(FileRow(50, Local("a/in.txt"), 10, "0123"));
+  const juce::String other = Write("b/in.txt", "the other item");
+  SaveFile(FileRow(51, other, 11, SyncHelper::GetFileMD5(other)));
+  const juce::String over = Write("c/x.txt", "moved over");
+  SaveFile(FileRow(52, Local("d/x.txt"), 12, SyncHelper::GetFileMD5(over)));
+  SaveFile(FileRow(53, over, 13, "4567"));
+  Deliver(MV, other, Local("a/in.txt"));
+  Deliver(MV, over, Local("d/x.txt"));
+  TranslateAll();
+  std::vector<QueuedTask> tasks = m_up.Tasks();
+  ASSERT_EQ(tasks.size(), 2u) << testing::PrintToString(tasks);
+  EXPECT_EQ(tasks[0].op, UP_OP_FILE_DELETE);
+  EXPECT_EQ(tasks[0].path, Local("a/in.txt"));
+  EXPECT_EQ(tasks[1], (QueuedTask{UP_OP_FILE_MOVE, over, Local("d/x.txt"), "", 1, 53, 52}));
+}
+
 // The user changed a file just before the program renamed it for the
 // service; the change, delivered under the old name, found nothing there.
 // The program's rename still brings it: the new name's content differs from
