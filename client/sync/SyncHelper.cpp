@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <limits>
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -173,11 +174,28 @@ juce::String GetVersionNumber(const juce::String& version) {
   return bar >= 1 ? version.substring(bar + 1) : juce::String();
 }
 
+namespace {
+
+// The leading digits' value, held at the largest number rather than wrapping:
+// a version out of range compares as the highest, never as a negative one.
+juce::int64 VersionNumberValue(const juce::String& number) {
+  constexpr juce::int64 kMost = std::numeric_limits<juce::int64>::max();
+  juce::int64 value = 0;
+  for (auto p = number.getCharPointer(); !p.isEmpty() && *p >= '0' && *p <= '9'; ++p) {
+    const int digit = static_cast<int>(*p - '0');
+    if (value > (kMost - digit) / 10) return kMost;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
 int CompareVersionValue(const juce::String& a, const juce::String& b) {
   if (a == b) return 0;
   const juce::String numberA = GetVersionNumber(a), numberB = GetVersionNumber(b);
   if (numberA == numberB) return 0;
-  return numberA.getLargeIntValue() > numberB.getLargeIntValue() ? 1 : -1;
+  return VersionNumberValue(numberA) > VersionNumberValue(numberB) ? 1 : -1;
 }
 
 void RefreshTrayWhenIdle() {

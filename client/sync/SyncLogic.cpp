@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 
 #include "base/MyThreadsPool.h"
 #include "client/core/LogWriter.h"
@@ -417,6 +418,7 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
   const juce::int64 sizeLimit = GetAccountData()->GetUserConfig().UC_FileSizeLimit;
 
   std::vector<SyncFolderData> goneFolders;
+  std::vector<SyncFileData> goneFiles;
   SyncFolderData row;
   if (SyncFileDataManager::SelectSyncFolderData(folder.recorded, row)) {
     std::vector<SyncFolderData> childFolders;
@@ -440,8 +442,49 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
           if (!juce::File(onDisk(child.m_FolderPath)).isDirectory()) goneFolders.push_back(child);
       if (filesRead)
         for (const auto& child : childFiles)
-          if (!juce::File(onDisk(child.m_FilePath)).existsAsFile())
-            filter->AddMessage(onDisk(child.m_FilePath), {}, {}, kFileDeleted, 1);
+          if (!juce::File(onDisk(child.m_FilePath)).existsAsFile()) goneFiles.push_back(child);
+    }
+  }
+
+  CPathFilter* pathFilter = CPathFilter::GetInstance();
+  auto syncable = [&](const juce::String& path) {
+    const juce::String name = Common::String_GetFileName(path);
+    const CString wide = Common::String_To_CString(name);
+    const bool included = !pathFilter || (pathFilter->IsIncluded(wide) && !pathFilter->IsExcluded(wide));
+    return included && !SyncDownloadFileOp::IsPartName(name) && !(sizeLimit > 0 && SyncHelper::GetFileSize(path) > sizeLimit);
+  };
+  // A file gone from its name and a new one beside it with its content is the
+  // same file renamed while the program was not running. Sent as a deletion
+  // and an addition, a move another device made of it meanwhile would bring
+  // it back beside the new one: the same content in two places. An item that
+  // took the place of one of the other kind is no rename: the old one goes
+  // first.
+  std::map<juce::String, juce::String> renamedFiles;  // new path -> old path
+  std::map<juce::String, juce::String> digests;       // new path -> content's MD5
+  if (!goneFiles.empty()) {
+    std::vector<bool> paired(goneFiles.size(), false);
+    for (size_t i = 0; i < goneFiles.size(); ++i)
+      paired[i] = juce::File(onDisk(goneFiles[i].m_FilePath)).exists();
+    for (const juce::String& path : files) {
+      if (SyncFileDataManager::IsFileInDB(recorded(path)) || SyncFileDataManager::IsFolderInDB(recorded(path)) ||
+          !syncable(path))
+        continue;
+      const juce::String md5 = digests[path] = SyncHelper::GetFileMD5(path);
+      for (size_t i = 0; i < goneFiles.size() && md5.isNotEmpty(); ++i) {
+        if (paired[i] || goneFiles[i].m_Md5 != md5) continue;
+        paired[i] = true;
+        renamedFiles[path] = onDisk(goneFiles[i].m_FilePath);
+        break;
+      }
+    }
+    for (size_t i = 0; i < goneFiles.size(); ++i) {
+      const juce::String old = onDisk(goneFiles[i].m_FilePath);
+      if (std::none_of(renamedFiles.begin(), renamedFiles.end(), [&](const auto& pair) { return pair.second == old; }))
+        filter->AddMessage(old, {}, {}, kFileDeleted, 1);
+    }
+    for (const auto& [path, old] : renamedFiles) {
+      WriteLog(KeyPoint, "SyncLogic::CompareLocalFolder", "Renamed while the program was not running: " + old + " -> " + path);
+      filter->AddMessage(path, old, {}, kFileRenamed, 1);
     }
   }
 
@@ -470,7 +513,6 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
   for (size_t i = 0; i < added.size(); ++i)
     if (!renamedTo[i]) filter->AddMessage(added[i], {}, {}, kFileAdded, 0);
 
-  CPathFilter* pathFilter = CPathFilter::GetInstance();
   for (const juce::String& path : files) {
     const CString name = Common::String_To_CString(Common::String_GetFileName(path));
     if (SyncDownloadFileOp::IsPartName(Common::String_GetFileName(path))) {
@@ -487,7 +529,12 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
       if (SyncPathList* tips = GetSyncTipList()) tips->AddUnique(path, TIP_FILE_TOO_BIG);
       continue;
     }
-    const juce::String md5 = SyncHelper::GetFileMD5(path);
+    if (renamedFiles.count(path)) {
+      SetPathStatus(path, 2);
+      continue;
+    }
+    const auto digest = digests.find(path);
+    const juce::String md5 = digest != digests.end() ? digest->second : SyncHelper::GetFileMD5(path);
     SyncFileData fileRow;
     if (SyncFileDataManager::SelectSyncFileData(recorded(path), fileRow)) {
       if (fileRow.m_Md5 == md5) {

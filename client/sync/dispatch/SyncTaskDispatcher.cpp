@@ -305,7 +305,10 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
   }
 
   if (found) {
-    const int compared = CompareServerVersion(version, rowVersion);
+    // A deletion without a version is of an item the service no longer has
+    // at all: no version here is newer than that.
+    const bool deletion = task.m_nOp == DOWN_OP_FILE_DELETE || task.m_nOp == DOWN_OP_FOLDER_DELETE;
+    const int compared = deletion && version.isEmpty() ? 1 : CompareServerVersion(version, rowVersion);
     if (compared < 0) {
       Log("Server Version < DB Version, return Success");
       return false;

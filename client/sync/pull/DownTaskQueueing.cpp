@@ -8,8 +8,6 @@
 
 namespace PullQueue {
 
-const char* const kDeleteAnyVersion = "9223372036854775807|9223372036854775807";
-
 DownSyncTask* MakeFileTask(const SyncFileData& record) {
   auto* task = new DownSyncTask();
   task->m_bIsFile = 1;

@@ -191,7 +191,9 @@ void ImmediateSyncFromServerOp::AnalyseDir(const DirContent& dir, bool isRoot) {
   }
   for (SyncFolderData& row : rows) {
     if (m_listedFolders.count(row.m_FolderID)) continue;  // moved elsewhere, see above
-    row.m_VersionValue = PullQueue::kDeleteAnyVersion;
+    // The service holds no version of an item it no longer has: the deletion
+    // carries none, and so can never be taken for the root's version.
+    row.m_VersionValue = juce::String();
     DownSyncTask* task = PullQueue::MakeFolderTask(row);
     task->m_nOp = DOWN_OP_FOLDER_DELETE;
     task->m_bTracksVersion = false;

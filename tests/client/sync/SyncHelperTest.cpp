@@ -46,6 +46,8 @@ TEST(SyncHelperTextTest, ComparesVersionsByTheirSecondNumber) {
   } rows[] = {
       {"1|20", "1|3", 1}, {"1|3", "2|3", 0},  {"5|07", "5|7", -1}, {"1|99", "1|100", -1},
       {"7|7", "7|7", 0},  {"|5", "x", 0},     {"1|5", "", 1},      {"1|9223372036854775807", "1|1", 1},
+      // Out of range: the highest, never wrapped round to a negative number.
+      {"1|99999999999999999999", "1|5", 1}, {"1|5", "1|18446744073709551621", -1},
   };
   for (const Row& row : rows) EXPECT_EQ(SyncHelper::CompareVersionValue(row.a, row.b), row.result) << row.a << " " << row.b;
   EXPECT_EQ(SyncHelper::GetVersionNumber("12|34|5"), "34|5");

@@ -134,7 +134,10 @@ void DownSyncDeleteFolderOp::DeleteUnchangedFiles(const juce::String& folder, co
         DeleteLocalItem(*this, m_pItem->m_pTask, path, m_sDownloadFilePath);
       continue;
     }
-    if (row->m_Md5 == md5 && SyncHelper::CompareVersionValue(row->m_VersionValue, folderVersion) <= 0) {
+    // A deletion without a version (the service no longer has the folder)
+    // takes every unchanged file, whatever its version.
+    const bool older = folderVersion.isEmpty() || SyncHelper::CompareVersionValue(row->m_VersionValue, folderVersion) <= 0;
+    if (row->m_Md5 == md5 && older) {
       const int deleted = DeleteLocalItem(*this, m_pItem->m_pTask, path, m_sDownloadFilePath);
       if (deleted == SYNC_RESULT_SUCCESS) SyncFileDataManager::DeleteFileByID(row->m_FileID);
       if (deleted == SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN) m_bOccupied = true;

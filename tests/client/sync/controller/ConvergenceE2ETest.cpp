@@ -549,6 +549,32 @@ TEST_F(ConvergenceE2ETest, AFileAddedOfflineIntoAFolderRenamedElsewhereGoesUp) {
   EXPECT_EQ(LocalContent("T/f.txt"), "added offline");
 }
 
+// Renamed here while the program did not run, moved elsewhere meanwhile:
+// the file ends in one place, neither copied nor lost.
+TEST_F(ConvergenceE2ETest, AFileRenamedOfflineWhileAnotherDeviceMovedItEndsInOnePlace) {
+  const juce::int64 r = MakeServiceFolder("R");
+  FolderInStep("Burst", "f2.txt", "f2");
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "R") && Settled(); }));
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "Burst" / "f2.txt").string()), row));
+
+  StopEngine();
+  fs::rename(m_rootPath / "Burst" / "f2.txt", m_rootPath / "Burst" / "\xF0\x9F\x98\x80 smile.md");
+  Admin("move?account=" + Account() + "&id=" + std::to_string(row.m_FileID) + "&parentId=" + std::to_string(r));
+  RunWorkflow();
+  // Both changes hold: the other device's move and this computer's rename.
+  const std::vector<std::string> expected = {"Burst/", "R/", "R/\xF0\x9F\x98\x80 smile.md=f2"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  // Renamed, not made again.
+  const Json::Value tree = Admin("tree?account=" + Account());
+  bool kept = false;
+  for (const Json::Value& item : tree["items"])
+    if (item["id"].asInt64() == row.m_FileID) kept = item["status"].asInt() == 0 && item["path"].asString().ends_with(" smile.md");
+  EXPECT_TRUE(kept);
+}
+
 TEST_F(ConvergenceE2ETest, AServiceFolderRenameWhoseLocalFolderWasDeletedEndsInStep) {
   const juce::int64 s = FolderInStep("S", "in.txt", "in S");
   ASSERT_FALSE(HasFailure());
