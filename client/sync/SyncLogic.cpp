@@ -462,26 +462,25 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
   std::map<juce::String, juce::String> renamedFiles;  // new path -> old path
   std::map<juce::String, juce::String> digests;       // new path -> content's MD5
   if (!goneFiles.empty()) {
-    std::vector<bool> paired(goneFiles.size(), false);
+    // Taken by a new file of its content; an item of the other kind at its
+    // place takes none.
+    std::vector<bool> renamed(goneFiles.size(), false), taken(goneFiles.size(), false);
     for (size_t i = 0; i < goneFiles.size(); ++i)
-      paired[i] = juce::File(onDisk(goneFiles[i].m_FilePath)).exists();
+      taken[i] = juce::File(onDisk(goneFiles[i].m_FilePath)).exists();
     for (const juce::String& path : files) {
       if (SyncFileDataManager::IsFileInDB(recorded(path)) || SyncFileDataManager::IsFolderInDB(recorded(path)) ||
           !syncable(path))
         continue;
       const juce::String md5 = digests[path] = SyncHelper::GetFileMD5(path);
       for (size_t i = 0; i < goneFiles.size() && md5.isNotEmpty(); ++i) {
-        if (paired[i] || goneFiles[i].m_Md5 != md5) continue;
-        paired[i] = true;
+        if (taken[i] || goneFiles[i].m_Md5 != md5) continue;
+        taken[i] = renamed[i] = true;
         renamedFiles[path] = onDisk(goneFiles[i].m_FilePath);
         break;
       }
     }
-    for (size_t i = 0; i < goneFiles.size(); ++i) {
-      const juce::String old = onDisk(goneFiles[i].m_FilePath);
-      if (std::none_of(renamedFiles.begin(), renamedFiles.end(), [&](const auto& pair) { return pair.second == old; }))
-        filter->AddMessage(old, {}, {}, kFileDeleted, 1);
-    }
+    for (size_t i = 0; i < goneFiles.size(); ++i)
+      if (!renamed[i]) filter->AddMessage(onDisk(goneFiles[i].m_FilePath), {}, {}, kFileDeleted, 1);
     for (const auto& [path, old] : renamedFiles) {
       WriteLog(KeyPoint, "SyncLogic::CompareLocalFolder", "Renamed while the program was not running: " + old + " -> " + path);
       filter->AddMessage(path, old, {}, kFileRenamed, 1);
