@@ -177,13 +177,8 @@ int SyncDownTaskManager::RunHead(int queueNumber) {
   bool bothEmpty = false;
   {
     const juce::ScopedLock hold(m_queueLock);
-    head->m_bRunning.store(false);
-    if (head->m_bDetached) {  // taken out of its queue while it ran
-      delete head;
-      return result;
-    }
-    if (m_bStop.load()) return SYNC_RESULT_SUCCESS;
-    SettleLocked(queueNumber, head, result);
+    const bool detached = head->m_bDetached;
+    if (!EndRunLocked(queueNumber, head, result)) return detached ? result : SYNC_RESULT_SUCCESS;
     bothEmpty = m_normal.empty() && m_waitAndRetry.empty();
   }
   if (bothEmpty) DownSyncPathRegistry::GetInstance()->Reset();
@@ -222,12 +217,7 @@ int SyncDownTaskManager::SettleWindowLocked() {
   std::vector<std::pair<DownSyncTask*, int>> ended;
   ended.swap(m_ended);
   for (auto& [task, result] : ended) {
-    task->m_bRunning.store(false);
-    if (task->m_bDetached) {  // taken out of its queue while it ran
-      delete task;
-    } else if (!m_bStop.load()) {
-      SettleLocked(DOWN_QUEUE_NORMAL, task, result);
-    }
+    EndRunLocked(DOWN_QUEUE_NORMAL, task, result);
     if (returned == SYNC_RESULT_SUCCESS) returned = result;
   }
   return m_bStop.load() ? SYNC_RESULT_SUCCESS : returned;
@@ -295,6 +285,17 @@ void SyncDownTaskManager::WaitForWindow() {
     }
     m_windowEnded.wait(-1);
   }
+}
+
+bool SyncDownTaskManager::EndRunLocked(int queueNumber, DownSyncTask* task, int result) {
+  task->m_bRunning.store(false);
+  if (task->m_bDetached) {  // taken out of its queue while it ran
+    delete task;
+    return false;
+  }
+  if (m_bStop.load()) return false;
+  SettleLocked(queueNumber, task, result);
+  return true;
 }
 
 void SyncDownTaskManager::SettleLocked(int queueNumber, DownSyncTask* head, int result) {

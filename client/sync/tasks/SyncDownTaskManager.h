@@ -123,6 +123,10 @@ class SyncDownTaskManager {
   void ForEachHeadLocked(const std::function<void(DownSyncTask&)>& act);
   // Under the queue lock: acts on the result of a task that ran.
   void SettleLocked(int queueNumber, DownSyncTask* task, int result);
+  // Under the queue lock: a task that ran is no longer running; one taken out
+  // of its queue meanwhile goes, and unless the manager stops the result is
+  // acted on. False when the task went or the manager stops.
+  bool EndRunLocked(int queueNumber, DownSyncTask* task, int result);
 
   std::vector<DownSyncTask*> m_normal;
   std::vector<DownSyncTask*> m_waitAndRetry;
