@@ -436,21 +436,17 @@ bool FileWatchMessageFilter::ReplacesOtherKind(const juce::String& path, int pat
     Log(KeyPoint, "ReplacesOtherKind", "A file was replaced by a folder, path is " + path);
     AddMessage(path, path, juce::String(), WATCHER_EVENT_REMOVED, 1);
     QueueTreeAdd(path);
+    NoteSwapSent(path);
     return true;
   }
   if (pathType == SyncHelper::PATH_FILE && stored == SyncHelper::PATH_FOLDER) {
     Log(KeyPoint, "ReplacesOtherKind", "A folder was replaced by a file, path is " + path);
     AddMessage(path, path, juce::String(), WATCHER_EVENT_REMOVED, 0);
     QueueFileAdd(path);
+    NoteSwapSent(path);
     return true;
   }
   return false;
-}
-
-bool FileWatchMessageFilter::ReplacedInRenamedFolder(const juce::String& path, int pathType) {
-  if (!ReplacesOtherKind(path, pathType)) return false;
-  NoteSwapSent(path);
-  return true;
 }
 
 void FileWatchMessageFilter::NoteSwapSent(const juce::String& path) {
@@ -708,7 +704,7 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
         int queuedIsFile = 0;
         if (IsPathQueued(path) || (m_pUpManager && m_pUpManager->FindTaskByPath(path, queuedIsFile))) continue;
         // A folder's row there: the folder was swapped for this file.
-        if (ReplacedInRenamedFolder(path, SyncHelper::PATH_FILE)) continue;
+        if (ReplacesOtherKind(path, SyncHelper::PATH_FILE)) continue;
       }
       const juce::File file(path);
       if (known && row.m_FileSize == file.getSize() && file.getLastModificationTime().toMilliseconds() < recent)
@@ -731,7 +727,7 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
         // to it would go up as a new one beside the old.
         if (IsPathQueued(sub)) continue;
         // A file's row there: the file was swapped for this folder, which goes up whole.
-        if (ReplacedInRenamedFolder(sub, SyncHelper::PATH_FOLDER)) continue;
+        if (ReplacesOtherKind(sub, SyncHelper::PATH_FOLDER)) continue;
         AddMessage(sub, sub, juce::String(), WATCHER_EVENT_ADDED, 0);
       }
       folders.push_back(sub);

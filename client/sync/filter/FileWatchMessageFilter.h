@@ -144,7 +144,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   void QueueFileAdd(const juce::String& path);
   // The folder, then its files (but the shell's own) and sub-folders, breadth first.
   // A file replaced by a folder of the same name (or the reverse): queues
-  // the old item's delete and the new item's add; false for anything else.
+  // the old item's delete and the new item's add, and notes the swap sent
+  // ahead of its own reports; false for anything else.
   bool ReplacesOtherKind(const juce::String& path, int pathType);
   void QueueTreeAdd(const juce::String& top);
   // A folder moved to another parent: its folders are made anew at the new
@@ -174,11 +175,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // and whose name is gone: a rename in the folder, whose event carries it.
   bool IsRenamedSibling(const juce::String& path, const juce::String& folder, const juce::String& oldFolder,
                         const juce::String& md5);
-  // The renamed folder's walk sent a swap at the path itself: the old item's
-  // delete and the new item's add are queued.
-  bool ReplacedInRenamedFolder(const juce::String& path, int pathType);
   // A removal reported after a swap at its path was sent ahead of the swap's
-  // own reports (by a renamed folder's look, or from a rename's report): the
+  // own reports (from another report of the path, a renamed folder's look, or
+  // a rename's report): the
   // old item's delete is queued already, and the row there may be the new
   // item's by now. Consumes the note NoteSwapSent left.
   bool IsRemovalOfSwapSent(const juce::String& path);

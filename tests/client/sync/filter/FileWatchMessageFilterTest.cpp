@@ -558,6 +558,47 @@ TEST_F(FileWatchMessageFilterTest, ASwapSentWithItsFoldersRenameIsNotRemovedByIt
   }
 }
 
+// A swap whose new item is reported before the old item's removal (a late
+// report of the program's own download there, resolved to the path, say):
+// the swap goes up from that report, and the removal that follows is the old
+// item's, not a removal of the new item whose row the path holds by then.
+TEST_F(FileWatchMessageFilterTest, ASwapReportedAheadOfItsRemovalIsNotUndoneByThatRemoval) {
+  for (const bool toFolder : {true, false}) {
+    SCOPED_TRACE(toFolder ? "file to folder" : "folder to file");
+    const std::string name = toFolder ? "s1" : "s2";
+    const juce::int64 id = toFolder ? 70 : 80;
+    const juce::String path = Local(name);
+    if (toFolder)
+      SaveFile(FileRow(id, path, 1, "0123"));
+    else
+      SaveFolder(FolderRow(id, path, 1));
+    const juce::String inner = toFolder ? Write(name + "/inner.txt", "inner") : Write(name, "file");
+
+    Deliver(A, path);
+    TranslateAll();
+    const int oldItemDelete = toFolder ? UP_OP_FILE_DELETE : UP_OP_FOLDER_DELETE;
+    const auto sent = m_up.Tasks();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const QueuedTask& t) { return t.op == oldItemDelete && t.path == path; }))
+        << testing::PrintToString(sent);
+
+    // The swap went up.
+    if (toFolder) {
+      ASSERT_TRUE(SyncFileDataManager::DeleteFileByID(id));
+      SaveFolder(FolderRow(id + 1, path, 1));
+    } else {
+      ASSERT_TRUE(SyncFileDataManager::DeleteFolderByID(id));
+      SaveFile(FileRow(id + 1, path, 1, SyncHelper::GetFileMD5(path)));
+    }
+    m_up.Forget();
+    Deliver(D, path);
+    Deliver(A, path);
+    if (toFolder) Deliver(A, inner);
+    TranslateAll();
+    for (const QueuedTask& t : m_up.Tasks())
+      EXPECT_NE(t.op, t.isFile ? UP_OP_FILE_DELETE : UP_OP_FOLDER_DELETE) << testing::PrintToString(m_up.Tasks());
+  }
+}
+
 // An item renamed and at once swapped, at its new name, for the other kind:
 // the renamed item is gone, so its old name leaves the service; the new item
 // is added, and the removal among its reports is not its own.
