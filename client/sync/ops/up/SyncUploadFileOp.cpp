@@ -28,6 +28,10 @@ const char* const kPrepareTag = "SyncUploadPrepareOp::Execute_SyncOperation";
 const char* const kTokenTag = "SyncUploadPrepareOp::ProcessToken";
 const char* const kTransportTag = "SyncUploadPrepareOp::ProcessUploadTransportToken";
 
+// No answer came, or none the service stands by (a 5xx): the request may
+// have been carried out all the same.
+bool NoAnswer(int code) { return code == SYNC_TRANSPORT_FAILURE || IsTransientServiceFailure(code); }
+
 constexpr int kFileVersionConflict = 610;
 
 std::string Utf8(const juce::String& text) { return text.toStdString(); }
@@ -192,7 +196,7 @@ int SyncUploadFileOp::AdoptUnansweredUpload() {
   if (!PostUpRequest(new UploadFileCompletedTask("UploadFileCompletedTask", MakeCompleteRequest(task->m_nUnansweredID)),
                      reply)) {
     // No answer again: asked again on the next run.
-    if (reply.code == SYNC_TRANSPORT_FAILURE || IsTransientServiceFailure(reply.code)) {
+    if (NoAnswer(reply.code)) {
       m_nServerCode = reply.code;
       return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
     }
@@ -203,6 +207,13 @@ int SyncUploadFileOp::AdoptUnansweredUpload() {
   }
   task->m_nUnansweredID = 0;
   const juce::String service(reply.file.doc.md5);
+  // Another device wrote the file since: that content is not this upload's,
+  // and taken for it, it would be overwritten by the local file.
+  if (!service.equalsIgnoreCase(task->m_sMd5)) {
+    WriteLog(KeyPoint, kPrepareTag, "The service holds other content in the unanswered upload, it goes up anew: " +
+                                        task->m_sPath);
+    return -1;
+  }
   // Nothing is sent: the service holds the content.
   m_reply = reply;
   m_reply.type = 3;
@@ -374,7 +385,8 @@ int SyncUploadFileOp::CompleteUpload() {
     // The service may have completed the file and only the answer was lost:
     // the retry asks for the file by its id (the folder's listing no longer
     // holds it once another device moved it), or looks at the folder afresh.
-    if (!SyncFileDataManager::IsFileInDB(Task()->m_sPath)) Task()->m_nUnansweredID = ReplyFileID();
+    // An answer with a code of its own is no lost answer.
+    if (NoAnswer(reply.code) && !SyncFileDataManager::IsFileInDB(Task()->m_sPath)) Task()->m_nUnansweredID = ReplyFileID();
     ServiceFolderNames::Get().Forget(m_nParentID);
     m_nServerCode = reply.code;
     return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;

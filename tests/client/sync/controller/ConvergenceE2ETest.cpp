@@ -1028,6 +1028,26 @@ TEST_F(ConvergenceE2ETest, ANewFileWhoseCompletionAnswerWasLostFollowsAnotherDev
   }
 }
 
+// The answer to a new file's completion is lost, and another device writes
+// the file before the retry: what the service holds then is not this
+// computer's upload, so the retry does not take it for its own (and then
+// send this computer's content over it). Both contents stay.
+TEST_F(ConvergenceE2ETest, ANewFileWhoseCompletionAnswerWasLostKeepsAnotherDevicesLaterWrite) {
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  const int completions = Requests("completeFile");
+  HoldPulls();
+  Fault("op=completeFile&http=502&afterOp=1");
+  std::ofstream(m_rootPath / "a.txt", std::ios::binary) << "made here";
+  ASSERT_TRUE(WaitUntil([&] { return Requests("completeFile") > completions; }));
+  Put("a.txt", "written elsewhere");
+  ReleasePulls();
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return Settled() && local == ServerTree() && Contents(local) == std::vector<std::string>{"made here", "written elsewhere"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // This computer moves a file into one folder while another device moves it
 // into another: the service applies the other device's move first, and then
 // this computer's, the later one. One file, where this computer put it,
