@@ -236,6 +236,14 @@ bool FileWatchMessageFilter::IsPathQueued(const juce::String& path) {
   return false;
 }
 
+bool FileWatchMessageFilter::IsPathArriving(const juce::String& path) {
+  const juce::ScopedLock guard(m_lock);
+  return std::any_of(m_messages.begin(), m_messages.end(), [&path](const auto& message) {
+    return (message->m_nType == WATCHER_EVENT_RENAMED || message->m_nType == WATCHER_EVENT_MOVED) &&
+           message->m_sPath == path && message->m_sSrcPath != path;
+  });
+}
+
 bool FileWatchMessageFilter::IsPathLeaving(const juce::String& path) {
   const juce::ScopedLock guard(m_lock);
   return std::any_of(m_messages.begin(), m_messages.end(), [&path](const auto& message) {
@@ -411,6 +419,12 @@ void FileWatchMessageFilter::TranslateAddEvent(const FileWatchMessage& message) 
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (IsFileTooBig(p)) {
       SyncHelper::ReportFileTooBig(p);
+      return;
+    }
+    // A new folder's first listing reports the file at its last name, ahead
+    // of the move or rename that brought it there: that relocation carries it.
+    if (IsPathArriving(p)) {
+      Log(NormalLog, "TranslateAddEvent", "A queued rename or move brings the file, path is " + p);
       return;
     }
     AddMessage(p, p, SyncHelper::GetFileMD5(p), message.m_nType, 1);

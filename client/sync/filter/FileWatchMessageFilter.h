@@ -69,6 +69,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // Whether a message not yet translated removes the path or renames or moves
   // the item there away.
   bool IsPathLeaving(const juce::String& path);
+  // Whether a message not yet translated renames or moves an item to the path.
+  bool IsPathArriving(const juce::String& path);
   int GetMessageCount();
   // Copies of the queued messages, front first (tests, diagnostics).
   std::vector<FileWatchMessage> GetMessages();

@@ -558,6 +558,22 @@ TEST_F(FileWatchMessageFilterTest, ASwapSentWithItsFoldersRenameIsNotRemovedByIt
   }
 }
 
+// A stored file moved into a folder the watcher just began to watch, and
+// renamed there at once: the folder's first listing reports the file at its
+// last name, ahead of the move and the rename. That report is no new file:
+// sent up, it would go before the relocation and make a second copy.
+TEST_F(FileWatchMessageFilterTest, AListingsReportOfAFileThatAQueuedRelocationBringsThereIsNoNewFile) {
+  const juce::String box = Folder("box");
+  SaveFolder(FolderRow(90, box, 1));
+  SaveFile(FileRow(91, Local("a.txt"), 1, "0123"));
+  const juce::String b = Write("box/b.txt", "moved and renamed");
+  Deliver(A, b);
+  Deliver(MV, Local("box/a.txt"), Local("a.txt"));
+  Deliver(RN, b, Local("box/a.txt"));
+  TranslateAll();
+  for (const QueuedTask& t : m_up.Tasks()) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(m_up.Tasks());
+}
+
 // A swap whose new item is reported before the old item's removal (a late
 // report of the program's own download there, resolved to the path, say):
 // the swap goes up from that report, and the removal that follows is the old
