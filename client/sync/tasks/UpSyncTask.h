@@ -49,9 +49,10 @@ class UpSyncTask {
   UpSyncTask(const UpSyncTask&) = delete;
   UpSyncTask& operator=(const UpSyncTask&) = delete;
 
-  // A file move whose new place is gone before it went up: the file left its
-  // old place for good, and wherever it is now is reported on its own. What
-  // is left to send is the removal of the old place.
+  // A file move or rename with nothing left to carry: its new place is gone
+  // before it went up (wherever the file is now is reported on its own), or
+  // holds the file as an item of its own already. What is left to send is
+  // the removal of the old place.
   void TurnMoveIntoRemovalOfSource();
 
   juce::int64 m_nSequence = 0;

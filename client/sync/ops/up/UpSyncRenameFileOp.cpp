@@ -2,6 +2,7 @@
 
 #include "client/core/LogWriter.h"
 #include "client/core/tasks/FileTasks.h"
+#include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/SyncFileDataManager.h"
@@ -32,6 +33,19 @@ int UpSyncRenameFileOp::Execute_SyncOperation() {
       if (SyncPathList* tips = GetSyncTipList()) tips->RemovePath(task->m_sSrcPath);
     }
     TurnIntoAdd(task);
+    return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+  }
+  // The file went up at its new name already, as an item of its own (a new
+  // folder's first listing reported it there ahead of this rename): what is
+  // left is the old item's removal. Renamed as well, it would stand beside
+  // itself under a free name.
+  SyncFileData target;
+  if (SyncFileDataManager::SelectSyncFileData(task->m_sPath, target) && target.m_FileID != source.m_FileID &&
+      target.m_Md5 == source.m_Md5 && SyncHelper::GetFileMD5(task->m_sPath) == target.m_Md5) {
+    WriteLog(KeyPoint, kTag, "The file is on the service at its new name already, its old item goes: " + task->m_sSrcPath);
+    task->m_nSrcID = source.m_FileID;
+    task->m_nSrcParentID = source.m_ParentID;
+    task->TurnMoveIntoRemovalOfSource();
     return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
   }
   RenameFileRequest request(*m_pRequestHeader, source.m_FileID, m_pRequestHeader->userId,
