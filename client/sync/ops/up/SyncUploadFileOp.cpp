@@ -411,17 +411,20 @@ int SyncUploadFileOp::Success_SyncOperation() {
   return FinishRenamedUpload();
 }
 
-void SyncUploadFileOp::WriteUploadedRecord(const juce::String& path) {
+void SyncUploadFileOp::WriteUploadedRecord(const juce::String& path, bool nameTaken) {
   SyncFileData row;
   SyncHelper::ServerFileToSyncFileData(m_reply.file, row);
   row.m_FilePath = path;
-  if (m_nParentID > 0 && m_reply.file.parentId != m_nParentID) {
+  const bool elsewhere = m_nParentID > 0 && m_reply.file.parentId != m_nParentID;
+  if (elsewhere || nameTaken) {
     WriteLog(KeyPoint, "SyncUploadFileOp::WriteUploadedRecord",
-             "The service holds the file in another folder, the pull moves it: " + path);
+             juce::String(elsewhere ? "The service holds the file in another folder, the pull moves it: "
+                                    : "The service's name of the file is another file's here, the pull renames it: ") +
+                 path);
     // A new file was never pulled: any version the pull has passed is older
     // than the move.
     SyncFileData before;
-    row.m_ParentID = m_nParentID;
+    if (elsewhere) row.m_ParentID = m_nParentID;
     row.m_VersionValue = SyncFileDataManager::SelectSyncFileData(Task()->m_sPath, before)
                              ? before.m_VersionValue
                              : SyncRootFolder::GetInstance()->GetGlobalVersion();
@@ -452,6 +455,19 @@ int SyncUploadFileOp::FinishRenamedUpload() {
   juce::String newPath;
   const int r = ProcessNameConflict(newPath, task->m_sPath, juce::String::fromUTF8(m_reply.file.fileName.c_str()),
                                     m_nParentID);
+  if (r == SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK && newPath.isNotEmpty() && juce::File(newPath).exists() &&
+      juce::File(task->m_sPath).existsAsFile()) {
+    // Another device renamed the file meanwhile, and a file of that name
+    // stands here. The service holds this content now: sent again, the
+    // upload would meet its own version as another device's edit and keep
+    // the file as a copy of itself. It stays under its name here until the
+    // pull can bring the rename.
+    WriteUploadedRecord(task->m_sPath, true);
+    LogSuccess("Upload File", task->m_sPath, m_reply.file.id, juce::String(m_reply.file.versionValue));
+    ReportPathDone(task->m_sPath, task->m_nOp, 0);
+    RemoveFromTips(task->m_sPath);
+    return SYNC_RESULT_SUCCESS;
+  }
   if (r != SYNC_RESULT_SUCCESS) return r;
   ProcessUploadConflict(task->m_sPath);
   LogSuccess("Upload File", newPath, m_reply.file.id, juce::String(m_reply.file.versionValue));

@@ -66,10 +66,11 @@ class SyncUploadFileOp : public SyncUpFileBaseOperation {
   int FinishUpload();
   int FinishRenamedUpload();
   // The reply's file as the row at path. When the service holds the file in
-  // another folder (another device moved it meanwhile), the row keeps this
-  // computer's folder and the version before the upload, so that the pull
-  // brings the move here.
-  void WriteUploadedRecord(const juce::String& path);
+  // another folder (another device moved it meanwhile), or under a name that
+  // another file holds here (nameTaken), the row keeps this computer's folder
+  // and the version before the upload, so that the pull brings the move or
+  // rename here.
+  void WriteUploadedRecord(const juce::String& path, bool nameTaken = false);
   juce::int64 ReplyFileID() const;
   // Both sides changed the file: the local version moves to a free
   // "name (n).ext" and goes up as a new file, the service's version comes

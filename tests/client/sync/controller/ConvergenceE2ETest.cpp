@@ -837,6 +837,32 @@ TEST_F(ConvergenceE2ETest, AFileMovedOutOfAFolderMadeAMomentAgoGoesUpAtItsNewPla
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// Another device renames the file while this computer's edit of it waits to
+// go up, and a new file here already has the name the service gave it. The
+// edit goes up under the service's name; sent a second time, it met its own
+// version as another device's and was kept as a copy beside itself.
+TEST_F(ConvergenceE2ETest, AnEditUploadedUnderANameANewFileHereHoldsMakesNoCopy) {
+  const juce::int64 id = Put("f.png", "as synced");
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("f.png") == "as synced" && Settled(); }));
+  HoldPulls();
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(id) + "&name=r.docx");
+  ASSERT_NO_FATAL_FAILURE(HoldFileChanges());
+  Write("f.png", "edited here");
+  Write("r.docx", "made here");
+  ASSERT_TRUE(WaitUntil([&] { return UpQueued(UP_OP_FILE_ADD); }));
+  Admin("log/clear");
+  ReleaseUploads();
+  ASSERT_TRUE(WaitUntil([&] { return Requests("completeFile") >= 2; }));
+  ReleasePulls();
+  Put("nudge.txt", "wakes the link");
+  EXPECT_TRUE(WaitUntil([&] {
+    return LocalContent("nudge.txt") == "wakes the link" && Settled() && LocalTree(m_rootPath) == ServerTree();
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  EXPECT_EQ(Contents(ServerTree()), (std::vector<std::string>{"edited here", "made here", "wakes the link"}));
+  EXPECT_EQ(LocalContent("r.docx"), "edited here");
+}
+
 TEST_F(ConvergenceE2ETest, AServiceRenameOverriddenByARenameFromHereIsNotAppliedLate) {
   // Another device renames the file and edits it while this computer's own
   // rename of it waits to go up. The service takes this computer's name last;
