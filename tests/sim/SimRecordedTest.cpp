@@ -44,4 +44,31 @@ TEST(SimulationRecorded, AFileBothDevicesRenameInAFolderTheServiceDeletesLivesOn
   EXPECT_TRUE(result.violations.empty()) << Report(result);
 }
 
+// A folder renamed by case only, and a file in it swapped for a folder of
+// its name (or the reverse) right after, by the same device or by the other
+// party before it heard of the rename: the service ends with the new shapes
+// under the new name, and the trees agree.
+TEST(SimulationRecorded, ASwapRightAfterACaseOnlyRenameOfItsFolderGoesUpUnderTheNewName) {
+  struct Case {
+    int renamer, swapper;
+    bool fileBecomesFolder;
+  };
+  for (const Case c : {Case{kA, kA, true}, Case{kA, kA, false}, Case{kW, kA, true}, Case{kA, kB, false}}) {
+    SCOPED_TRACE(std::string(SideName(c.renamer)) + " renames, " + SideName(c.swapper) + " swaps, " +
+                 (c.fileBecomesFolder ? "a file becomes a folder" : "a folder becomes a file"));
+    Step write = Make(Op::Write, kW, c.fileBecomesFolder ? "Docs/x" : "Docs/x/in.txt");
+    write.size = 300;
+    write.tag = 11;
+    Step swap = Make(Op::Swap, c.swapper, c.swapper == c.renamer ? "docs/x" : "Docs/x");
+    swap.size = 200;
+    swap.tag = 12;
+    std::vector<Step> steps = {Make(Op::Mkdir, kW, "Docs")};
+    if (!c.fileBecomesFolder) steps.push_back(Make(Op::Mkdir, kW, "Docs/x"));
+    steps.insert(steps.end(), {write, Make(Op::Quiesce, kService), Make(Op::CaseRename, c.renamer, "Docs", "docs"),
+                               swap, Make(Op::Quiesce, kService)});
+    const RunResult result = Replay(steps, RunOptions());
+    EXPECT_TRUE(result.violations.empty()) << Report(result);
+  }
+}
+
 }  // namespace
