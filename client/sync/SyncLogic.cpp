@@ -45,7 +45,7 @@
 
 namespace {
 
-constexpr int kFileAdded = 1, kFileDeleted = 2, kFileChanged = 3, kFileRenamed = 4;
+constexpr int kFileAdded = 1, kFileDeleted = 2, kFileChanged = 3, kFileRenamed = 4, kFileMoved = 5;
 // File downloads that run at once. Each spends most of its time waiting: for
 // the service's answers (its requests take the request pools' threads only
 // while they are exchanged) and for its file to reach the disk (on a thread
@@ -394,14 +394,45 @@ void SyncLogic::ScanLocalTree() {
   SetPathStatus(rootPath, 1);
   // Links are never followed: the walk lists neither them nor what they point at.
   std::deque<ScannedFolder> folders{{root.getFullPathName(), root.getFullPathName()}};
+  WalkLeftovers left;
   while (!folders.empty() && !m_workflowTask.threadShouldExit()) {
     const ScannedFolder folder = folders.front();
     folders.pop_front();
-    for (const ScannedFolder& sub : CompareLocalFolder(folder)) folders.push_back(sub);
+    for (const ScannedFolder& sub : CompareLocalFolder(folder, left)) folders.push_back(sub);
   }
+  QueueWalkLeftovers(left);
 }
 
-std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const ScannedFolder& folder) {
+void SyncLogic::QueueWalkLeftovers(const WalkLeftovers& left) {
+  FileWatchMessageFilter* filter = m_pFileWatchMessageFilter.get();
+  if (!filter) return;
+  // Sent as a deletion and an addition, a file moved while the program was
+  // not running would come back beside itself when another device moved or
+  // changed it meanwhile: the same content in two places. Only a move that
+  // keeps the name is taken for one; the name and the content both match.
+  auto key = [](const WalkLeftovers::File& file) { return file.md5 + "/" + Common::String_GetFileName(file.path); };
+  std::multimap<juce::String, size_t> byKey;
+  for (size_t i = 0; i < left.added.size(); ++i)
+    if (left.added[i].md5.isNotEmpty()) byKey.emplace(key(left.added[i]), i);
+  std::vector<bool> moved(left.added.size(), false);
+  for (const auto& gone : left.gone) {
+    const auto match = gone.md5.isNotEmpty() ? byKey.find(key(gone)) : byKey.end();
+    if (match == byKey.end()) {
+      filter->AddMessage(gone.path, {}, {}, kFileDeleted, 1);
+      continue;
+    }
+    const WalkLeftovers::File& added = left.added[match->second];
+    moved[match->second] = true;
+    byKey.erase(match);
+    WriteLog(KeyPoint, "SyncLogic::QueueWalkLeftovers",
+             "Moved while the program was not running: " + gone.path + " -> " + added.path);
+    filter->AddMessage(added.path, gone.path, {}, kFileMoved, 1);
+  }
+  for (size_t i = 0; i < left.added.size(); ++i)
+    if (!moved[i]) filter->AddMessage(left.added[i].path, {}, left.added[i].md5, kFileAdded, 1);
+}
+
+std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const ScannedFolder& folder, WalkLeftovers& left) {
   const juce::String& folderPath = folder.path;
   // Below a folder renamed while the program was not running, the rows still
   // carry the old name until the rename has gone up; the changes queued here
@@ -479,8 +510,16 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
         break;
       }
     }
-    for (size_t i = 0; i < goneFiles.size(); ++i)
-      if (!renamed[i]) filter->AddMessage(onDisk(goneFiles[i].m_FilePath), {}, {}, kFileDeleted, 1);
+    // One whose place an item of the other kind took goes at once, ahead of
+    // that item; the others may have moved to another folder of the walk.
+    for (size_t i = 0; i < goneFiles.size(); ++i) {
+      const juce::String gone = onDisk(goneFiles[i].m_FilePath);
+      if (renamed[i]) continue;
+      if (juce::File(gone).exists())
+        filter->AddMessage(gone, {}, {}, kFileDeleted, 1);
+      else
+        left.gone.push_back({gone, goneFiles[i].m_Md5});
+    }
     for (const auto& [path, old] : renamedFiles) {
       WriteLog(KeyPoint, "SyncLogic::CompareLocalFolder", "Renamed while the program was not running: " + old + " -> " + path);
       filter->AddMessage(path, old, {}, kFileRenamed, 1);
@@ -544,7 +583,7 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
       }
     } else {
       SetPathStatus(path, 2);
-      filter->AddMessage(path, {}, md5, kFileAdded, 1);
+      left.added.push_back({path, md5});
     }
   }
   return walk;

@@ -129,9 +129,21 @@ class SyncLogic {
     juce::String path;
     juce::String recorded;
   };
+  // What a folder of the walk could not pair on its own: files gone from
+  // their place, and new files. A gone file and a new one of its name and
+  // content in another folder are one file moved while the program was not
+  // running; the walk pairs them once every folder was seen.
+  struct WalkLeftovers {
+    struct File {
+      juce::String path;  // on disk (a gone file's last place)
+      juce::String md5;   // its content's MD5 (a gone file's as last synced)
+    };
+    std::vector<File> gone, added;
+  };
   // Queues the changes of one folder's files and folders; its subfolders (links
-  // left out).
-  std::vector<ScannedFolder> CompareLocalFolder(const ScannedFolder& folder);
+  // left out). Its gone and new files are left to the walk.
+  std::vector<ScannedFolder> CompareLocalFolder(const ScannedFolder& folder, WalkLeftovers& left);
+  void QueueWalkLeftovers(const WalkLeftovers& left);
 
  private:
   void ResumeWorkers();

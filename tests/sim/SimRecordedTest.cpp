@@ -71,4 +71,20 @@ TEST(SimulationRecorded, ASwapRightAfterACaseOnlyRenameOfItsFolderGoesUpUnderThe
   }
 }
 
+// A device moves a file into another folder while it is not running; the
+// other device moves the same file elsewhere meanwhile. At restart the move
+// goes up as a move of the known file, not as its deletion and a new file:
+// one file remains, at one of the two places.
+TEST(SimulationRecorded, AFileMovedOnBothDevicesOneWhileOffEndsAsOneFile) {
+  Step write = Make(Op::Write, kW, "R/f.txt");
+  write.size = 300;
+  write.tag = 11;
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "R"),           Make(Op::Mkdir, kW, "D"),
+                                   write,                              Make(Op::Quiesce, kService),
+                                   Make(Op::Kill, kB),                 Make(Op::Move, kB, "R/f.txt", "f.txt"),
+                                   Make(Op::Move, kA, "R/f.txt", "D/f.txt"), Make(Op::Quiesce, kService)};
+  const RunResult result = Replay(steps, RunOptions());
+  EXPECT_TRUE(result.violations.empty()) << Report(result);
+}
+
 }  // namespace

@@ -80,6 +80,16 @@ class SyncLogicTest : public dorvtest::DBTest {
     juce::File(path).getParentDirectory().createDirectory();
     ASSERT_TRUE(juce::File(path).replaceWithText(text));
   }
+  // The walk's queue against the expected changes (op code, path below the
+  // root), both in sorted order.
+  void ExpectWalkQueues(std::vector<std::pair<int, std::string>> changes) {
+    logic->ScanLocalTree();
+    std::vector<std::string> queued = UpQueue(*logic), expected;
+    for (const auto& [code, relative] : changes) expected.push_back(std::to_string(code) + " " + Local(relative).toStdString());
+    std::sort(queued.begin(), queued.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(queued, expected);
+  }
 
   dorvtest::TempDir m_dir{"dorv-controller"};
   juce::String m_rootPath;
@@ -227,17 +237,30 @@ TEST_F(SyncLogicTest, TheStartUpWalkFindsAFolderRenamedMeanwhile) {
   AddFile(204, Local("D/S/deep.txt"), 102, SyncHelper::GetFileMD5(Local("E/S/deep.txt")));
   AddFile(205, Local("G/other.txt"), 104, "y");
 
-  logic->ScanLocalTree();
-  std::vector<std::string> queued = UpQueue(*logic);
-  std::sort(queued.begin(), queued.end());
-  auto op = [&](int code, const std::string& relative) {
-    return std::to_string(code) + " " + Local(relative).toStdString();
-  };
-  std::vector<std::string> expected = {op(UP_OP_FILE_DELETE, "E/removed.txt"), op(UP_OP_FILE_MODIFY, "E/changed.txt"),
-                                       op(UP_OP_FOLDER_ADD, "empty"),           op(UP_OP_FOLDER_DELETE, "G"),
-                                       op(UP_OP_FOLDER_DELETE, "gone"),         op(UP_OP_FOLDER_RENAME, "E")};
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(queued, expected);
+  ExpectWalkQueues({{UP_OP_FILE_DELETE, "E/removed.txt"},
+                    {UP_OP_FILE_MODIFY, "E/changed.txt"},
+                    {UP_OP_FOLDER_ADD, "empty"},
+                    {UP_OP_FOLDER_DELETE, "G"},
+                    {UP_OP_FOLDER_DELETE, "gone"},
+                    {UP_OP_FOLDER_RENAME, "E"}});
+}
+
+// A file moved into another folder while the program did not run goes up as
+// a move when it keeps its name and content; another pair, renamed on the way,
+// stays a deletion and a new file.
+TEST_F(SyncLogicTest, TheStartUpWalkFindsAFileMovedMeanwhile) {
+  AddFolder(kRootID, m_rootPath, -1);
+  AddFolder(101, Local("D"), kRootID);
+  juce::File(Local("D")).createDirectory();
+  Write(Local("f.txt"), "moved");
+  Write(Local("E/h.txt"), "moved and renamed");
+  AddFile(201, Local("D/f.txt"), 101, SyncHelper::GetFileMD5(Local("f.txt")));
+  AddFile(202, Local("D/g.txt"), 101, SyncHelper::GetFileMD5(Local("E/h.txt")));
+
+  ExpectWalkQueues({{UP_OP_FILE_MOVE, "f.txt"},
+                    {UP_OP_FILE_DELETE, "D/g.txt"},
+                    {UP_OP_FOLDER_ADD, "E"},
+                    {UP_OP_FILE_ADD, "E/h.txt"}});
 }
 
 TEST_F(SyncLogicTest, AnEmptyOrMissingRootQueuesNoDeletion) {
