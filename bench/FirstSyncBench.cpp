@@ -5,8 +5,8 @@
 //
 //   first_sync_bench [--gtest_filter=...]     DORV_BENCH_FILES (default 2000) files of 4 KiB
 //
-// With DORV_BENCH_TRACE set, the engine's runs print the files in place every
-// 250 ms: a stall (a retry's wait, say) shows as a flat stretch.
+// With DORV_BENCH_TRACE set, the engine's runs print the files last counted
+// every 250 ms: a stall (a retry's wait, say) shows as a flat stretch.
 //
 // Built on the engine's end-to-end fixture; not run by ctest. Prints seconds,
 // requests per file by operation, and the ratio engine / floor.
@@ -117,42 +117,49 @@ class FirstSyncBench : public signintest::ServiceTest {
   }
   // Waits until the engine has settled and `count` says both sides agree;
   // prints where it stands every ten seconds. The files are counted every
-  // 100 ms while the engine works: a count of the service's tree asks the
-  // service for all its items, and asked every 20 ms it took the service's
-  // time from the engine being measured.
-  bool Converge(const std::function<int()>& count, int files) {
+  // 100 ms, but a count on the service only once a second while the engine
+  // works: it asks for the whole tree under the lock every request of the
+  // service takes, and at 1,000 files the counts took 1.7 s of a 7.3 s run
+  // from the engine being measured (the floor runs without them).
+  bool Converge(const std::function<int()>& count, int files, bool countsOnService) {
     const Clock::time_point start = Clock::now();
     Clock::time_point shown = start;
     Clock::time_point traced = start;
     Clock::time_point counted = start;
     const bool trace = std::getenv("DORV_BENCH_TRACE") != nullptr;
     bool allThere = false;
+    int last = -1;
+    bool lastSettled = false;
     return controllertest::WaitUntil(
         [&] {
           // The user sees the files before the engine has told itself it is
           // done (the watcher's reports of its own downloads, the tray's wait).
-          const bool countNow = Clock::now() - counted >= std::chrono::milliseconds(100);
-          if (countNow) counted = Clock::now();
-          if (!allThere && countNow && count() == files) {
-            allThere = true;
-            std::printf("    all %d files in place after %.2f s\n", files, Seconds(Clock::now() - start));
+          const bool settled = Settled();
+          if (Clock::now() - counted >= std::chrono::milliseconds(settled || !countsOnService ? 100 : 1000)) {
+            counted = Clock::now();
+            last = count();
+            lastSettled = settled;
+            if (!allThere && last == files) {
+              allThere = true;
+              std::printf("    all %d files in place after %.2f s\n", files, Seconds(Clock::now() - start));
+            }
           }
           if (trace && Clock::now() - traced > std::chrono::milliseconds(250)) {
             traced = Clock::now();
-            std::printf("    %.2f s: %d files, %s\n", Seconds(traced - start), count(), Settled() ? "settled" : "busy");
+            std::printf("    %.2f s: %d files, %s\n", Seconds(traced - start), last, settled ? "settled" : "busy");
           }
           if (Clock::now() - shown > std::chrono::seconds(10)) {
             shown = Clock::now();
             const std::map<std::string, int>& ops = RequestCounts();
             int requests = 0;
             for (const auto& [op, n] : ops) requests += n;
-            std::printf("    ... %d of %d files, workflow %s, idle %d, %d requests\n", count(), files,
+            std::printf("    ... %d of %d files, workflow %s, idle %d, %d requests\n", last, files,
                         m_logic->IsWorkflowRunning() ? "running" : "ended", m_logic->IsIdle() ? 1 : 0, requests);
             for (const auto& [op, n] : ops) std::printf("%s=%d ", op.c_str(), n);
             std::printf("\n");
             std::fflush(stdout);
           }
-          return Settled() && count() == files;
+          return settled && lastSettled && last == files;
         },
         std::chrono::seconds(3600));
   }
@@ -230,7 +237,7 @@ TEST_F(FirstSyncBench, EngineUp) {
   ClearRequestLog();
   const Clock::time_point start = Clock::now();
   StartEngine();
-  ASSERT_TRUE(Converge([&] { return ServerFileCount(); }, files));
+  ASSERT_TRUE(Converge([&] { return ServerFileCount(); }, files, true));
   Report("engine, local->service", Seconds(Clock::now() - start), files);
   PrintRequests(files);
 }
@@ -266,7 +273,7 @@ TEST_F(FirstSyncBench, EngineDown) {
   ClearRequestLog();
   const Clock::time_point start = Clock::now();
   StartEngine();
-  ASSERT_TRUE(Converge([&] { return LocalFileCount(); }, files));
+  ASSERT_TRUE(Converge([&] { return LocalFileCount(); }, files, false));
   Report("engine, service->local", Seconds(Clock::now() - start), files);
   PrintRequests(files);
 }

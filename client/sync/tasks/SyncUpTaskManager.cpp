@@ -30,8 +30,10 @@ bool WaitsForService(const UpSyncTask& task) {
   return task.m_nWaitReason == UP_WAIT_SERVICE && win32::CurrentClock().NowMs() < task.m_nRetryAfterMs;
 }
 
+// An empty path names nothing: a new file found by the start-up walk has no
+// source, and two of them are not one path.
 bool Names(const UpSyncTask& task, const juce::String& path) {
-  return task.m_sPath == path || task.m_sSrcPath == path;
+  return path.isNotEmpty() && (task.m_sPath == path || task.m_sSrcPath == path);
 }
 
 bool Under(const juce::String& folder, const juce::String& path) { return SyncHelper::IsUnderFolder(folder, path); }

@@ -446,6 +446,22 @@ TEST_F(UpTaskManagerTest, ChangesAtTheHeadRunTogetherUntilOneDependsOnAnother) {
   EXPECT_TRUE(m_manager.AreQueuesEmpty());
 }
 
+// The start-up walk's new files come without a source path: an empty path is
+// no path two changes share, so they go up side by side.
+TEST_F(UpTaskManagerTest, NewFilesWithoutASourceRunTogether) {
+  m_manager.SetUploadsInFlight(3);
+  for (const char* name : {"a", "b", "c"}) {
+    UpSyncTask* task = MakeUp(1, P(name));
+    task->m_sSrcPath.clear();
+    m_manager.ClassifyTask(task);
+    m_manager.AddTask(task);
+  }
+  EXPECT_EQ(Files(), (Tasks{{1, P("a")}, {1, P("b")}, {1, P("c")}}));
+  EXPECT_EQ(m_manager.RunUpFileAndDepandUpTask(), 0);
+  EXPECT_EQ(m_script.Ran().size(), 3u) << "the new files went up one batch each";
+  EXPECT_TRUE(m_manager.AreQueuesEmpty());
+}
+
 // A folder's listing reported a file the user had just renamed there, ahead of
 // the rename itself: the head's add of it is dropped when the rename stands
 // behind it, unless the file left the name first.
