@@ -1,5 +1,7 @@
 #include "client/sync/filter/FileWatchMessageFilter.h"
 
+#include <sys/stat.h>
+
 #include <deque>
 
 #include "client/core/LogWriter.h"
@@ -216,6 +218,7 @@ void FileWatchMessageFilter::ClearFileWatchMessage() {
     m_messages.clear();
     m_folderRenames.clear();
     m_swapsSent.clear();
+    m_additionsSent.clear();
   }
   WriteMessageLog(KeyPoint, "ClearFileWatchMessage");
 }
@@ -428,11 +431,42 @@ void FileWatchMessageFilter::TranslateAddEvent(const FileWatchMessage& message) 
       return;
     }
     AddMessage(p, p, SyncHelper::GetFileMD5(p), message.m_nType, 1);
+    NoteAdditionSent(p);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     AddMessage(p, p, juce::String(), message.m_nType, 0);
+    NoteAdditionSent(p);
   } else {
     LogGone("TranslateAddEvent", p);
   }
+}
+
+namespace {
+
+// The inode of the item itself at path (never one a link leads to); 0 when none.
+juce::uint64 InodeAt(const juce::String& path) {
+  struct stat info {};
+  return lstat(path.toRawUTF8(), &info) == 0 ? static_cast<juce::uint64>(info.st_ino) : 0;
+}
+
+}  // namespace
+
+void FileWatchMessageFilter::NoteAdditionSent(const juce::String& path) {
+  const juce::uint64 inode = InodeAt(path);
+  if (inode == 0) return;
+  const juce::uint32 now = juce::Time::getMillisecondCounter();
+  for (auto it = m_additionsSent.begin(); it != m_additionsSent.end();)
+    it = now - it->second.second >= kSwapReportWindowMs ? m_additionsSent.erase(it) : std::next(it);
+  m_additionsSent[path] = {inode, now};
+}
+
+bool FileWatchMessageFilter::IsRemovalOfEarlierItem(const juce::String& path) {
+  const auto it = m_additionsSent.find(path);
+  if (it == m_additionsSent.end()) return false;
+  const auto [inode, at] = it->second;
+  m_additionsSent.erase(it);
+  // Unlinked, the item sent would not stand there now: the removal was of
+  // whatever stood there before it.
+  return juce::Time::getMillisecondCounter() - at < kSwapReportWindowMs && InodeAt(path) == inode;
 }
 
 bool FileWatchMessageFilter::ReplacesOtherKind(const juce::String& path, int pathType) {
@@ -487,6 +521,10 @@ void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& messag
   }
   if (IsRemovalOfSwapSent(p)) {
     Log(NormalLog, "TranslateDeleteEvent", "The swap's removal went with its folder's rename, path is " + p);
+    return;
+  }
+  if (IsRemovalOfEarlierItem(p)) {
+    Log(NormalLog, "TranslateDeleteEvent", "The removal is of an item before the one sent up already, path is " + p);
     return;
   }
   // What the program made there is gone with the user's removal: its report,
