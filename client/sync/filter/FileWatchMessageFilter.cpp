@@ -450,6 +450,13 @@ juce::uint64 InodeAt(const juce::String& path) {
 
 }  // namespace
 
+int FileWatchMessageFilter::KindStandingAt(const juce::String& path) {
+  struct stat info {};
+  if (lstat(path.toRawUTF8(), &info) != 0) return SyncHelper::PATH_UNKNOWN;
+  if (S_ISDIR(info.st_mode)) return SyncHelper::PATH_FOLDER;
+  return S_ISREG(info.st_mode) ? SyncHelper::PATH_FILE : SyncHelper::PATH_UNKNOWN;
+}
+
 void FileWatchMessageFilter::NoteAdditionSent(const juce::String& path) {
   const juce::uint64 inode = InodeAt(path);
   if (inode == 0) return;
@@ -650,9 +657,14 @@ bool FileWatchMessageFilter::SourceReplacedAtTarget(const FileWatchMessage& mess
   const int now = message.m_nPathType;
   if (now != SyncHelper::PATH_FILE && now != SyncHelper::PATH_FOLDER) return false;
   // A change queued for the source is newer than its row: a file swapped
-  // for a folder and that folder renamed is a folder's rename.
+  // for a folder and that folder renamed is a folder's rename. But a queued
+  // change of an item of that kind standing at the source now is that
+  // item's, made there after the renamed one left (a copy the program kept
+  // at the freed name, say): the renamed item is then the one its row knows.
   int queuedIsFile = 0;
-  const bool queued = m_pUpManager && m_pUpManager->FindTaskByPath(message.m_sSrcPath, queuedIsFile);
+  bool queued = m_pUpManager && m_pUpManager->FindTaskByPath(message.m_sSrcPath, queuedIsFile);
+  if (queued && KindStandingAt(message.m_sSrcPath) == (queuedIsFile ? SyncHelper::PATH_FILE : SyncHelper::PATH_FOLDER))
+    queued = false;
   const int source = queued ? (queuedIsFile ? SyncHelper::PATH_FILE : SyncHelper::PATH_FOLDER)
                             : KindInDatabase(message.m_sSrcPath, -1);
   if (source == SyncHelper::PATH_UNKNOWN || source == now) return false;

@@ -656,6 +656,32 @@ TEST_F(FileWatchMessageFilterTest, ARemovalReportedAfterTheNewItemWentUpIsNotTha
   EXPECT_EQ(m_up.Tasks()[1].op, UP_OP_FILE_DELETE);
 }
 
+// A synced folder renamed (a change of case only, here) while the program
+// put a file of its own at the freed name (the local side of a conflict) and
+// queued it: the rename's report comes after, and its source is the folder
+// the row knows, not the queued file that stands there now.
+TEST_F(FileWatchMessageFilterTest, ARenamedFoldersSourceIsNotTheFileQueuedSinceAtItsFormerName) {
+  const juce::String before = Local("c1"), after = Folder("C1");
+  SaveFolder(FolderRow(60, before, 1));
+  Write("C1/in.txt", "in");
+  SaveFile(FileRow(61, Local("c1/in.txt"), 60, SyncHelper::GetFileMD5(Local("C1/in.txt"))));
+  Write("c1", "the local side of a conflict");
+  m_filter->AddMessage(before, before, SyncHelper::GetFileMD5(before), WATCHER_EVENT_ADDED, 1);
+  const size_t queued = m_up.Tasks().size();
+  ASSERT_EQ(queued, 1u);
+  Deliver(RN, after, before);
+  TranslateAll();
+  const auto all = m_up.Tasks();
+  const std::vector<QueuedTask> tasks(all.begin() + queued, all.end());
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FOLDER_RENAME && t.path == after && t.srcPath == before;
+  })) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) {
+    EXPECT_NE(t.op, UP_OP_FILE_DELETE) << testing::PrintToString(tasks);
+    EXPECT_NE(t.op, UP_OP_FOLDER_ADD) << testing::PrintToString(tasks);
+  }
+}
+
 // An item renamed and at once swapped, at its new name, for the other kind:
 // the renamed item is gone, so its old name leaves the service; the new item
 // is added, and the removal among its reports is not its own.
