@@ -190,9 +190,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // item sent is noted by its inode; a removal of the path while that very
   // item still stands there is of an earlier one, already superseded.
   void NoteAdditionSent(const juce::String& path);
+  bool IsRemovalOfEarlierItem(const juce::String& path);
   // The kind of the item itself at path, never of one a link leads to.
   static int KindStandingAt(const juce::String& path);
-  bool IsRemovalOfEarlierItem(const juce::String& path);
 
   ProgramChangeIgnoreList* m_pIgnoreList;
   IUpTaskQueue* m_pUpManager;

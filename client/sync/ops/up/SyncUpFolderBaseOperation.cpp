@@ -88,7 +88,8 @@ void SyncUpFolderBaseOperation::LeaveFormerPlace(juce::int64 folderID, const juc
                                   known.m_FolderPath);
     return;
   }
-  if (auto forget = GetSyncEngineLinks().unignoreProgramChange) forget(known.m_FolderPath, known.m_FolderPath, kIgnoreDelete);
+  if (auto forget = GetSyncEngineLinks().unignoreProgramChange)
+    forget(known.m_FolderPath, known.m_FolderPath, kIgnoreDelete);
 }
 
 int SyncUpFolderBaseOperation::FinishFolder(const char* tag, const juce::String& opName, const juce::String& oldPath) {
