@@ -1,5 +1,7 @@
 #include "client/sync/filter/FileWatchMessageFilter.h"
 
+#include <sys/stat.h>
+
 #include <deque>
 
 #include "client/core/LogWriter.h"
@@ -216,6 +218,7 @@ void FileWatchMessageFilter::ClearFileWatchMessage() {
     m_messages.clear();
     m_folderRenames.clear();
     m_swapsSent.clear();
+    m_additionsSent.clear();
   }
   WriteMessageLog(KeyPoint, "ClearFileWatchMessage");
 }
@@ -428,11 +431,49 @@ void FileWatchMessageFilter::TranslateAddEvent(const FileWatchMessage& message) 
       return;
     }
     AddMessage(p, p, SyncHelper::GetFileMD5(p), message.m_nType, 1);
+    NoteAdditionSent(p);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     AddMessage(p, p, juce::String(), message.m_nType, 0);
+    NoteAdditionSent(p);
   } else {
     LogGone("TranslateAddEvent", p);
   }
+}
+
+namespace {
+
+// The inode of the item itself at path (never one a link leads to); 0 when none.
+juce::uint64 InodeAt(const juce::String& path) {
+  struct stat info {};
+  return lstat(path.toRawUTF8(), &info) == 0 ? static_cast<juce::uint64>(info.st_ino) : 0;
+}
+
+}  // namespace
+
+int FileWatchMessageFilter::KindStandingAt(const juce::String& path) {
+  struct stat info {};
+  if (lstat(path.toRawUTF8(), &info) != 0) return SyncHelper::PATH_UNKNOWN;
+  if (S_ISDIR(info.st_mode)) return SyncHelper::PATH_FOLDER;
+  return S_ISREG(info.st_mode) ? SyncHelper::PATH_FILE : SyncHelper::PATH_UNKNOWN;
+}
+
+void FileWatchMessageFilter::NoteAdditionSent(const juce::String& path) {
+  const juce::uint64 inode = InodeAt(path);
+  if (inode == 0) return;
+  const juce::uint32 now = juce::Time::getMillisecondCounter();
+  for (auto it = m_additionsSent.begin(); it != m_additionsSent.end();)
+    it = now - it->second.second >= kSwapReportWindowMs ? m_additionsSent.erase(it) : std::next(it);
+  m_additionsSent[path] = {inode, now};
+}
+
+bool FileWatchMessageFilter::IsRemovalOfEarlierItem(const juce::String& path) {
+  const auto it = m_additionsSent.find(path);
+  if (it == m_additionsSent.end()) return false;
+  const auto [inode, at] = it->second;
+  m_additionsSent.erase(it);
+  // Unlinked, the item sent would not stand there now: the removal was of
+  // whatever stood there before it.
+  return juce::Time::getMillisecondCounter() - at < kSwapReportWindowMs && InodeAt(path) == inode;
 }
 
 bool FileWatchMessageFilter::ReplacesOtherKind(const juce::String& path, int pathType) {
@@ -487,6 +528,10 @@ void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& messag
   }
   if (IsRemovalOfSwapSent(p)) {
     Log(NormalLog, "TranslateDeleteEvent", "The swap's removal went with its folder's rename, path is " + p);
+    return;
+  }
+  if (IsRemovalOfEarlierItem(p)) {
+    Log(NormalLog, "TranslateDeleteEvent", "The removal is of an item before the one sent up already, path is " + p);
     return;
   }
   // What the program made there is gone with the user's removal: its report,
@@ -612,9 +657,14 @@ bool FileWatchMessageFilter::SourceReplacedAtTarget(const FileWatchMessage& mess
   const int now = message.m_nPathType;
   if (now != SyncHelper::PATH_FILE && now != SyncHelper::PATH_FOLDER) return false;
   // A change queued for the source is newer than its row: a file swapped
-  // for a folder and that folder renamed is a folder's rename.
+  // for a folder and that folder renamed is a folder's rename. But a queued
+  // change of an item of that kind standing at the source now is that
+  // item's, made there after the renamed one left (a copy the program kept
+  // at the freed name, say): the renamed item is then the one its row knows.
   int queuedIsFile = 0;
-  const bool queued = m_pUpManager && m_pUpManager->FindTaskByPath(message.m_sSrcPath, queuedIsFile);
+  bool queued = m_pUpManager && m_pUpManager->FindTaskByPath(message.m_sSrcPath, queuedIsFile);
+  if (queued && KindStandingAt(message.m_sSrcPath) == (queuedIsFile ? SyncHelper::PATH_FILE : SyncHelper::PATH_FOLDER))
+    queued = false;
   const int source = queued ? (queuedIsFile ? SyncHelper::PATH_FILE : SyncHelper::PATH_FOLDER)
                             : KindInDatabase(message.m_sSrcPath, -1);
   if (source == SyncHelper::PATH_UNKNOWN || source == now) return false;

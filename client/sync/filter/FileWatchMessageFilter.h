@@ -184,6 +184,15 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // item's by now. Consumes the note NoteSwapSent left.
   bool IsRemovalOfSwapSent(const juce::String& path);
   void NoteSwapSent(const juce::String& path);
+  // An addition is translated from what stands at the path when its turn
+  // comes, which may be an item made after a removal still queued behind it
+  // (a new file swapped for a folder before any report came through). The
+  // item sent is noted by its inode; a removal of the path while that very
+  // item still stands there is of an earlier one, already superseded.
+  void NoteAdditionSent(const juce::String& path);
+  bool IsRemovalOfEarlierItem(const juce::String& path);
+  // The kind of the item itself at path, never of one a link leads to.
+  static int KindStandingAt(const juce::String& path);
 
   ProgramChangeIgnoreList* m_pIgnoreList;
   IUpTaskQueue* m_pUpManager;
@@ -200,5 +209,7 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   std::deque<std::pair<juce::String, juce::String>> m_folderRenames;
   // Paths whose swap was sent ahead of its reports, with the time it was.
   std::map<juce::String, juce::uint32> m_swapsSent;
+  // Paths whose addition was sent from the item standing there: its inode and when.
+  std::map<juce::String, std::pair<juce::uint64, juce::uint32>> m_additionsSent;
   juce::CriticalSection m_lock;
 };

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -333,6 +334,41 @@ TEST_F(UpOpsTest, FoldersAreCreatedRenamedWithWhatTheyHoldAndDeleted) {
   EXPECT_TRUE(Item("g/x.txt").isNull());
   EXPECT_EQ(FolderRow("g").m_FolderID, -1);
   EXPECT_EQ(FileRow("g/x.txt").m_FileID, -1);
+}
+
+// Another party renamed a folder while this device, not running, made a
+// folder of the new name; the device's creation goes up first and the
+// service answers with the renamed folder: the two are one there. The empty
+// folder of the former name goes (no row knows it any more); a former folder
+// that holds anything is kept.
+TEST_F(UpOpsTest, AFolderMadeAtANameTheServiceGaveAnotherFolderTakesItsPlace) {
+  const std::string account = std::string("account=") + kAccount;
+  for (const bool holdsAFile : {false, true}) {
+    SCOPED_TRACE(holdsAFile);
+    const std::string from = holdsAFile ? "Q" : "P", to = holdsAFile ? "crate" : "box";
+    fs::create_directory(m_root / from);
+    ASSERT_EQ(Run(UP_OP_FOLDER_ADD, from), SYNC_RESULT_SUCCESS);
+    if (holdsAFile) {
+      Write(from + "/in.txt", "in");
+      ASSERT_EQ(Run(UP_OP_FILE_ADD, from + "/in.txt"), SYNC_RESULT_SUCCESS);
+    }
+    const juce::int64 id = FolderRow(from).m_FolderID;
+    ASSERT_NE(id, -1);
+    Admin("rename?" + account + "&id=" + std::to_string(id) + "&name=" + to);
+    fs::create_directory(m_root / to);
+    ASSERT_EQ(Run(UP_OP_FOLDER_ADD, to), SYNC_RESULT_SUCCESS);
+    EXPECT_EQ(FolderRow(to).m_FolderID, id);
+    EXPECT_TRUE(fs::is_directory(m_root / to));
+    const std::string ignored = "ignore " + Local(from).toStdString() + " -> " + Local(from).toStdString() + " 2";
+    const std::vector<std::string> links = Links();
+    if (holdsAFile) {
+      EXPECT_EQ(dorvtest::ReadFile(m_root / from / "in.txt"), "in");
+      EXPECT_EQ(std::count(links.begin(), links.end(), ignored), 0);
+    } else {
+      EXPECT_FALSE(fs::exists(m_root / from));
+      EXPECT_EQ(std::count(links.begin(), links.end(), ignored), 1);
+    }
+  }
 }
 
 TEST_F(UpOpsTest, TheLocalItemTakesTheNameTheServiceChose) {

@@ -46,5 +46,6 @@ class SyncUpBaseOperation : public SyncBaseOperation {
   void MarkCancelTokenPath(UpSyncTask* task);
 };
 
-// The type of change an up conflict step announces to the ignore list.
+// The types of change an up operation announces to the ignore list.
 constexpr int kIgnoreRename = 4;
+constexpr int kIgnoreDelete = 2;

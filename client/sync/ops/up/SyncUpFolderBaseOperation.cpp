@@ -1,6 +1,7 @@
 #include "client/sync/ops/up/SyncUpFolderBaseOperation.h"
 
 #include "client/core/LogWriter.h"
+#include "client/sync/LocalPathGuard.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncNotify.h"
@@ -67,6 +68,30 @@ int SyncUpFolderBaseOperation::ProcessNameConflict(juce::String& newPath, const 
   return SYNC_RESULT_SUCCESS;
 }
 
+void SyncUpFolderBaseOperation::LeaveFormerPlace(juce::int64 folderID, const juce::String& path,
+                                                 const juce::String& oldPath) {
+  SyncFolderData known;
+  if (!SyncFileDataManager::SelectSyncFolderDataByID(folderID, known) || known.m_FolderPath.isEmpty() ||
+      known.m_FolderPath == path || known.m_FolderPath == oldPath)
+    return;
+  // The row is overwritten with this path next: left standing, the former
+  // folder would be one no row knows, kept here and never on the service.
+  // (The service's rename, when it comes down, finds the rows in step.)
+  const juce::File former(known.m_FolderPath);
+  if (LocalPathGuard::IsThroughLink(known.m_FolderPath) || !former.isDirectory() ||
+      former.getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*") != 0)
+    return;
+  const auto ignore = GetSyncEngineLinks().ignoreProgramChange;
+  if (ignore) ignore(known.m_FolderPath, known.m_FolderPath, kIgnoreDelete);
+  if (former.deleteFile()) {
+    WriteMessageLog(KeyPoint, "The service merged the folder with one of its former name, the empty one went: " +
+                                  known.m_FolderPath);
+    return;
+  }
+  if (auto forget = GetSyncEngineLinks().unignoreProgramChange)
+    forget(known.m_FolderPath, known.m_FolderPath, kIgnoreDelete);
+}
+
 int SyncUpFolderBaseOperation::FinishFolder(const char* tag, const juce::String& opName, const juce::String& oldPath) {
   UpSyncTask* task = Task();
   juce::String path = task->m_sPath;
@@ -83,6 +108,7 @@ int SyncUpFolderBaseOperation::FinishFolder(const char* tag, const juce::String&
   SyncFolderData rec;
   SyncHelper::ServerDirToSyncFolderData(m_reply.dir, rec);
   rec.m_FolderPath = path;
+  LeaveFormerPlace(rec.m_FolderID, path, oldPath);
   SaveSyncFolderData(rec);
   if (oldPath.isNotEmpty()) SyncFileDataManager::ReplacePathPrefix(oldPath + "/", path + "/");
   LogSuccess(opName, path, rec.m_FolderID, rec.m_VersionValue);

@@ -33,4 +33,11 @@ class SyncUpFolderBaseOperation : public SyncUpBaseOperation {
 
   UpSyncFolder* m_pItem = nullptr;  // not owned
   DirReply m_reply;
+
+ private:
+  // The service answered with a folder this device holds elsewhere: another
+  // party renamed or moved it to this name while the user made a folder of
+  // the name here, and the service merged the two. The empty former folder
+  // goes (its row is this one's now); one that holds anything stays.
+  static void LeaveFormerPlace(juce::int64 folderID, const juce::String& path, const juce::String& oldPath);
 };

@@ -615,6 +615,73 @@ TEST_F(FileWatchMessageFilterTest, ASwapReportedAheadOfItsRemovalIsNotUndoneByTh
   }
 }
 
+// A new file swapped for a folder (or the other way round) before any of its
+// reports came through: the first addition is translated from the item that
+// stands there now and goes up; the removal behind it is of the item before,
+// which never reached the service, and must not take the new item away,
+// whether its addition has run (a row) or is only queued.
+TEST_F(FileWatchMessageFilterTest, ARemovalReportedAfterTheNewItemWentUpIsNotThatItemsRemoval) {
+  for (const bool toFolder : {true, false}) {
+    for (const bool ran : {false, true}) {
+      SCOPED_TRACE(std::string(toFolder ? "file to folder" : "folder to file") + (ran ? ", added" : ", queued"));
+      const std::string name = std::string(toFolder ? "n1" : "n2") + (ran ? "r" : "q");
+      const juce::String path = Local(name);
+      const juce::String inner = toFolder ? Write(name + "/inner.txt", "inner") : Write(name, "file");
+      m_up.Forget();
+      Deliver(A, path);
+      if (toFolder) Deliver(A, inner);
+      TranslateAll();
+      if (ran) {
+        if (toFolder)
+          SaveFolder(FolderRow(90, path, 1));
+        else
+          SaveFile(FileRow(91, path, 1, SyncHelper::GetFileMD5(path)));
+      }
+      Deliver(D, path);
+      Deliver(A, path);
+      TranslateAll();
+      for (const QueuedTask& t : m_up.Tasks())
+        EXPECT_NE(t.op, t.isFile ? UP_OP_FILE_DELETE : UP_OP_FOLDER_DELETE) << testing::PrintToString(m_up.Tasks());
+    }
+  }
+  // The item removed for real still goes.
+  const juce::String gone = Write("n3", "file");
+  m_up.Forget();
+  Deliver(A, gone);
+  TranslateAll();
+  juce::File(gone).deleteFile();
+  Deliver(D, gone);
+  TranslateAll();
+  ASSERT_EQ(m_up.Tasks().size(), 2u);
+  EXPECT_EQ(m_up.Tasks()[1].op, UP_OP_FILE_DELETE);
+}
+
+// A synced folder renamed (a change of case only, here) while the program
+// put a file of its own at the freed name (the local side of a conflict) and
+// queued it: the rename's report comes after, and its source is the folder
+// the row knows, not the queued file that stands there now.
+TEST_F(FileWatchMessageFilterTest, ARenamedFoldersSourceIsNotTheFileQueuedSinceAtItsFormerName) {
+  const juce::String before = Local("c1"), after = Folder("C1");
+  SaveFolder(FolderRow(60, before, 1));
+  Write("C1/in.txt", "in");
+  SaveFile(FileRow(61, Local("c1/in.txt"), 60, SyncHelper::GetFileMD5(Local("C1/in.txt"))));
+  Write("c1", "the local side of a conflict");
+  m_filter->AddMessage(before, before, SyncHelper::GetFileMD5(before), WATCHER_EVENT_ADDED, 1);
+  const size_t queued = m_up.Tasks().size();
+  ASSERT_EQ(queued, 1u);
+  Deliver(RN, after, before);
+  TranslateAll();
+  const auto all = m_up.Tasks();
+  const std::vector<QueuedTask> tasks(all.begin() + queued, all.end());
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FOLDER_RENAME && t.path == after && t.srcPath == before;
+  })) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) {
+    EXPECT_NE(t.op, UP_OP_FILE_DELETE) << testing::PrintToString(tasks);
+    EXPECT_NE(t.op, UP_OP_FOLDER_ADD) << testing::PrintToString(tasks);
+  }
+}
+
 // An item renamed and at once swapped, at its new name, for the other kind:
 // the renamed item is gone, so its old name leaves the service; the new item
 // is added, and the removal among its reports is not its own.
