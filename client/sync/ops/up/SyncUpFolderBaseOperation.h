@@ -29,6 +29,15 @@ class SyncUpFolderBaseOperation : public SyncUpBaseOperation {
   // rows below oldPrefix (a rename's old path; empty for none) take that path.
   int FinishFolder(const char* tag, const juce::String& opName, const juce::String& oldPath);
 
+  // The service answered with the folder whose row stands at otherPath: the
+  // two local folders are one folder on the service (a new folder merges with
+  // the one that holds its name there, which may have been renamed to it
+  // elsewhere). What otherPath holds joins path and the rows follow; nothing
+  // is replaced: an item at path whose name one of the service folder's own
+  // items has moves aside under a free copy name and goes up from there. The
+  // emptied otherPath goes.
+  static void TakeInSameFolder(const juce::String& otherPath, const juce::String& path);
+
   UpSyncTask* Task() const { return m_pItem ? m_pItem->m_pTask : nullptr; }
 
   UpSyncFolder* m_pItem = nullptr;  // not owned
