@@ -359,14 +359,15 @@ TEST_F(UpOpsTest, AFolderMadeAtANameTheServiceGaveAnotherFolderTakesItsPlace) {
     ASSERT_EQ(Run(UP_OP_FOLDER_ADD, to), SYNC_RESULT_SUCCESS);
     EXPECT_EQ(FolderRow(to).m_FolderID, id);
     EXPECT_TRUE(fs::is_directory(m_root / to));
+    // The former folder is the same service folder: what it held joins the
+    // new one with its rows, and it goes as the program's own removal.
     const std::string ignored = "ignore " + Local(from).toStdString() + " -> " + Local(from).toStdString() + " 2";
     const std::vector<std::string> links = Links();
+    EXPECT_FALSE(fs::exists(m_root / from));
+    EXPECT_EQ(std::count(links.begin(), links.end(), ignored), 1);
     if (holdsAFile) {
-      EXPECT_EQ(dorvtest::ReadFile(m_root / from / "in.txt"), "in");
-      EXPECT_EQ(std::count(links.begin(), links.end(), ignored), 0);
-    } else {
-      EXPECT_FALSE(fs::exists(m_root / from));
-      EXPECT_EQ(std::count(links.begin(), links.end(), ignored), 1);
+      EXPECT_EQ(dorvtest::ReadFile(m_root / to / "in.txt"), "in");
+      EXPECT_NE(FileRow(to + "/in.txt").m_FileID, -1);
     }
   }
 }

@@ -10,6 +10,98 @@
 #include "client/sync/status/SyncPathList.h"
 #include "client/sync/tasks/UpSyncTask.h"
 #include "common/PathText.h"
+#include "win32/Windows.h"
+
+namespace {
+
+constexpr int kIgnoreMove = 5;
+
+juce::String Child(const juce::String& folder, const juce::String& item) {
+  return folder + juce::String::charToString(Common::kPathSeparator) + Common::String_GetFileName(item);
+}
+
+// Asked without following a link.
+bool Stands(const juce::String& path) { return GetFileAttributesW(path.toWideCharPointer()) != INVALID_FILE_ATTRIBUTES; }
+bool IsRealFolder(const juce::String& path) {
+  const DWORD attributes = GetFileAttributesW(path.toWideCharPointer());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Moves one item as the program's own change (the watcher's report of it is
+// not sent up). The rows of a folder and what is below it follow.
+bool MoveKnownItem(const juce::String& from, const juce::String& to, bool folder) {
+  const auto& links = GetSyncEngineLinks();
+  if (links.ignoreProgramChange) links.ignoreProgramChange(from, to, kIgnoreMove);
+  if (!SyncHelper::MoveWithoutReplace(from, to)) {
+    if (links.unignoreProgramChange) links.unignoreProgramChange(from, to, kIgnoreMove);
+    return false;
+  }
+  if (folder) {
+    SyncFolderData row;
+    if (SyncFileDataManager::SelectSyncFolderData(from, row)) {
+      row.m_FolderPath = to;
+      row.m_ParentPath = Common::String_GetParentPath(to);
+      SaveSyncFolderData(row);
+    }
+    SyncFileDataManager::ReplacePathPrefix(from + "/", to + "/");
+  } else {
+    SyncFileData row;
+    if (SyncFileDataManager::SelectSyncFileData(from, row)) {
+      row.m_FilePath = to;
+      SaveSyncFileData(row);
+    }
+  }
+  return true;
+}
+
+// The item at a name that the service's folder gives one of its own items:
+// it moves under a free copy name, not as the program's change, so that the
+// watcher's report carries it up as the user's own rename (or as a new item,
+// when it has no row), as the service does with a new item whose name is
+// taken. False when it could not move.
+bool MoveAside(const juce::String& item) {
+  const juce::String copy = SyncHelper::FreeCopyPath(item);
+  if (copy.isNotEmpty() && SyncHelper::MoveWithoutReplace(item, copy)) return true;
+  WriteMessageLog(ErrorLog, "An item holds a name the service's folder gives another, path is " + item);
+  return false;
+}
+
+void RemoveEmptyFolder(const juce::String& folder) {
+  if (!SyncHelper::IsFolderEmpty(folder)) return;
+  const auto& links = GetSyncEngineLinks();
+  if (links.ignoreProgramChange) links.ignoreProgramChange(folder, folder, kIgnoreDelete);
+  if (RemoveDirectoryW(folder.toWideCharPointer())) return;
+  if (links.unignoreProgramChange) links.unignoreProgramChange(folder, folder, kIgnoreDelete);
+}
+
+void MergeInto(const juce::String& from, const juce::String& to) {
+  std::vector<juce::String> folders, files, links;
+  LocalPathGuard::ListFolder(from, folders, files, &links);
+  for (const juce::String& folder : folders) {
+    const juce::String target = Child(to, folder);
+    if (IsRealFolder(target) && !SyncFileDataManager::IsFolderInDB(target)) {
+      // A new folder of the same name: the two are one, under this one's row.
+      MergeInto(folder, target);
+      SyncFolderData row;
+      if (SyncFileDataManager::SelectSyncFolderData(folder, row)) {
+        row.m_FolderPath = target;
+        row.m_ParentPath = to;
+        SaveSyncFolderData(row);
+      }
+      RemoveEmptyFolder(folder);
+    } else if ((!Stands(target) || MoveAside(target)) && !MoveKnownItem(folder, target, true)) {
+      WriteMessageLog(ErrorLog, "A folder stays where it was, path is " + folder);
+    }
+  }
+  files.insert(files.end(), links.begin(), links.end());
+  for (const juce::String& file : files) {
+    const juce::String target = Child(to, file);
+    if ((!Stands(target) || MoveAside(target)) && !MoveKnownItem(file, target, false))
+      WriteMessageLog(ErrorLog, "A file stays where it was, path is " + file);
+  }
+}
+
+}  // namespace
 
 int SyncUpFolderBaseOperation::Error_SyncOperation(int result) {
   MarkCancelTokenPath(Task());
@@ -68,30 +160,6 @@ int SyncUpFolderBaseOperation::ProcessNameConflict(juce::String& newPath, const 
   return SYNC_RESULT_SUCCESS;
 }
 
-void SyncUpFolderBaseOperation::LeaveFormerPlace(juce::int64 folderID, const juce::String& path,
-                                                 const juce::String& oldPath) {
-  SyncFolderData known;
-  if (!SyncFileDataManager::SelectSyncFolderDataByID(folderID, known) || known.m_FolderPath.isEmpty() ||
-      known.m_FolderPath == path || known.m_FolderPath == oldPath)
-    return;
-  // The row is overwritten with this path next: left standing, the former
-  // folder would be one no row knows, kept here and never on the service.
-  // (The service's rename, when it comes down, finds the rows in step.)
-  const juce::File former(known.m_FolderPath);
-  if (LocalPathGuard::IsThroughLink(known.m_FolderPath) || !former.isDirectory() ||
-      former.getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*") != 0)
-    return;
-  const auto ignore = GetSyncEngineLinks().ignoreProgramChange;
-  if (ignore) ignore(known.m_FolderPath, known.m_FolderPath, kIgnoreDelete);
-  if (former.deleteFile()) {
-    WriteMessageLog(KeyPoint, "The service merged the folder with one of its former name, the empty one went: " +
-                                  known.m_FolderPath);
-    return;
-  }
-  if (auto forget = GetSyncEngineLinks().unignoreProgramChange)
-    forget(known.m_FolderPath, known.m_FolderPath, kIgnoreDelete);
-}
-
 int SyncUpFolderBaseOperation::FinishFolder(const char* tag, const juce::String& opName, const juce::String& oldPath) {
   UpSyncTask* task = Task();
   juce::String path = task->m_sPath;
@@ -108,11 +176,25 @@ int SyncUpFolderBaseOperation::FinishFolder(const char* tag, const juce::String&
   SyncFolderData rec;
   SyncHelper::ServerDirToSyncFolderData(m_reply.dir, rec);
   rec.m_FolderPath = path;
-  LeaveFormerPlace(rec.m_FolderID, path, oldPath);
+  // Rows are keyed by the folder's id: written over another local folder's
+  // row, that folder would be left with none, for good.
+  const juce::String other = SyncFileDataManager::GetFolderPathByID(rec.m_FolderID);
+  if (other.isNotEmpty() && other != path && other != oldPath) TakeInSameFolder(other, path);
   SaveSyncFolderData(rec);
   if (oldPath.isNotEmpty()) SyncFileDataManager::ReplacePathPrefix(oldPath + "/", path + "/");
   LogSuccess(opName, path, rec.m_FolderID, rec.m_VersionValue);
   ReportPathDone(path, task->m_nOp, 0);
   RemoveFromTips(path);
   return SYNC_RESULT_SUCCESS;
+}
+
+void SyncUpFolderBaseOperation::TakeInSameFolder(const juce::String& otherPath, const juce::String& path) {
+  if (!IsRealFolder(otherPath) || SyncHelper::IsUnderFolder(otherPath, path) ||
+      SyncHelper::IsUnderFolder(path, otherPath))
+    return;
+  WriteMessageLog(KeyPoint, "The service's folder stands at " + otherPath + " too, its contents join " + path);
+  MergeInto(otherPath, path);
+  // Changes still queued below the old place find their items in the new one.
+  if (auto repath = GetSyncEngineLinks().repathUpTasks) repath(otherPath, path);
+  RemoveEmptyFolder(otherPath);
 }

@@ -29,15 +29,18 @@ class SyncUpFolderBaseOperation : public SyncUpBaseOperation {
   // rows below oldPrefix (a rename's old path; empty for none) take that path.
   int FinishFolder(const char* tag, const juce::String& opName, const juce::String& oldPath);
 
+  // The service answered with the folder whose row stands at otherPath: the
+  // two local folders are one folder on the service (a new folder merges with
+  // the one that holds its name there, which may have been renamed to it
+  // elsewhere). What otherPath holds joins path and the rows follow; nothing
+  // is replaced: an item at path whose name one of the service folder's own
+  // items has moves aside under a free copy name and goes up from there. The
+  // emptied otherPath goes.
+  static void TakeInSameFolder(const juce::String& otherPath, const juce::String& path);
+
   UpSyncTask* Task() const { return m_pItem ? m_pItem->m_pTask : nullptr; }
 
   UpSyncFolder* m_pItem = nullptr;  // not owned
   DirReply m_reply;
 
- private:
-  // The service answered with a folder this device holds elsewhere: another
-  // party renamed or moved it to this name while the user made a folder of
-  // the name here, and the service merged the two. The empty former folder
-  // goes (its row is this one's now); one that holds anything stays.
-  static void LeaveFormerPlace(juce::int64 folderID, const juce::String& path, const juce::String& oldPath);
 };

@@ -456,9 +456,10 @@ int SyncUploadFileOp::FinishRenamedUpload() {
   const int r = ProcessNameConflict(newPath, task->m_sPath, juce::String::fromUTF8(m_reply.file.fileName.c_str()),
                                     m_nParentID);
   if (r == SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK && newPath.isNotEmpty() && juce::File(newPath).exists() &&
-      juce::File(task->m_sPath).existsAsFile()) {
+      juce::File(task->m_sPath).existsAsFile() && SyncFileDataManager::IsFileInDB(task->m_sPath)) {
     // Another device renamed the file meanwhile, and a file of that name
-    // stands here. The service holds this content now: sent again, the
+    // stands here (a new file's name, chosen by the service, is taken again
+    // on the next try instead). The service holds this content now: sent again, the
     // upload would meet its own version as another device's edit and keep
     // the file as a copy of itself. It stays under its name here until the
     // pull can bring the rename.

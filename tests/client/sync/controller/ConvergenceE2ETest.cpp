@@ -405,6 +405,49 @@ TEST_F(ConvergenceE2ETest, AFolderRenamedHereAfterAnotherDeviceDeletedItGoesUpAn
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// Another device deletes the folder box, in which this computer has just
+// made a file, and renames the folder d to box. The file's folder goes up
+// again, and the service answers with d's folder, the one that now holds the
+// name: d's contents join box here too, and no empty d stays behind. The new
+// file whose name a file of d has moves aside, as the service would keep it.
+TEST_F(ConvergenceE2ETest, AFolderMadeAgainWhereAnotherDeviceRenamedAFolderTakesInThatFolder) {
+  struct Case {
+    const char* nameInD;
+    const char* made;  // the new file's name at the end
+  };
+  const Case cases[] = {{"in.txt", "new.txt"}, {"new.txt", "new (1).txt"}};
+  RunWorkflow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nameInD);
+    const juce::int64 box = MakeServiceFolder("box");
+    const juce::int64 d = MakeServiceFolder("d");
+    Admin("put?account=" + Account() + "&parentId=" + std::to_string(d) + "&name=" + c.nameInD, "inside d");
+    ASSERT_TRUE(WaitUntil([&] {
+      return fs::is_directory(m_rootPath / "box") && LocalContent(std::string("d/") + c.nameInD) == "inside d" && Settled();
+    }));
+    HoldPulls();
+    Admin("delete?account=" + Account() + "&id=" + std::to_string(box));
+    Admin("rename?account=" + Account() + "&id=" + std::to_string(d) + "&name=box");
+    std::ofstream(m_rootPath / "box" / "new.txt", std::ios::binary) << "made here";
+    ASSERT_TRUE(WaitUntil([&] { return Contents(ServerTree()) == std::vector<std::string>{"inside d", "made here"}; }))
+        << ::testing::PrintToString(ServerTree());
+    ReleasePulls();
+    Put("nudge.txt", "wakes the link");
+    EXPECT_TRUE(WaitUntil([&] {
+      const auto local = LocalTree(m_rootPath);
+      return LocalContent("nudge.txt") == "wakes the link" && Settled() && local == ServerTree() &&
+             Contents(local) == std::vector<std::string>{"inside d", "made here", "wakes the link"};
+    })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+    EXPECT_EQ(LocalContent(std::string("box/") + c.nameInD), "inside d");
+    EXPECT_EQ(LocalContent(std::string("box/") + c.made), "made here");
+
+    // The next round starts from an empty root.
+    for (const auto& entry : fs::directory_iterator(m_rootPath))
+      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
+    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+  }
+}
+
 TEST_F(ConvergenceE2ETest, AFileThatAlreadyHoldsTheServicesContentMakesNoCopy) {
   StartInStep("a.txt", "as synced");
   // The state a download leaves when the program ends after it replaced the
