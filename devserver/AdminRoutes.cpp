@@ -129,7 +129,7 @@ Json::Value HttpService::AdminOp(const std::string& name, Exchange& ex) {
     return ok;
   }
   if (name == "put") {
-    ok["file"] = m_fs.DevicePut(*user, q.Int64("parentId"), q.GetOr("name"), ex.body);
+    ok["file"] = m_fs.DevicePut(*user, q.Int64("parentId"), q.GetOr("name"), ex.body, q.OptInt64("seenG"));
     return ok;
   }
   if (name == "rename") {
@@ -145,7 +145,7 @@ Json::Value HttpService::AdminOp(const std::string& name, Exchange& ex) {
     return ok;
   }
   if (name == "delete") {
-    ok["item"] = m_fs.DeviceDelete(*user, q.Int64("id"));
+    ok["item"] = m_fs.DeviceDelete(*user, q.Int64("id"), q.OptInt64("seenG"));
     return ok;
   }
   throw ServiceError(Code::NotImplemented, "unknown admin request");

@@ -27,7 +27,7 @@ Json::Value FsService::DeviceMkdir(const User& user, int64_t parentId, const std
 }
 
 Json::Value FsService::DevicePut(const User& user, int64_t parentId, const std::string& name,
-                                 const std::string& bytes) {
+                                 const std::string& bytes, std::optional<int64_t> seenG) {
   CheckName(name, false);
   Transaction tx(m_store);
   Tree tree(m_store, user.id);
@@ -36,6 +36,7 @@ Json::Value FsService::DevicePut(const User& user, int64_t parentId, const std::
   auto existing = tree.LiveByName(parentId, name);
   if (existing) {
     if (existing->isDir) throw ServiceError(Code::NameConflict, "a folder has that name");
+    if (seenG && existing->g > *seenG) throw ServiceError(Code::FileVerConflict, "the file changed since it was read");
     file = *existing;
   } else {
     file.parentId = parentId;
@@ -101,10 +102,21 @@ Json::Value FsService::DeviceMove(const User& user, int64_t id, int64_t parentId
   return record;
 }
 
-Json::Value FsService::DeviceDelete(const User& user, int64_t id) {
+Json::Value FsService::DeviceDelete(const User& user, int64_t id, std::optional<int64_t> seenG) {
   Transaction tx(m_store);
   Tree tree(m_store, user.id);
   Item item = RequireLiveItem(tree, id);
+  if (seenG) {
+    // The item and everything below it as the caller saw them.
+    std::vector<Item> below{item};
+    for (size_t i = 0; i < below.size(); ++i) {
+      if (below[i].g > *seenG) throw ServiceError(Code::FileVerConflict, "the item changed since it was read");
+      if (below[i].isDir) {
+        std::vector<Item> children = tree.Children(below[i].id, true);
+        below.insert(below.end(), children.begin(), children.end());
+      }
+    }
+  }
   DeleteTree(tree, item, std::nullopt, {}, false);
   Json::Value record = ItemRecord(tree, user, item);
   CommitAndNotify(tx, tree);

@@ -53,14 +53,19 @@ class FsService {
   // Another device of the same account, for tests: the same rules and
   // versions as the client's requests. Each returns the item's record.
   Json::Value DeviceMkdir(const User& user, int64_t parentId, const std::string& name);
-  Json::Value DevicePut(const User& user, int64_t parentId, const std::string& name, const std::string& bytes);
+  // seenG, when given, is G as the caller last read the tree: a write or
+  // removal of what changed after that (another device's upload completed
+  // meanwhile, say) is refused with 610, so that the caller replaces only
+  // what it saw.
+  Json::Value DevicePut(const User& user, int64_t parentId, const std::string& name, const std::string& bytes,
+                        std::optional<int64_t> seenG = std::nullopt);
   // NameCheck::Raw stores the name exactly as given, unchecked and unplaced:
   // a hostile service, for the client's tests.
   enum class NameCheck { Checked, Raw };
   Json::Value DeviceRename(const User& user, int64_t id, const std::string& name,
                            NameCheck check = NameCheck::Checked);
   Json::Value DeviceMove(const User& user, int64_t id, int64_t parentId);
-  Json::Value DeviceDelete(const User& user, int64_t id);
+  Json::Value DeviceDelete(const User& user, int64_t id, std::optional<int64_t> seenG = std::nullopt);
   // Every item of the account, deleted ones included, with its path.
   Json::Value DeviceTree(const User& user);
   // Bumps the account's change counter alone ("link news").

@@ -111,6 +111,37 @@ TEST_F(ServiceTest, AnotherDeviceChangesShowInThePull) {
   EXPECT_EQ(HttpGet(server.BaseUrl() + "/admin/content?" + account + "&id=" + file["id"].asString()).body, "bytes");
 }
 
+// Another party's write or removal made against the tree it read at G:
+// refused (610) when what it would replace or remove changed after that,
+// here by a device's upload completed meanwhile; taken once it is seen.
+TEST_F(ServiceTest, AnotherDevicesChangeAgainstAnOldReadOfTheTreeIsRefused) {
+  const int64_t root = Root();
+  const std::string account = "account=" + client.account;
+  auto seenG = [&] { return std::to_string(Admin(server, "tree?" + account).Result()["g"].asInt64()); };
+  auto put = [&](int64_t parent, const std::string& name, const std::string& g, const std::string& bytes) {
+    return Admin(server, "put?" + account + "&parentId=" + std::to_string(parent) + "&name=" + name + "&seenG=" + g,
+                 bytes);
+  };
+  auto content = [&](const Json::Value& file) {
+    return HttpGet(server.BaseUrl() + "/admin/content?" + account + "&id=" + file["id"].asString()).body;
+  };
+
+  std::string g = seenG();
+  const Json::Value file = client.Upload(root, "f.txt", "the device's");
+  EXPECT_EQ(put(root, "f.txt", g, "unseen").Code(), 610);
+  EXPECT_EQ(content(file), "the device's");
+  g = seenG();
+  EXPECT_EQ(put(root, "f.txt", g, "seen").Code(), 200);
+  EXPECT_EQ(content(file), "seen");
+  EXPECT_EQ(put(root, "new.txt", g, "new").Code(), 200);
+
+  const Json::Value dir = Admin(server, "mkdir?" + account + "&parentId=" + std::to_string(root) + "&name=d").Result()["dir"];
+  g = seenG();
+  client.Upload(dir["id"].asInt64(), "in.txt", "arrived after the read");
+  EXPECT_EQ(Admin(server, "delete?" + account + "&id=" + dir["id"].asString() + "&seenG=" + g).Code(), 610);
+  EXPECT_EQ(Admin(server, "delete?" + account + "&id=" + dir["id"].asString() + "&seenG=" + seenG()).Code(), 200);
+}
+
 TEST(Admin, DisabledWithoutTheSwitch) {
   dorvtest::DevServerOptions o;
   o.admin = false;

@@ -234,14 +234,18 @@ struct Remote {
     return it == tree.end() ? 0 : it->second.id;
   }
 
-  bool Put(const Tree& tree, const std::string& rel, const std::string& bytes, const char* what) {
+  // The party replaces only what it saw: a file that a device's upload put
+  // at the name (or changed) after the tree was read at seenG is refused by
+  // the service, as it is unknown to the party. Unchecked, that content
+  // would be overwritten unseen and counted as lost.
+  bool Put(const Tree& tree, std::int64_t seenG, const std::string& rel, const std::string& bytes, const char* what) {
     const std::int64_t parent = FolderId(tree, ParentOf(rel));
-    if (parent == 0) return false;
+    if (parent == 0 || seenG < 0) return false;
     auto it = tree.find(rel);
     if (it != tree.end() && it->second.isDir) return false;
     const std::string old = it != tree.end() ? world.ServiceContent(it->second.id) : std::string();
     const Json::Value reply = world.Admin("put?" + Account() + "&parentId=" + std::to_string(parent) +
-                                              "&name=" + Escape(NameOf(rel)),
+                                              "&name=" + Escape(NameOf(rel)) + "&seenG=" + std::to_string(seenG),
                                           bytes);
     if (reply.isNull()) return false;
     model.Replaced(old);
@@ -249,14 +253,19 @@ struct Remote {
     return true;
   }
 
-  void Write(const std::string& rel, const std::string& bytes) { Put(world.ServiceTree(), rel, bytes, "put"); }
+  void Write(const std::string& rel, const std::string& bytes) {
+    std::int64_t g = -1;
+    const Tree tree = world.ServiceTree(&g);
+    Put(tree, g, rel, bytes, "put");
+  }
 
   template <class Change>
   void Edit(const std::string& rel, const char* what, Change change) {
-    const Tree tree = world.ServiceTree();
+    std::int64_t g = -1;
+    const Tree tree = world.ServiceTree(&g);
     auto it = tree.find(rel);
     if (it == tree.end() || it->second.isDir) return;
-    Put(tree, rel, change(world.ServiceContent(it->second.id)), what);
+    Put(tree, g, rel, change(world.ServiceContent(it->second.id)), what);
   }
 
   void Mkdir(const std::string& rel) {
@@ -278,11 +287,14 @@ struct Remote {
     if (parent != 0) world.Admin("move?" + Account() + "&id=" + std::to_string(id) + "&parentId=" + std::to_string(parent));
   }
 
+  // Refused, as a write is, when the item or anything in it changed since
+  // the tree was read.
   void Delete(const std::string& rel) {
-    const Tree tree = world.ServiceTree();
+    std::int64_t g = -1;
+    const Tree tree = world.ServiceTree(&g);
     const std::int64_t id = ItemId(tree, rel);
-    if (id == 0) return;
-    if (world.Admin("delete?" + Account() + "&id=" + std::to_string(id)).isNull()) return;
+    if (id == 0 || g < 0) return;
+    if (world.Admin("delete?" + Account() + "&id=" + std::to_string(id) + "&seenG=" + std::to_string(g)).isNull()) return;
     for (const auto& [path, entry] : tree) {
       if (entry.isDir || !Within(path, rel)) continue;
       model.ReplacedMd5(entry.md5);

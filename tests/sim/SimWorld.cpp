@@ -225,8 +225,9 @@ Json::Value World::AdminGet(const std::string& request) {
   return reply["code"].asInt() == 200 ? reply["result"] : Json::Value();
 }
 
-Tree World::ServiceTree() {
+Tree World::ServiceTree(std::int64_t* g) {
   const Json::Value tree = AdminGet(std::string("tree?account=") + kAccount);
+  if (g) *g = tree.isNull() ? -1 : tree["g"].asInt64();
   const std::string prefix = std::string(kRootName) + "/";
   Tree out;
   for (const Json::Value& item : tree["items"]) {

@@ -67,8 +67,9 @@ class World {
   // Admin requests; the reply's "result" (null when the service refused).
   Json::Value Admin(const std::string& request, const std::string& body = {});
   Json::Value AdminGet(const std::string& request);
-  // The live items below the service folder, with ids.
-  Tree ServiceTree();
+  // The live items below the service folder, with ids; g, when given, gets
+  // the service's change counter as the tree was read.
+  Tree ServiceTree(std::int64_t* g = nullptr);
   std::string ServiceContent(std::int64_t id);
   // The service's change counter.
   std::int64_t ServiceG();

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 
+#include "client/core/GlobalConfig.h"
 #include "client/core/LogWriter.h"
 #include "client/core/context/ThreadsPools.h"
 #include "client/core/tasks/FileTasks.h"
@@ -26,6 +27,7 @@
 #include "client/sync/status/SyncPathList.h"
 #include "client/sync/status/SyncStatusTracker.h"
 #include "client/sync/tasks/DownSyncTask.h"
+#include "common/Md5.h"
 #include "common/PathText.h"
 #include "win32/Clock.h"
 #include "win32/Windows.h"
@@ -190,6 +192,81 @@ namespace {
 long LinksOf(int fd) {
   struct stat info {};
   return fd >= 0 && fstat(fd, &info) == 0 ? static_cast<long>(info.st_nlink) : -1;
+}
+
+// Reads the whole file open at fd from its start; false on a read error.
+template <class Sink>
+bool ReadWhole(int fd, Sink sink) {
+  char buffer[65536];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t got = pread(fd, buffer, sizeof buffer, at);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (!sink(buffer, static_cast<size_t>(got))) return false;
+    at += got;
+  }
+}
+
+// The digest of what the file open at fd holds now, as GetFileMD5 writes it
+// ("" when it can't be read).
+juce::String DigestOf(int fd) {
+  md5_ctxt context;
+  md5_init(&context);
+  if (!ReadWhole(fd, [&](const char* bytes, size_t n) {
+        md5_loop(&context, reinterpret_cast<const uint8_t*>(bytes), static_cast<unsigned int>(n));
+        return true;
+      }))
+    return {};
+  uint8_t digest[16];
+  md5_result(digest, &context);
+  return juce::String::toHexString(digest, sizeof digest, 0);
+}
+
+// A new file at path (never over one) with what the file open at fd holds,
+// and its permissions. Nothing is left at path when it fails.
+bool CopyOut(int fd, const juce::String& path) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return false;
+  const int out = open(path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0777);
+  if (out < 0) return false;
+  bool written = ReadWhole(fd, [out](const char* bytes, size_t n) {
+    for (size_t done = 0; done < n;) {
+      const ssize_t put = write(out, bytes + done, n - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      done += static_cast<size_t>(put);
+    }
+    return true;
+  });
+  written = written && fdatasync(out) == 0;
+  written = close(out) == 0 && written;
+  if (!written) unlink(path.toRawUTF8());
+  return written;
+}
+
+// The user wrote to the file after the download judged it unchanged and
+// before the new content took its name: the file replaced, still open at
+// held, holds that edit. It is kept beside as a copy (the watcher reports
+// it, and it goes up as a new file), never lost with the file it was in.
+void KeepEditMadeMeanwhile(int held, const juce::String& target, const juce::String& judged) {
+  static const char* kTag = "SyncDownloadFileOp::ReplaceLocalFileByDownloadFile";
+  if (held < 0) return;
+  const juce::String now = DigestOf(held);
+  if (now.isEmpty() || now == judged) return;
+  const juce::String kept = SyncHelper::FreeCopyPath(target);
+  if (kept.isEmpty() || !CopyOut(held, kept)) {
+    Error(kTag, "the file changed while its new content took its name, and no copy of it could be made, path is " +
+                    target);
+    return;
+  }
+  WriteLog(KeyPoint, kTag, "the file changed while its new content took its name, the local version is kept as " + kept);
+  GlobalConfig* config = GetGlobalConfig();
+  if (ISyncNotifyUI* sink = GetSyncNotifyUI(); sink && config && config->m_bDisplayNotify)
+    sink->NotifySyncEvent(SyncNotifyInfo{SNT_ONE_FILE_RENAMED, target, kept});
 }
 
 }  // namespace
@@ -589,6 +666,7 @@ int SyncDownloadFileOp::ReplaceLocalFileByDownloadFile() {
       DownOps::Ignore(target, target, DownOps::IGNORE_MODIFY);
       const bool replaced = PlacePart(part, target);
       const bool movedAway = replaced && (links < 0 || LinksOf(held) >= links);
+      if (replaced && !movedAway) KeepEditMadeMeanwhile(held, target, row.m_Md5);
       if (held >= 0) close(held);
       m_part->m_bPlaced = replaced;
       if (movedAway) return TakeBackCopy(target);

@@ -4,6 +4,7 @@
 // are checked after each step.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -18,6 +19,7 @@
 #include "client/sync/SyncNotify.h"
 #include "client/sync/ops/LocalNetErrorManager.h"
 #include "client/sync/ops/SyncResult.h"
+#include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/ops/down/SyncDownloadFileOp.h"
 #include "client/sync/pull/SyncFolderFromServerOp.h"
 #include "client/sync/records/SyncFileDataManager.h"
@@ -629,4 +631,32 @@ TEST_F(DownOpsTest, APullOfOneFolderLeavesTheRootsVersionForTheOthers) {
   Drain();
   EXPECT_EQ(dorvtest::ReadFile(Path("b/y.txt")), "y2");
   EXPECT_EQ(LocalTree(), ServerTree());
+}
+
+// The user writes to the synced file after the download judged it unchanged
+// and before the new content takes its name (the last moment the engine can
+// be reached there is its notice of its own change): the service's content
+// takes the name, and the user's version is kept beside it as a copy.
+TEST_F(DownOpsTest, AnEditLandingWhileTheNewContentTakesTheNameIsKeptAsACopy) {
+  const juce::int64 f = Put(m_rootID, "notes.md", "first");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  Put(m_rootID, "notes.md", "theirs");
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  const juce::String target(Path("notes.md").string());
+  std::atomic<int> appended{0};
+  SyncEngineLinks links;
+  links.ignoreProgramChange = [&](const juce::String& from, const juce::String& to, int type) {
+    if (type == DownOps::IGNORE_MODIFY && from == target && to == target && appended++ == 0) {
+      std::ofstream(Path("notes.md"), std::ios::binary | std::ios::app) << " and more";
+    }
+  };
+  InstallSyncEngineLinks(links);
+  Drain();
+  ASSERT_EQ(appended.load(), 1);
+  EXPECT_EQ(dorvtest::ReadFile(Path("notes.md")), "theirs");
+  EXPECT_EQ(RowMd5(f), Md5("theirs"));
+  ASSERT_TRUE(std::filesystem::exists(Path("notes (1).md")));
+  EXPECT_EQ(dorvtest::ReadFile(Path("notes (1).md")), "first and more");
+  EXPECT_FALSE(HasPartFiles(m_rootPath));
 }
