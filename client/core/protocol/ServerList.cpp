@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "common/AppPaths.h"
 #include "common/StringConvert.h"
@@ -26,6 +27,14 @@ std::unique_ptr<ServerList>& Instance() {
   return instance;
 }
 
+// Lists that LoadInstance replaced. A thread that took one before (a request
+// still running on a pool) reads it without the lock, so each stays whole
+// until DeleteInstance at exit, when no such thread is left.
+std::vector<std::unique_ptr<ServerList>>& Replaced() {
+  static std::vector<std::unique_ptr<ServerList>> replaced;
+  return replaced;
+}
+
 // Threads ask for the list from their first request on (the UI's, the
 // engine's, the statistics' pool): its making and replacing are one step each.
 std::mutex g_instanceLock;
@@ -44,8 +53,10 @@ ServerList* ServerList::GetInstance() {
 
 void ServerList::DeleteInstance() {
   std::unique_ptr<ServerList> gone;
+  std::vector<std::unique_ptr<ServerList>> replaced;
   std::lock_guard<std::mutex> hold(g_instanceLock);
   gone.swap(Instance());
+  replaced.swap(Replaced());
 }
 
 ServerList* ServerList::LoadInstance(const juce::File& file) {
@@ -53,6 +64,7 @@ ServerList* ServerList::LoadInstance(const juce::File& file) {
   list->LoadFromFile(file);
   std::lock_guard<std::mutex> hold(g_instanceLock);
   list.swap(Instance());
+  if (list) Replaced().push_back(std::move(list));
   return Instance().get();
 }
 

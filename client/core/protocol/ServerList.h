@@ -23,10 +23,12 @@ class ServerList {
 
   // The process-wide list, loaded on the first call.
   static ServerList* GetInstance();
-  // Ends the process-wide list at exit; a later use loads it again.
+  // Ends the process-wide list, and those it replaced, at exit; a later use
+  // loads it again.
   static void DeleteInstance();
   // Makes the process-wide list the defaults overlaid with the given file
-  // (a program pointed at another service, a test at the local one).
+  // (a program pointed at another service, a test at the local one). The list
+  // it replaces stays whole until DeleteInstance: a thread may still read it.
   static ServerList* LoadInstance(const juce::File& file);
 
   // The defaults alone.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "TempDir.h"
 #include "client/core/protocol/ServerList.h"
 
@@ -106,4 +109,20 @@ TEST(ServerList, TheFileNamedByTheEnvironmentReplacesTheOneBesideTheProgram) {
   list.LoadFromFile();
   ::unsetenv("DORV_SERVER_LIST");
   EXPECT_EQ(list.GetAppServer(), "http://127.0.0.1:18081/s1/");
+}
+
+// A thread that took the list before another service's list replaced it (a
+// statistics request of a test before the next suite pointed the process
+// elsewhere) goes on reading the list it took, whole.
+TEST(ServerList, AListHandedOutStaysWholeWhenAnotherReplacesIt) {
+  dorvtest::TempDir dir;
+  dorvtest::WriteFile(dir / "a.xml", ListXml());
+  const ServerList* taken = ServerList::LoadInstance(juce::File((dir / "a.xml").c_str()));
+  const std::string before = taken->GetAppServer();
+  ServerList::LoadInstance(juce::File());
+  // Lists of other content take the memory a freed list would leave.
+  std::vector<std::unique_ptr<ServerList>> others;
+  for (int i = 0; i < 8; ++i) others.push_back(std::make_unique<ServerList>());
+  EXPECT_EQ(taken->GetAppServer(), before);
+  ServerList::DeleteInstance();
 }
