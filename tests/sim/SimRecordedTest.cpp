@@ -87,4 +87,30 @@ TEST(SimulationRecorded, AFileMovedOnBothDevicesOneWhileOffEndsAsOneFile) {
   EXPECT_TRUE(result.violations.empty()) << Report(result);
 }
 
+// A device deletes a folder while another party case-renames the folder above
+// it, and a lost answer holds the device's next upload: the deletion, read
+// after the rename came down, still goes up for the folder at its new name.
+TEST(SimulationRecorded, AFolderDeletedWhileItsParentIsRenamedDownStaysDeleted) {
+  auto write = [](Op op, int side, const char* path, std::int64_t size, std::uint64_t tag) {
+    Step step = Make(op, side, path);
+    step.size = size;
+    step.tag = tag;
+    return step;
+  };
+  Step fault = Make(Op::Fault, kService);
+  fault.text = "op=createFile&drop=1&afterOp=1";
+  const std::vector<Step> steps = {Make(Op::Mkdir, kB, "P/📁 box"),
+                                   Make(Op::Quiesce, kService),
+                                   Make(Op::Delete, kA, "P/📁 box"),
+                                   write(Op::AtomicSave, kA, "P/Report.TXT", 2333, 67117568),
+                                   fault,
+                                   Make(Op::CaseRename, kW, "P", "p"),
+                                   write(Op::Write, kB, "P/Report.TXT", 460, 67118336),
+                                   Make(Op::Mkdir, kA, "R"),
+                                   write(Op::AtomicSave, kB, "P/Report.TXT", 2721, 67118848),
+                                   Make(Op::Quiesce, kService)};
+  const RunResult result = Replay(steps, RunOptions());
+  EXPECT_TRUE(result.violations.empty()) << Report(result);
+}
+
 }  // namespace

@@ -538,12 +538,29 @@ void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& messag
   // if it never came, must not swallow the next item the user puts there.
   if (m_pIgnoreList) m_pIgnoreList->ForgetAdditionsAt(p);
   if (SyncPathList* tips = GetSyncTipList()) tips->RemovePath(p);
-  const int kind = KindOfSource(p, SyncHelper::PATH_UNKNOWN);
+  juce::String removed = p;
+  int kind = KindOfSource(p, SyncHelper::PATH_UNKNOWN);
+  if (kind == SyncHelper::PATH_UNKNOWN) {
+    removed = PathAfterOwnRelocations(p);
+    if (removed != p) kind = KindOfSource(removed, SyncHelper::PATH_UNKNOWN);
+  }
   if (kind == SyncHelper::PATH_UNKNOWN) {
     Log(NormalLog, "TranslateDeleteEvent", "Delete Operation can not judge file or folder, the path is " + p);
     return;
   }
-  AddMessage(p, message.m_sSrcPath, juce::String(), message.m_nType, kind == SyncHelper::PATH_FILE ? 1 : 0);
+  if (removed != p) Log(KeyPoint, "TranslateDeleteEvent", "Removed before its folder was relocated here, now " + removed);
+  AddMessage(removed, removed, juce::String(), message.m_nType, kind == SyncHelper::PATH_FILE ? 1 : 0);
+}
+
+juce::String FileWatchMessageFilter::PathAfterOwnRelocations(const juce::String& path) const {
+  // The user removed the item, and then the program renamed or moved a
+  // folder above it (a change of the service brought down), whose report is
+  // still behind this one: the rows name the item by the folder's new path
+  // already. Anything standing at that path is another item.
+  if (!m_pIgnoreList) return path;
+  const juce::String now = m_pIgnoreList->FollowRelocations(path);
+  if (now == path || juce::File(now).exists()) return path;
+  return now;
 }
 
 void FileWatchMessageFilter::TranslateChangedEvent(const FileWatchMessage& message) {

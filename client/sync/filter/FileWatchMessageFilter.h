@@ -137,6 +137,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // PATH_FILE or PATH_FOLDER, as the database or a queued task knows the
   // path (a rename's source, a removed path); unknown when neither does.
   int KindOfSource(const juce::String& oldPath, int unknown);
+  // Where a removed path stands now after the program's own folder renames
+  // and moves whose reports are still to come; the path itself when none
+  // applies or something stands there.
+  juce::String PathAfterOwnRelocations(const juce::String& path) const;
   bool IsKnownSource(const juce::String& oldPath, int isFile);
   // A rename or move whose target holds an item of the other kind now than
   // the one known at its source: the item was replaced there right after it

@@ -795,6 +795,43 @@ TEST_F(ConvergenceE2ETest, AnItemRenamedTwiceAtOnceLeavesNothingAtItsFirstName) 
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// The user deletes a folder while the engine applies another device's rename
+// of the folder above it, and the watcher's report of the deletion is read
+// only once that rename came down: the rows name the folder's new path then.
+// The deletion still goes up, for the folder where it stood.
+TEST_F(ConvergenceE2ETest, AFolderDeletedHereWhileTheFolderAboveIsRenamedElsewhereLeavesTheService) {
+  const juce::int64 p = FolderInStep("P", "keep.txt", "kept");
+  ASSERT_FALSE(HasFailure());
+  // Made here: once it is on the service, the watcher's reports up to it
+  // have been read, and none is left to hold the rename below.
+  fs::create_directory(m_rootPath / "P" / "box");
+  ASSERT_TRUE(WaitUntil([&] {
+    return Settled() && CaughtUp() && ServerTree() == std::vector<std::string>{"P/", "P/box/", "P/keep.txt=kept"};
+  }));
+
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  auto queued = [&](int type, const fs::path& path) {
+    const auto messages = filter->GetMessages();
+    return std::any_of(messages.begin(), messages.end(), [&](const FileWatchMessage& m) {
+      return m.m_nType == type && m.m_sPath == juce::String(path.string());
+    });
+  };
+  filter->SetHold(true);
+  fs::remove(m_rootPath / "P" / "box");
+  ASSERT_TRUE(WaitUntil([&] { return queued(WATCHER_EVENT_REMOVED, m_rootPath / "P" / "box"); }));
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(p) + "&name=p");
+  SyncFolderData row;
+  ASSERT_TRUE(WaitUntil([&] {
+    return SyncFileDataManager::SelectSyncFolderData(juce::String((m_rootPath / "p").string()), row) &&
+           queued(WATCHER_EVENT_RENAMED, m_rootPath / "p");
+  }));
+  filter->SetHold(false);
+  filter->Wake();
+  const std::vector<std::string> expected = {"p/", "p/keep.txt=kept"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 TEST_F(ConvergenceE2ETest, AFileMovedAndRenamedAtOnceStaysOneFile) {
   // The move's new place is empty again before the engine looks at it: no
   // content there is no new content, and the file goes up as one item.
