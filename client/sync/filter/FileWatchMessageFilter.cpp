@@ -552,6 +552,18 @@ void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& messag
   AddMessage(removed, removed, juce::String(), message.m_nType, kind == SyncHelper::PATH_FILE ? 1 : 0);
 }
 
+bool FileWatchMessageFilter::RelocateKnownFile(const FileWatchMessage& message) {
+  // The user renamed or moved the file out of a folder that the program then
+  // renamed or moved: the rows know the file by the folder's new path. Sent
+  // as a new file, it would stay on the service at the old place as well.
+  const juce::String source = PathAfterOwnRelocations(message.m_sSrcPath);
+  if (source == message.m_sSrcPath || !IsKnownSource(source, 1)) return false;
+  Log(KeyPoint, "RelocateKnownFile", "Renamed or moved before its folder was relocated here, from " + source);
+  AddMessage(message.m_sPath, source, juce::String(), message.m_nType, 1);
+  if (message.m_nType == WATCHER_EVENT_MOVED) QueueContentChangeAfterMove(message.m_sPath, source);
+  return true;
+}
+
 juce::String FileWatchMessageFilter::PathAfterOwnRelocations(const juce::String& path) const {
   // The user removed the item, and then the program renamed or moved a
   // folder above it (a change of the service brought down), whose report is
@@ -617,7 +629,7 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
   if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
-      QueueFileAdd(n);
+      if (!RelocateKnownFile(message)) QueueFileAdd(n);
       return;
     }
     AddMessage(n, o, juce::String(), message.m_nType, 1);
@@ -643,7 +655,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
   if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
-      QueueFileAdd(n);
+      if (!RelocateKnownFile(message)) QueueFileAdd(n);
       return;
     }
     if (IsAnotherItemInStep(n, o)) {

@@ -97,6 +97,43 @@ class ConvergenceE2ETest : public SyncControllerE2ETest {
     EXPECT_TRUE(WaitUntil([&] { return Settled() && LocalTree(m_rootPath) == ServerTree(); }))
         << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
   }
+  // P holds file and an empty folder box, in step. The user's change (whose
+  // watcher report is of type at reported) is read only after the engine has
+  // applied another device's rename of P to p: the report names paths the
+  // rows have left. Ends when both sides equal expected.
+  void ChangeReadAfterTheFolderIsRenamedElsewhere(const std::string& file, const std::string& content,
+                                                  const std::function<void()>& change, int type,
+                                                  const fs::path& reported, const std::vector<std::string>& expected) {
+    const juce::int64 p = FolderInStep("P", file, content);
+    ASSERT_FALSE(HasFailure());
+    // Made here: once it is on the service, the watcher's reports up to it
+    // have been read, and none is left to hold the rename below.
+    fs::create_directory(m_rootPath / "P" / "box");
+    ASSERT_TRUE(WaitUntil([&] {
+      return Settled() && CaughtUp() &&
+             ServerTree() == std::vector<std::string>{"P/", "P/box/", "P/" + file + "=" + content};
+    }));
+    FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+    auto queued = [&](int kind, const fs::path& path) {
+      const auto messages = filter->GetMessages();
+      return std::any_of(messages.begin(), messages.end(), [&](const FileWatchMessage& m) {
+        return m.m_nType == kind && m.m_sPath == juce::String(path.string());
+      });
+    };
+    filter->SetHold(true);
+    change();
+    ASSERT_TRUE(WaitUntil([&] { return queued(type, reported); }));
+    Admin("rename?account=" + Account() + "&id=" + std::to_string(p) + "&name=p");
+    SyncFolderData row;
+    ASSERT_TRUE(WaitUntil([&] {
+      return SyncFileDataManager::SelectSyncFolderData(juce::String((m_rootPath / "p").string()), row) &&
+             queued(WATCHER_EVENT_RENAMED, m_rootPath / "p");
+    }));
+    filter->SetHold(false);
+    filter->Wake();
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  }
   bool UpQueued(int op) {
     const auto queue = logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND);
     return std::any_of(queue.begin(), queue.end(), [op](const auto& task) { return task.first == op; });
@@ -795,41 +832,25 @@ TEST_F(ConvergenceE2ETest, AnItemRenamedTwiceAtOnceLeavesNothingAtItsFirstName) 
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// The user moves a file out of a folder and, before the watcher's report of
+// it is read, the engine applies another device's rename of that folder: the
+// rows name the file by the folder's new path already. The move goes up as
+// the move of the known file, not as a new file beside the one the service
+// keeps in the folder.
+TEST_F(ConvergenceE2ETest, AFileMovedOutOfAFolderWhileTheFolderIsRenamedElsewhereStaysOneFile) {
+  ChangeReadAfterTheFolderIsRenamedElsewhere(
+      "f.txt", "mine", [&] { fs::rename(m_rootPath / "P" / "f.txt", m_rootPath / "f.txt"); }, WATCHER_EVENT_MOVED,
+      m_rootPath / "f.txt", {"f.txt=mine", "p/", "p/box/"});
+}
+
 // The user deletes a folder while the engine applies another device's rename
 // of the folder above it, and the watcher's report of the deletion is read
 // only once that rename came down: the rows name the folder's new path then.
 // The deletion still goes up, for the folder where it stood.
 TEST_F(ConvergenceE2ETest, AFolderDeletedHereWhileTheFolderAboveIsRenamedElsewhereLeavesTheService) {
-  const juce::int64 p = FolderInStep("P", "keep.txt", "kept");
-  ASSERT_FALSE(HasFailure());
-  // Made here: once it is on the service, the watcher's reports up to it
-  // have been read, and none is left to hold the rename below.
-  fs::create_directory(m_rootPath / "P" / "box");
-  ASSERT_TRUE(WaitUntil([&] {
-    return Settled() && CaughtUp() && ServerTree() == std::vector<std::string>{"P/", "P/box/", "P/keep.txt=kept"};
-  }));
-
-  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
-  auto queued = [&](int type, const fs::path& path) {
-    const auto messages = filter->GetMessages();
-    return std::any_of(messages.begin(), messages.end(), [&](const FileWatchMessage& m) {
-      return m.m_nType == type && m.m_sPath == juce::String(path.string());
-    });
-  };
-  filter->SetHold(true);
-  fs::remove(m_rootPath / "P" / "box");
-  ASSERT_TRUE(WaitUntil([&] { return queued(WATCHER_EVENT_REMOVED, m_rootPath / "P" / "box"); }));
-  Admin("rename?account=" + Account() + "&id=" + std::to_string(p) + "&name=p");
-  SyncFolderData row;
-  ASSERT_TRUE(WaitUntil([&] {
-    return SyncFileDataManager::SelectSyncFolderData(juce::String((m_rootPath / "p").string()), row) &&
-           queued(WATCHER_EVENT_RENAMED, m_rootPath / "p");
-  }));
-  filter->SetHold(false);
-  filter->Wake();
-  const std::vector<std::string> expected = {"p/", "p/keep.txt=kept"};
-  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
-      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  ChangeReadAfterTheFolderIsRenamedElsewhere(
+      "keep.txt", "kept", [&] { fs::remove(m_rootPath / "P" / "box"); }, WATCHER_EVENT_REMOVED,
+      m_rootPath / "P" / "box", {"p/", "p/keep.txt=kept"});
 }
 
 TEST_F(ConvergenceE2ETest, AFileMovedAndRenamedAtOnceStaysOneFile) {
