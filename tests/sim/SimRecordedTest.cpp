@@ -17,6 +17,19 @@ Step Make(Op op, int side, std::string path = {}, std::string to = {}) {
   return step;
 }
 
+// A step that writes size bytes of the content tagged tag.
+Step Sized(Op op, int side, std::string path, std::int64_t size, std::uint64_t tag) {
+  Step step = Make(op, side, std::move(path));
+  step.size = size;
+  step.tag = tag;
+  return step;
+}
+
+void ExpectNoViolation(const std::vector<Step>& steps) {
+  const RunResult result = Replay(steps, RunOptions());
+  EXPECT_TRUE(result.violations.empty()) << Report(result);
+}
+
 // Another party renames a folder to a name this device has just made itself
 // while it was not running; the service merges the two folders into one, and
 // the device's old, empty folder of the first name gives way.
@@ -25,23 +38,19 @@ TEST(SimulationRecorded, ARenameOntoAFolderTheDeviceMadeMeanwhileLeavesNoOldFold
                                    Make(Op::Kill, kA),               Make(Op::Rename, kW, "P", "box"),
                                    Make(Op::Mkdir, kA, "box"),       Make(Op::Restart, kA),
                                    Make(Op::Quiesce, kService)};
-  const RunResult result = Replay(steps, RunOptions());
-  EXPECT_TRUE(result.violations.empty()) << Report(result);
+  ExpectNoViolation(steps);
 }
 
 // Another party deletes a folder while each device renames the same file in
 // it, each to its own name, before hearing of the deletion: each rename
 // brings the file back under its own name, and the trees agree.
 TEST(SimulationRecorded, AFileBothDevicesRenameInAFolderTheServiceDeletesLivesOnUnderEachName) {
-  Step write = Make(Op::Write, kW, "D/f.txt");
-  write.size = 200;
-  write.tag = 7;
+  Step write = Sized(Op::Write, kW, "D/f.txt", 200, 7);
   const std::vector<Step> steps = {Make(Op::Mkdir, kW, "D"),           write,
                                    Make(Op::Quiesce, kService),        Make(Op::Delete, kW, "D"),
                                    Make(Op::Rename, kA, "D/f.txt", "D/g.txt"), Make(Op::Rename, kB, "D/f.txt", "D/h.txt"),
                                    Make(Op::Quiesce, kService)};
-  const RunResult result = Replay(steps, RunOptions());
-  EXPECT_TRUE(result.violations.empty()) << Report(result);
+  ExpectNoViolation(steps);
 }
 
 // A folder renamed by case only, and a file in it swapped for a folder of
@@ -56,18 +65,13 @@ TEST(SimulationRecorded, ASwapRightAfterACaseOnlyRenameOfItsFolderGoesUpUnderThe
   for (const Case c : {Case{kA, kA, true}, Case{kA, kA, false}, Case{kW, kA, true}, Case{kA, kB, false}}) {
     SCOPED_TRACE(std::string(SideName(c.renamer)) + " renames, " + SideName(c.swapper) + " swaps, " +
                  (c.fileBecomesFolder ? "a file becomes a folder" : "a folder becomes a file"));
-    Step write = Make(Op::Write, kW, c.fileBecomesFolder ? "Docs/x" : "Docs/x/in.txt");
-    write.size = 300;
-    write.tag = 11;
-    Step swap = Make(Op::Swap, c.swapper, c.swapper == c.renamer ? "docs/x" : "Docs/x");
-    swap.size = 200;
-    swap.tag = 12;
+    Step write = Sized(Op::Write, kW, c.fileBecomesFolder ? "Docs/x" : "Docs/x/in.txt", 300, 11);
+    Step swap = Sized(Op::Swap, c.swapper, c.swapper == c.renamer ? "docs/x" : "Docs/x", 200, 12);
     std::vector<Step> steps = {Make(Op::Mkdir, kW, "Docs")};
     if (!c.fileBecomesFolder) steps.push_back(Make(Op::Mkdir, kW, "Docs/x"));
     steps.insert(steps.end(), {write, Make(Op::Quiesce, kService), Make(Op::CaseRename, c.renamer, "Docs", "docs"),
                                swap, Make(Op::Quiesce, kService)});
-    const RunResult result = Replay(steps, RunOptions());
-    EXPECT_TRUE(result.violations.empty()) << Report(result);
+    ExpectNoViolation(steps);
   }
 }
 
@@ -76,41 +80,31 @@ TEST(SimulationRecorded, ASwapRightAfterACaseOnlyRenameOfItsFolderGoesUpUnderThe
 // goes up as a move of the known file, not as its deletion and a new file:
 // one file remains, at one of the two places.
 TEST(SimulationRecorded, AFileMovedOnBothDevicesOneWhileOffEndsAsOneFile) {
-  Step write = Make(Op::Write, kW, "R/f.txt");
-  write.size = 300;
-  write.tag = 11;
+  Step write = Sized(Op::Write, kW, "R/f.txt", 300, 11);
   const std::vector<Step> steps = {Make(Op::Mkdir, kW, "R"),           Make(Op::Mkdir, kW, "D"),
                                    write,                              Make(Op::Quiesce, kService),
                                    Make(Op::Kill, kB),                 Make(Op::Move, kB, "R/f.txt", "f.txt"),
                                    Make(Op::Move, kA, "R/f.txt", "D/f.txt"), Make(Op::Quiesce, kService)};
-  const RunResult result = Replay(steps, RunOptions());
-  EXPECT_TRUE(result.violations.empty()) << Report(result);
+  ExpectNoViolation(steps);
 }
 
 // A device deletes a folder while another party case-renames the folder above
 // it, and a lost answer holds the device's next upload: the deletion, read
 // after the rename came down, still goes up for the folder at its new name.
 TEST(SimulationRecorded, AFolderDeletedWhileItsParentIsRenamedDownStaysDeleted) {
-  auto write = [](Op op, int side, const char* path, std::int64_t size, std::uint64_t tag) {
-    Step step = Make(op, side, path);
-    step.size = size;
-    step.tag = tag;
-    return step;
-  };
   Step fault = Make(Op::Fault, kService);
   fault.text = "op=createFile&drop=1&afterOp=1";
   const std::vector<Step> steps = {Make(Op::Mkdir, kB, "P/📁 box"),
                                    Make(Op::Quiesce, kService),
                                    Make(Op::Delete, kA, "P/📁 box"),
-                                   write(Op::AtomicSave, kA, "P/Report.TXT", 2333, 67117568),
+                                   Sized(Op::AtomicSave, kA, "P/Report.TXT", 2333, 67117568),
                                    fault,
                                    Make(Op::CaseRename, kW, "P", "p"),
-                                   write(Op::Write, kB, "P/Report.TXT", 460, 67118336),
+                                   Sized(Op::Write, kB, "P/Report.TXT", 460, 67118336),
                                    Make(Op::Mkdir, kA, "R"),
-                                   write(Op::AtomicSave, kB, "P/Report.TXT", 2721, 67118848),
+                                   Sized(Op::AtomicSave, kB, "P/Report.TXT", 2721, 67118848),
                                    Make(Op::Quiesce, kService)};
-  const RunResult result = Replay(steps, RunOptions());
-  EXPECT_TRUE(result.violations.empty()) << Report(result);
+  ExpectNoViolation(steps);
 }
 
 }  // namespace
