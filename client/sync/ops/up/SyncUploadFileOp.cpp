@@ -432,9 +432,9 @@ void SyncUploadFileOp::WriteUploadedRecord(const juce::String& path, bool nameTa
   SaveSyncFileData(row);
 }
 
-int SyncUploadFileOp::FinishUpload() {
+int SyncUploadFileOp::FinishUpload(bool nameTaken) {
   UpSyncTask* task = Task();
-  WriteUploadedRecord(task->m_sPath);
+  WriteUploadedRecord(task->m_sPath, nameTaken);
   LogSuccess("Upload File", task->m_sPath, m_reply.file.id, juce::String(m_reply.file.versionValue));
   ReportPathDone(task->m_sPath, task->m_nOp, 0);
   RemoveFromTips(task->m_sPath);
@@ -463,11 +463,7 @@ int SyncUploadFileOp::FinishRenamedUpload() {
     // upload would meet its own version as another device's edit and keep
     // the file as a copy of itself. It stays under its name here until the
     // pull can bring the rename.
-    WriteUploadedRecord(task->m_sPath, true);
-    LogSuccess("Upload File", task->m_sPath, m_reply.file.id, juce::String(m_reply.file.versionValue));
-    ReportPathDone(task->m_sPath, task->m_nOp, 0);
-    RemoveFromTips(task->m_sPath);
-    return SYNC_RESULT_SUCCESS;
+    return FinishUpload(true);
   }
   if (r != SYNC_RESULT_SUCCESS) return r;
   ProcessUploadConflict(task->m_sPath);

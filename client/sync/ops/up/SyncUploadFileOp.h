@@ -63,7 +63,9 @@ class SyncUploadFileOp : public SyncUpFileBaseOperation {
   // brought it here under its new place already, the copy left at the old
   // place removed).
   int AdoptUnansweredUpload();
-  int FinishUpload();
+  // The row written at the local path (see WriteUploadedRecord), and the
+  // path reported synced.
+  int FinishUpload(bool nameTaken = false);
   int FinishRenamedUpload();
   // The reply's file as the row at path. When the service holds the file in
   // another folder (another device moved it meanwhile), or under a name that
