@@ -197,6 +197,11 @@ std::vector<std::unique_ptr<FileWatchMessage>> FileWatchMessageFilter::RewriteQu
           if (AtOrUnder(oldPath, queued.m_sPath)) {
             inside = queued.m_sPath != oldPath;
             queued.m_sPath = ReplacePrefix(queued.m_sPath, oldPath, newPath);
+            // Moved within the folder, the source goes behind the rename with
+            // it: left at the old path, it names a place the rows leave with
+            // the rename, and the move would go up as a new file.
+            if (inside && SyncHelper::IsUnderFolder(oldPath, queued.m_sSrcPath))
+              queued.m_sSrcPath = ReplacePrefix(queued.m_sSrcPath, oldPath, newPath);
           }
           break;
         default: break;

@@ -832,15 +832,34 @@ TEST_F(ConvergenceE2ETest, AnItemRenamedTwiceAtOnceLeavesNothingAtItsFirstName) 
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
-// The user moves a file out of a folder and, before the watcher's report of
-// it is read, the engine applies another device's rename of that folder: the
-// rows name the file by the folder's new path already. The move goes up as
-// the move of the known file, not as a new file beside the one the service
-// keeps in the folder.
-TEST_F(ConvergenceE2ETest, AFileMovedOutOfAFolderWhileTheFolderIsRenamedElsewhereStaysOneFile) {
-  ChangeReadAfterTheFolderIsRenamedElsewhere(
-      "f.txt", "mine", [&] { fs::rename(m_rootPath / "P" / "f.txt", m_rootPath / "f.txt"); }, WATCHER_EVENT_MOVED,
-      m_rootPath / "f.txt", {"f.txt=mine", "p/", "p/box/"});
+// The user moves a file out of a folder, or renames it inside the folder,
+// and, before the watcher's report of it is read, the engine applies another
+// device's rename of that folder: the rows name the file by the folder's new
+// path already, and a rename's report names a target under the old path too.
+// The change goes up as the move or rename of the known file, not as a new
+// file beside the one the service keeps in the folder.
+TEST_F(ConvergenceE2ETest, AFileMovedOrRenamedWhileItsFolderIsRenamedElsewhereStaysOneFile) {
+  struct Case {
+    const char* what;
+    const char* to;  // below the sync folder
+    int type;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"moved out", "f.txt", WATCHER_EVENT_MOVED, {"f.txt=mine", "p/", "p/box/"}},
+      {"renamed inside", "P/g.txt", WATCHER_EVENT_RENAMED, {"p/", "p/box/", "p/g.txt=mine"}},
+      {"moved inside", "P/box/f.txt", WATCHER_EVENT_MOVED, {"p/", "p/box/", "p/box/f.txt=mine"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChangeReadAfterTheFolderIsRenamedElsewhere(
+        "f.txt", "mine", [&] { fs::rename(m_rootPath / "P" / "f.txt", m_rootPath / c.to); }, c.type, m_rootPath / c.to,
+        c.expected);
+    // The next round starts from an empty sync folder.
+    for (const auto& entry : fs::directory_iterator(m_rootPath))
+      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
+    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); }));
+  }
 }
 
 // The user deletes a folder while the engine applies another device's rename
