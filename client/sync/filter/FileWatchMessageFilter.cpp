@@ -616,7 +616,12 @@ bool FileWatchMessageFilter::IsOwnChange(const FileWatchMessage& message, int ty
 }
 
 bool FileWatchMessageFilter::IsOwnRenameOrMove(const FileWatchMessage& message, const char* translator) {
-  if (!IsOwnChange(message, message.m_nType)) return false;
+  // A download swaps its hidden copy with the file it replaces: the file
+  // that leaves the name for the copy's is the program's doing, whether or
+  // not its entry is still listed. Sent up, it would rename the item on the
+  // service to the copy's name.
+  const bool toPart = SyncDownloadFileOp::IsPartName(Common::String_GetFileName(message.m_sPath));
+  if (!IsOwnChange(message, message.m_nType) && !toPart) return false;
   MarkInStep(message.m_sPath);
   MarkInStep(message.m_sSrcPath);
   Log(NormalLog, translator, juce::String(translator) + " By download File or the program, path is " + message.m_sPath);

@@ -30,6 +30,7 @@
 #include "common/Md5.h"
 #include "common/PathText.h"
 #include "win32/Clock.h"
+#include "win32/FileLocks.h"
 #include "win32/Windows.h"
 
 namespace {
@@ -186,6 +187,13 @@ juce::String SyncDownloadFileOp::GetPartPath(const juce::String& target, juce::i
 }
 
 namespace {
+
+// Both descriptors are open on one file.
+bool SameFile(int a, int b) {
+  struct stat one {}, two {};
+  return a >= 0 && b >= 0 && fstat(a, &one) == 0 && fstat(b, &two) == 0 && one.st_ino == two.st_ino &&
+         one.st_dev == two.st_dev;
+}
 
 // The names a file open at fd has (-1 when unknown). A rename over its name
 // takes one away; a file moved away before the rename keeps them all.
@@ -664,13 +672,38 @@ int SyncDownloadFileOp::ReplaceLocalFileByDownloadFile() {
       const int held = open(target.toRawUTF8(), O_RDONLY | O_CLOEXEC);
       const long links = LinksOf(held);
       DownOps::Ignore(target, target, DownOps::IGNORE_MODIFY);
-      const bool replaced = PlacePart(part, target);
-      const bool movedAway = replaced && (links < 0 || LinksOf(held) >= links);
-      if (replaced && !movedAway) KeepEditMadeMeanwhile(held, target, row.m_Md5);
+      // Swapped in, the part leaves whatever stands at the name by then at
+      // its own: the file judged, changed in place since, or one the user
+      // saved over it a moment ago. A plain rename would drop the last.
+      const bool replaced = SwapPartIn(part, target);
+      const int errorOfSwap = errno;
+      if (!replaced && errorOfSwap == ENOENT && !juce::File(target).exists()) {
+        // The file left the name just before (renamed here): the part stays
+        // unplaced, and the download waits for the file's change to go up.
+        if (held >= 0) close(held);
+        DownOps::Unignore(target, target, DownOps::IGNORE_MODIFY);
+        Error(kTag, "the file left its name during the replace, path is " + target);
+        return WaitForName("the file has left ") ? SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN
+                                                 : SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+      }
+      int displaced = -1;
+      bool movedAway = false;
+      if (replaced) {
+        displaced = open(part.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        // Another file than the one judged was at the name, and the judged
+        // one still has all its names: it was renamed away here and another
+        // took the name since; the part goes back out of its way.
+        movedAway = !SameFile(held, displaced) && (links < 0 || LinksOf(held) >= links);
+        if (!movedAway) KeepEditMadeMeanwhile(displaced >= 0 ? displaced : held, target, row.m_Md5);
+      }
       if (held >= 0) close(held);
+      if (displaced >= 0) close(displaced);
       m_part->m_bPlaced = replaced;
-      if (movedAway) return TakeBackCopy(target);
-      if (replaced) return SYNC_RESULT_SUCCESS;
+      if (movedAway) return SwapPartBack(target);
+      if (replaced) {
+        unlink(part.toRawUTF8());
+        return SYNC_RESULT_SUCCESS;
+      }
       const int result = CheckOccupied(task, target, occupied);
       if (occupied) {
         Error(kTag, "copy File failed,File be Occupied, Path is " + target);
@@ -712,20 +745,40 @@ int SyncDownloadFileOp::ReplaceLocalFileByDownloadFile() {
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
 }
 
-int SyncDownloadFileOp::TakeBackCopy(const juce::String& target) {
-  // The file left the name just before the part took it: the part would
-  // stand beside it as a stray. It goes back to its own name (so the
-  // watcher's report of it is the program's own) and is let go with the run,
-  // and the download waits for the file's change to go up.
-  const juce::String& part = m_part->Path();
+bool SyncDownloadFileOp::SwapPartIn(const juce::String& part, const juce::String& target) {
+  // Both renames of the exchange are reported: the part's to the target, and
+  // the replaced file's to the part's name, which the filter takes for the
+  // program's own (the part's name is never a user's).
+  // A file another program holds open is never replaced (as a plain
+  // replace refuses it): the caller finds it occupied and waits.
+  if (win32::LockOnFile(target.toStdString()) != win32::FileLock::None) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    errno = EACCES;
+    return false;
+  }
+  DownOps::Ignore(part, target, DownOps::IGNORE_RENAME);
   DownOps::Ignore(target, part, DownOps::IGNORE_RENAME);
-  if (MoveFileExW(target.toWideCharPointer(), part.toWideCharPointer(), 0)) {
+  if (renameat2(AT_FDCWD, part.toRawUTF8(), AT_FDCWD, target.toRawUTF8(), RENAME_EXCHANGE) == 0) {
+    DownOps::Unignore(target, target, DownOps::IGNORE_ADD);
+    return true;
+  }
+  const int error = errno;
+  DownOps::Unignore(part, target, DownOps::IGNORE_RENAME);
+  DownOps::Unignore(target, part, DownOps::IGNORE_RENAME);
+  errno = error;
+  return false;
+}
+
+int SyncDownloadFileOp::SwapPartBack(const juce::String& target) {
+  // The file the user put at the name goes back to it, the part to its own.
+  if (SwapPartIn(m_part->Path(), target)) {
     m_part->m_bPlaced = false;
   } else {
-    DownOps::Unignore(target, part, DownOps::IGNORE_RENAME);
+    Error("SyncDownloadFileOp::ReplaceLocalFileByDownloadFile",
+          "the file at the name could not be put back, it is at " + m_part->Path());
   }
   WriteLog(ErrorLog, "SyncDownloadFileOp::ReplaceLocalFileByDownloadFile",
-           "the file left its name during the replace, the copy is taken back, path is " + target);
+           "the file left its name during the replace and another took it, the copy is taken back, path is " + target);
   return WaitForName("the file has left ") ? SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN
                                            : SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
 }

@@ -87,8 +87,12 @@ class SyncDownloadFileOp : public SyncDownFileBaseOperation {
   int FolderLeftHere();
   // Sets the growing wait of a name that is not ready (false once spent).
   bool WaitForName(const juce::String& why);
-  // Takes the part back from a name the file had just left.
-  int TakeBackCopy(const juce::String& target);
+  // Exchanges the part with the file at target in one step (errno set when
+  // false): the name is never free, and what stood there is at the part's.
+  static bool SwapPartIn(const juce::String& part, const juce::String& target);
+  // Puts back the file the user put at the name while the judged one left
+  // it (renamed here): the download waits for that change to go up.
+  int SwapPartBack(const juce::String& target);
   bool m_bHeld = false;
   bool m_bTargetExisted = false;
   std::unique_ptr<Part> m_part;  // from the download's start until placed or let go

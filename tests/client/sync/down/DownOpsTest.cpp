@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 #include <random>
@@ -633,30 +634,55 @@ TEST_F(DownOpsTest, APullOfOneFolderLeavesTheRootsVersionForTheOthers) {
   EXPECT_EQ(LocalTree(), ServerTree());
 }
 
-// The user writes to the synced file after the download judged it unchanged
+// The user changes the synced file after the download judged it unchanged
 // and before the new content takes its name (the last moment the engine can
-// be reached there is its notice of its own change): the service's content
-// takes the name, and the user's version is kept beside it as a copy.
+// be reached there is its notice of its own change): written in place, or
+// saved over it as editors do (a new file renamed onto the name). The
+// service's content takes the name, and the user's version is kept beside it
+// as a copy.
 TEST_F(DownOpsTest, AnEditLandingWhileTheNewContentTakesTheNameIsKeptAsACopy) {
-  const juce::int64 f = Put(m_rootID, "notes.md", "first");
-  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
-  Drain();
-  Put(m_rootID, "notes.md", "theirs");
-  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
-  const juce::String target(Path("notes.md").string());
-  std::atomic<int> appended{0};
-  SyncEngineLinks links;
-  links.ignoreProgramChange = [&](const juce::String& from, const juce::String& to, int type) {
-    if (type == DownOps::IGNORE_MODIFY && from == target && to == target && appended++ == 0) {
-      std::ofstream(Path("notes.md"), std::ios::binary | std::ios::app) << " and more";
-    }
+  struct Case {
+    const char* what;
+    const char* name;
+    std::function<void(const std::filesystem::path&)> edit;
+    const char* kept;
   };
-  InstallSyncEngineLinks(links);
-  Drain();
-  ASSERT_EQ(appended.load(), 1);
-  EXPECT_EQ(dorvtest::ReadFile(Path("notes.md")), "theirs");
-  EXPECT_EQ(RowMd5(f), Md5("theirs"));
-  ASSERT_TRUE(std::filesystem::exists(Path("notes (1).md")));
-  EXPECT_EQ(dorvtest::ReadFile(Path("notes (1).md")), "first and more");
-  EXPECT_FALSE(HasPartFiles(m_rootPath));
+  const Case cases[] = {
+      {"written in place", "notes.md",
+       [](const std::filesystem::path& file) { std::ofstream(file, std::ios::binary | std::ios::app) << " and more"; },
+       "first and more"},
+      {"saved over it", "plan.md",
+       [](const std::filesystem::path& file) {
+         const std::filesystem::path temp = file.parent_path() / "~plan.md.tmp";
+         std::ofstream(temp, std::ios::binary) << "my save";
+         std::filesystem::rename(temp, file);
+       },
+       "my save"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const juce::int64 f = Put(m_rootID, c.name, "first");
+    ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    Put(m_rootID, c.name, "theirs");
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    const juce::String target(Path(c.name).string());
+    std::atomic<int> edited{0};
+    const SyncEngineLinks before = GetSyncEngineLinks();
+    SyncEngineLinks links = before;
+    links.ignoreProgramChange = [&](const juce::String& from, const juce::String& to, int type) {
+      if (type == DownOps::IGNORE_MODIFY && from == target && to == target && edited++ == 0) c.edit(Path(c.name));
+      before.ignoreProgramChange(from, to, type);
+    };
+    InstallSyncEngineLinks(links);
+    Drain();
+    InstallSyncEngineLinks(before);
+    ASSERT_EQ(edited.load(), 1);
+    EXPECT_EQ(dorvtest::ReadFile(Path(c.name)), "theirs");
+    EXPECT_EQ(RowMd5(f), Md5("theirs"));
+    const std::string copy = std::string(c.name).replace(std::string(c.name).find('.'), 0, " (1)");
+    ASSERT_TRUE(std::filesystem::exists(Path(copy)));
+    EXPECT_EQ(dorvtest::ReadFile(Path(copy)), c.kept);
+    EXPECT_FALSE(HasPartFiles(m_rootPath));
+  }
 }
