@@ -29,8 +29,13 @@ int SyncFolderFromServerOp::Execute_SyncOperation() {
   const bool ok = DownOps::PostAndWait(GetDownThreadsPool(), new SyncFolderFromServerTask("SyncFolderFromServerTask", request),
                                        [&](SyncFolderFromServerTask& task) { reply = std::move(task.m_pReply); });
   if (!ok || !reply) return SYNC_RESULT_ERROR_REMOVE;
-  // Only a pull of the whole root lists every change up to its versions.
-  const bool wholeRoot = m_nFolderID == SyncRootFolder::GetInstance()->GetRootFolderID();
+  // Only a pull of the whole root lists every change up to its versions, and
+  // only from the root's own version on: pulled from a newer one (a file's,
+  // after its upload met another device's edit), it skips what came between,
+  // and storing its versions would skip those changes for good.
+  SyncRootFolder* root = SyncRootFolder::GetInstance();
+  const bool wholeRoot =
+      m_nFolderID == root->GetRootFolderID() && SyncHelper::CompareVersionValue(m_sVersion, root->GetGlobalVersion()) <= 0;
   for (const auto& entry : reply->dirFiles) {
     if (m_bCancel.load() || m_bStop.load()) break;
     if (!entry) continue;

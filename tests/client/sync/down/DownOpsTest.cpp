@@ -27,6 +27,7 @@
 #include "client/sync/records/SyncRootFolder.h"
 #include "win32/Windows.h"
 #include "client/sync/tasks/DownSyncTask.h"
+#include "client/sync/tasks/PendingVersionList.h"
 #include "win32/ManualClock.h"
 
 using namespace downtest;
@@ -611,27 +612,39 @@ TEST_F(DownOpsTest, ADownloadOfContentTheServiceReplacedSinceLetsTheStoredVersio
   EXPECT_EQ(LocalTree(), ServerTree());
 }
 
-TEST_F(DownOpsTest, APullOfOneFolderLeavesTheRootsVersionForTheOthers) {
-  const juce::int64 a = Mkdir(m_rootID, "a");
-  const juce::int64 b = Mkdir(m_rootID, "b");
-  Put(a, "x.txt", "x1");
-  Put(b, "y.txt", "y1");
-  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
-  Drain();
-  const juce::String before = SyncRootFolder::GetInstance()->GetGlobalVersion();
+// A pull of one folder lists only that folder's changes; a pull of the root
+// from a version newer than the root's own (the version of a file that met
+// another device's edit, say) lists only the changes since. Neither moves
+// the root's version past the changes it did not list: the next pull still
+// brings the other folder's change.
+TEST_F(DownOpsTest, APullOfOneFolderOrFromANewerVersionLeavesTheRootsVersionForTheOthers) {
+  for (const bool root : {false, true}) {
+    SCOPED_TRACE(root ? "the root, from a newer version" : "one folder");
+    const std::string name = root ? "root" : "one";
+    const juce::int64 a = Mkdir(m_rootID, name + "-a");
+    const juce::int64 b = Mkdir(m_rootID, name + "-b");
+    Put(a, "x.txt", "x1");
+    Put(b, "y.txt", "y1");
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    const juce::String before = SyncRootFolder::GetInstance()->GetGlobalVersion();
+    juce::int64 g = 0;
+    ASSERT_TRUE(PendingVersionList::ParseVersionNumber(before, g));
 
-  Put(b, "y.txt", "y2");  // the lower version, in the other folder
-  Put(a, "x.txt", "x2");
-  SyncFolderFromServerOp folderPull(before, a, m_manager.get());
-  ASSERT_EQ(folderPull.Run(), SYNC_RESULT_SUCCESS);
-  Drain();
-  ASSERT_EQ(dorvtest::ReadFile(Path("a/x.txt")), "x2");
-  EXPECT_EQ(SyncRootFolder::GetInstance()->GetGlobalVersion(), before);
+    Put(b, "y.txt", "y2");  // the lower version, in the other folder
+    Put(a, "x.txt", "x2");
+    const juce::String from = root ? "1|" + juce::String(g + 1) : before;
+    SyncFolderFromServerOp folderPull(from, root ? m_rootID : a, m_manager.get());
+    ASSERT_EQ(folderPull.Run(), SYNC_RESULT_SUCCESS);
+    Drain();
+    ASSERT_EQ(dorvtest::ReadFile(Path(name + "-a/x.txt")), "x2");
+    EXPECT_EQ(SyncRootFolder::GetInstance()->GetGlobalVersion(), before);
 
-  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
-  Drain();
-  EXPECT_EQ(dorvtest::ReadFile(Path("b/y.txt")), "y2");
-  EXPECT_EQ(LocalTree(), ServerTree());
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    EXPECT_EQ(dorvtest::ReadFile(Path(name + "-b/y.txt")), "y2");
+    EXPECT_EQ(LocalTree(), ServerTree());
+  }
 }
 
 // The user changes the synced file after the download judged it unchanged
