@@ -765,13 +765,20 @@ bool SyncDownloadFileOp::SwapPartIn(const juce::String& part, const juce::String
   const int error = errno;
   DownOps::Unignore(part, target, DownOps::IGNORE_RENAME);
   DownOps::Unignore(target, part, DownOps::IGNORE_RENAME);
+  // A file system without the exchange (a network share, a FAT drive) gets
+  // the plain replace: the judged file's edit in place is still kept, a save
+  // over it in that moment is not.
+  if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) return PlacePart(part, target);
   errno = error;
   return false;
 }
 
 int SyncDownloadFileOp::SwapPartBack(const juce::String& target) {
   // The file the user put at the name goes back to it, the part to its own.
-  if (SwapPartIn(m_part->Path(), target)) {
+  // After a plain replace the part stands at the name alone and goes back.
+  const juce::String& part = m_part->Path();
+  const bool exchanged = juce::File(part).exists();
+  if (exchanged ? SwapPartIn(part, target) : MoveFileExW(target.toWideCharPointer(), part.toWideCharPointer(), 0)) {
     m_part->m_bPlaced = false;
   } else {
     Error("SyncDownloadFileOp::ReplaceLocalFileByDownloadFile",
