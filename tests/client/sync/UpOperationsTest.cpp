@@ -83,7 +83,10 @@ class UpOpsTest : public signintest::ServiceTest {
     links.pullFolderFromServer = [this](const juce::String& version, juce::int64 id) {
       Record("pull " + juce::String(id) + " " + version);
     };
-    links.startImmediatePull = [this] { Record("full pull"); };
+    links.startImmediatePull = [this] {
+      Record("full pull");
+      return true;
+    };
     links.queueLocalFileAdd = [this](const juce::String& path) { Record("queue " + path); };
     links.repathUpTasks = [this](const juce::String& from, const juce::String& to) {
       Record("repath " + from + " -> " + to);

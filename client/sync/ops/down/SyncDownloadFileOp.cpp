@@ -313,12 +313,11 @@ int SyncDownloadFileOp::BuildDownloadFilePath() {
     const juce::String own = SyncFileDataManager::GetFilePathByID(record->m_FileID);
     if (own.isEmpty()) {
       task->m_bSaveOnCancel.store(true);
-      if (record->m_ParentID > 0)
-        DownOps::BringParentFromService(record->m_ParentID, record->m_FileID, record->m_VersionValue);
       Error(kTag, record->m_ParentID > 0
                       ? "parentPath  is empty and return Cancel Remove ParentID  is " + juce::String(record->m_ParentID)
                       : juce::String("parentID  is 0 and return cancel"));
-      return SYNC_RESULT_CANCEL;
+      if (record->m_ParentID <= 0) return SYNC_RESULT_CANCEL;
+      return DownOps::BringParentFromService(task, record->m_ParentID, record->m_FileID, record->m_VersionValue);
     }
     parent = DownOps::ParentOf(own);
   }
@@ -556,7 +555,7 @@ int SyncDownloadFileOp::FolderLeftHere() {
   Error("SyncDownloadFileOp::FolderLeftHere", "the file's folder left without a change on its way, path is " +
                                                   gone.m_FolderPath);
   Task()->m_bSaveOnCancel.store(true);
-  return DownOps::BringFolderFromService(gone.m_FolderID);
+  return DownOps::BringFolderFromService(Task(), gone.m_FolderID);
 }
 
 int SyncDownloadFileOp::CarryEarlierPlacement() {
