@@ -27,7 +27,6 @@
 #include "client/sync/status/SyncPathList.h"
 #include "client/sync/status/SyncStatusTracker.h"
 #include "client/sync/tasks/DownSyncTask.h"
-#include "common/Md5.h"
 #include "common/PathText.h"
 #include "win32/Clock.h"
 #include "win32/Windows.h"
@@ -214,16 +213,9 @@ bool ReadWhole(int fd, Sink sink) {
 // The digest of what the file open at fd holds now, as GetFileMD5 writes it
 // ("" when it can't be read).
 juce::String DigestOf(int fd) {
-  md5_ctxt context;
-  md5_init(&context);
-  if (!ReadWhole(fd, [&](const char* bytes, size_t n) {
-        md5_loop(&context, reinterpret_cast<const uint8_t*>(bytes), static_cast<unsigned int>(n));
-        return true;
-      }))
-    return {};
-  uint8_t digest[16];
-  md5_result(digest, &context);
-  return juce::String::toHexString(digest, sizeof digest, 0);
+  juce::String md5;
+  juce::int64 size = 0;
+  return SyncHelper::DigestOpenFile(fd, md5, size) ? md5 : juce::String();
 }
 
 // A new file at path (never over one) with what the file open at fd holds,
