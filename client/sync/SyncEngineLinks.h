@@ -41,6 +41,9 @@ struct SyncEngineLinks {
   // The watcher, the filter or the up queue still holds a change that names
   // the path (as itself, or as a rename's source or target).
   std::function<bool(const juce::String& path)> isPathPending;
+  // The same, but for the up tasks a pump runs now: asked by a running up
+  // operation about the paths it names itself.
+  std::function<bool(const juce::String& path)> isPathPendingBesidesRunning;
 };
 
 // Replaces the entries that are set in links; unset ones stay as they were.

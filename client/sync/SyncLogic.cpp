@@ -233,9 +233,10 @@ void SyncLogic::InstallLinks() {
   };
   links.isPathPending = [this](const juce::String& path) {
     int isFile = 0;
-    return (m_pFileSystemWatcher && m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path), false)) ||
-           (m_pFileWatchMessageFilter && m_pFileWatchMessageFilter->IsPathQueued(path)) ||
-           (m_pUpTaskManager && m_pUpTaskManager->FindTaskByPath(path, isFile));
+    return IsPathReportPending(path) || (m_pUpTaskManager && m_pUpTaskManager->FindTaskByPath(path, isFile));
+  };
+  links.isPathPendingBesidesRunning = [this](const juce::String& path) {
+    return IsPathReportPending(path) || (m_pUpTaskManager && m_pUpTaskManager->IsPathNamedByWaitingTask(path));
   };
   InstallSyncEngineLinks(links);
 }
@@ -738,6 +739,11 @@ bool SyncLogic::IsPathQueued(const juce::String& path) {
   // item back where the user took it away.
   return m_pFileSystemWatcher && !juce::File(path).exists() &&
          m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path));
+}
+
+bool SyncLogic::IsPathReportPending(const juce::String& path) {
+  return (m_pFileSystemWatcher && m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path), false)) ||
+         (m_pFileWatchMessageFilter && m_pFileWatchMessageFilter->IsPathQueued(path));
 }
 
 bool SyncLogic::IsIdle() {
