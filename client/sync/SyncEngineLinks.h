@@ -30,6 +30,8 @@ struct SyncEngineLinks {
   // SyncLogic::PullFolderFromServer (version, folder id): the pull of one
   // folder, run on the calling thread.
   std::function<void(const juce::String& version, juce::int64 folderID)> pullFolderFromServer;
+  // SyncDownTaskManager::DropTasksOfDeleted.
+  std::function<void(bool isFile, juce::int64 id, const juce::String& version)> dropDownTasksOfDeleted;
   // SyncLogic::StartImmediatePull: a full pull from the service.
   std::function<void()> startImmediatePull;
   // True when the engine, its tracker and both task managers exist, every up

@@ -142,7 +142,9 @@ void SyncLogic::EndThreads() {
   inert.unignoreProgramChange = [](const juce::String&, const juce::String&, int) { return false; };
   inert.pullFolderFromServer = [](const juce::String&, juce::int64) {};
   inert.startImmediatePull = [] {};
+  inert.dropDownTasksOfDeleted = [](bool, juce::int64, const juce::String&) {};
   inert.isEngineIdle = [] { return false; };
+  inert.isPathPendingBesidesRunning = [](const juce::String&) { return true; };
   InstallSyncEngineLinks(inert);
   if (m_pTaskDispatcher) m_pTaskDispatcher->SetControllerHooks(SyncControllerHooks{});
   // The filters' threads (the link poll with its callbacks among them).
@@ -226,6 +228,9 @@ void SyncLogic::InstallLinks() {
     PullFolderFromServer(version, folderId);
   };
   links.startImmediatePull = [this] { StartImmediatePull(); };
+  links.dropDownTasksOfDeleted = [this](bool isFile, juce::int64 id, const juce::String& version) {
+    if (m_pDownTaskManager) m_pDownTaskManager->DropTasksOfDeleted(isFile, id, version);
+  };
   links.isEngineIdle = [this] { return IsIdle(); };
   links.isLeavingPath = [this](const juce::String& path) {
     return (m_pFileWatchMessageFilter && m_pFileWatchMessageFilter->IsPathLeaving(path)) ||

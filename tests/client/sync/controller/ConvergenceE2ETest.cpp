@@ -591,6 +591,36 @@ TEST_F(ConvergenceE2ETest, AFileRenamedAwayAndBackThenChangedStaysOneFile) {
   }
 }
 
+// A folder renamed here, and the folder in it deleted with its file, before a full pull:
+// the pull lists both as missing here and queues them to be made again, behind
+// a download the service holds. The rename and the deletion go up first; the
+// deleted folder is not made again (no later pull comes to take it away).
+TEST_F(ConvergenceE2ETest, AFolderDeletedHereAfterAFullPullListedItStaysDeleted) {
+  RunWorkflow();
+  fs::create_directories(m_rootPath / "P" / "docs");
+  std::ofstream(m_rootPath / "P" / "docs" / "f.txt", std::ios::binary) << "in docs";
+  ASSERT_TRUE(WaitUntil([&] {
+    return ServerTree() == std::vector<std::string>{"P/", "P/docs/", "P/docs/f.txt=in docs"} && Settled() && CaughtUp();
+  }));
+
+  Fault("op=downloadFile&delayMs=5000");
+  Put("held.txt", "its download holds the queue");
+  ASSERT_TRUE(WaitUntil([&] { return Admin("faults")["faults"].empty(); }));
+  HoldPulls();
+  fs::rename(m_rootPath / "P", m_rootPath / "Q");
+  fs::remove_all(m_rootPath / "Q" / "docs");
+  logic->StartImmediatePull();
+  const std::vector<std::string> expected = {"Q/", "held.txt=its download holds the queue"};
+  ASSERT_TRUE(WaitUntil([&] { return ServerTree() == expected; })) << ::testing::PrintToString(ServerTree());
+  ASSERT_TRUE(WaitUntil([&] {
+    return LocalContent("held.txt") == "its download holds the queue" && logic->GetDownTaskManager()->AreQueuesEmpty();
+  }));
+  EXPECT_EQ(LocalTree(m_rootPath), expected);
+  ReleasePulls();
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 TEST_F(ConvergenceE2ETest, AnEditMadeWhileTheEngineAppliesAServiceFolderRenameGoesUp) {
   const juce::int64 p = FolderInStep("P", "a.txt", "as synced");
   ASSERT_FALSE(HasFailure());
