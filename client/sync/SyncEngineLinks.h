@@ -30,6 +30,8 @@ struct SyncEngineLinks {
   // SyncLogic::PullFolderFromServer (version, folder id): the pull of one
   // folder, run on the calling thread.
   std::function<void(const juce::String& version, juce::int64 folderID)> pullFolderFromServer;
+  // SyncDownTaskManager::DropTasksOfDeleted.
+  std::function<void(bool isFile, juce::int64 id, const juce::String& version)> dropDownTasksOfDeleted;
   // SyncLogic::StartImmediatePull: a full pull from the service; true when
   // it listed the tree (false when the service or the network failed it).
   std::function<bool()> startImmediatePull;
@@ -42,6 +44,9 @@ struct SyncEngineLinks {
   // The watcher, the filter or the up queue still holds a change that names
   // the path (as itself, or as a rename's source or target).
   std::function<bool(const juce::String& path)> isPathPending;
+  // The same, but for the up tasks a pump runs now: asked by a running up
+  // operation about the paths it names itself.
+  std::function<bool(const juce::String& path)> isPathPendingBesidesRunning;
 };
 
 // Replaces the entries that are set in links; unset ones stay as they were.

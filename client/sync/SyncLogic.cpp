@@ -144,7 +144,9 @@ void SyncLogic::EndThreads() {
   inert.unignoreProgramChange = [](const juce::String&, const juce::String&, int) { return false; };
   inert.pullFolderFromServer = [](const juce::String&, juce::int64) {};
   inert.startImmediatePull = [] { return false; };
+  inert.dropDownTasksOfDeleted = [](bool, juce::int64, const juce::String&) {};
   inert.isEngineIdle = [] { return false; };
+  inert.isPathPendingBesidesRunning = [](const juce::String&) { return true; };
   InstallSyncEngineLinks(inert);
   if (m_pTaskDispatcher) m_pTaskDispatcher->SetControllerHooks(SyncControllerHooks{});
   // The filters' threads (the link poll with its callbacks among them).
@@ -228,6 +230,9 @@ void SyncLogic::InstallLinks() {
     PullFolderFromServer(version, folderId);
   };
   links.startImmediatePull = [this] { return StartImmediatePull() == SYNC_RESULT_SUCCESS; };
+  links.dropDownTasksOfDeleted = [this](bool isFile, juce::int64 id, const juce::String& version) {
+    if (m_pDownTaskManager) m_pDownTaskManager->DropTasksOfDeleted(isFile, id, version);
+  };
   links.isEngineIdle = [this] { return IsIdle(); };
   links.isLeavingPath = [this](const juce::String& path) {
     return (m_pFileWatchMessageFilter && m_pFileWatchMessageFilter->IsPathLeaving(path)) ||
@@ -235,9 +240,10 @@ void SyncLogic::InstallLinks() {
   };
   links.isPathPending = [this](const juce::String& path) {
     int isFile = 0;
-    return (m_pFileSystemWatcher && m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path), false)) ||
-           (m_pFileWatchMessageFilter && m_pFileWatchMessageFilter->IsPathQueued(path)) ||
-           (m_pUpTaskManager && m_pUpTaskManager->FindTaskByPath(path, isFile));
+    return IsPathReportPending(path) || (m_pUpTaskManager && m_pUpTaskManager->FindTaskByPath(path, isFile));
+  };
+  links.isPathPendingBesidesRunning = [this](const juce::String& path) {
+    return IsPathReportPending(path) || (m_pUpTaskManager && m_pUpTaskManager->IsPathNamedByWaitingTask(path));
   };
   InstallSyncEngineLinks(links);
 }
@@ -740,6 +746,11 @@ bool SyncLogic::IsPathQueued(const juce::String& path) {
   // item back where the user took it away.
   return m_pFileSystemWatcher && !juce::File(path).exists() &&
          m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path));
+}
+
+bool SyncLogic::IsPathReportPending(const juce::String& path) {
+  return (m_pFileSystemWatcher && m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path), false)) ||
+         (m_pFileWatchMessageFilter && m_pFileWatchMessageFilter->IsPathQueued(path));
 }
 
 bool SyncLogic::IsIdle() {

@@ -93,6 +93,8 @@ class SyncLogic {
   SyncTaskManagers* GetTaskManagers();
   bool HasDownTasks();
   bool IsPathQueued(const juce::String& path);
+  // The watcher or the filter still holds a report that names the path.
+  bool IsPathReportPending(const juce::String& path);
   void PullFolderFromServer(const juce::String& version, juce::int64 folderId);
   // A full pull on the calling thread; it replaces the current start-up pull.
   // The result of the operation.

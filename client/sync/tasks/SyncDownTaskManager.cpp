@@ -430,6 +430,20 @@ void SyncDownTaskManager::DropQueued() {
     while (!queue->empty()) RemoveLocked(*queue, queue->size() - 1);
 }
 
+void SyncDownTaskManager::DropTasksOfDeleted(bool isFile, juce::int64 id, const juce::String& version) {
+  const juce::ScopedLock hold(m_queueLock);
+  for (auto* queue : {&m_normal, &m_waitAndRetry})
+    for (size_t i = queue->size(); i > 0; --i) {
+      DownSyncTask* task = (*queue)[i - 1];
+      if (task->m_bRunning.load() || (task->m_bIsFile != 0) != isFile || task->GetRecordID() != id ||
+          SyncHelper::CompareVersionValue(task->GetVersion(), version) > 0)
+        continue;
+      WriteMessageLog(KeyPoint, "A change listed before this computer deleted the item is dropped, id is " + juce::String(id));
+      VersionDone(*task);
+      RemoveLocked(*queue, i - 1);
+    }
+}
+
 void SyncDownTaskManager::RemoveHead(int queueNumber) {
   const juce::ScopedLock hold(m_queueLock);
   std::vector<DownSyncTask*>* queue = Queue(queueNumber);

@@ -68,6 +68,10 @@ class SyncDownTaskManager {
   void StopHeads();
   // Every task leaves both queues (a running one is freed by its pump).
   void DropQueued();
+  // An item this computer deleted on the service, at the version its row had:
+  // its waiting tasks listed at that version or before would make it again
+  // here. Those of a later version (a change made elsewhere) stay.
+  void DropTasksOfDeleted(bool isFile, juce::int64 id, const juce::String& version);
   void RemoveHead(int queue);
   bool AreQueuesEmpty();
   // Whether either queue holds a later version of the task's item.

@@ -789,6 +789,14 @@ bool SyncUpTaskManager::FindTaskByPath(const juce::String& path, int& isFile) {
   return false;
 }
 
+bool SyncUpTaskManager::IsPathNamedByWaitingTask(const juce::String& path) {
+  const juce::ScopedLock hold(m_queueLock);
+  for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
+    for (const UpSyncTask* task : *queue)
+      if (task->m_nOp != UP_OP_NONE && !task->m_bRunning.load() && Names(*task, path)) return true;
+  return false;
+}
+
 bool SyncUpTaskManager::IsFileLeaving(const juce::String& path) {
   const juce::ScopedLock hold(m_queueLock);
   for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})

@@ -58,6 +58,8 @@ class SyncUpTaskManager {
   void StopHeads();
   void RemoveAllButHeads();
   bool FindTaskByPath(const juce::String& path, int& isFile);
+  // Whether a queued task that no pump runs now names the path.
+  bool IsPathNamedByWaitingTask(const juce::String& path);
   // Whether a queued rename or move takes a file away from the path: the
   // path's record is that file's, not the record of what is there now.
   bool IsFileLeaving(const juce::String& path);

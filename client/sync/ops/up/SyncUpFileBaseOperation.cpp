@@ -180,11 +180,16 @@ int SyncUpFileBaseOperation::FinishRelocation(const char* tag, bool rowAtFinal, 
   }
   // A file that stands at the old name again is another one, made after the
   // item left: its own report may have been taken for the item it replaced.
+  // Unless a report or a queued change still names that name: the item
+  // renamed back, say, whose rename then carries it (sent up now as a new
+  // file, it would become a second file beside the item).
   const juce::String source = task->m_sSrcPath;
   SyncFileData left;
   if (source.isNotEmpty() && source != finalPath && juce::File(source).existsAsFile() &&
       !SyncFileDataManager::SelectSyncFileData(source, left)) {
-    if (auto queue = GetSyncEngineLinks().queueLocalFileAdd) queue(source);
+    const SyncEngineLinks links = GetSyncEngineLinks();
+    const bool reported = links.isPathPendingBesidesRunning && links.isPathPendingBesidesRunning(source);
+    if (!reported && links.queueLocalFileAdd) links.queueLocalFileAdd(source);
   }
   return SYNC_RESULT_SUCCESS;
 }

@@ -37,6 +37,7 @@ int UpSyncDeleteFolderOp::Execute_SyncOperation() {
     return SYNC_RESULT_CANCEL;
   }
   m_nFolderID = row.m_FolderID;
+  m_sFolderVersion = row.m_VersionValue;
   if (m_nFolderID == 0) {
     WriteMessageLog(ErrorLog, "Up Delete Folder Error,folder id is 0, Path is " + path);
     return SYNC_RESULT_ERROR_REMOVE;
@@ -118,6 +119,21 @@ juce::String UpSyncDeleteFolderOp::NewestFolderVersion(const SyncFolderData& fol
   return newest;
 }
 
+void UpSyncDeleteFolderOp::DropDownTasksBelow(juce::int64 folderID) {
+  GlobalContext* context = GetGlobalContext();
+  const auto drop = GetSyncEngineLinks().dropDownTasksOfDeleted;
+  if (!context || !context->m_pFileDBManager || !context->m_pFolderDBManager || !drop) return;
+  std::vector<SyncFileData> files;
+  context->m_pFileDBManager->SelectFilesByParentID(folderID, files);
+  for (const SyncFileData& file : files) drop(true, file.m_FileID, file.m_VersionValue);
+  std::vector<SyncFolderData> folders;
+  context->m_pFolderDBManager->SelectFoldersByParentID(folderID, folders);
+  for (const SyncFolderData& folder : folders) {
+    drop(false, folder.m_FolderID, folder.m_VersionValue);
+    DropDownTasksBelow(folder.m_FolderID);
+  }
+}
+
 void UpSyncDeleteFolderOp::DeleteRows() {
   SyncFileDataManager::DeleteFolderContents(m_nFolderID);
   SyncFileDataManager::DeleteFolderByID(m_nFolderID);
@@ -125,6 +141,10 @@ void UpSyncDeleteFolderOp::DeleteRows() {
 
 int UpSyncDeleteFolderOp::Success_SyncOperation() {
   WriteMessageLog(KeyPoint, "Up Delete Folder Success, Path is " + (Task() ? Task()->m_sPath : juce::String()));
+  // A pull listed the folder before its deletion went up (missing here, as
+  // renamed or moved since): what it queued would make the folder again.
+  if (auto drop = GetSyncEngineLinks().dropDownTasksOfDeleted) drop(false, m_nFolderID, m_sFolderVersion);
+  DropDownTasksBelow(m_nFolderID);
   DeleteRows();
   // The service kept what is newer there than this computer's last pull
   // (another device's additions), and the folder with it. The rows are gone

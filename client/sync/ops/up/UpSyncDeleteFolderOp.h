@@ -26,8 +26,11 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
   static juce::String NewestFolderVersion(const SyncFolderData& folder);
 
   juce::int64 m_nFolderID = 0;
+  juce::String m_sFolderVersion;
   bool m_bWaitsForPull = false;
 
  private:
   void DeleteRows();
+  // The down tasks of the items below the folder deleted on the service.
+  static void DropDownTasksBelow(juce::int64 folderID);
 };

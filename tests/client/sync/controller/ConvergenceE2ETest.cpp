@@ -554,6 +554,73 @@ TEST_F(ConvergenceE2ETest, SubFoldersMadeJustBeforeTheirFoldersRenameGoUpInsideT
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// A synced file renamed away and back at once, then changed in place (its
+// reports read together, or the first rename going up while the others come
+// in): the service keeps one file at its name, with the change. A new file
+// made at the freed name instead goes up beside the renamed one.
+TEST_F(ConvergenceE2ETest, AFileRenamedAwayAndBackThenChangedStaysOneFile) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep("n.txt", "as synced"));
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  struct Case {
+    bool firstRenameInFlight, renamedBack;
+    std::string content;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {false, true, "changed here", {"n.txt=changed here"}},
+      {true, true, "changed again", {"n.txt=changed again"}},
+      {true, false, "a new file", {"d.bin=changed again", "n.txt=a new file"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    if (c.firstRenameInFlight)
+      Fault("op=renameFile&delayMs=1500");
+    else
+      filter->SetHold(true);
+    fs::rename(m_rootPath / "n.txt", m_rootPath / "d.bin");
+    if (c.firstRenameInFlight) ASSERT_TRUE(WaitUntil([&] { return Admin("faults")["faults"].empty(); }));
+    if (c.renamedBack) fs::rename(m_rootPath / "d.bin", m_rootPath / "n.txt");
+    std::ofstream(m_rootPath / "n.txt", std::ios::binary | std::ios::trunc) << c.content;
+    if (!c.firstRenameInFlight) {
+      ASSERT_TRUE(WaitUntil([&] { return filter->GetMessageCount() >= 3; }));
+      filter->SetHold(false);
+      filter->Wake();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == c.expected && LocalTree(m_rootPath) == c.expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  }
+}
+
+// A folder renamed here, and the folder in it deleted with its file, before a full pull:
+// the pull lists both as missing here and queues them to be made again, behind
+// a download the service holds. The rename and the deletion go up first; the
+// deleted folder is not made again (no later pull comes to take it away).
+TEST_F(ConvergenceE2ETest, AFolderDeletedHereAfterAFullPullListedItStaysDeleted) {
+  RunWorkflow();
+  fs::create_directories(m_rootPath / "P" / "docs");
+  std::ofstream(m_rootPath / "P" / "docs" / "f.txt", std::ios::binary) << "in docs";
+  ASSERT_TRUE(WaitUntil([&] {
+    return ServerTree() == std::vector<std::string>{"P/", "P/docs/", "P/docs/f.txt=in docs"} && Settled() && CaughtUp();
+  }));
+
+  Fault("op=downloadFile&delayMs=5000");
+  Put("held.txt", "its download holds the queue");
+  ASSERT_TRUE(WaitUntil([&] { return Admin("faults")["faults"].empty(); }));
+  HoldPulls();
+  fs::rename(m_rootPath / "P", m_rootPath / "Q");
+  fs::remove_all(m_rootPath / "Q" / "docs");
+  logic->StartImmediatePull();
+  const std::vector<std::string> expected = {"Q/", "held.txt=its download holds the queue"};
+  ASSERT_TRUE(WaitUntil([&] { return ServerTree() == expected; })) << ::testing::PrintToString(ServerTree());
+  ASSERT_TRUE(WaitUntil([&] {
+    return LocalContent("held.txt") == "its download holds the queue" && logic->GetDownTaskManager()->AreQueuesEmpty();
+  }));
+  EXPECT_EQ(LocalTree(m_rootPath), expected);
+  ReleasePulls();
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 TEST_F(ConvergenceE2ETest, AnEditMadeWhileTheEngineAppliesAServiceFolderRenameGoesUp) {
   const juce::int64 p = FolderInStep("P", "a.txt", "as synced");
   ASSERT_FALSE(HasFailure());
