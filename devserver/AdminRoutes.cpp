@@ -12,6 +12,7 @@ namespace devserver {
 
 void HttpService::Admin(Exchange& ex) {
   std::string name = ex.req.path.substr(std::string("/admin/").size());
+  const FileSweep sweep{m_transfers};
   try {
     if (name == "content") {
       std::lock_guard<std::mutex> lock(m_mutex);

@@ -157,6 +157,7 @@ Json::Value FsService::CompleteFile(const FsCall& call) {
   Tree tree(m_store, call.user.id);
   Item file = RequireFile(tree, id);
   auto upload = m_transfers.FindUpload(id);
+  if (call.digest && call.digest->uploadId != (upload ? upload->id : 0)) throw UploadChanged();
   if (!upload) {
     if (file.status == kLive) return FileReply(call.user, file, kAlreadyComplete, nullptr);
     throw ServiceError(Code::FileNotComplete, "no upload");
@@ -172,7 +173,7 @@ Json::Value FsService::CompleteFile(const FsCall& call) {
   // Settle the name before the content moves, so that a conflict leaves the upload as it was.
   if (file.status == kIncomplete) file.name = PlaceName(tree, file.parentId, file.name, false, policy, file.id);
 
-  auto docId = m_transfers.CommitUpload(*upload);
+  auto docId = m_transfers.CommitUpload(*upload, call.digest);
   if (!docId) {
     tx.Commit();
     throw ServiceError(Code::ChecksumError, "content does not match its MD5");
@@ -181,6 +182,10 @@ Json::Value FsService::CompleteFile(const FsCall& call) {
   reply["type"] = kCompleted;
   CommitAndNotify(tx, tree);
   return reply;
+}
+
+std::optional<PendingUpload> FsService::UploadToComplete(const FsCall& call) {
+  return m_transfers.FindUpload(TargetId(call, "file.id"));
 }
 
 Json::Value FsService::RenameFile(const FsCall& call) {

@@ -21,7 +21,15 @@ struct FsCall {
   const User& user;
   const Query& query;
   const Json::Value& body;
+  // completeFile: the upload's file as read beforehand by a caller that holds
+  // the upload's lock (null: it is read under the service lock).
+  const UploadDigest* digest = nullptr;
 };
+
+// completeFile found another upload under way than the one its digest was
+// made of (a new upload began meanwhile): nothing was changed, the caller
+// reads the new one and asks again.
+struct UploadChanged {};
 
 // The file-system service: the folder and file operations, their versions and
 // the account's change counter. Every change bumps the counter, stamps the item
@@ -41,6 +49,9 @@ class FsService {
   Json::Value CreateFile(const FsCall& call);
   Json::Value UpdateFileContent(const FsCall& call);
   Json::Value CompleteFile(const FsCall& call);
+  // The upload under way for completeFile's file, looked up alone (no other
+  // check): what the caller locks and reads before asking.
+  std::optional<PendingUpload> UploadToComplete(const FsCall& call);
   Json::Value RenameFile(const FsCall& call);
   Json::Value MoveFile(const FsCall& call);
   Json::Value DelFile(const FsCall& call);

@@ -58,6 +58,8 @@ bool IsGet(const httplib::Request& req) { return req.method == "GET"; }
 
 }  // namespace
 
+HttpService::FileSweep::~FileSweep() { transfers.RemoveDroppedFiles(); }
+
 HttpService::HttpService(const Options& options)
     : m_options(options),
       m_store((std::filesystem::create_directories(options.dataDir), options.dataDir / "devserver.db")),
@@ -247,10 +249,58 @@ Json::Value HttpService::FsOp(Exchange& ex) {
   auto info = FsOps().find(ex.op);
   if (info == FsOps().end()) throw ServiceError(Code::NotImplemented, "unknown operation");
   if ((info->second.method == Method::Get) != IsGet(ex.req)) throw ServiceError(Code::BadRequest, "wrong method");
+  // Last, with every lock given back: the files of uploads dropped meanwhile.
+  const FileSweep sweep{m_transfers};
+  // The body is read before the lock is taken; a bad one is still answered
+  // after the session's check, as it always was.
+  Json::Value body(Json::objectValue);
+  std::exception_ptr badBody;
+  if (!IsGet(ex.req)) {
+    try {
+      body = ParseObject(ex.body);
+    } catch (...) {
+      badBody = std::current_exception();
+    }
+  }
+  if (ex.op == "completeFile" && !badBody) return CompleteFile(ex, body);
   std::lock_guard<std::mutex> lock(m_mutex);
   User user = m_accounts.Authorize(ex.req.get_header_value("Authorization"), ex.query);
-  Json::Value body = IsGet(ex.req) ? Json::Value(Json::objectValue) : ParseObject(ex.body);
+  if (badBody) std::rethrow_exception(badBody);
   return (m_fs.*(info->second.handler))(FsCall{user, ex.query, body});
+}
+
+Json::Value HttpService::CompleteFile(Exchange& ex, const Json::Value& body) {
+  const std::string sid = ex.req.get_header_value("Authorization");
+  for (;;) {
+    // The upload's file is read for its MD5 under the upload's lock alone,
+    // which is kept until the operation has committed it: no block can land
+    // in between.
+    std::optional<PendingUpload> upload;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      try {
+        User user = m_accounts.Authorize(sid, ex.query);
+        upload = m_fs.UploadToComplete(FsCall{user, ex.query, body});
+      } catch (const ServiceError&) {
+        // The operation below gives the answer.
+      }
+    }
+    UploadDigest digest;
+    std::unique_lock<std::mutex> uploadLock;
+    if (upload) {
+      uploadLock = m_transfers.LockUpload(upload->id);
+      digest.uploadId = upload->id;
+      // Blocks still missing: the operation answers so before reading anything.
+      if (upload->position >= upload->size) digest = m_transfers.Digest(*upload);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    User user = m_accounts.Authorize(sid, ex.query);
+    try {
+      return m_fs.CompleteFile(FsCall{user, ex.query, body, &digest});
+    } catch (const UploadChanged&) {
+      // Another upload began meanwhile: read that one.
+    }
+  }
 }
 
 void HttpService::Reply(Exchange& ex, int code, const Json::Value& result) {

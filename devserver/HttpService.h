@@ -22,8 +22,9 @@ namespace devserver {
 
 // The service on loopback: routes each request to its operation, turns the
 // outcome into the reply envelope {"code", "result"}, applies injected faults
-// and records the request log. One lock serialises the store; long polls and
-// content streaming run outside it.
+// and records the request log. One lock serialises the store; long polls,
+// content streaming and the bytes of uploads (written, or read for their MD5,
+// under each upload's own lock) run outside it.
 class HttpService {
  public:
   explicit HttpService(const Options& options);
@@ -40,6 +41,13 @@ class HttpService {
 
  private:
   enum class Endpoint { App, Fs, Dfs, Upload, Download, Link };
+
+  // Removes the files of dropped uploads when it goes: made before any lock
+  // of a request that may drop one, so that it runs after they are given back.
+  struct FileSweep {
+    Transfers& transfers;
+    ~FileSweep();
+  };
 
   // One request in flight.
   struct Exchange {
@@ -70,6 +78,8 @@ class HttpService {
 
   Json::Value AppOp(const std::string& op, const Json::Value& body);
   Json::Value FsOp(Exchange& ex);
+  // completeFile: the upload is read before the service lock is taken.
+  Json::Value CompleteFile(Exchange& ex, const Json::Value& body);
   void Upload(Exchange& ex);
   void Download(Exchange& ex, bool wrongMd5);
   void Link(Exchange& ex);

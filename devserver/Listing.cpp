@@ -1,8 +1,10 @@
 // Listings of the file-system service: syncDir, getDirStructure, getDirFiles.
-// Each loads the account's items once and works on an index of them.
+// getDirStructure and getDirFiles load the account's items once and work on an
+// index of them; syncDir reads what changed since the asked version.
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "FsService.h"
@@ -122,42 +124,66 @@ Json::Value FsService::SyncDir(const FsCall& call) {
     if (!n) throw ServiceError(Code::BadRequest, "version not readable");
     since = *n;
   }
+  // Only what changed after `since` is read, with the folders above it: a
+  // client pulls after every change it hears of, and the whole tree read
+  // each time held every other request up longer the more the account held.
   Tree tree(m_store, call.user.id);
-  Index index(tree.All());
-  RequireListable(index, id);
-
-  // Everything below the folder, deleted items included, changed after `since`.
-  std::vector<const Item*> changed;
-  std::function<void(int64_t, bool)> collect = [&](int64_t dirId, bool descend) {
-    for (size_t i : index.Children(dirId)) {
-      const Item& it = index.At(i);
-      if (it.g > since && (it.isDir || getFiles)) changed.push_back(&it);
-      if (it.isDir && descend) collect(it.id, recursive);
+  if (id != kRootId && !tree.LiveDir(id)) throw ServiceError(Code::DirNotExist, "folder not found");
+  const std::vector<Item> recent = tree.ChangedSince(since);
+  std::map<int64_t, std::optional<Item>> known;
+  for (const Item& it : recent) known[it.id] = it;
+  // An item of the account that is no unfinished upload.
+  auto find = [&](int64_t itemId) -> const Item* {
+    auto at = known.find(itemId);
+    if (at == known.end()) {
+      std::optional<Item> got = tree.Get(itemId);
+      if (got && got->status == kIncomplete) got.reset();
+      at = known.emplace(itemId, std::move(got)).first;
     }
+    return at->second ? &*at->second : nullptr;
   };
-  collect(id, recursive);
-  // An item moved out of the folder is gone from it: listed as deleted there.
-  std::vector<Item> movedOut;
+  // Whether a folder lies in the listed one (is it, or below it when recursive).
   auto within = [&](int64_t dirId) {
     for (int guard = 0; guard < 10000 && dirId != 0; ++guard) {
       if (dirId == id) return true;
       if (!recursive || dirId == kRootId) return false;
-      const Item* d = index.Find(dirId);
+      const Item* d = find(dirId);
       if (!d) return false;
       dirId = d->parentId;
     }
     return false;
   };
-  for (const Item& it : index.items()) {
-    if (it.g <= since || it.movedFrom == 0 || it.status != kLive) continue;
-    if (!(it.isDir || getFiles) || within(it.parentId) || !within(it.movedFrom)) continue;
-    Item gone = it;
-    gone.status = kDeleted;
-    gone.vtype = kRemoved;
-    gone.parentId = it.movedFrom;
-    movedOut.push_back(gone);
+  // A folder's statistics count its live content, for a folder whose chain up
+  // to the root is live; any other folder has none.
+  auto stats = [&](const Item& dir) {
+    for (const Item* cur = &dir; cur->status == kLive;) {
+      if (cur->parentId == kRootId) return tree.Stats(dir.id);
+      cur = find(cur->parentId);
+      if (!cur) break;
+    }
+    return DirStats{};
+  };
+
+  // Everything below the folder, deleted items included, changed after
+  // `since`; an item moved out of the folder is gone from it: listed as
+  // deleted there.
+  std::vector<const Item*> changed;
+  std::vector<Item> movedOut;
+  movedOut.reserve(recent.size());
+  for (const Item& it : recent) {
+    if (!(it.isDir || getFiles)) continue;
+    if (within(it.parentId)) {
+      changed.push_back(&it);
+    } else if (it.movedFrom != 0 && it.status == kLive && within(it.movedFrom)) {
+      Item gone = it;
+      gone.status = kDeleted;
+      gone.vtype = kRemoved;
+      gone.parentId = it.movedFrom;
+      movedOut.push_back(gone);
+    }
   }
   for (const Item& it : movedOut) changed.push_back(&it);
+  // Every change has a counter value of its own.
   std::stable_sort(changed.begin(), changed.end(), [](const Item* a, const Item* b) { return a->g < b->g; });
 
   // Ascending versions, but a folder in the list always before what it holds.
@@ -166,10 +192,10 @@ Json::Value FsService::SyncDir(const FsCall& call) {
   Json::Value entries(Json::arrayValue);
   std::function<void(const Item&)> emit = [&](const Item& it) {
     if (!emitted.insert(it.id).second) return;
-    if (listed.count(it.parentId)) emit(*index.Find(it.parentId));
+    if (listed.count(it.parentId)) emit(*find(it.parentId));
     Json::Value entry(Json::objectValue);
     entry["isFile"] = !it.isDir;
-    if (it.isDir) entry["dir"] = DirRecord(it, call.user, index.Stats(it.id), index.Path(it.parentId));
+    if (it.isDir) entry["dir"] = DirRecord(it, call.user, stats(it), tree.AncestorPath(it.parentId));
     else entry["file"] = FileRecord(it, call.user, nullptr);
     entries.append(entry);
   };

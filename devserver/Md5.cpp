@@ -3,11 +3,13 @@
 #include <md5.h>
 
 #include <fstream>
-#include <vector>
+#include <memory>
 
 namespace devserver {
 
 namespace {
+
+constexpr size_t kReadChunk = 64 * 1024;
 
 std::string Finish(MD5_CTX& ctx) {
   char hex[MD5_DIGEST_STRING_LENGTH];
@@ -29,10 +31,13 @@ std::string Md5OfFile(const std::filesystem::path& file) {
   if (!in) return {};
   MD5_CTX ctx;
   MD5Init(&ctx);
-  std::vector<char> buffer(1 << 20);
+  // Not zeroed, and small enough to come from the heap: a zeroed MiB, mapped
+  // and unmapped on every call, cost a small upload more than its hashing.
+  std::unique_ptr<char[]> storage(new char[kReadChunk]);
+  char* const buffer = storage.get();
   while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    MD5Update(&ctx, reinterpret_cast<const uint8_t*>(buffer.data()), static_cast<size_t>(in.gcount()));
+    in.read(buffer, static_cast<std::streamsize>(kReadChunk));
+    MD5Update(&ctx, reinterpret_cast<const uint8_t*>(buffer), static_cast<size_t>(in.gcount()));
   }
   if (in.bad()) return {};
   return Finish(ctx);

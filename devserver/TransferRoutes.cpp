@@ -81,16 +81,46 @@ void HttpService::Upload(Exchange& ex) {
   for (char& c : checkSum) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (Md5Hex(data) != checkSum) throw ServiceError(Code::ChecksumError, "block checksum differs");
 
-  std::lock_guard<std::mutex> lock(m_mutex);
-  auto token = m_transfers.FindToken(docURL);
-  if (!token || !token->upload) throw ServiceError(Code::UploadContextIllegal, "no such upload");
-  if (token->context != ex.req.get_header_value("Authorization"))
-    throw ServiceError(Code::CertError, "wrong transfer credential");
-  if (token->userId != userId) throw ServiceError(Code::Forbidden, "not the token's user");
-  auto upload = m_transfers.FindUpload(token->fileId);
-  if (!upload || upload->id != token->uploadId) throw ServiceError(Code::UploadContextIllegal, "upload is over");
-  if (offset + length > upload->size) throw ServiceError(Code::BadRequest, "block past the end of the file");
-  PendingUpload now = m_transfers.WriteBlock(*upload, offset, data);
+  const FileSweep sweep{m_transfers};
+  // The upload it belongs to, looked up under the service lock; the block is
+  // then written under that upload's lock alone.
+  int64_t fileId = 0;
+  int64_t uploadId = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto token = m_transfers.FindToken(docURL);
+    if (!token || !token->upload) throw ServiceError(Code::UploadContextIllegal, "no such upload");
+    if (token->context != ex.req.get_header_value("Authorization"))
+      throw ServiceError(Code::CertError, "wrong transfer credential");
+    if (token->userId != userId) throw ServiceError(Code::Forbidden, "not the token's user");
+    auto upload = m_transfers.FindUpload(token->fileId);
+    if (!upload || upload->id != token->uploadId) throw ServiceError(Code::UploadContextIllegal, "upload is over");
+    if (offset + length > upload->size) throw ServiceError(Code::BadRequest, "block past the end of the file");
+    fileId = upload->fileId;
+    uploadId = upload->id;
+  }
+  auto uploadLock = m_transfers.LockUpload(uploadId);
+  // Still the same upload, and how far it is now that no other block of it
+  // can land: one that ended meanwhile answers as if it had ended first.
+  auto current = [&] {
+    auto upload = m_transfers.FindUpload(fileId);
+    if (!upload || upload->id != uploadId) throw ServiceError(Code::UploadContextIllegal, "upload is over");
+    return *upload;
+  };
+  PendingUpload now;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    now = current();
+  }
+  // A block past the held bytes isn't stored: the reply's position makes the
+  // client resend from there.
+  if (offset <= now.position) {
+    if (!m_transfers.WriteBlockFile(uploadId, offset, data)) throw ServiceError(Code::Internal, "cannot write upload");
+    std::lock_guard<std::mutex> lock(m_mutex);
+    now = current();
+    now.position = offset + length;
+    m_transfers.SetPosition(uploadId, now.position);
+  }
 
   Json::Value result(Json::objectValue);
   result["id"] = Json::Int64(now.fileId);

@@ -1,6 +1,7 @@
 #include "Transfers.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +47,8 @@ Transfers::Transfers(Store& store, const std::filesystem::path& dataDir)
   std::filesystem::create_directories(m_uploads);
 }
 
+Transfers::~Transfers() { RemoveDroppedFiles(); }
+
 int64_t Transfers::OldestDownloadToken() const {
   Stmt s(m_store, "SELECT COALESCE(MIN(createTime), ?) FROM tokens WHERE direction='down'");
   s.Bind(1, std::numeric_limits<int64_t>::max());
@@ -82,19 +85,49 @@ PendingUpload Transfers::BeginUpload(int64_t userId, int64_t fileId, const std::
   u.md5 = md5;
   u.size = size;
   u.baseG = baseG;
-  WriteWhole(UploadPath(u.id), {});
+  // Its file is made by its first block.
   return u;
 }
 
 void Transfers::DropUpload(int64_t fileId) {
   auto existing = FindUpload(fileId);
   if (!existing) return;
-  std::error_code ec;
-  std::filesystem::remove(UploadPath(existing->id), ec);
+  {
+    // A block may be on its way into the file: it goes once that block is written.
+    std::lock_guard<std::mutex> hold(m_droppedLock);
+    m_dropped.push_back(existing->id);
+  }
   Stmt d(m_store, "DELETE FROM uploads WHERE id=?");
   d.Bind(1, existing->id).Run();
   Stmt t(m_store, "DELETE FROM tokens WHERE uploadId=?");
   t.Bind(1, existing->id).Run();
+}
+
+std::unique_lock<std::mutex> Transfers::LockUpload(int64_t uploadId) {
+  return std::unique_lock<std::mutex>(m_uploadLocks[static_cast<uint64_t>(uploadId) % m_uploadLocks.size()]);
+}
+
+void Transfers::RemoveDroppedFiles() {
+  std::vector<int64_t> dropped;
+  {
+    std::lock_guard<std::mutex> hold(m_droppedLock);
+    if (m_dropped.empty()) return;
+    dropped.swap(m_dropped);
+  }
+  std::vector<int64_t> busy;
+  for (int64_t id : dropped) {
+    std::unique_lock<std::mutex> upload(m_uploadLocks[static_cast<uint64_t>(id) % m_uploadLocks.size()],
+                                        std::try_to_lock);
+    if (!upload) {
+      busy.push_back(id);
+      continue;
+    }
+    std::error_code ec;
+    std::filesystem::remove(UploadPath(id), ec);
+  }
+  if (busy.empty()) return;
+  std::lock_guard<std::mutex> hold(m_droppedLock);
+  m_dropped.insert(m_dropped.end(), busy.begin(), busy.end());
 }
 
 TransferToken Transfers::NewToken(int64_t userId, int64_t fileId, int64_t uploadId, int64_t docId, int64_t size,
@@ -140,24 +173,40 @@ std::optional<TransferToken> Transfers::FindToken(const std::string& docURL) con
   return t;
 }
 
-PendingUpload Transfers::WriteBlock(const PendingUpload& upload, int64_t offset, const std::string& data) {
-  PendingUpload u = upload;
-  if (offset > u.position) return u;
-  int fd = ::open(UploadPath(u.id).c_str(), O_WRONLY | O_CREAT, 0644);
-  if (fd < 0) throw ServiceError(Code::Internal, "cannot open upload");
-  bool ok = ::ftruncate(fd, offset) == 0;
+bool Transfers::WriteBlockFile(int64_t uploadId, int64_t offset, const std::string& data) {
+  int fd = ::open(UploadPath(uploadId).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
   size_t done = 0;
   while (ok && done < data.size()) {
     ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, offset + static_cast<off_t>(done));
     if (n <= 0) ok = false;
     else done += static_cast<size_t>(n);
   }
+  // What lay past the block goes (the position becomes the block's end). The
+  // file is cut only when it is longer: cut to nothing, the file system
+  // writes it out on close, a disk write per block.
+  const off_t end = offset + static_cast<off_t>(data.size());
+  struct stat st = {};
+  if (ok && (::fstat(fd, &st) != 0 || (st.st_size > end && ::ftruncate(fd, end) != 0))) ok = false;
   ::close(fd);
-  if (!ok) throw ServiceError(Code::Internal, "cannot write upload");
-  u.position = offset + static_cast<int64_t>(data.size());
+  return ok;
+}
+
+void Transfers::SetPosition(int64_t uploadId, int64_t position) {
   Stmt s(m_store, "UPDATE uploads SET position=? WHERE id=?");
-  s.Bind(1, u.position).Bind(2, u.id).Run();
-  return u;
+  s.Bind(1, position).Bind(2, uploadId).Run();
+}
+
+UploadDigest Transfers::Digest(const PendingUpload& upload) const {
+  UploadDigest digest;
+  digest.uploadId = upload.id;
+  const std::filesystem::path data = UploadPath(upload.id);
+  digest.md5 = Md5OfFile(data);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(data, ec);
+  digest.size = ec ? -1 : static_cast<int64_t>(size);
+  return digest;
 }
 
 std::optional<int64_t> Transfers::FindDoc(const std::string& md5, int64_t size) const {
@@ -167,11 +216,11 @@ std::optional<int64_t> Transfers::FindDoc(const std::string& md5, int64_t size) 
   return s.Int(0);
 }
 
-std::optional<int64_t> Transfers::CommitUpload(const PendingUpload& upload) {
+std::optional<int64_t> Transfers::CommitUpload(const PendingUpload& upload, const UploadDigest* digest) {
   std::filesystem::path data = UploadPath(upload.id);
-  std::string md5 = Md5OfFile(data);
+  const UploadDigest read = digest && digest->uploadId == upload.id && !digest->md5.empty() ? *digest : Digest(upload);
   std::error_code ec;
-  if (md5 != upload.md5 || static_cast<int64_t>(std::filesystem::file_size(data, ec)) != upload.size) {
+  if (read.md5 != upload.md5 || read.size != upload.size) {
     WriteWhole(data, {});
     Stmt s(m_store, "UPDATE uploads SET position=0 WHERE id=?");
     s.Bind(1, upload.id).Run();

@@ -119,6 +119,14 @@ std::vector<Item> Tree::All() const {
   return out;
 }
 
+std::vector<Item> Tree::ChangedSince(int64_t g) const {
+  Stmt s(m_store, Select("userId=? AND g>? AND status IN (0,1) ORDER BY g"));
+  s.Bind(1, m_userId).Bind(2, g);
+  std::vector<Item> out;
+  while (s.Step()) out.push_back(ReadItem(s));
+  return out;
+}
+
 void Tree::Insert(Item& item) {
   item.userId = m_userId;
   Stmt s(m_store,

@@ -72,6 +72,8 @@ class Tree {
   std::optional<Item> IncompleteByName(int64_t parentId, const std::string& name) const;
   std::vector<Item> Children(int64_t parentId, bool liveOnly) const;
   std::vector<Item> All() const;
+  // Folders and files, deleted ones included, changed after the counter value.
+  std::vector<Item> ChangedSince(int64_t g) const;
 
   void Insert(Item& item);
   void Save(const Item& item);

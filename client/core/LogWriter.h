@@ -5,6 +5,10 @@
 // FreeLog the next write opens the log again ("ReCreateLog").
 #include <sys/types.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
 #include <juce_core/juce_core.h>
 
 // Levels; any other value writes no level word.
@@ -25,7 +29,7 @@ class CLogWriter {
  public:
   static constexpr juce::int64 kMaxSize = 4194304;   // a larger log is trimmed...
   static constexpr juce::int64 kTrimmedSize = 2097152;  // ...to its last 2 MiB
-  static constexpr int kCheckEvery = 50;              // writes between size checks
+  static constexpr int kCheckEvery = 50;              // lines between size checks
 
   CLogWriter(juce::String folder, juce::String fileName);
   ~CLogWriter();
@@ -45,16 +49,30 @@ class CLogWriter {
   void TrimLocked();
   bool WriteLocked(const juce::String& text);
   void CloseLocked();
-  void Append(const juce::String& line);
+  // Appends the line (made one line already) with the lines of the threads
+  // waiting meanwhile, and returns once it is in the file.
+  void Append(std::string line);
+  void WriteBatch(const std::string& batch, int lines);
 
   const juce::String m_folder;
   const juce::String m_fileName;
+  const std::string m_path;
+  // Lines that came while a thread wrote: the next writer takes them all in
+  // one write (one lock of the folder, one look at the name), and their
+  // threads wait until it is done, so nothing waits in a buffer to be lost.
+  std::mutex m_queueLock;
+  std::condition_variable m_written;
+  std::string m_pending;
+  int m_pendingLines = 0;
+  juce::uint64 m_queued = 0;  // lines queued so far
+  juce::uint64 m_done = 0;    // of them, written (or dropped with the log)
+  bool m_writing = false;
   // One lock for the file's opening and closing, the counter, the trim and
   // the append: a trim copies the file and puts the copy in its place, so a
   // line appended meanwhile would land in the replaced file and be lost.
   juce::CriticalSection m_lock;
   // The log stays open between lines (opening it per line cost more than the
-  // write); each line is one append, so nothing waits in a buffer to be lost.
+  // write); each write appends whole lines.
   int m_fd = -1;
   dev_t m_device = 0;
   ino_t m_inode = 0;

@@ -1,3 +1,7 @@
+#include <filesystem>
+#include <thread>
+#include <vector>
+
 #include "Fixture.h"
 
 namespace devtest {
@@ -118,6 +122,55 @@ TEST_F(ServiceTest, DownloadTokenOfReplacedContentIsRefused) {
     if (item["id"] == file["id"]) current = item["version"].asString();
   Admin(server, "rename?account=" + client.account + "&id=" + file["id"].asString() + "&name=w.txt");
   EXPECT_EQ(client.DownloadToken(file["id"].asInt64(), current).Code(), 200);
+}
+
+// Blocks are written and finished uploads read outside the service's lock:
+// uploads side by side (two senders of one file among them) each keep their
+// own bytes, and each completion is one change of the account.
+TEST_F(ServiceTest, UploadsAtOnceKeepEachFilesBytesAndMakeOneChangeEach) {
+  const int64_t root = Root();
+  auto counter = [&] { return HttpGet(server.BaseUrl() + "/admin/tree?account=" + client.account).Result()["g"]; };
+  const int64_t before = counter().asInt64();
+  constexpr int kSenders = 6, kFilesEach = 3;
+  auto bytesOf = [](int n) {
+    std::string bytes(200 * 1024 + n * 1000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 31 + static_cast<size_t>(n) * 7) % 251);
+    return bytes;
+  };
+  const std::string shared = bytesOf(99);
+  const int64_t sharedId = client.CreateFile(root, "shared.bin", shared).Result()["id"].asInt64();
+  std::vector<int64_t> ids(kSenders * kFilesEach);
+  std::vector<int> completed(kSenders * kFilesEach);
+  std::vector<std::thread> senders;
+  for (int s = 0; s < kSenders; ++s)
+    senders.emplace_back([&, s] {
+      if (s < 2) client.SendContent(sharedId, shared, 32 * 1024);
+      for (int f = 0; f < kFilesEach; ++f) {
+        const int n = s * kFilesEach + f;
+        const std::string bytes = bytesOf(n);
+        ids[n] = client.CreateFile(root, "f" + std::to_string(n) + ".bin", bytes).Result()["id"].asInt64();
+        if (client.SendContent(ids[n], bytes, 64 * 1024)) completed[n] = client.Complete(ids[n]).Result()["type"].asInt();
+      }
+    });
+  for (std::thread& sender : senders) sender.join();
+  ASSERT_EQ(client.Complete(sharedId).Result()["type"].asInt(), 6);
+  EXPECT_EQ(client.Download(sharedId), shared);
+  for (int n = 0; n < kSenders * kFilesEach; ++n) {
+    EXPECT_EQ(completed[n], 6) << n;
+    EXPECT_EQ(client.Download(ids[n]), bytesOf(n)) << n;
+  }
+  // The shared file and every other file.
+  EXPECT_EQ(counter().asInt64(), before + kSenders * kFilesEach + 1);
+}
+
+// A dropped upload's bytes are gone by the time its drop is answered.
+TEST_F(ServiceTest, DroppedUploadLeavesNoFileBehind) {
+  const int64_t id = client.CreateFile(Root(), "dropped.bin", std::string(5000, 'd')).Result()["id"].asInt64();
+  ASSERT_EQ(client.UploadBlock(client.UploadToken(id).Result()["token"], 0, std::string(1000, 'd')).Code(), 200);
+  const std::filesystem::path uploads = server.dataDir() / "uploads";
+  ASSERT_FALSE(std::filesystem::is_empty(uploads));
+  ASSERT_EQ(client.FsGet("delFileIncomplete", client.U() + "&id=" + std::to_string(id)).Code(), 200);
+  EXPECT_TRUE(std::filesystem::is_empty(uploads));
 }
 
 }  // namespace

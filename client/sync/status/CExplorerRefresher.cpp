@@ -23,13 +23,13 @@ void CExplorerRefresher::QueueRefresh(const CString& path, bool recurse, int roo
       m_nTickCount = 0;
       m_hThread = CreateThread(nullptr, 0, &CExplorerRefresher::ThreadProc, this, 0, &m_dwThreadId);
     }
-    // Queued again before the tick: the one entry moves to the newest place,
-    // so a path changing often costs one notice per period, not one per change.
-    if (auto known = m_queued.find(path); known != m_queued.end()) {
-      m_queue.splice(m_queue.end(), m_queue, known->second);
-    } else {
-      m_queue.push_back(path);
-      m_queued.emplace(path, std::prev(m_queue.end()));
+    QueueLocked(path);
+    // Not recursive: the path's folders up to the root, in the one hold of
+    // the lock (a burst of changes queues each folder again and again).
+    if (!recurse) {
+      for (CString at = path, parent = StatusParentPath(at); parent.GetLength() >= rootLength && parent != at;
+           at = parent, parent = StatusParentPath(at))
+        QueueLocked(parent);
     }
     if (m_bStarted && !m_bTimerArmed && m_bThreadReady) {
       // The timer rests while nothing waits: wake the thread to arm it.
@@ -37,11 +37,17 @@ void CExplorerRefresher::QueueRefresh(const CString& path, bool recurse, int roo
       PostThreadMessageW(m_dwThreadId, kArmTimer, 0, 0);
     }
   }
-  if (recurse) {
-    QueueFolderTree(path, rootLength);
+  if (recurse) QueueFolderTree(path, rootLength);
+}
+
+void CExplorerRefresher::QueueLocked(const CString& path) {
+  // Queued again before the tick: the one entry moves to the newest place,
+  // so a path changing often costs one notice per period, not one per change.
+  if (auto known = m_queued.find(path); known != m_queued.end()) {
+    m_queue.splice(m_queue.end(), m_queue, known->second);
   } else {
-    CString parent = StatusParentPath(path);
-    if (parent.GetLength() >= rootLength && parent != path) QueueRefresh(parent, false, rootLength);
+    m_queue.push_back(path);
+    m_queued.emplace(path, std::prev(m_queue.end()));
   }
 }
 
@@ -65,14 +71,22 @@ void CExplorerRefresher::QueueFolderTree(const CString& folder, int rootLength) 
 }
 
 void CExplorerRefresher::OnTimerTick() {
-  const juce::ScopedLock hold(m_queueLock);
-  // The first period only starts the count. The count goes up once the tick's
-  // notices are out.
-  if (m_nTickCount == 0) {
-    ++m_nTickCount;
-    return;
+  std::list<CString> due;
+  {
+    const juce::ScopedLock hold(m_queueLock);
+    // The first period only starts the count. The count goes up once the
+    // tick's notices are out.
+    if (m_nTickCount == 0) {
+      ++m_nTickCount;
+      return;
+    }
+    // The tick takes the queue and sends without the lock: the engine's
+    // threads that queue paths meanwhile don't wait for the notices, and
+    // what they queue goes with the next tick.
+    due.swap(m_queue);
+    m_queued.clear();
   }
-  for (auto it = m_queue.rbegin(); it != m_queue.rend(); ++it) {
+  for (auto it = due.rbegin(); it != due.rend(); ++it) {
     HANDLE file = CreateFileW(*it, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -82,8 +96,6 @@ void CExplorerRefresher::OnTimerTick() {
       SHChangeNotify(SHCNE_CREATE, SHCNF_PATHW, it->GetString(), nullptr);
     }
   }
-  m_queue.clear();
-  m_queued.clear();
   ++m_nTickCount;
 }
 

@@ -2,7 +2,8 @@
 // Tells Explorer which paths changed so that it asks for their overlays again.
 // Paths are queued from any thread; a thread of its own sends the notices once
 // per timer period, each path once per period however often it was queued,
-// and sleeps without a timer while nothing is queued. The
+// without holding up the threads that queue meanwhile, and sleeps without a
+// timer while nothing is queued. The
 // first period after the thread starts sends nothing. The period comes from the
 // string table ("STRID_REFRSH_RATE", milliseconds).
 #include <atomic>
@@ -44,6 +45,7 @@ class CExplorerRefresher {
   static DWORD WINAPI ThreadProc(LPVOID self);
   void Run();
   void QueueFolderTree(const CString& folder, int rootLength);
+  void QueueLocked(const CString& path);
 
   UINT_PTR m_nTimerId = 0;
   std::atomic<int> m_nTickCount{0};

@@ -419,9 +419,21 @@ int SyncUpTaskManager::GetBusyState() {
 
 bool SyncUpTaskManager::TryHold() {
   const juce::ScopedLock hold(m_busyLock);
-  if (m_nBusyState == BUSY_RUNNING) return false;
+  if (m_nBusyState == BUSY_RUNNING) {
+    // The running uploads start no more, so that the filter's next try finds them done.
+    m_nHoldAskedMs = win32::CurrentClock().NowMs() + 1;
+    return false;
+  }
+  m_nHoldAskedMs = 0;
   m_nBusyState = BUSY_HOLD;
   return true;
+}
+
+bool SyncUpTaskManager::HoldAsked() {
+  const juce::ScopedLock hold(m_busyLock);
+  // A filter that stopped asking (paused, ended) holds nothing up for long.
+  const juce::uint64 now = win32::CurrentClock().NowMs() + 1;
+  return m_nHoldAskedMs != 0 && now >= m_nHoldAskedMs && now - m_nHoldAskedMs < kHoldAskedMs;
 }
 
 bool SyncUpTaskManager::TryBeginRun() {
@@ -460,8 +472,10 @@ std::vector<UpSyncTask*> SyncUpTaskManager::TakeRunLocked(std::vector<UpSyncTask
     // The file changes that stand together behind it, as long as none names
     // a path that one before it names: a change that depends on another (a
     // rename of an upload, the new file under a moved file's old name) waits
-    // for it, and so does everything behind it.
-    for (size_t i = 1; i < queue.size() && run.size() < inFlight && queue.front()->m_bIsFile; ++i) {
+    // for it, and so does everything behind it. They run `inFlight` at a
+    // time, each next one as one ends.
+    const size_t most = inFlight * kWindowTurns;
+    for (size_t i = 1; i < queue.size() && run.size() < most && queue.front()->m_bIsFile; ++i) {
       UpSyncTask* next = queue[i];
       // A folder's task (a deletion waiting for the moves out of it) runs alone.
       if (next->m_nOp == UP_OP_NONE || next->m_bCancelled.load() || next->m_bRunning.load() || !next->m_bIsFile ||
@@ -556,11 +570,26 @@ int SyncUpTaskManager::RunQueue(int queueNumber, bool* heldBack) {
 
   if (!waitQueue) WriteMessageLog(KeyPoint, juce::String("Begin Do Op in ") + name);
   std::vector<int> results(run.size(), SYNC_RESULT_SUCCESS);
-  auto dispatch = [this, &run, &results](size_t n) {
+  std::atomic<bool> failed{false};
+  auto dispatch = [this, &run, &results, &failed](size_t n) {
     results[n] = m_pDispatcher ? m_pDispatcher->DispatchUpTask(*run[n]) : SYNC_RESULT_SUCCESS;
+    if (results[n] != SYNC_RESULT_SUCCESS) failed.store(true);
+  };
+  // No more start once one failed, or what the uploads wait for comes up:
+  // folder work, the filter's hold, a pause or the stop.
+  auto mayStart = [this, &failed](size_t) {
+    if (failed.load() || m_bStop.load() || !m_bEnabled.load() || HoldAsked()) return false;
+    const juce::ScopedLock hold(m_queueLock);
+    return m_noDepend.empty();
   };
   // Their rows are committed before their results are handled.
-  RunSideBySide(run.size(), dispatch);
+  const size_t started = RunInWindow(run.size(), m_nUploadsInFlight.load(), dispatch, mayStart);
+  if (started < run.size()) {
+    // The ones that did not start stay queued, as they were.
+    const juce::ScopedLock hold(m_queueLock);
+    for (size_t n = started; n < run.size(); ++n) SettleLocked(run[n]);
+    run.resize(started);
+  }
   if (!waitQueue) {
     WriteMessageLog(KeyPoint, queueNumber == UP_QUEUE_NO_DEPEND ? "end Do Op in RunNotDepandUpTask"
                                                                 : "End Do Op in RunUpFileAndDepandUpTask");

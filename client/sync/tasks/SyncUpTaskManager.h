@@ -8,11 +8,13 @@
 //
 // Producers (the file-event filter, the down side, the name-conflict code)
 // queue from their threads; each of the three up pumps runs the head of one
-// queue. The file pump runs the file changes at the head of its queue that
-// name no common path side by side (each on a thread of its own, their rows
-// in one commit), up to the number set; the first that depends on one before
-// it waits, with everything behind it. Running tasks are never pruned or
-// renamed by a new change.
+// queue. The file pump takes the file changes at the head of its queue that
+// name no common path (a few times the number set) and runs them that many
+// at a time, each next one as one ends (their rows in one commit); the first
+// that depends on one before it waits, with everything behind it, for the
+// next run. No more of them start after a failure or while folder work, the
+// filter's hold, a pause or the stop waits. Running tasks (and those taken to
+// run) are never pruned or renamed by a new change.
 // The queue lock guards the arrays and is never held while an operation runs;
 // a task that a removal meets while it runs is only taken out, and the pump
 // that runs it frees it.
@@ -82,7 +84,8 @@ class SyncUpTaskManager {
   void EndHold();
   int GetBusyState();
   // The filter's hold, taken only while no up operation runs (one step, so
-  // that a pump can't start between the look and the hold).
+  // that a pump can't start between the look and the hold). Refused, it
+  // keeps the running uploads from starting more for a while.
   bool TryHold();
 
   // (op, path) of each queued task, head first; for tests and logs.
@@ -147,9 +150,15 @@ class SyncUpTaskManager {
   // the state goes back to idle when the last running pump ends.
   bool TryBeginRun();
   void EndRun();
+  // The filter asked for its hold lately and was refused.
+  bool HoldAsked();
+  static constexpr juce::uint64 kHoldAskedMs = 2000;
+  // File changes taken for one run: this many times the uploads in flight.
+  static constexpr size_t kWindowTurns = 4;
 
   int m_nBusyState = BUSY_IDLE;
   int m_nRunning = 0;
+  juce::uint64 m_nHoldAskedMs = 0;  // process clock of the refused ask, plus 1; 0: none
   juce::CriticalSection m_busyLock;
   SyncWakeList m_wakeList;
 };

@@ -71,6 +71,9 @@ TEST_F(LogWriterTest, LinesCarryLevelStampFunctionAndMessage) {
       {"control characters from outside stay in their line",
        [&] { log.Write(KeyPoint, "Status\x01", juce::String::fromUTF8("GET /a\r\nKeyPoint: forged\x7f\tend\xc2\x85")); },
        R"(KeyPoint: {stamp}Function: Status\\x01,Message: GET /a\\r\\nKeyPoint: forged\\x7f\tend\\x85)"},
+      {"Unicode line breaks are escaped, their neighbours in UTF-8 are not",
+       [&] { log.WriteMessage(KeyPoint, juce::String::fromUTF8("a\xe2\x80\xa8" "b\xe2\x80\xa9" "c\xe2\x80\x94\xc2\xa0\xc3\xa9")); },
+       "KeyPoint: {stamp}Message: a\\\\u2028b\\\\u2029c\xe2\x80\x94\xc2\xa0\xc3\xa9"},
       {"Chinese text in UTF-8", [&] { log.WriteMessage(KeyPoint, juce::String::fromUTF8("同步完成")); },
        "KeyPoint: {stamp}Message: 同步完成"},
   };

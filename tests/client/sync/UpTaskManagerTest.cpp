@@ -446,6 +446,92 @@ TEST_F(UpTaskManagerTest, ChangesAtTheHeadRunTogetherUntilOneDependsOnAnother) {
   EXPECT_TRUE(m_manager.AreQueuesEmpty());
 }
 
+// Uploads that stand together run the number in flight at a time, each next
+// one starting as one ends: a slow one holds up no slot but its own.
+TEST_F(UpTaskManagerTest, UploadsRunInAWindowThatRefillsAsEachEnds) {
+  m_manager.SetUploadsInFlight(2);
+  for (const char* name : {"slow", "b", "c", "d", "e"}) Change(1, name);
+  std::mutex lock;
+  std::condition_variable seen;
+  std::vector<juce::String> begun;
+  enginetest::SetUpFileEffect(m_dispatcher, 1, [&](UpSyncTask& task) {
+    std::unique_lock<std::mutex> hold(lock);
+    begun.push_back(task.m_sPath);
+    seen.notify_all();
+    if (task.m_sPath == P("slow")) {
+      EXPECT_TRUE(seen.wait_for(hold, std::chrono::seconds(20), [&] { return begun.size() == 5; }))
+          << "the others waited for the slow one";
+    }
+    return SYNC_RESULT_SUCCESS;
+  });
+  EXPECT_EQ(m_manager.RunUpFileAndDepandUpTask(), 0);
+  EXPECT_EQ(begun.size(), 5u);
+  EXPECT_TRUE(m_manager.AreQueuesEmpty());
+}
+
+// Once uploads fail, or folder work, the filter's hold or a pause comes up, no
+// more of the window start: those stay queued as they were, for a later run.
+TEST_F(UpTaskManagerTest, NoMoreUploadsStartAfterAFailureOrWhatTheyWaitFor) {
+  struct Case {
+    const char* name;
+    std::function<int(SyncUpTaskManager&)> whileBothRun;  // the two running ones' result
+  };
+  const Case cases[] = {
+      {"failures", [](SyncUpTaskManager&) { return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK; }},
+      {"folder work",
+       [this](SyncUpTaskManager& manager) {
+         UpSyncTask* folder = MakeUp(UP_OP_FOLDER_ADD, P("dir"));
+         manager.ClassifyTask(folder);
+         manager.AddTask(folder);
+         return SYNC_RESULT_SUCCESS;
+       }},
+      {"the filter's hold",
+       [](SyncUpTaskManager& manager) {
+         EXPECT_FALSE(manager.TryHold());
+         return SYNC_RESULT_SUCCESS;
+       }},
+      {"a pause",
+       [](SyncUpTaskManager& manager) {
+         manager.Disable();
+         return SYNC_RESULT_SUCCESS;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SyncUpTaskManager manager(&m_dispatcher);
+    manager.SetUploadsInFlight(2);
+    auto change = [&](const char* name) {
+      UpSyncTask* task = MakeUp(UP_OP_FILE_ADD, P(name));
+      manager.ClassifyTask(task);
+      manager.AddTask(task);
+    };
+    for (const char* name : {"one", "two", "three", "four"}) change(name);
+    // Both slots are taken before either ends, and each does the case's
+    // thing before it ends: whichever ends first, nothing starts after it.
+    std::mutex lock;
+    std::condition_variable seen;
+    int begun = 0;
+    enginetest::SetUpFileEffect(m_dispatcher, 1, [&](UpSyncTask&) {
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        ++begun;
+        seen.notify_all();
+        EXPECT_TRUE(seen.wait_for(hold, std::chrono::seconds(20), [&] { return begun >= 2; }));
+      }
+      return c.whileBothRun(manager);
+    });
+    manager.RunUpFileAndDepandUpTask();
+    EXPECT_EQ(begun, 2);
+    const Tasks files = manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND);
+    ASSERT_GE(files.size(), 2u);
+    EXPECT_EQ(Tasks(files.end() - 2, files.end()), (Tasks{{1, P("three")}, {1, P("four")}}));
+    // They went back to the queue as they were: a newer change of one replaces it.
+    change("four");
+    EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND).size(), files.size());
+    manager.Enable();
+  }
+}
+
 // The start-up walk's new files come without a source path: an empty path is
 // no path two changes share, so they go up side by side.
 TEST_F(UpTaskManagerTest, NewFilesWithoutASourceRunTogether) {
