@@ -33,7 +33,7 @@ std::vector<std::string> LocalTree(const fs::path& root) {
   std::error_code error;
   for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
     const fs::directory_entry& entry = *it;
-    const std::string relative = fs::relative(entry.path(), root).string();
+    const std::string relative = entry.path().lexically_relative(root).string();  // no look at the disk
     if (entry.is_directory(error)) {
       out.push_back(relative + "/");
     } else if (entry.path().filename() != "desktop.ini") {  // the shell's own
