@@ -447,6 +447,32 @@ TEST_F(UpOpsTest, TheLocalItemTakesTheNameTheServiceChose) {
   EXPECT_EQ(Links().back(), repath);
 }
 
+// Another device renamed the file while this computer's edit of it went up,
+// and a new file here held that name until a moment after the edit tried to
+// take it (its own upload gave it another name): the edit is done, under its
+// name here until the pull brings the rename. Sent a second time, it would
+// meet its own version as another device's edit and be kept as a copy of
+// itself.
+TEST_F(UpOpsTest, AnEditWhoseServiceNameWasFreedAMomentAfterItsTryIsNotSentAgain) {
+  Write("f.txt", "as synced");
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "f.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 id = FileRow("f.txt").m_FileID;
+  Admin(std::string("rename?account=") + kAccount + "&id=" + std::to_string(id) + "&name=r.txt");
+  Write("f.txt", "edited here");
+  Write("r.txt", "made here");
+  SyncEngineLinks links;
+  links.unignoreProgramChange = [this](const juce::String& from, const juce::String& to, int) {
+    if (from == Local("f.txt") && to == Local("r.txt")) fs::rename(m_root / "r.txt", m_root / "r (1).txt");
+    return true;
+  };
+  InstallSyncEngineLinks(links);
+  EXPECT_EQ(Run(UP_OP_FILE_MODIFY, "f.txt"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "f.txt"), "edited here");
+  EXPECT_EQ(FileRow("f.txt").m_FileID, id);
+  EXPECT_EQ(FileRow("f.txt").m_Md5, SyncHelper::GetFileMD5(Local("f.txt")));
+  EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + "&id=" + std::to_string(id)), "edited here");
+}
+
 TEST_F(UpOpsTest, AConflictOnAFileAnotherProgramHoldsWaitsForTheRegistry) {
   Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) + "&name=l.txt", "theirs");
   Write("l.txt", "mine");

@@ -472,11 +472,14 @@ int SyncUploadFileOp::FinishRenamedUpload() {
   juce::String newPath;
   const int r = ProcessNameConflict(newPath, task->m_sPath, juce::String::fromUTF8(m_reply.file.fileName.c_str()),
                                     m_nParentID);
-  if (r == SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK && newPath.isNotEmpty() && juce::File(newPath).exists() &&
+  if (r == SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK && newPath.isNotEmpty() &&
       juce::File(task->m_sPath).existsAsFile() && SyncFileDataManager::IsFileInDB(task->m_sPath)) {
     // Another device renamed the file meanwhile, and a file of that name
-    // stands here (a new file's name, chosen by the service, is taken again
-    // on the next try instead). The service holds this content now: sent again, the
+    // stood here at the try (a new file's name, chosen by the service, is
+    // taken again on the next try instead). That file may have left the name
+    // a moment later (another upload renamed it), and the watcher's report
+    // of it leaving may still be on its way: the name is not taken now
+    // either. The service holds this content now: sent again, the
     // upload would meet its own version as another device's edit and keep
     // the file as a copy of itself. It stays under its name here until the
     // pull can bring the rename.

@@ -26,17 +26,22 @@ using controllertest::WaitUntil;
 namespace fs = std::filesystem;
 
 // The local tree in the form of ServerTree: "dir/" and "dir/name=content".
+// Read while the engine may be moving folders: a read that meets a folder
+// going away gives what no tree equals, and the caller's wait looks again.
 std::vector<std::string> LocalTree(const fs::path& root) {
   std::vector<std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string relative = fs::relative(entry.path(), root).string();
-    if (entry.is_directory()) {
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+    const fs::directory_entry& entry = *it;
+    const std::string relative = entry.path().lexically_relative(root).string();  // no look at the disk
+    if (entry.is_directory(error)) {
       out.push_back(relative + "/");
     } else if (entry.path().filename() != "desktop.ini") {  // the shell's own
       std::ifstream in(entry.path(), std::ios::binary);
       out.push_back(relative + "=" + std::string(std::istreambuf_iterator<char>(in), {}));
     }
   }
+  if (error) return {"(the tree changed while it was read: " + error.message() + ")"};
   std::sort(out.begin(), out.end());
   return out;
 }
