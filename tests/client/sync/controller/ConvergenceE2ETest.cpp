@@ -1330,4 +1330,27 @@ TEST_F(ConvergenceE2ETest, AFolderDeletedBeforeThePullOfItsOwnMakingStaysDeleted
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// The user makes a folder here while another device makes one of the same
+// name; the pull lists the other device's folder, and its creation waits for
+// the user's to go up. Meanwhile the other device renames its folder, so the
+// user's goes up as a new folder of the first name. The waiting creation
+// then finds the user's folder at that name and does not take it for the
+// other device's, or that folder's rename would carry the user's off with it.
+TEST_F(ConvergenceE2ETest, AFolderMadeHereUnderANameAnotherFolderLeftMeanwhileStaysApart) {
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  Fault("op=createDir&code=802&times=0");
+  fs::create_directory(m_rootPath / "P");
+  std::ofstream(m_rootPath / "P" / "n.txt", std::ios::binary) << "made here";
+  ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->HasTasks(UP_QUEUE_NO_DEPEND); }));
+  const juce::int64 p = MakeServiceFolder("P");
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=c.txt", "made elsewhere");
+  ASSERT_TRUE(WaitUntil([&] { return DownQueued(DOWN_OP_FOLDER_ADD, p); }));
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(p) + "&name=Q");
+  ReleaseUploads();
+  const std::vector<std::string> expected = {"P/", "P/n.txt=made here", "Q/", "Q/c.txt=made elsewhere"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 }  // namespace
