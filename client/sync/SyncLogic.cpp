@@ -239,8 +239,7 @@ void SyncLogic::InstallLinks() {
            (m_pFileSystemWatcher && m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path), true));
   };
   links.isPathPending = [this](const juce::String& path) {
-    int isFile = 0;
-    return IsPathReportPending(path) || (m_pUpTaskManager && m_pUpTaskManager->FindTaskByPath(path, isFile));
+    return IsPathReportPending(path) || (m_pUpTaskManager && m_pUpTaskManager->IsPathNamedByAnyTask(path));
   };
   links.isPathPendingBesidesRunning = [this](const juce::String& path) {
     return IsPathReportPending(path) || (m_pUpTaskManager && m_pUpTaskManager->IsPathNamedByWaitingTask(path));

@@ -1,6 +1,8 @@
 #include "client/sync/LocalPathGuard.h"
 #include "client/sync/ops/SyncDownBaseOperation.h"
 
+#include <algorithm>
+
 #include "client/core/LogWriter.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
@@ -18,11 +20,17 @@ constexpr juce::uint64 kFirstNameWaitMs = 1000;
 
 bool SyncDownBaseOperation::WaitForName(DownSyncTask* task, const juce::String& why, const juce::String& path) {
   if (!task || task->m_nNameWaits >= kNameWaits) return false;
-  const juce::uint64 delay = kFirstNameWaitMs << task->m_nNameWaits++;
+  WaitForQueuedChange(task, why, path);
+  return true;
+}
+
+void SyncDownBaseOperation::WaitForQueuedChange(DownSyncTask* task, const juce::String& why, const juce::String& path) {
+  if (!task) return;
+  const juce::uint64 delay = kFirstNameWaitMs << std::min(task->m_nNameWaits, kNameWaits - 1);
+  task->m_nNameWaits = std::min(task->m_nNameWaits + 1, kNameWaits);
   task->m_nRetryAfterMs = win32::CurrentClock().NowMs() + delay;
   task->m_nWaitState = DOWN_WAIT_NAME_TAKEN;
   WriteLog(NormalLog, "SyncDownBaseOperation::WaitForName", why + path + ", tried again in " + juce::String(delay) + " ms");
-  return true;
 }
 
 bool SyncDownBaseOperation::IsWaitingForName(const DownSyncTask* task) {

@@ -30,6 +30,9 @@ class SyncDownBaseOperation : public SyncBaseOperation {
   // its way): the task waits 1 + 2 + 4 + 8 s, one step per call, with a log
   // line of why and the path. False once the waits are spent.
   static bool WaitForName(DownSyncTask* task, const juce::String& why, const juce::String& path);
+  // The same wait for a change known to be queued here: it lasts as long as
+  // that change does, tried again every 8 s once the first waits are spent.
+  static void WaitForQueuedChange(DownSyncTask* task, const juce::String& why, const juce::String& path);
   // True while such a wait has not run out yet.
   static bool IsWaitingForName(const DownSyncTask* task);
 

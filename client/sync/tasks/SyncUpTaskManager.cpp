@@ -818,11 +818,15 @@ bool SyncUpTaskManager::FindTaskByPath(const juce::String& path, int& isFile) {
   return false;
 }
 
-bool SyncUpTaskManager::IsPathNamedByWaitingTask(const juce::String& path) {
+bool SyncUpTaskManager::IsPathNamedByWaitingTask(const juce::String& path) { return NamedByTask(path, false); }
+
+bool SyncUpTaskManager::IsPathNamedByAnyTask(const juce::String& path) { return NamedByTask(path, true); }
+
+bool SyncUpTaskManager::NamedByTask(const juce::String& path, bool running) {
   const juce::ScopedLock hold(m_queueLock);
   for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
     for (const UpSyncTask* task : *queue)
-      if (task->m_nOp != UP_OP_NONE && !task->m_bRunning.load() && Names(*task, path)) return true;
+      if (task->m_nOp != UP_OP_NONE && (running || !task->m_bRunning.load()) && Names(*task, path)) return true;
   return false;
 }
 

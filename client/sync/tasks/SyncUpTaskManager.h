@@ -62,6 +62,9 @@ class SyncUpTaskManager {
   bool FindTaskByPath(const juce::String& path, int& isFile);
   // Whether a queued task that no pump runs now names the path.
   bool IsPathNamedByWaitingTask(const juce::String& path);
+  // Whether any queued task names the path, one of the wait-and-depend queue
+  // or one a pump runs now included.
+  bool IsPathNamedByAnyTask(const juce::String& path);
   // Whether a queued rename or move takes a file away from the path: the
   // path's record is that file's, not the record of what is there now.
   bool IsFileLeaving(const juce::String& path);
@@ -121,6 +124,8 @@ class SyncUpTaskManager {
       if (i == 0 || queue[i]->m_bRunning.load()) visit(*queue[i]);
   }
   std::vector<UpSyncTask*>* Queue(int queue);
+  // Whether a queued task names the path; one a pump runs now only when running.
+  bool NamedByTask(const juce::String& path, bool running);
   int RunQueue(int queue, bool* heldBack = nullptr);
   void HandleResult(int queueNumber, UpSyncTask* head, int result);
   void RemoveLocked(std::vector<UpSyncTask*>& queue, size_t index);

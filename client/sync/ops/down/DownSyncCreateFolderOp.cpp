@@ -1,6 +1,7 @@
 #include "client/sync/ops/down/DownSyncCreateFolderOp.h"
 
 #include "client/core/LogWriter.h"
+#include "client/sync/SyncHelper.h"
 #include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/registry/DownSyncPathRegistry.h"
@@ -53,9 +54,10 @@ int DownSyncCreateFolderOp::Execute_SyncOperation() {
     if (const int built = BuildDownloadFolderPath(); built != SYNC_RESULT_SUCCESS) return built;
   if (!IsSafePath(task, m_sDownloadFilePath)) return SYNC_RESULT_CANCEL;
   if (CheckPathLength(task, m_sDownloadFilePath, false)) return SYNC_RESULT_CANCEL;
+  const juce::File folder(m_sDownloadFilePath);
+  if (folder.isDirectory() && HeldByAnotherFolder(*task)) return BringFromService(*task);
   DownSyncPathRegistry::GetInstance()->Acquire(m_sParentFolderPath);
   m_bHeld = true;
-  const juce::File folder(m_sDownloadFilePath);
   if (folder.isDirectory()) return SYNC_RESULT_SUCCESS;
   DownOps::Ignore(m_sDownloadFilePath, m_sDownloadFilePath, DownOps::IGNORE_ADD);
   if (CreateDirectoryW(m_sDownloadFilePath.toWideCharPointer(), nullptr)) return SYNC_RESULT_SUCCESS;
@@ -64,6 +66,25 @@ int DownSyncCreateFolderOp::Execute_SyncOperation() {
                                 juce::String(static_cast<juce::int64>(error)));
   DownOps::Unignore(m_sDownloadFilePath, m_sDownloadFilePath, DownOps::IGNORE_ADD);
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+}
+
+bool DownSyncCreateFolderOp::HeldByAnotherFolder(const DownSyncTask& task) const {
+  // The folder here went up as another folder of the service after the
+  // version this listing tells of: the service has given this folder another
+  // name or place since (that is why the other one was made anew). Taken for
+  // this one, the folder's next rename or move would carry the other off.
+  const SyncFolderData& record = *task.m_pFolderData;
+  SyncFolderData here;
+  return SyncFileDataManager::SelectSyncFolderData(m_sDownloadFilePath, here) && here.m_FolderID != record.m_FolderID &&
+         SyncHelper::CompareVersionValue(here.m_VersionValue, record.m_VersionValue) > 0;
+}
+
+int DownSyncCreateFolderOp::BringFromService(DownSyncTask& task) {
+  WriteMessageLog(KeyPoint, "Another folder of the service stands at " + m_sDownloadFilePath +
+                                ", a full pull brings this one where it is now, id is " +
+                                juce::String(task.m_pFolderData->m_FolderID));
+  const SyncFolderData& record = *task.m_pFolderData;
+  return DownOps::BringParentFromService(&task, record.m_FolderID, record.m_FolderID, record.m_VersionValue);
 }
 
 int DownSyncCreateFolderOp::Success_SyncOperation() {

@@ -17,5 +17,11 @@ class DownSyncCreateFolderOp : public SyncDownFolderBaseOperation {
   juce::String m_sParentFolderPath;   // with a trailing separator
 
  private:
+  // The folder at the path went up here as another folder of the service,
+  // after this listing's version of this one.
+  bool HeldByAnotherFolder(const DownSyncTask& task) const;
+  // A full pull brings this folder under its name of now (asked once per version).
+  int BringFromService(DownSyncTask& task);
+
   bool m_bHeld = false;
 };

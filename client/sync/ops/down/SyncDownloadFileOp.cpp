@@ -543,11 +543,14 @@ int SyncDownloadFileOp::FolderLeftHere() {
     gone = up;
   // The user removed, renamed or swapped it and the report is on its way
   // (the first wait gives the watcher time to read it): that change goes up
-  // first and tells where the file belongs.
+  // first and tells where the file belongs. It may wait a long while itself
+  // (a folder deletion waits for the pull of the folder's own version): the
+  // file waits as long as it is queued.
   const auto pending = GetSyncEngineLinks().isPathPending;
-  if ((Task()->m_nNameWaits == 0 || (pending && pending(gone.m_FolderPath))) &&
-      SyncDownBaseOperation::WaitForName(Task(), "the file's folder has left ", gone.m_FolderPath))
+  if (Task()->m_nNameWaits == 0 || (pending && pending(gone.m_FolderPath))) {
+    SyncDownBaseOperation::WaitForQueuedChange(Task(), "the file's folder has left ", gone.m_FolderPath);
     return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  }
   // No change of it is coming (its report was lost, or taken for another
   // item's): its rows stand for a folder that is not here, while the service
   // holds it with this file, which the user never saw. A full pull brings the

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 
+#include "LockHolderProcess.h"
 #include "SyncControllerE2EFixture.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/filter/ProgramChangeIgnoreList.h"
@@ -1303,6 +1304,58 @@ TEST_F(ConvergenceE2ETest, AFileMovedHereAndElsewhereAtOnceEndsAsOneFile) {
       ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->HasTasks(UP_QUEUE_NO_DEPEND); }));
     }
   }
+}
+
+// This computer makes a folder with a file and deletes the folder before its
+// pull has brought its own making of them back: the deletion waits for that
+// pull, which an older edit of another device holds up (the edited file is
+// open in a program here). The pulled file's download finds its folder gone
+// and waits for the queued deletion rather than bringing the folder back;
+// the folder ends deleted on both sides.
+TEST_F(ConvergenceE2ETest, AFolderDeletedBeforeThePullOfItsOwnMakingStaysDeleted) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep("busy.txt", "as synced"));
+  HoldPulls();
+  Put("busy.txt", "the other device's edit");
+  wintest::LockHolderProcess holder((m_rootPath / "busy.txt").string(), "flock-exclusive");
+  fs::create_directory(m_rootPath / "d");
+  std::ofstream(m_rootPath / "d" / "f.txt", std::ios::binary) << "made here";
+  const std::vector<std::string> made = {"busy.txt=the other device's edit", "d/", "d/f.txt=made here"};
+  ASSERT_TRUE(WaitUntil([&] { return ServerTree() == made && logic->GetUpTaskManager()->AreQueuesEmpty(); }));
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "d" / "f.txt").string()), row));
+  fs::remove_all(m_rootPath / "d");
+  ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->HasTasks(UP_QUEUE_WAIT_AND_DEPEND); }));
+  ReleasePulls();
+  ASSERT_TRUE(WaitUntil([&] { return DownQueued(DOWN_OP_FILE_ADD, row.m_FileID); }));
+  // The download tries again within seconds, and keeps finding the deletion queued.
+  EXPECT_FALSE(WaitUntil([&] { return fs::exists(m_rootPath / "d"); }, std::chrono::seconds(6)));
+  holder.Release();
+  const std::vector<std::string> expected = {"busy.txt=the other device's edit"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
+// The user makes a folder here while another device makes one of the same
+// name; the pull lists the other device's folder, and its creation waits for
+// the user's to go up. Meanwhile the other device renames its folder, so the
+// user's goes up as a new folder of the first name. The waiting creation
+// then finds the user's folder at that name and does not take it for the
+// other device's, or that folder's rename would carry the user's off with it.
+TEST_F(ConvergenceE2ETest, AFolderMadeHereUnderANameAnotherFolderLeftMeanwhileStaysApart) {
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  Fault("op=createDir&code=802&times=0");
+  fs::create_directory(m_rootPath / "P");
+  std::ofstream(m_rootPath / "P" / "n.txt", std::ios::binary) << "made here";
+  ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->HasTasks(UP_QUEUE_NO_DEPEND); }));
+  const juce::int64 p = MakeServiceFolder("P");
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=c.txt", "made elsewhere");
+  ASSERT_TRUE(WaitUntil([&] { return DownQueued(DOWN_OP_FOLDER_ADD, p); }));
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(p) + "&name=Q");
+  ReleaseUploads();
+  const std::vector<std::string> expected = {"P/", "P/n.txt=made here", "Q/", "Q/c.txt=made elsewhere"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
 }  // namespace
