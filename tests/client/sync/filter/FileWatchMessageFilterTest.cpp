@@ -745,6 +745,32 @@ TEST_F(FileWatchMessageFilterTest, AFolderReportedOnlyAsChangedThatNothingKnowsI
   EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
 }
 
+// A file removed from a folder, and a synced file of its name elsewhere
+// swapped for a folder: the watcher pairs the removal with the new folder as
+// a move. Both files leave the service, and the removal reported at the new
+// folder's name is the replaced file's, not a repeat of the paired one.
+TEST_F(FileWatchMessageFilterTest, AMovePairedOntoAFileSwappedForAFolderRemovesBothFiles) {
+  SaveFolder(FolderRow(80, Local("d"), 1));
+  SaveFile(FileRow(81, Local("d/r.txt"), 1, "0123"));
+  SaveFile(FileRow(82, Local("r.txt"), 1, "4567"));
+  const juce::String r = Folder("r.txt");
+  const juce::String inner = Write("r.txt/inner.txt", "inner");
+  Deliver(MV, r, Local("d/r.txt"));
+  Deliver(D, r);
+  Deliver(A, inner);
+  TranslateAll();
+  std::vector<QueuedTask> tasks;
+  for (const QueuedTask& t : m_up.Tasks())
+    if (std::find(tasks.begin(), tasks.end(), t) == tasks.end()) tasks.push_back(t);
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FILE_DELETE, Local("d/r.txt"), Local("d/r.txt"), "", 1, 81, 81},
+      {UP_OP_FILE_DELETE, r, r, "", 1, 82, 82},
+      {UP_OP_FOLDER_ADD, r, r, "", 0, 0, 0},
+      {UP_OP_FILE_ADD, inner, inner, SyncHelper::GetFileMD5(inner), 1, 0, 0},
+  };
+  EXPECT_EQ(tasks, expected) << testing::PrintToString(m_up.Tasks());
+}
+
 // The folder was renamed box -> Box earlier, and that went up (the rows say
 // Box); now a file in it is renamed and the folder renamed back to box at
 // once. Both renames follow the folder's names back only as far as a stored
