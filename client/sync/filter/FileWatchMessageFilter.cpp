@@ -711,6 +711,14 @@ bool FileWatchMessageFilter::SourceReplacedAtTarget(const FileWatchMessage& mess
       "Replaced by an item of the other kind where it went, path is " + message.m_sPath);
   AddMessage(message.m_sSrcPath, message.m_sSrcPath, juce::String(), WATCHER_EVENT_REMOVED,
              source == SyncHelper::PATH_FILE ? 1 : 0);
+  // A synced item of the other kind stood at the target (a removal and a new
+  // item elsewhere, paired as a move, say): it was replaced too, and leaves
+  // the service before the new item takes its name. Its removal among the
+  // reports that follow then only repeats this one.
+  const int before = KindInDatabase(message.m_sPath, -1);
+  if (before != SyncHelper::PATH_UNKNOWN && before != now)
+    AddMessage(message.m_sPath, message.m_sPath, juce::String(), WATCHER_EVENT_REMOVED,
+               before == SyncHelper::PATH_FILE ? 1 : 0);
   // The new item goes up from here: its own reports may have been merged
   // into this one. Those that follow only repeat it, but for the removal
   // among them, which is the renamed item's.

@@ -26,6 +26,7 @@
 #include "client/core/db/FileDBManager.h"
 #include "client/core/db/FolderDBManager.h"
 #include "client/core/db/LocalDatabases.h"
+#include "client/core/tasks/FileTasks.h"
 #include "client/core/tasks/FolderTasks.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
@@ -35,6 +36,7 @@
 #include "client/sync/items/UpSyncFolder.h"
 #include "client/sync/ops/LocalNetErrorManager.h"
 #include "client/sync/ops/SyncBaseOperation.h"
+#include "client/sync/ops/up/SyncUploadFileOp.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
@@ -598,6 +600,52 @@ TEST_F(UpOpsTest, ANewFileWhoseCompletionAnswerWasLostIsAdoptedOnTheRetry) {
   EXPECT_EQ(Run(*task), SYNC_RESULT_SUCCESS);
   EXPECT_TRUE(Item("n (1).txt").isNull());
   EXPECT_EQ(FileRow("n.txt").m_FileID, Item("n.txt")["id"].asInt64());
+}
+
+// An upload whose content was all sent, run with a step in between: what
+// another device does on the service before this one completes.
+class UploadWithAStepBeforeCompleting : public SyncUploadFileOp {
+ public:
+  UploadWithAStepBeforeCompleting(UpSyncFile* item, std::function<void()> step)
+      : SyncUploadFileOp(item), m_step(std::move(step)) {}
+  int Execute_SyncOperation() override {
+    const int result = SyncUploadFileOp::Execute_SyncOperation();
+    m_step();
+    return result;
+  }
+
+ private:
+  std::function<void()> m_step;
+};
+
+// Both devices edit a synced file. The other device's upload replaces this
+// one's on the service and completes first; this completion is then answered
+// "already complete" with the other content. Both edits stay: the local one
+// as a copy beside the file, the other device's at the file's name.
+TEST_F(UpOpsTest, AnUploadAnotherDevicesUploadReplacedKeepsBothEdits) {
+  Write("f.txt", "as synced");
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "f.txt"), SYNC_RESULT_SUCCESS);
+  CatchUp();
+  const SyncFileData synced = FileRow("f.txt");
+  // The other device's content is known to the service, so its update
+  // completes at once.
+  Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) + "&name=o.txt", "theirs");
+  const std::string theirs = Item("o.txt")["md5"].asString();
+  Write("f.txt", "mine");
+  auto task = Task(UP_OP_FILE_MODIFY, "f.txt");
+  UpSyncFile item(task.get());
+  UploadWithAStepBeforeCompleting op(&item, [&] {
+    UpdateFileContentRequest request(Header(), synced.m_FileID, synced.m_CreateID,
+                                     synced.m_OwnerAccount.toStdString(), synced.m_VersionValue.toStdString(),
+                                     theirs, 6, synced.m_SizeLimit, "", 0, 0, true, 1);
+    FileReply reply;
+    EXPECT_TRUE(PostUpRequest(new SyncUploadModifyTask("SyncUploadModifyTask", request), reply)) << reply.code;
+  });
+  op.Run();
+  EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + "&id=" + std::to_string(synced.m_FileID)), "theirs");
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "f (1).txt"), "mine");
+  const std::vector<std::string> links = Links();
+  EXPECT_NE(std::find(links.begin(), links.end(), "queue " + Local("f (1).txt").toStdString()), links.end());
 }
 
 TEST_F(UpOpsTest, FaultSideEffectsOnTasksRowsAndNotices) {

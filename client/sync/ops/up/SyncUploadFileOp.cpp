@@ -409,6 +409,18 @@ int SyncUploadFileOp::CompleteUpload() {
     return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
   }
   if (reply.type == 1) {
+    // "Already complete" with another content: another device's upload of
+    // this file replaced this one on the service and completed, so the file
+    // holds that device's edit and not this one. Taken for this upload, the
+    // row would claim the local file in step and it would never go up: both
+    // sides changed the file.
+    const UpSyncTask* task = Task();
+    if (task && !juce::String(reply.file.doc.md5).equalsIgnoreCase(task->m_sMd5)) {
+      WriteMessageLog(KeyPoint, "The service completed another upload of the file, both sides changed it: " +
+                                    task->m_sPath);
+      m_nServerCode = kFileVersionConflict;
+      return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+    }
     m_nUploadState = UPLOAD_CONTENT_HELD;
   } else if (reply.type == 6) {
     m_nUploadState = UPLOAD_FINISHED;

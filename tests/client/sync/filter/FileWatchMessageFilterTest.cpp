@@ -176,6 +176,14 @@ class FileWatchMessageFilterTest : public EngineTest {
     return m_calls.pathStatuses;
   }
 
+  // The queued tasks, each once: the up manager keeps one task of a path.
+  std::vector<QueuedTask> DistinctTasks() {
+    std::vector<QueuedTask> tasks;
+    for (const QueuedTask& t : m_up.Tasks())
+      if (std::find(tasks.begin(), tasks.end(), t) == tasks.end()) tasks.push_back(t);
+    return tasks;
+  }
+
   RecordingUpQueue m_up;
   ProgramChangeIgnoreList m_ignore;
   std::unique_ptr<FileWatchMessageFilter> m_filter;
@@ -500,9 +508,7 @@ TEST_F(FileWatchMessageFilterTest, ChangesUnderAFolderRenamedAMomentLaterFollowT
 
   // The rename's look at the folder finds the two changes as well; the up
   // manager keeps one task of a path.
-  std::vector<QueuedTask> tasks;
-  for (const QueuedTask& t : m_up.Tasks())
-    if (std::find(tasks.begin(), tasks.end(), t) == tasks.end()) tasks.push_back(t);
+  const std::vector<QueuedTask> tasks = DistinctTasks();
   const std::vector<QueuedTask> expected = {
       {UP_OP_FOLDER_RENAME, r, Local("P"), "", 0, 0, 0},
       {UP_OP_FILE_MODIFY, changed, changed, SyncHelper::GetFileMD5(changed), 1, 0, 0},
@@ -698,10 +704,7 @@ TEST_F(FileWatchMessageFilterTest, AnItemRenamedThenSwappedForTheOtherKindLeaves
   Deliver(D, q);
   Deliver(A, q);
   TranslateAll();
-  // The up manager keeps one task of a path.
-  std::vector<QueuedTask> tasks;
-  for (const QueuedTask& t : m_up.Tasks())
-    if (std::find(tasks.begin(), tasks.end(), t) == tasks.end()) tasks.push_back(t);
+  const std::vector<QueuedTask> tasks = DistinctTasks();
   const std::vector<QueuedTask> expected = {
       {UP_OP_FILE_DELETE, Local("a.txt"), Local("a.txt"), "", 1, 70, 70},
       {UP_OP_FOLDER_ADD, b, b, "", 0, 0, 0},
@@ -743,6 +746,30 @@ TEST_F(FileWatchMessageFilterTest, AFolderReportedOnlyAsChangedThatNothingKnowsI
       {UP_OP_FILE_ADD, inner, inner, SyncHelper::GetFileMD5(inner), 1, 0, 0},
   };
   EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
+}
+
+// A file removed from a folder, and a synced file of its name elsewhere
+// swapped for a folder: the watcher pairs the removal with the new folder as
+// a move. Both files leave the service, and the removal reported at the new
+// folder's name is the replaced file's, not a repeat of the paired one.
+TEST_F(FileWatchMessageFilterTest, AMovePairedOntoAFileSwappedForAFolderRemovesBothFiles) {
+  SaveFolder(FolderRow(80, Local("d"), 1));
+  SaveFile(FileRow(81, Local("d/r.txt"), 1, "0123"));
+  SaveFile(FileRow(82, Local("r.txt"), 1, "4567"));
+  const juce::String r = Folder("r.txt");
+  const juce::String inner = Write("r.txt/inner.txt", "inner");
+  Deliver(MV, r, Local("d/r.txt"));
+  Deliver(D, r);
+  Deliver(A, inner);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FILE_DELETE, Local("d/r.txt"), Local("d/r.txt"), "", 1, 81, 81},
+      {UP_OP_FILE_DELETE, r, r, "", 1, 82, 82},
+      {UP_OP_FOLDER_ADD, r, r, "", 0, 0, 0},
+      {UP_OP_FILE_ADD, inner, inner, SyncHelper::GetFileMD5(inner), 1, 0, 0},
+  };
+  EXPECT_EQ(tasks, expected) << testing::PrintToString(m_up.Tasks());
 }
 
 // The folder was renamed box -> Box earlier, and that went up (the rows say
