@@ -143,6 +143,8 @@ void SyncLogic::EndThreads() {
   inert.pullFolderFromServer = [](const juce::String&, juce::int64) {};
   inert.startImmediatePull = [] {};
   inert.isEngineIdle = [] { return false; };
+  inert.isLeavingPath = [](const juce::String&) { return false; };
+  inert.isPathPending = [](const juce::String&) { return false; };
   InstallSyncEngineLinks(inert);
   if (m_pTaskDispatcher) m_pTaskDispatcher->SetControllerHooks(SyncControllerHooks{});
   // The filters' threads (the link poll with its callbacks among them).
