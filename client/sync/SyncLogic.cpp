@@ -147,6 +147,8 @@ void SyncLogic::EndThreads() {
   inert.dropDownTasksOfDeleted = [](bool, juce::int64, const juce::String&) {};
   inert.isEngineIdle = [] { return false; };
   inert.isPathPendingBesidesRunning = [](const juce::String&) { return true; };
+  inert.isLeavingPath = [](const juce::String&) { return false; };
+  inert.isPathPending = [](const juce::String&) { return false; };
   InstallSyncEngineLinks(inert);
   if (m_pTaskDispatcher) m_pTaskDispatcher->SetControllerHooks(SyncControllerHooks{});
   // The filters' threads (the link poll with its callbacks among them).

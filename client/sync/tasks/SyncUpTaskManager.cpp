@@ -488,7 +488,10 @@ std::vector<UpSyncTask*> SyncUpTaskManager::TakeRunLocked(std::vector<UpSyncTask
       run.push_back(next);
     }
   }
-  for (UpSyncTask* task : run) task->m_bRunning.store(true);
+  for (UpSyncTask* task : run) {
+    task->m_pQueueLock = &m_queueLock;
+    task->m_bRunning.store(true);
+  }
   return run;
 }
 

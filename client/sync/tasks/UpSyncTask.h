@@ -54,6 +54,18 @@ class UpSyncTask {
   // holds the file as an item of its own already. What is left to send is
   // the removal of the old place.
   void TurnMoveIntoRemovalOfSource();
+  // Changes what other threads read of a running task to find it by its path
+  // (its op, paths and ids): under the queue lock of the manager running it,
+  // as they look under that lock. Without a manager, at once.
+  template <typename Edit>
+  void EditWhileRunning(Edit&& edit) {
+    if (m_pQueueLock == nullptr) {
+      edit();
+      return;
+    }
+    const juce::ScopedLock hold(*m_pQueueLock);
+    edit();
+  }
 
   juce::int64 m_nSequence = 0;
   int m_nReserved1 = 0;
@@ -94,4 +106,7 @@ class UpSyncTask {
   // Guarded by the manager's queue lock: taken out of its queue while it ran
   // (its pump frees it).
   bool m_bDetached = false;
+  // The queue lock of the manager whose pump runs the task (set under it when
+  // the task starts to run).
+  juce::CriticalSection* m_pQueueLock = nullptr;
 };

@@ -33,6 +33,9 @@ struct X11Presenter::Connection {
   std::map<HWND, Window> windows;  // the program's top-level windows shown
   std::map<HWND, std::wstring> titles;
   std::map<HWND, unsigned long> frames;  // pictures put on the display, per window
+  // The last picture put on the display, per window: what an exposed window shows again.
+  // The surface itself is not read then, as its window's thread may be drawing into it.
+  std::map<HWND, win32::WindowPicture> shown;
 
   ~Connection() {
     for (auto& [hwnd, window] : windows) XDestroyWindow(display, window);
@@ -187,7 +190,7 @@ std::unique_ptr<X11Presenter> X11Presenter::Open(const char* displayName) {
   std::unique_ptr<X11Presenter> presenter(new X11Presenter(std::move(x)));
   X11Presenter* self = presenter.get();
   auto order = std::make_shared<X11PointerOrder>();
-  presenter->m_input = X11Input::Open(displayName, [self](HWND hwnd) { self->UpdateWindow(hwnd); }, order);
+  presenter->m_input = X11Input::Open(displayName, [self](HWND hwnd) { self->RedrawExposed(hwnd); }, order);
   if (!presenter->m_input) return nullptr;
   presenter->m_tray = X11Tray::Open(displayName, order);  // none: the icons stay in the process's record
   if (X11Tray* tray = presenter->m_tray.get()) {
@@ -219,6 +222,7 @@ void X11Presenter::UpdateWindow(HWND hwnd) {
       m_x->windows.erase(found);
       m_x->titles.erase(hwnd);
       m_x->frames.erase(hwnd);
+      m_x->shown.erase(hwnd);
       m_stoodOver.erase(hwnd);
       XSync(d, False);
     }
@@ -272,23 +276,40 @@ void X11Presenter::UpdateWindow(HWND hwnd) {
     XMapRaised(d, window);
   else
     XMapWindow(d, window);
-  Visual* visual = DefaultVisual(d, screen);
-  if (DefaultDepth(d, screen) >= 24 && visual->red_mask == 0xFF0000 && visual->blue_mask == 0xFF) {
-    // The surface's rows are the visual's own 32-bit pixels (blue first in memory).
-    XImage* image = XCreateImage(d, visual, DefaultDepth(d, screen), ZPixmap, 0,
-                                 reinterpret_cast<char*>(picture.pixels.data()), picture.width, picture.height, 32,
-                                 picture.width * 4);
-    if (image) {
-      XPutImage(d, window, DefaultGC(d, screen), image, 0, 0, 0, 0, picture.width, picture.height);
-      image->data = nullptr;  // the picture owns the pixels
-      XDestroyImage(image);
-    }
-  }
+  PutPicture(window, picture);
+  m_x->shown[hwnd] = std::move(picture);
   // Done by the server before the window's thread goes on: what others (the input's
   // connection, a test) ask of the display next sees the window as it is now.
   XSync(d, False);
   ++m_x->frames[hwnd];
   if (mapping && GetForegroundWindow() == hwnd) m_input->Focus(window);
+}
+
+void X11Presenter::PutPicture(unsigned long window, win32::WindowPicture& picture) {
+  Display* d = m_x->display;
+  const int screen = DefaultScreen(d);
+  Visual* visual = DefaultVisual(d, screen);
+  if (DefaultDepth(d, screen) < 24 || visual->red_mask != 0xFF0000 || visual->blue_mask != 0xFF) return;
+  // The surface's rows are the visual's own 32-bit pixels (blue first in memory).
+  XImage* image = XCreateImage(d, visual, DefaultDepth(d, screen), ZPixmap, 0,
+                               reinterpret_cast<char*>(picture.pixels.data()), picture.width, picture.height, 32,
+                               picture.width * 4);
+  if (!image) return;
+  XPutImage(d, window, DefaultGC(d, screen), image, 0, 0, 0, 0, picture.width, picture.height);
+  image->data = nullptr;  // the picture owns the pixels
+  XDestroyImage(image);
+}
+
+void X11Presenter::RedrawExposed(HWND hwnd) {
+  // The input's thread: the last picture shown goes up again. A newer one comes from the
+  // window's own thread once it has finished drawing it.
+  std::lock_guard guard(m_lock);
+  auto window = m_x->windows.find(hwnd);
+  auto picture = m_x->shown.find(hwnd);
+  if (window == m_x->windows.end() || picture == m_x->shown.end()) return;
+  PutPicture(window->second, picture->second);
+  XSync(m_x->display, False);
+  ++m_x->frames[hwnd];
 }
 
 void X11Presenter::CursorChanged() {

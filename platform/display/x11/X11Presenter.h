@@ -17,6 +17,7 @@
 #include "display/dbus/StatusNotifierTray.h"
 #include "display/x11/X11Input.h"
 #include "display/x11/X11Tray.h"
+#include "win32/WindowPicture.h"
 
 namespace display {
 
@@ -66,6 +67,10 @@ class X11Presenter final : public Presenter {
   explicit X11Presenter(std::unique_ptr<Connection> connection);
   // Grabs the pointer for the window holding the capture, else for the popup that asked.
   void Regrab();
+  // An exposed window shows its last picture again (the input's thread).
+  void RedrawExposed(HWND hwnd);
+  // Puts the picture's pixels into the X window (under the lock).
+  void PutPicture(unsigned long window, win32::WindowPicture& picture);
 
   std::recursive_mutex m_lock;  // one thread at a time; boxes may nest on it
   std::unique_ptr<Connection> m_x;

@@ -89,6 +89,9 @@ void FirstRunFlow::SetUp() {
 }
 
 void FirstRunFlow::TearDown() {
+  // In the order of the program's exit: the engine's threads end before the main form
+  // goes, as they tell it of every change of the tray's state.
+  StopGlobalSyncLogic();
   if (m_form) {
     if (::IsWindow(m_form->m_hWnd)) m_form->DestroyWindow();
     static_cast<UI::CUIControl*>(m_form)->Release();

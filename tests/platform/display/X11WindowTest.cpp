@@ -66,6 +66,25 @@ TEST(X11Windows, WindowsShowTheirSurfacesUnderTheirRegions) {
   EXPECT_EQ(at.map_state, IsViewable);
   EXPECT_EQ(PixelAt(d, window, 10, 10), 0xFF0000u);
 
+  // An exposed window shows again what was last put on the display, never what its thread
+  // is still drawing: that is read only once the drawing is done.
+  HDC dc = GetDC(hwnd);
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT all{0, 0, 50, 50};
+  FillRect(dc, &all, blue);
+  const unsigned long frames = x11->FramesShown(hwnd);
+  XClearArea(d, window, 0, 0, 0, 0, True);
+  XFlush(d);
+  for (int i = 0; i < 5000 && x11->FramesShown(hwnd) == frames; ++i) usleep(1000);
+  ASSERT_GT(x11->FramesShown(hwnd), frames);
+  XSync(d, False);
+  EXPECT_EQ(PixelAt(d, window, 10, 10), 0xFF0000u);
+  ReleaseDC(hwnd, dc);
+  DeleteObject(blue);
+  desktop.PumpUntilIdle();
+  XSync(d, False);
+  EXPECT_EQ(PixelAt(d, window, 10, 10), 0x0000FFu);
+
   // Shaped to its top-left quarter: the screen there is the window, elsewhere not.
   SetWindowRgn(hwnd, CreateRectRgn(0, 0, 25, 25), TRUE);
   desktop.PumpUntilIdle();

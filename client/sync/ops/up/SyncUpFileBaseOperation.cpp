@@ -32,11 +32,14 @@ int SyncUpFileBaseOperation::Error_BeforeSyncOperation(int result) {
 }
 
 void SyncUpFileBaseOperation::TurnIntoAdd(UpSyncTask* task) {
-  task->m_sSrcPath = task->m_sPath;
-  task->m_nSrcID = task->m_nID;
-  task->m_sMd5 = SyncHelper::GetFileMD5(task->m_sPath);
-  task->m_nModifiedNs = 0;  // the upload takes digest and size again, together
-  task->m_nOp = UP_OP_FILE_ADD;
+  const juce::String md5 = SyncHelper::GetFileMD5(task->m_sPath);
+  task->EditWhileRunning([task, &md5] {
+    task->m_sSrcPath = task->m_sPath;
+    task->m_nSrcID = task->m_nID;
+    task->m_sMd5 = md5;
+    task->m_nModifiedNs = 0;  // the upload takes digest and size again, together
+    task->m_nOp = UP_OP_FILE_ADD;
+  });
 }
 
 namespace {

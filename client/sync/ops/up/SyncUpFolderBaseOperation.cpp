@@ -122,14 +122,14 @@ int SyncUpFolderBaseOperation::Error_BeforeSyncOperation(int result) {
 int SyncUpFolderBaseOperation::ProcessFileVerNotFound(int result, UpSyncTask* task) {
   if (!task) return result;
   SyncFileDataManager::DeleteFileByPath(task->m_sPath);
-  task->m_nOp = UP_OP_FOLDER_ADD;
+  task->EditWhileRunning([task] { task->m_nOp = UP_OP_FOLDER_ADD; });
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
 }
 
 int SyncUpFolderBaseOperation::ProcessFileNotFound(int result, UpSyncTask* task) {
   if (!task) return result;
   SyncFileDataManager::DeleteFileByPath(task->m_nOp == UP_OP_FOLDER_RENAME ? task->m_sSrcPath : task->m_sPath);
-  task->m_nOp = UP_OP_FOLDER_ADD;
+  task->EditWhileRunning([task] { task->m_nOp = UP_OP_FOLDER_ADD; });
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
 }
 

@@ -37,9 +37,11 @@ int UpSyncRenameFolderOp::Execute_SyncOperation() {
     if (Common::String_GetFileName(task->m_sSrcPath).length() >= kLongNameChars) {
       if (SyncPathList* tips = GetSyncTipList()) tips->RemovePath(task->m_sSrcPath);
     }
-    task->m_nOp = UP_OP_FOLDER_ADD;
-    task->m_sSrcPath = task->m_sPath;
-    task->m_nSrcID = task->m_nID;
+    task->EditWhileRunning([task] {
+      task->m_nOp = UP_OP_FOLDER_ADD;
+      task->m_sSrcPath = task->m_sPath;
+      task->m_nSrcID = task->m_nID;
+    });
     return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
   }
   m_nFolderID = source.m_FolderID;
@@ -77,9 +79,11 @@ int UpSyncRenameFolderOp::Error_BeforeSyncOperation(int result) {
       folders.push_back(sub);
     }
   }
-  task->m_nOp = UP_OP_FOLDER_ADD;
-  task->m_sSrcPath = task->m_sPath;
-  task->m_nSrcID = task->m_nID;
+  task->EditWhileRunning([task] {
+    task->m_nOp = UP_OP_FOLDER_ADD;
+    task->m_sSrcPath = task->m_sPath;
+    task->m_nSrcID = task->m_nID;
+  });
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
 }
 

@@ -6,6 +6,7 @@
 #include "client/core/account/AccountData.h"
 #include "client/core/account/ProductInfo.h"
 #include "client/core/context/GlobalContext.h"
+#include "client/core/context/ThreadsPools.h"
 #include "client/core/db/LocalDatabases.h"
 #include "client/core/protocol/HttpTransportHolder.h"
 #include "client/core/protocol/JsonText.h"
@@ -41,6 +42,10 @@ void ServiceTest::SetUp() {
 }
 
 void ServiceTest::TearDown() {
+  // In the order of the program's exit: a request still running on a pool (a
+  // sign-in's statistics report) reads the server list and the databases, so
+  // the pools end before either goes.
+  FreeThreadsPools();
   ServerList::DeleteInstance();
   DBTest::TearDown();
 }

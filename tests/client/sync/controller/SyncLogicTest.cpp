@@ -128,6 +128,19 @@ TEST_F(SyncLogicTest, TheEngineAndItsThreadsEndWithTheGlobalContext) {
   EXPECT_TRUE(static_cast<bool>(GetSyncEngineLinks().setPathStatus));
 }
 
+TEST_F(SyncLogicTest, AnEngineWhoseThreadsEndedIsReachedByNoLink) {
+  // Every link answers as if there were no engine once its threads are gone:
+  // the engine is freed next, and a link left to it would reach freed memory.
+  Write(Local("queued.txt"), "q");
+  logic->GetFileWatchMessageFilter()->AddMessage(Local("queued.txt"), {}, "md5", 1, 1);
+  ASSERT_TRUE(GetSyncEngineLinks().isPathPending(Local("queued.txt")));
+  logic->EndThreads();
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  EXPECT_FALSE(links.isPathPending(Local("queued.txt")));
+  EXPECT_FALSE(links.isLeavingPath(Local("queued.txt")));
+  EXPECT_FALSE(links.isEngineIdle());
+}
+
 TEST_F(SyncLogicTest, PauseAndContinueSwitchTheTrayTheSharedRootAndTheManagers) {
   SyncStatusTracker* tracker = logic->GetStatusTracker();
   tracker->m_nEngineState = SyncStatusTracker::ENGINE_RUNNING;
