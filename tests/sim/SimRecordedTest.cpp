@@ -107,4 +107,20 @@ TEST(SimulationRecorded, AFolderDeletedWhileItsParentIsRenamedDownStaysDeleted) 
   ExpectNoViolation(steps);
 }
 
+// A device moves a folder into another folder while it is not running, and
+// another party renames the folder by case meanwhile: the folder's files go
+// up as moves, so that their content is at one place only, wherever the
+// service keeps the renamed folder.
+TEST(SimulationRecorded, AFolderMovedWhileOffAndRenamedElsewhereKeepsItsFilesAtOnePlace) {
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "my folder"),
+                                   Sized(Op::Write, kW, "my folder/x", 3000, 21),
+                                   Make(Op::Mkdir, kW, "R"),
+                                   Make(Op::Quiesce, kService),
+                                   Make(Op::Kill, kB),
+                                   Make(Op::Move, kB, "my folder", "R/my folder"),
+                                   Make(Op::CaseRename, kW, "my folder", "My folder"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
