@@ -30,8 +30,9 @@ struct SyncEngineLinks {
   // SyncLogic::PullFolderFromServer (version, folder id): the pull of one
   // folder, run on the calling thread.
   std::function<void(const juce::String& version, juce::int64 folderID)> pullFolderFromServer;
-  // SyncLogic::StartImmediatePull: a full pull from the service.
-  std::function<void()> startImmediatePull;
+  // SyncLogic::StartImmediatePull: a full pull from the service; true when
+  // it listed the tree (false when the service or the network failed it).
+  std::function<bool()> startImmediatePull;
   // True when the engine, its tracker and both task managers exist, every up
   // and down queue is empty and the server-update filter has no pending version.
   std::function<bool()> isEngineIdle;

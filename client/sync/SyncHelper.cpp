@@ -3,7 +3,11 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <limits>
@@ -20,6 +24,7 @@
 #include "client/sync/status/SyncPathList.h"
 #include "client/sync/status/SyncStatusTracker.h"
 #include "common/AppPaths.h"
+#include "common/Md5.h"
 #include "common/PathText.h"
 #include "common/StringConvert.h"
 #include "win32/Windows.h"
@@ -92,11 +97,63 @@ juce::String GetLocalComputerName() {
 
 bool IsFileSizeChanged(juce::int64 size, const juce::String& path) { return GetFileSize(path) != size; }
 
-bool IsFileTimeChanged(const juce::String& path, juce::Time time) {
-  return GetFileModifiedTime(path).toString(true, true, true, false) != time.toString(true, true, true, false);
+namespace {
+
+juce::int64 ModifiedNs(const struct stat& info) {
+  return static_cast<juce::int64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
 
-juce::Time GetFileModifiedTime(const juce::String& path) { return juce::File(path).getLastModificationTime(); }
+}  // namespace
+
+bool DigestOpenFile(int fd, juce::String& md5, juce::int64& size) {
+  md5_ctxt context;
+  md5_init(&context);
+  size = 0;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = pread(fd, buffer, sizeof buffer, static_cast<off_t>(size));
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    md5_loop(&context, reinterpret_cast<const uint8_t*>(buffer), static_cast<unsigned int>(got));
+    size += got;
+  }
+  uint8_t digest[16];
+  md5_result(digest, &context);
+  md5 = juce::String::toHexString(digest, sizeof digest, 0);
+  return true;
+}
+
+bool TakeFileSnapshot(const juce::String& path, FileSnapshot& out) {
+  // A file written all the time is caught between two writes, or not at all.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = open(path.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat before {}, after {};
+    FileSnapshot read;
+    const bool whole = fstat(fd, &before) == 0 && S_ISREG(before.st_mode) && DigestOpenFile(fd, read.md5, read.size) &&
+                       fstat(fd, &after) == 0;
+    close(fd);
+    if (!whole) return false;
+    // Unchanged while read: the size read is the file's, and its time then
+    // tells a later change from this content.
+    if (after.st_size == read.size && ModifiedNs(after) == ModifiedNs(before) &&
+        after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec) {
+      read.modifiedNs = ModifiedNs(after);
+      out = read;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HasFileChangedSince(const juce::String& path, juce::int64 size, juce::int64 modifiedNs) {
+  struct stat info {};
+  if (lstat(path.toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  return info.st_size != size || ModifiedNs(info) != modifiedNs;
+}
 
 juce::String GetUserFolder(const juce::String& account) {
   CString appData;

@@ -31,9 +31,22 @@ int GetPathType(const juce::String& path);
 std::string GetLocalIP();
 juce::String GetLocalComputerName();
 bool IsFileSizeChanged(juce::int64 size, const juce::String& path);
-// Compared to the second.
-bool IsFileTimeChanged(const juce::String& path, juce::Time time);
-juce::Time GetFileModifiedTime(const juce::String& path);
+// What a file held at one moment: its digest and size from one read, and the
+// modification time (nanoseconds since 1970) it kept all through that read.
+struct FileSnapshot {
+  juce::String md5;
+  juce::int64 size = 0;
+  juce::int64 modifiedNs = 0;
+};
+// The digest (as GetFileMD5 writes it) and size of what the file open at fd
+// holds, read from its start; false on a read error.
+bool DigestOpenFile(int fd, juce::String& md5, juce::int64& size);
+// Reads the file once, never through a link. False when it is no regular
+// file, can't be read, or changed while it was read (tried a few times).
+bool TakeFileSnapshot(const juce::String& path, FileSnapshot& out);
+// Whether the file is not the one of that size and modification time, to the
+// nanosecond (an edit within the same second too); a file gone has changed.
+bool HasFileChangedSince(const juce::String& path, juce::int64 size, juce::int64 modifiedNs);
 // The application-data folder + "users/<account>/".
 juce::String GetUserFolder(const juce::String& account);
 juce::String GetUserDBPath(const juce::String& account);

@@ -25,6 +25,7 @@
 #include "client/sync/filter/UpTaskManagerQueue.h"
 #include "client/sync/ops/LocalNetErrorManager.h"
 #include "client/sync/ops/SyncResult.h"
+#include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/ops/down/SyncDownloadFileOp.h"
 #include "client/sync/ops/up/ServiceFolderNames.h"
 #include "client/sync/pull/ImmediateSyncFromServerOp.h"
@@ -117,6 +118,7 @@ SyncLogic::SyncLogic() : m_pStatusTracker(std::make_unique<SyncStatusTracker>())
   // The status cache serves the shell and answers the engine's path states
   // from the engine's start on.
   CStatusCache::GetInstance();
+  DownOps::ForgetAskedParents();
 }
 
 SyncLogic::~SyncLogic() {
@@ -164,7 +166,7 @@ void SyncLogic::EndThreads() {
   inert.ignoreProgramChange = [](const juce::String&, const juce::String&, int) {};
   inert.unignoreProgramChange = [](const juce::String&, const juce::String&, int) { return false; };
   inert.pullFolderFromServer = [](const juce::String&, juce::int64) {};
-  inert.startImmediatePull = [] {};
+  inert.startImmediatePull = [] { return false; };
   inert.isEngineIdle = [] { return false; };
   InstallSyncEngineLinks(inert);
   if (m_pTaskDispatcher) m_pTaskDispatcher->SetControllerHooks(SyncControllerHooks{});
@@ -248,7 +250,7 @@ void SyncLogic::InstallLinks() {
   links.pullFolderFromServer = [this](const juce::String& version, juce::int64 folderId) {
     PullFolderFromServer(version, folderId);
   };
-  links.startImmediatePull = [this] { StartImmediatePull(); };
+  links.startImmediatePull = [this] { return StartImmediatePull() == SYNC_RESULT_SUCCESS; };
   links.isEngineIdle = [this] { return IsIdle(); };
   links.isLeavingPath = [this](const juce::String& path) {
     return (m_pFileWatchMessageFilter && m_pFileWatchMessageFilter->IsPathLeaving(path)) ||

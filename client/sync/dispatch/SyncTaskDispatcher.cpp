@@ -370,6 +370,18 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
       localPath = WithSeparator(parent.m_FolderPath) + name;
   }
   if (localPath.isEmpty()) {
+    // The item's folder is not here yet, and a queued change makes it (the
+    // full pull that brings a folder back queues the folder before what it
+    // holds, while a copy of this item may wait in the other queue and come
+    // first): the item waits for its folder. Run now, it would find no place
+    // and be dropped.
+    SyncDownTaskManager* manager = GetDownTaskManager();
+    if (manager && parentID > 0 && manager->MakesFolderBefore(task, parentID)) {
+      Log("The item's folder is still to be made here, the item waits for it, ID is " + juce::String(id));
+      task.m_nWaitState = DOWN_WAIT_NONE;
+      result = SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+      return false;
+    }
     if (name.isEmpty()) return true;
     juce::String upSource, upTarget;
     {

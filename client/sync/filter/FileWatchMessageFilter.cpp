@@ -893,7 +893,6 @@ void FileWatchMessageFilter::AddMessage(const juce::String& path, const juce::St
   task->m_sPath = path;
   task->m_sSrcPath = srcPath;
   task->m_sMd5 = md5;
-  task->m_time = SyncHelper::GetFileModifiedTime(path);
   if (!isFile) {
     task->m_nSize = 0;
     SyncFolderData row;

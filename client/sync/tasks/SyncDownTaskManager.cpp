@@ -464,6 +464,17 @@ bool SyncDownTaskManager::HasNewerFileTaskAt(const DownSyncTask& task, juce::int
   return false;
 }
 
+bool SyncDownTaskManager::MakesFolderBefore(const DownSyncTask& task, juce::int64 folderID) {
+  const juce::ScopedLock hold(m_queueLock);
+  for (const auto* queue : {&m_normal, &m_waitAndRetry})
+    for (const DownSyncTask* queued : *queue) {
+      if (queued == &task) break;  // what stands behind it waits for it
+      if (!queued->m_bIsFile && queued->GetRecordID() == folderID && queued->m_nOp != DOWN_OP_FOLDER_DELETE)
+        return true;
+    }
+  return false;
+}
+
 bool SyncDownTaskManager::HasTasks(int queueNumber) {
   const juce::ScopedLock hold(m_queueLock);
   std::vector<DownSyncTask*>* queue = Queue(queueNumber);

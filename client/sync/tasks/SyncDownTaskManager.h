@@ -76,6 +76,10 @@ class SyncDownTaskManager {
   // Whether a task of a newer version of task's file, other than a delete,
   // is queued with its record in that folder under that name.
   bool HasNewerFileTaskAt(const DownSyncTask& task, juce::int64 parentID, const juce::String& name);
+  // Whether a queued task that makes, moves or renames the folder folderID
+  // runs before task or beside it (in the other queue, or ahead of it in its
+  // own): task may wait for it without holding it up.
+  bool MakesFolderBefore(const DownSyncTask& task, juce::int64 folderID);
   void ClearPendingVersions() { m_versions.Clear(); }
   PendingVersionList& GetPendingVersions() { return m_versions; }
 

@@ -62,7 +62,6 @@ UpSyncTask* MakeFolderAdd(const juce::String& path, int queue) {
   task->m_bIsFile = 0;
   task->m_sPath = path;
   task->m_sSrcPath = path;
-  task->m_time = juce::File(path).getLastModificationTime();
   task->m_nOp = UP_OP_FOLDER_ADD;
   task->m_nQueue = queue;
   return task;
@@ -826,9 +825,12 @@ void SyncUpTaskManager::QueueLocalFileAdd(const juce::String& path) {
   task->m_bIsFile = 1;
   task->m_sPath = path;
   task->m_sSrcPath = path;
-  task->m_sMd5 = SyncHelper::GetFileMD5(path);
-  task->m_nSize = SyncHelper::GetFileSize(path);
-  task->m_time = juce::File(path).getLastModificationTime();
+  SyncHelper::FileSnapshot snapshot;
+  if (SyncHelper::TakeFileSnapshot(path, snapshot)) {
+    task->m_sMd5 = snapshot.md5;
+    task->m_nSize = snapshot.size;
+    task->m_nModifiedNs = snapshot.modifiedNs;
+  }
   task->m_nOp = UP_OP_FILE_ADD;
   task->m_nQueue = UP_QUEUE_FILE_AND_DEPEND;
   task->m_nPlacement = PLACE_BEHIND_HEAD;

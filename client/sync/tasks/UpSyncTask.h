@@ -63,7 +63,9 @@ class UpSyncTask {
   juce::String m_sSrcPath;
   juce::String m_sMd5;
   juce::int64 m_nSize = 0;
-  juce::Time m_time;
+  // The file's modification time (ns) when m_sMd5 and m_nSize were taken from
+  // one read of it; 0 when the digest was taken apart from them.
+  juce::int64 m_nModifiedNs = 0;
   juce::int64 m_nID = 0;
   juce::int64 m_nSrcID = 0;
   juce::int64 m_nParentID = 0;

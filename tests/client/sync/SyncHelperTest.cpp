@@ -1,6 +1,9 @@
 // The engine's utilities.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include <filesystem>
@@ -115,11 +118,40 @@ TEST_F(SyncHelperTest, FileFacts) {
   EXPECT_EQ(SyncHelper::GetFileSize(Local("missing")), 0);
   EXPECT_FALSE(SyncHelper::IsFileSizeChanged(5, file));
   EXPECT_TRUE(SyncHelper::IsFileSizeChanged(6, file));
-  const juce::Time modified = SyncHelper::GetFileModifiedTime(file);
-  EXPECT_FALSE(SyncHelper::IsFileTimeChanged(file, modified + juce::RelativeTime::milliseconds(1) -
-                                                        juce::RelativeTime::milliseconds(1)));
-  EXPECT_TRUE(SyncHelper::IsFileTimeChanged(file, modified - juce::RelativeTime::seconds(2)));
-  EXPECT_EQ(SyncHelper::GetFileModifiedTime(Local("missing")).toMilliseconds(), 0);
+}
+
+// The digest and size of one read, and the time that tells a later change
+// from that content: an edit within the same second counts, whatever its size.
+TEST_F(SyncHelperTest, ASnapshotOfAFileTellsEveryLaterEdit) {
+  const juce::String file = Local("a.txt");
+  const auto at = [&](long nanoseconds) {
+    const timespec times[2] = {{1700000000, nanoseconds}, {1700000000, nanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.toRawUTF8(), times, 0), 0);
+  };
+  dorvtest::WriteFile(file.toStdString(), "hello");
+  at(100);
+  SyncHelper::FileSnapshot snapshot;
+  ASSERT_TRUE(SyncHelper::TakeFileSnapshot(file, snapshot));
+  EXPECT_EQ(snapshot.md5, "5d41402abc4b2a76b9719d911017c592");
+  EXPECT_EQ(snapshot.size, 5);
+  EXPECT_EQ(snapshot.modifiedNs, 1700000000LL * 1000000000 + 100);
+  EXPECT_FALSE(SyncHelper::HasFileChangedSince(file, snapshot.size, snapshot.modifiedNs));
+
+  dorvtest::WriteFile(file.toStdString(), "jello");  // the same size, in the same second
+  at(500000000);
+  EXPECT_TRUE(SyncHelper::HasFileChangedSince(file, snapshot.size, snapshot.modifiedNs));
+  dorvtest::WriteFile(file.toStdString(), "hello, more");  // appended, the time set back
+  at(100);
+  EXPECT_TRUE(SyncHelper::HasFileChangedSince(file, snapshot.size, snapshot.modifiedNs));
+
+  // No file, a folder or a link: nothing read, and no file of that snapshot.
+  std::filesystem::create_directory(Local("folder").toStdString());
+  std::filesystem::create_symlink(file.toStdString(), Local("link").toStdString());
+  for (const char* name : {"missing", "folder", "link"}) {
+    SyncHelper::FileSnapshot none;
+    EXPECT_FALSE(SyncHelper::TakeFileSnapshot(Local(name), none)) << name;
+    EXPECT_TRUE(SyncHelper::HasFileChangedSince(Local(name), snapshot.size, snapshot.modifiedNs)) << name;
+  }
 }
 
 TEST_F(SyncHelperTest, PathTypesComeFromDiskThenFromTheDatabase) {

@@ -5,6 +5,7 @@
 #include <json/value.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,7 +84,10 @@ class UpOpsTest : public signintest::ServiceTest {
     links.pullFolderFromServer = [this](const juce::String& version, juce::int64 id) {
       Record("pull " + juce::String(id) + " " + version);
     };
-    links.startImmediatePull = [this] { Record("full pull"); };
+    links.startImmediatePull = [this] {
+      Record("full pull");
+      return true;
+    };
     links.queueLocalFileAdd = [this](const juce::String& path) { Record("queue " + path); };
     links.repathUpTasks = [this](const juce::String& from, const juce::String& to) {
       Record("repath " + from + " -> " + to);
@@ -136,7 +140,6 @@ class UpOpsTest : public signintest::ServiceTest {
     if (task->m_bIsFile && juce::File(task->m_sPath).existsAsFile()) {
       task->m_sMd5 = SyncHelper::GetFileMD5(task->m_sPath);
       task->m_nSize = SyncHelper::GetFileSize(task->m_sPath);
-      task->m_time = SyncHelper::GetFileModifiedTime(task->m_sPath);
     }
     return task;
   }
@@ -215,6 +218,43 @@ TEST_F(UpOpsTest, AddedFilesOfEverySizeReachTheServiceAndTheirRows) {
   Admin("log/clear");
   EXPECT_EQ(Run(UP_OP_FILE_MODIFY, "f1.bin"), SYNC_RESULT_SUCCESS);
   EXPECT_EQ(Requests("updateFileContent"), 0);
+}
+
+// The file changes in the same second after its digest was taken (by the
+// watcher, or with its size and time by the engine's own look at it): the
+// service gets what the file holds now, under that content's digest.
+TEST_F(UpOpsTest, AnEditInTheSameSecondAfterTheDigestGoesUpWithItsOwnDigest) {
+  struct Case {
+    const char* name;
+    const char* now;
+    bool snapshot;  // digest, size and time taken together
+  };
+  for (const Case& c : {Case{"appended.txt", "v1 and more", false}, Case{"rewritten.txt", "v2", false},
+                        Case{"rewritten-known.txt", "v2", true}}) {
+    SCOPED_TRACE(c.name);
+    const auto at = [&](long nanoseconds) {
+      const timespec times[2] = {{1700000000, nanoseconds}, {1700000000, nanoseconds}};
+      ASSERT_EQ(utimensat(AT_FDCWD, Local(c.name).toRawUTF8(), times, 0), 0);
+    };
+    Write(c.name, "v1");
+    at(100);
+    auto task = Task(UP_OP_FILE_ADD, c.name);
+    if (c.snapshot) {
+      SyncHelper::FileSnapshot taken;
+      ASSERT_TRUE(SyncHelper::TakeFileSnapshot(task->m_sPath, taken));
+      task->m_sMd5 = taken.md5;
+      task->m_nSize = taken.size;
+      task->m_nModifiedNs = taken.modifiedNs;
+    }
+    Write(c.name, c.now);
+    at(500000000);
+    EXPECT_EQ(Run(*task), SYNC_RESULT_SUCCESS);
+    const Json::Value item = Item(c.name);
+    ASSERT_FALSE(item.isNull());
+    EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + "&id=" + item["id"].asString()), c.now);
+    EXPECT_EQ(item["md5"].asString(), SyncHelper::GetFileMD5(Local(c.name)).toStdString());
+    EXPECT_EQ(FileRow(c.name).m_Md5.toStdString(), item["md5"].asString());
+  }
 }
 
 TEST_F(UpOpsTest, ModifyRenameMoveAndDeleteAFile) {

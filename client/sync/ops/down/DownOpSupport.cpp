@@ -6,11 +6,14 @@
 
 #include "client/core/LogWriter.h"
 #include "client/core/context/GlobalContext.h"
+#include "client/sync/ops/ServiceRetry.h"
 #include "client/sync/ops/SyncResult.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
+#include "client/sync/tasks/DownSyncTask.h"
 #include "common/PathText.h"
+#include "win32/Clock.h"
 
 namespace DownOps {
 
@@ -53,26 +56,72 @@ bool SelectFoldersByParentID(juce::int64 id, std::vector<SyncFolderData>& rows) 
          context->m_pFolderDBManager->SelectFoldersByParentID(id, rows) == 0;
 }
 
-int BringFolderFromService(juce::int64 folderID) {
+namespace {
+
+// A full pull; true when it listed the tree and queued what differs. A
+// failed one (the service or the network) leaves task waiting as for a
+// service failure: it asks again when the wait is over, never dropped with
+// the change it stands for.
+bool PullWholeTree(DownSyncTask* task) {
+  const auto pull = GetSyncEngineLinks().startImmediatePull;
+  if (pull && pull()) return true;
+  if (task) {
+    const juce::uint64 delay = NextServiceRetryDelayMs(task->m_nServiceFailures);
+    task->m_nRetryAfterMs = win32::CurrentClock().NowMs() + delay;
+    task->m_nWaitState = DOWN_WAIT_SERVICE;
+    WriteMessageLog(ErrorLog, "The full pull failed, it is asked again in " + juce::String(delay) + " ms");
+  }
+  return false;
+}
+
+bool WaitsForService(const DownSyncTask* task) {
+  return task && task->m_nWaitState == DOWN_WAIT_SERVICE && win32::CurrentClock().NowMs() < task->m_nRetryAfterMs;
+}
+
+}  // namespace
+
+int BringFolderFromService(DownSyncTask* task, juce::int64 folderID) {
+  if (WaitsForService(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   WriteMessageLog(KeyPoint, "The folder's local source is gone, a full pull brings it, id is " + juce::String(folderID));
   SyncFolderData row;
   if (SyncFileDataManager::SelectSyncFolderDataByID(folderID, row)) {
     SyncFileDataManager::DeleteFolderContents(folderID);
     SyncFileDataManager::DeleteFolderByID(folderID);
   }
-  if (auto pull = GetSyncEngineLinks().startImmediatePull) pull();
-  return SYNC_RESULT_CANCEL;
+  return PullWholeTree(task) ? SYNC_RESULT_CANCEL : SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
 }
 
-void BringParentFromService(juce::int64 parentID, juce::int64 itemID, const juce::String& version) {
-  static std::mutex lock;
-  static std::set<std::pair<juce::int64, juce::String>> asked;
+namespace {
+
+// The changes whose folder a full pull was asked for, by item id and version.
+struct AskedParents {
+  std::mutex lock;
+  std::set<std::pair<juce::int64, juce::String>> changes;
+};
+AskedParents g_askedParents;
+
+}  // namespace
+
+void ForgetAskedParents() {
+  std::lock_guard<std::mutex> hold(g_askedParents.lock);
+  g_askedParents.changes.clear();
+}
+
+int BringParentFromService(DownSyncTask* task, juce::int64 parentID, juce::int64 itemID, const juce::String& version) {
+  if (WaitsForService(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  std::mutex& lock = g_askedParents.lock;
+  std::set<std::pair<juce::int64, juce::String>>& asked = g_askedParents.changes;
   {
     std::lock_guard<std::mutex> hold(lock);
-    if (!asked.emplace(itemID, version).second) return;
+    if (asked.count({itemID, version})) return SYNC_RESULT_CANCEL;
   }
   WriteMessageLog(KeyPoint, "The folder of a change is not known here, a full pull brings it, id is " + juce::String(parentID));
-  if (auto pull = GetSyncEngineLinks().startImmediatePull) pull();
+  if (!PullWholeTree(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  // Only a pull that listed the tree counts as asked: its tasks bring the
+  // folder, or the folder cannot be made here.
+  std::lock_guard<std::mutex> hold(lock);
+  asked.emplace(itemID, version);
+  return SYNC_RESULT_CANCEL;
 }
 
 }  // namespace DownOps

@@ -9,6 +9,8 @@
 #include "client/core/db/SyncFileData.h"
 #include "client/core/db/SyncFolderData.h"
 
+class DownSyncTask;
+
 namespace DownOps {
 
 // Change types of the program-change ignore list.
@@ -29,14 +31,19 @@ bool SelectFoldersByParentID(juce::int64 id, std::vector<SyncFolderData>& rows);
 
 // A service rename or move of a folder whose local source is gone (deleted
 // here meanwhile): its stale rows go and a full pull brings the folder, with
-// what the service holds in it, to its new place. The down task ends (1).
-int BringFolderFromService(juce::int64 folderID);
+// what the service holds in it, to its new place. The down task ends (1)
+// once the pull has listed the tree; when the pull failed, task waits as for
+// a service failure and asks again (4).
+int BringFolderFromService(DownSyncTask* task, juce::int64 folderID);
 
 // A change (the item's id and version) inside a folder that has no row here
 // (deleted here while another device added to it, and the service kept it
 // for that): a full pull brings the folder with what it holds. Asked once
-// per change, so that a folder that cannot be made here brings no endless pulls.
-void BringParentFromService(juce::int64 parentID, juce::int64 itemID, const juce::String& version);
+// per change, so that a folder that cannot be made here brings no endless
+// pulls; a pull that failed is no ask. The results as above.
+int BringParentFromService(DownSyncTask* task, juce::int64 parentID, juce::int64 itemID, const juce::String& version);
+// A new engine (another start, another account) asks afresh.
+void ForgetAskedParents();
 
 // Posts the wait-and-release task, waits for it, hands it to read and lets
 // it go; the task's success.

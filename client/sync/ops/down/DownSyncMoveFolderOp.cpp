@@ -105,7 +105,7 @@ int DownSyncMoveFolderOp::Move(DownSyncTask* task) {
   if (task->m_bCancelled.load()) return SYNC_RESULT_CANCEL;
   if (!juce::File(m_sSourcePath).isDirectory()) {
     WriteMessageLog(ErrorLog, "Move Folder Source Folder is not exist");
-    return DownOps::BringFolderFromService(task->m_pFolderData->m_FolderID);
+    return DownOps::BringFolderFromService(task, task->m_pFolderData->m_FolderID);
   }
   CollectSource();
   RebuildAtTarget(task);

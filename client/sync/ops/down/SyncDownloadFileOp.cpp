@@ -27,7 +27,6 @@
 #include "client/sync/status/SyncPathList.h"
 #include "client/sync/status/SyncStatusTracker.h"
 #include "client/sync/tasks/DownSyncTask.h"
-#include "common/Md5.h"
 #include "common/PathText.h"
 #include "win32/Clock.h"
 #include "win32/FileLocks.h"
@@ -222,16 +221,9 @@ bool ReadWhole(int fd, Sink sink) {
 // The digest of what the file open at fd holds now, as GetFileMD5 writes it
 // ("" when it can't be read).
 juce::String DigestOf(int fd) {
-  md5_ctxt context;
-  md5_init(&context);
-  if (!ReadWhole(fd, [&](const char* bytes, size_t n) {
-        md5_loop(&context, reinterpret_cast<const uint8_t*>(bytes), static_cast<unsigned int>(n));
-        return true;
-      }))
-    return {};
-  uint8_t digest[16];
-  md5_result(digest, &context);
-  return juce::String::toHexString(digest, sizeof digest, 0);
+  juce::String md5;
+  juce::int64 size = 0;
+  return SyncHelper::DigestOpenFile(fd, md5, size) ? md5 : juce::String();
 }
 
 // A new file at path (never over one) with what the file open at fd holds,
@@ -321,12 +313,11 @@ int SyncDownloadFileOp::BuildDownloadFilePath() {
     const juce::String own = SyncFileDataManager::GetFilePathByID(record->m_FileID);
     if (own.isEmpty()) {
       task->m_bSaveOnCancel.store(true);
-      if (record->m_ParentID > 0)
-        DownOps::BringParentFromService(record->m_ParentID, record->m_FileID, record->m_VersionValue);
       Error(kTag, record->m_ParentID > 0
                       ? "parentPath  is empty and return Cancel Remove ParentID  is " + juce::String(record->m_ParentID)
                       : juce::String("parentID  is 0 and return cancel"));
-      return SYNC_RESULT_CANCEL;
+      if (record->m_ParentID <= 0) return SYNC_RESULT_CANCEL;
+      return DownOps::BringParentFromService(task, record->m_ParentID, record->m_FileID, record->m_VersionValue);
     }
     parent = DownOps::ParentOf(own);
   }
@@ -564,7 +555,7 @@ int SyncDownloadFileOp::FolderLeftHere() {
   Error("SyncDownloadFileOp::FolderLeftHere", "the file's folder left without a change on its way, path is " +
                                                   gone.m_FolderPath);
   Task()->m_bSaveOnCancel.store(true);
-  return DownOps::BringFolderFromService(gone.m_FolderID);
+  return DownOps::BringFolderFromService(Task(), gone.m_FolderID);
 }
 
 int SyncDownloadFileOp::CarryEarlierPlacement() {

@@ -35,6 +35,7 @@ void SyncUpFileBaseOperation::TurnIntoAdd(UpSyncTask* task) {
   task->m_sSrcPath = task->m_sPath;
   task->m_nSrcID = task->m_nID;
   task->m_sMd5 = SyncHelper::GetFileMD5(task->m_sPath);
+  task->m_nModifiedNs = 0;  // the upload takes digest and size again, together
   task->m_nOp = UP_OP_FILE_ADD;
 }
 

@@ -41,8 +41,7 @@ std::string Utf8(const juce::String& text) { return text.toStdString(); }
 bool SyncUploadFileOp::CheckFileModify() const {
   const UpSyncTask* task = Task();
   if (!task) return false;
-  return SyncHelper::IsFileSizeChanged(task->m_nSize, task->m_sPath) ||
-         SyncHelper::IsFileTimeChanged(task->m_sPath, task->m_time);
+  return SyncHelper::HasFileChangedSince(task->m_sPath, task->m_nSize, task->m_nModifiedNs);
 }
 
 bool SyncUploadFileOp::ChangedMeanwhile() {
@@ -75,7 +74,10 @@ int SyncUploadFileOp::Prepare_SyncOperation() {
     return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   }
   if (const int r = FindParentID()) return r;
-  if (const int r = CheckFileSize()) return r;
+  // A file too large is refused before it is read.
+  if (const int r = CheckFileSize(SyncHelper::GetFileSize(task->m_sPath))) return r;
+  if (const int r = TakeSnapshot()) return r;
+  if (const int r = CheckFileSize(task->m_nSize)) return r;
   return PrepareUpload();
 }
 
@@ -116,19 +118,34 @@ int SyncUploadFileOp::FindParentID() {
   return SYNC_RESULT_SUCCESS;
 }
 
-int SyncUploadFileOp::CheckFileSize() {
+int SyncUploadFileOp::TakeSnapshot() {
   UpSyncTask* task = Task();
-  task->m_nSize = SyncHelper::GetFileSize(task->m_sPath);
+  // The digest and size declared to the service come from one read of the
+  // file, and its time then tells any later change: what is declared is
+  // what is sent. The watcher's digest was taken apart from the size.
+  if (task->m_nModifiedNs != 0 && !CheckFileModify()) return SYNC_RESULT_SUCCESS;
+  SyncHelper::FileSnapshot now;
+  if (!SyncHelper::TakeFileSnapshot(task->m_sPath, now)) {
+    WriteLog(ErrorLog, kParentTag, "The file could not be read whole and unchanged, tried again: " + task->m_sPath);
+    return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+  }
+  task->m_sMd5 = now.md5;
+  task->m_nSize = now.size;
+  task->m_nModifiedNs = now.modifiedNs;
+  return SYNC_RESULT_SUCCESS;
+}
+
+int SyncUploadFileOp::CheckFileSize(juce::int64 size) {
   const juce::int64 limit = GetAccountData()->GetUserConfig().UC_FileSizeLimit;
   // Sizes travel as 32-bit numbers: a file of 2 GiB or more is refused like
   // one above the account's limit, whatever the limit says.
   std::string why;
-  const bool fitsWire = CheckWireFileSize(task->m_nSize, &why);
-  if (task->m_nSize <= limit && fitsWire) return SYNC_RESULT_SUCCESS;
-  if (!fitsWire) WriteLog(ErrorLog, kParentTag, task->m_sPath + ": " + juce::String(why));
+  const bool fitsWire = CheckWireFileSize(size, &why);
+  if (size <= limit && fitsWire) return SYNC_RESULT_SUCCESS;
+  if (!fitsWire) WriteLog(ErrorLog, kParentTag, Task()->m_sPath + ": " + juce::String(why));
   m_nSizeOutOfLimit = 1;
   ReportUsageEvent("file_size_out_of_limit",
-                   std::to_string(static_cast<int32_t>(static_cast<uint32_t>(task->m_nSize & 0xffffffff))));
+                   std::to_string(static_cast<int32_t>(static_cast<uint32_t>(size & 0xffffffff))));
   return SYNC_RESULT_ERROR_REMOVE;
 }
 

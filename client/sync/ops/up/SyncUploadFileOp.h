@@ -46,7 +46,9 @@ class SyncUploadFileOp : public SyncUpFileBaseOperation {
  private:
   void CheckNeedUpload();
   int FindParentID();
-  int CheckFileSize();
+  int TakeSnapshot();
+  // Refuses a file of size above the account's limit or the wire's.
+  int CheckFileSize(juce::int64 size);
   int EnsureTaskMD5();
   int PrepareUpload();
   int ProcessCreate();

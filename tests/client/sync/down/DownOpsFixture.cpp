@@ -10,6 +10,7 @@
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/ops/SyncResult.h"
 #include "client/sync/pull/ImmediateSyncFromServerOp.h"
 #include "client/sync/pull/SyncFolderFromServerOp.h"
 #include "client/sync/records/SyncFileDataManager.h"
@@ -89,6 +90,7 @@ void DownOpsTest::SetUp() {
     std::lock_guard<std::mutex> hold(m_lock);
     m_localAdds.push_back(path.toStdString());
   };
+  links.startImmediatePull = [this] { return FullPull() == SYNC_RESULT_SUCCESS; };
   links.ignoreProgramChange = [this](const juce::String& from, const juce::String& to, int type) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_ignored.push_back(std::to_string(type) + " " + from.toStdString() + " -> " + to.toStdString());

@@ -699,3 +699,46 @@ TEST_F(DownOpsTest, AnEditLandingWhileTheNewContentTakesTheNameIsKeptAsACopy) {
     EXPECT_FALSE(HasPartFiles(m_rootPath));
   }
 }
+
+// A folder left here unheard while another device added a file to it: the
+// download finds no folder and a full pull brings the folder back. The pull's
+// copy of the file stands among the waiting tasks, which may run before the
+// folder is made; the pull itself may fail. Neither drops the file.
+TEST_F(DownOpsTest, AFileAddedIntoAFolderThatLeftUnheardArrivesWhateverRunsFirst) {
+  struct Case {
+    const char* folder;
+    bool pullFails;
+  };
+  for (const Case& c : {Case{"E", false}, Case{"G", true}}) {
+    SCOPED_TRACE(c.folder);
+    win32::ManualClock clock;
+    win32::ScopedClock use(clock);
+    const juce::int64 f = Mkdir(Mkdir(m_rootID, c.folder), "F");
+    ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    const std::string file = std::string(c.folder) + "/F/one.txt";
+    std::filesystem::remove_all(Path(std::string(c.folder) + "/F"));
+    Put(f, "one.txt", "one");
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    // A moment for the folder's change to come; none does.
+    ASSERT_EQ(m_manager->RunDownTask(DOWN_QUEUE_NORMAL), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+    clock.Advance(1000);
+    if (c.pullFails) {
+      Fault("op=getDirFiles&code=500");
+      ASSERT_EQ(m_manager->RunWaitAndRetryTask(), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+      EXPECT_TRUE(m_manager->HasTasks(DOWN_QUEUE_WAIT_AND_RETRY));
+      // The failed pull may take the engine offline; in the engine the link's next answer brings it back.
+      LocalNetErrorManager::GetInstance()->SetBackOnline();
+      clock.Advance(5000);
+    }
+    // The pull that brings the folder back; its copy of the file waits
+    // beside the folder's creation and is run first, twice.
+    m_manager->RunWaitAndRetryTask();
+    ASSERT_TRUE(m_manager->HasTasks(DOWN_QUEUE_NORMAL));
+    for (int i = 0; i < 2; ++i) m_manager->RunWaitAndRetryTask();
+    Drain();
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    EXPECT_EQ(dorvtest::ReadFile(Path(file)), "one");
+    EXPECT_EQ(LocalTree(), ServerTree());
+  }
+}
