@@ -29,6 +29,7 @@ void InstallSyncEngineLinks(const SyncEngineLinks& links) {
   Take(g_links.isEngineIdle, links.isEngineIdle);
   Take(g_links.isLeavingPath, links.isLeavingPath);
   Take(g_links.isPathPending, links.isPathPending);
+  Take(g_links.pathAfterLocalFolderRenames, links.pathAfterLocalFolderRenames);
 }
 
 void ClearSyncEngineLinks() {

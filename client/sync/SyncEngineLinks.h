@@ -42,6 +42,10 @@ struct SyncEngineLinks {
   // The watcher, the filter or the up queue still holds a change that names
   // the path (as itself, or as a rename's source or target).
   std::function<bool(const juce::String& path)> isPathPending;
+  // SyncUpTaskManager::PathAfterFolderRenames: where a path the rows name is
+  // on the disk while renames of folders above it, made here, are still to go
+  // up (the rows keep the old names until then).
+  std::function<juce::String(const juce::String& path)> pathAfterLocalFolderRenames;
 };
 
 // Replaces the entries that are set in links; unset ones stay as they were.

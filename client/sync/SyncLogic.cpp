@@ -168,6 +168,7 @@ void SyncLogic::EndThreads() {
   inert.pullFolderFromServer = [](const juce::String&, juce::int64) {};
   inert.startImmediatePull = [] { return false; };
   inert.isEngineIdle = [] { return false; };
+  inert.pathAfterLocalFolderRenames = [](const juce::String& path) { return path; };
   InstallSyncEngineLinks(inert);
   if (m_pTaskDispatcher) m_pTaskDispatcher->SetControllerHooks(SyncControllerHooks{});
   // The filters' threads (the link poll with its callbacks among them).
@@ -261,6 +262,9 @@ void SyncLogic::InstallLinks() {
     return (m_pFileSystemWatcher && m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path), false)) ||
            (m_pFileWatchMessageFilter && m_pFileWatchMessageFilter->IsPathQueued(path)) ||
            (m_pUpTaskManager && m_pUpTaskManager->FindTaskByPath(path, isFile));
+  };
+  links.pathAfterLocalFolderRenames = [this](const juce::String& path) {
+    return m_pUpTaskManager ? m_pUpTaskManager->PathAfterFolderRenames(path) : path;
   };
   InstallSyncEngineLinks(links);
 }
