@@ -123,4 +123,20 @@ TEST(SimulationRecorded, AFolderMovedWhileOffAndRenamedElsewhereKeepsItsFilesAtO
   ExpectNoViolation(steps);
 }
 
+// A device renames a folder and makes a new empty one of the old name while
+// it is not running; another party renames the folder meanwhile, to the
+// device's new name or another. The device's new folder goes up and meets the
+// renamed one: one folder on every side, each name with one id.
+TEST(SimulationRecorded, AFolderRenamedWhileOffAndElsewhereBesideANewOneOfItsOldNameEndsInStep) {
+  for (const char* name : {"X", "Y"}) {
+    SCOPED_TRACE(name);
+    const std::vector<Step> steps = {Make(Op::Mkdir, kW, "P"),          Sized(Op::Write, kW, "P/f.txt", 3000, 31),
+                                     Make(Op::Mkdir, kW, "P/sub"),      Make(Op::Quiesce, kService),
+                                     Make(Op::Kill, kA),                Make(Op::Rename, kA, "P", "X"),
+                                     Make(Op::Mkdir, kA, "P"),          Make(Op::Rename, kW, "P", name),
+                                     Make(Op::Quiesce, kService)};
+    ExpectNoViolation(steps);
+  }
+}
+
 }  // namespace
