@@ -1280,4 +1280,17 @@ TEST_F(ConvergenceE2ETest, AnItemDeletedElsewhereInAFolderRenamedHereWhileOffIsD
   }
 }
 
+// A removal is reported for a file that is still there as synced (the
+// watcher folded a download's swap of its copy and the removal of the copy's
+// old content into one removal of the file): no deletion goes up, and the
+// file stays on the service.
+TEST_F(ConvergenceE2ETest, ARemovalReportedForAFileStillThereAsSyncedDeletesNothing) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep("f.txt", "as synced"));
+  const juce::String path((m_rootPath / "f.txt").string());
+  logic->GetFileWatchMessageFilter()->AddMessage(path, path, juce::String(), WATCHER_EVENT_REMOVED, 1);
+  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  EXPECT_EQ(ServerTree(), std::vector<std::string>{"f.txt=as synced"});
+  EXPECT_EQ(LocalTree(m_rootPath), std::vector<std::string>{"f.txt=as synced"});
+}
+
 }  // namespace
