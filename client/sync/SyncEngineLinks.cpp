@@ -31,6 +31,7 @@ void InstallSyncEngineLinks(const SyncEngineLinks& links) {
   Take(g_links.isPathPending, links.isPathPending);
   Take(g_links.dropDownTasksOfDeleted, links.dropDownTasksOfDeleted);
   Take(g_links.isPathPendingBesidesRunning, links.isPathPendingBesidesRunning);
+  Take(g_links.pathAfterLocalFolderRenames, links.pathAfterLocalFolderRenames);
 }
 
 void ClearSyncEngineLinks() {

@@ -47,6 +47,10 @@ struct SyncEngineLinks {
   // The same, but for the up tasks a pump runs now: asked by a running up
   // operation about the paths it names itself.
   std::function<bool(const juce::String& path)> isPathPendingBesidesRunning;
+  // SyncUpTaskManager::PathAfterFolderRenames: where a path the rows name is
+  // on the disk while renames of folders above it, made here, are still to go
+  // up (the rows keep the old names until then).
+  std::function<juce::String(const juce::String& path)> pathAfterLocalFolderRenames;
 };
 
 // Replaces the entries that are set in links; unset ones stay as they were.

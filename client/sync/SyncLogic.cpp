@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <set>
 
 #include "base/MyThreadsPool.h"
 #include "client/core/LogWriter.h"
@@ -89,6 +90,28 @@ void SetTrackerState(SyncStatusTracker* tracker, std::atomic<int>& word, int val
   tracker->PushTrayState();
 }
 
+// The files a gone folder's rows hold, at any depth, at their last place on
+// disk.
+template <typename OnDisk>
+void CollectFilesOfGoneFolder(const SyncFolderData& gone, const OnDisk& onDisk,
+                              std::vector<SyncLogic::WalkLeftovers::File>& into) {
+  GlobalContext* context = GetGlobalContext();
+  if (!context || !context->m_pFileDBManager || !context->m_pFolderDBManager) return;
+  std::deque<juce::int64> folders{gone.m_FolderID};
+  std::set<juce::int64> seen{gone.m_FolderID};  // rows that loop are read once
+  while (!folders.empty()) {
+    const juce::int64 id = folders.front();
+    folders.pop_front();
+    std::vector<SyncFileData> files;
+    if (context->m_pFileDBManager->SelectFilesByParentID(id, files) == 0)
+      for (const SyncFileData& file : files) into.push_back({onDisk(file.m_FilePath), file.m_Md5});
+    std::vector<SyncFolderData> subfolders;
+    if (context->m_pFolderDBManager->SelectFoldersByParentID(id, subfolders) == 0)
+      for (const SyncFolderData& sub : subfolders)
+        if (seen.insert(sub.m_FolderID).second) folders.push_back(sub.m_FolderID);
+  }
+}
+
 }  // namespace
 
 SyncLogic::SyncLogic() : m_pStatusTracker(std::make_unique<SyncStatusTracker>()) {
@@ -149,6 +172,7 @@ void SyncLogic::EndThreads() {
   inert.isPathPendingBesidesRunning = [](const juce::String&) { return true; };
   inert.isLeavingPath = [](const juce::String&) { return false; };
   inert.isPathPending = [](const juce::String&) { return false; };
+  inert.pathAfterLocalFolderRenames = [](const juce::String& path) { return path; };
   InstallSyncEngineLinks(inert);
   if (m_pTaskDispatcher) m_pTaskDispatcher->SetControllerHooks(SyncControllerHooks{});
   // The filters' threads (the link poll with its callbacks among them).
@@ -245,6 +269,9 @@ void SyncLogic::InstallLinks() {
   };
   links.isPathPendingBesidesRunning = [this](const juce::String& path) {
     return IsPathReportPending(path) || (m_pUpTaskManager && m_pUpTaskManager->IsPathNamedByWaitingTask(path));
+  };
+  links.pathAfterLocalFolderRenames = [this](const juce::String& path) {
+    return m_pUpTaskManager ? m_pUpTaskManager->PathAfterFolderRenames(path) : path;
   };
   InstallSyncEngineLinks(links);
 }
@@ -424,21 +451,28 @@ void SyncLogic::QueueWalkLeftovers(const WalkLeftovers& left) {
   for (size_t i = 0; i < left.added.size(); ++i)
     if (left.added[i].md5.isNotEmpty()) byKey.emplace(key(left.added[i]), i);
   std::vector<bool> moved(left.added.size(), false);
-  for (const auto& gone : left.gone) {
+  auto pair = [&](const WalkLeftovers::File& gone) {
     const auto match = gone.md5.isNotEmpty() ? byKey.find(key(gone)) : byKey.end();
-    if (match == byKey.end()) {
-      filter->AddMessage(gone.path, {}, {}, kFileDeleted, 1);
-      continue;
-    }
+    if (match == byKey.end()) return false;
     const WalkLeftovers::File& added = left.added[match->second];
     moved[match->second] = true;
     byKey.erase(match);
     WriteLog(KeyPoint, "SyncLogic::QueueWalkLeftovers",
              "Moved while the program was not running: " + gone.path + " -> " + added.path);
     filter->AddMessage(added.path, gone.path, {}, kFileMoved, 1);
-  }
+    return true;
+  };
+  for (const auto& gone : left.gone)
+    if (!pair(gone)) filter->AddMessage(gone.path, {}, {}, kFileDeleted, 1);
+  // The files of a folder moved away keep their ids on the service when they
+  // go up as moves into the folder's new place; the rest go with the folder.
+  for (const auto& gone : left.inGoneFolders) pair(gone);
   for (size_t i = 0; i < left.added.size(); ++i)
     if (!moved[i]) filter->AddMessage(left.added[i].path, {}, left.added[i].md5, kFileAdded, 1);
+  // After the moves: deleted first, the folder would take its files along on
+  // the service, and the moved ones would arrive as new files, beside the
+  // old ones wherever another party kept the folder (renamed it, say).
+  for (const juce::String& folder : left.goneFolders) filter->AddMessage(folder, folder, {}, kFileDeleted, 0);
 }
 
 std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const ScannedFolder& folder, WalkLeftovers& left) {
@@ -555,8 +589,20 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
       if (sub.path == path) sub.recorded = old;
     renamedFrom[pair.gone] = renamedTo[pair.added] = true;
   }
-  for (size_t i = 0; i < goneFolders.size(); ++i)
-    if (!renamedFrom[i]) filter->AddMessage(onDisk(goneFolders[i].m_FolderPath), {}, {}, kFileDeleted, 0);
+  for (size_t i = 0; i < goneFolders.size(); ++i) {
+    if (renamedFrom[i]) continue;
+    const juce::String gone = onDisk(goneFolders[i].m_FolderPath);
+    // An item in its place, by any case of the name, takes over the name on
+    // the service once the folder left it: the folder goes first.
+    const juce::String name = Common::String_GetFileName(gone);
+    auto takes = [&](const juce::String& path) { return Common::String_GetFileName(path).equalsIgnoreCase(name); };
+    if (std::any_of(subfolders.begin(), subfolders.end(), takes) || std::any_of(files.begin(), files.end(), takes)) {
+      filter->AddMessage(gone, {}, {}, kFileDeleted, 0);
+      continue;
+    }
+    left.goneFolders.push_back(gone);
+    CollectFilesOfGoneFolder(goneFolders[i], onDisk, left.inGoneFolders);
+  }
   for (size_t i = 0; i < added.size(); ++i)
     if (!renamedTo[i]) filter->AddMessage(added[i], {}, {}, kFileAdded, 0);
 

@@ -134,13 +134,17 @@ class SyncLogic {
   // What a folder of the walk could not pair on its own: files gone from
   // their place, and new files. A gone file and a new one of its name and
   // content in another folder are one file moved while the program was not
-  // running; the walk pairs them once every folder was seen.
+  // running; the walk pairs them once every folder was seen. A folder gone
+  // with nothing in its place may have moved into another folder: its files
+  // pair with new ones alike, and its deletion follows their moves.
   struct WalkLeftovers {
     struct File {
       juce::String path;  // on disk (a gone file's last place)
       juce::String md5;   // its content's MD5 (a gone file's as last synced)
     };
     std::vector<File> gone, added;
+    std::vector<File> inGoneFolders;
+    std::vector<juce::String> goneFolders;  // on disk, their last place
   };
   // Queues the changes of one folder's files and folders; its subfolders (links
   // left out). Its gone and new files are left to the walk.

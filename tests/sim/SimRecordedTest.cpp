@@ -107,4 +107,36 @@ TEST(SimulationRecorded, AFolderDeletedWhileItsParentIsRenamedDownStaysDeleted) 
   ExpectNoViolation(steps);
 }
 
+// A device moves a folder into another folder while it is not running, and
+// another party renames the folder by case meanwhile: the folder's files go
+// up as moves, so that their content is at one place only, wherever the
+// service keeps the renamed folder.
+TEST(SimulationRecorded, AFolderMovedWhileOffAndRenamedElsewhereKeepsItsFilesAtOnePlace) {
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "my folder"),
+                                   Sized(Op::Write, kW, "my folder/x", 3000, 21),
+                                   Make(Op::Mkdir, kW, "R"),
+                                   Make(Op::Quiesce, kService),
+                                   Make(Op::Kill, kB),
+                                   Make(Op::Move, kB, "my folder", "R/my folder"),
+                                   Make(Op::CaseRename, kW, "my folder", "My folder"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// A device renames a folder and makes a new empty one of the old name while
+// it is not running; another party renames the folder meanwhile, to the
+// device's new name or another. The device's new folder goes up and meets the
+// renamed one: one folder on every side, each name with one id.
+TEST(SimulationRecorded, AFolderRenamedWhileOffAndElsewhereBesideANewOneOfItsOldNameEndsInStep) {
+  for (const char* name : {"X", "Y"}) {
+    SCOPED_TRACE(name);
+    const std::vector<Step> steps = {Make(Op::Mkdir, kW, "P"),          Sized(Op::Write, kW, "P/f.txt", 3000, 31),
+                                     Make(Op::Mkdir, kW, "P/sub"),      Make(Op::Quiesce, kService),
+                                     Make(Op::Kill, kA),                Make(Op::Rename, kA, "P", "X"),
+                                     Make(Op::Mkdir, kA, "P"),          Make(Op::Rename, kW, "P", name),
+                                     Make(Op::Quiesce, kService)};
+    ExpectNoViolation(steps);
+  }
+}
+
 }  // namespace

@@ -252,7 +252,11 @@ void ImmediateSyncFromServerOp::AnalyseFiles(const DirContent& dir) {
     // Listed in another folder: its move there is that folder's task.
     if (auto listed = m_listedFiles.find(row.m_FileID); listed != m_listedFiles.end() && listed->second == row.m_Md5)
       continue;
-    DeleteLocalIfUnchanged(row.m_FilePath, row.m_Md5, "sFileMD5 ==dbFileIt->m_sMD5, Delete File failed, path is ");
+    // The row goes now: a file under a folder renamed here, whose rename is
+    // still to go up, goes from the folder's new name, or nothing would
+    // remove it there any more.
+    DeleteLocalIfUnchanged(DownOps::PlaceOnDisk(row.m_FilePath), row.m_Md5,
+                           "sFileMD5 ==dbFileIt->m_sMD5, Delete File failed, path is ");
     SyncFileDataManager::DeleteFileByID(row.m_FileID);
   }
 }

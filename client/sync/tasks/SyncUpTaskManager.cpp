@@ -833,6 +833,16 @@ bool SyncUpTaskManager::NamedByTask(const juce::String& path, bool running) {
   return false;
 }
 
+juce::String SyncUpTaskManager::PathAfterFolderRenames(const juce::String& path) {
+  const juce::ScopedLock hold(m_queueLock);
+  juce::String now = path;
+  for (const UpSyncTask* task : m_noDepend) {
+    if (task->m_nOp != UP_OP_FOLDER_RENAME || task->m_sSrcPath.isEmpty()) continue;
+    if (now == task->m_sSrcPath || Under(task->m_sSrcPath, now)) now = Rebase(now, task->m_sSrcPath, task->m_sPath);
+  }
+  return now;
+}
+
 bool SyncUpTaskManager::IsFileLeaving(const juce::String& path) {
   const juce::ScopedLock hold(m_queueLock);
   for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})

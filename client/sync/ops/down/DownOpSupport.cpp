@@ -39,6 +39,12 @@ bool FileHasMD5(const juce::String& path, const juce::String& md5) {
   return SyncHelper::GetFileMD5(path) == md5;
 }
 
+juce::String PlaceOnDisk(const juce::String& path) {
+  if (path.isEmpty() || juce::File(path).exists()) return path;
+  const auto follow = GetSyncEngineLinks().pathAfterLocalFolderRenames;
+  return follow ? follow(path) : path;
+}
+
 bool SelectFileByID(juce::int64 id, SyncFileData& row) {
   GlobalContext* context = GetGlobalContext();
   return context && context->m_pFileDBManager && context->m_pFileDBManager->SelectFileByID(id, row) == 0 &&

@@ -24,6 +24,10 @@ juce::String ParentOf(const juce::String& path);
 
 // True when both texts are non-empty and the file's content has that MD5.
 bool FileHasMD5(const juce::String& path, const juce::String& md5);
+// Where a file the rows place at path is on the disk: there, or, when it is
+// not there, where the renames of folders above it made here and still to go
+// up took it.
+juce::String PlaceOnDisk(const juce::String& path);
 
 bool SelectFileByID(juce::int64 id, SyncFileData& row);
 bool SelectFilesByParentID(juce::int64 id, std::vector<SyncFileData>& rows);

@@ -27,7 +27,9 @@ int DownSyncDeleteFileOp::Execute_SyncOperation() {
   SyncFileData row;
   if (DownOps::SelectFileByID(record.m_FileID, row)) {
     WriteMessageLog(KeyPoint, "Delete File Data Can find from DB");
-    m_sDownloadFilePath = row.m_FilePath;
+    // Under a folder renamed here whose rename is still to go up, the file
+    // is at the folder's new name: it goes from there.
+    m_sDownloadFilePath = DownOps::PlaceOnDisk(row.m_FilePath);
     mayDelete = DownOps::FileHasMD5(m_sDownloadFilePath, row.m_Md5);
   } else {
     WriteMessageLog(KeyPoint, "Delete File Data Can not find from DB");

@@ -56,6 +56,15 @@ int DownSyncDeleteFolderOp::Execute_SyncOperation() {
   if (SyncFileDataManager::SelectSyncFolderDataByID(record.m_FolderID, row)) {
     WriteMessageLog(KeyPoint, "Can find ID from DB,id is " + id);
     m_sDownloadFilePath = row.m_FolderPath;
+    // Under a folder renamed here whose rename is still to go up, the rows
+    // keep the old names that the walk below compares with: the deletion
+    // waits for the rename.
+    if (!juce::File(m_sDownloadFilePath).isDirectory() &&
+        DownOps::PlaceOnDisk(m_sDownloadFilePath) != m_sDownloadFilePath) {
+      WriteMessageLog(KeyPoint, "The folder waits for the rename of a folder above it, path is " + m_sDownloadFilePath);
+      task->m_nWaitState = DOWN_WAIT_NONE;
+      return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+    }
   } else {
     WriteMessageLog(KeyPoint, "Can not find ID from DB,id is " + id);
     const juce::String parent = SyncFileDataManager::GetFolderPathByID(record.m_ParentID);

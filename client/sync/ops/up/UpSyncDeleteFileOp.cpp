@@ -27,6 +27,16 @@ int UpSyncDeleteFileOp::Execute_SyncOperation() {
     WriteLog(ErrorLog, kExecuteTag, "SyncFileDataManager::SelectSyncFileData return false, path is " + task->m_sPath);
     return SYNC_RESULT_CANCEL;
   }
+  // The file stands at its path with the content it was synced with: what
+  // was reported as its removal was a replacement (a download swaps its copy
+  // in and removes the old file under the copy's name, which the watcher may
+  // fold into one removal of the file). Sent up, the deletion would take the
+  // file from every device.
+  if (juce::File(task->m_sPath).existsAsFile() && row.m_Md5.isNotEmpty() &&
+      SyncHelper::GetFileMD5(task->m_sPath) == row.m_Md5) {
+    WriteLog(KeyPoint, kExecuteTag, "The file is still here as synced, no deletion is sent, path is " + task->m_sPath);
+    return SYNC_RESULT_CANCEL;
+  }
   m_nFileID = row.m_FileID;
   m_sVersion = row.m_VersionValue;
   DelFileRequest request(*m_pRequestHeader, m_nFileID, m_sVersion.toStdString());

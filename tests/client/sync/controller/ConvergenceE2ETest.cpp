@@ -1358,4 +1358,64 @@ TEST_F(ConvergenceE2ETest, AFolderMadeHereUnderANameAnotherFolderLeftMeanwhileSt
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// The user renames a folder while the program is not running, and another
+// device deletes a file (or a folder with a file) in it meanwhile. At the
+// start the pull (of changes, or a full one) lists the deletion while the
+// rename is still on its way up: the rows name the item under the folder's
+// old name. The deletion applies here too, unless the user edited the file,
+// which then goes up again.
+TEST_F(ConvergenceE2ETest, AnItemDeletedElsewhereInAFolderRenamedHereWhileOffIsDeletedHere) {
+  struct Case {
+    const char *from, *to;
+    bool edited, fullPull, folder;
+  };
+  std::vector<std::string> expected;  // each round's folders stay
+  for (const Case c : {Case{"P", "Q", false, false, false}, Case{"P2", "Q2", true, false, false},
+                       Case{"P3", "Q3", false, true, false}, Case{"P4", "Q4", true, true, false},
+                       Case{"P5", "Q5", false, false, true}}) {
+    SCOPED_TRACE(c.to);
+    const juce::int64 folder = FolderInStep(c.from, "f.txt", "as synced");
+    ASSERT_FALSE(HasFailure());
+    SyncFileData row;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / c.from / "f.txt").string()), row));
+    juce::int64 deleted = row.m_FileID;
+    if (c.folder) {
+      deleted = Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(folder) + "&name=D")["dir"]["id"]
+                    .asInt64();
+      Admin("put?account=" + Account() + "&parentId=" + std::to_string(deleted) + "&name=g.txt", "in D");
+      ASSERT_TRUE(WaitUntil([&] { return LocalContent(std::string(c.from) + "/D/g.txt") == "in D" && Settled(); }));
+    }
+    StopEngine();
+    fs::rename(m_rootPath / c.from, m_rootPath / c.to);
+    if (c.edited)
+      std::ofstream(m_rootPath / c.to / "f.txt", std::ios::binary | std::ios::trunc) << "this computer's edit";
+    Admin("delete?account=" + Account() + "&id=" + std::to_string(deleted));
+    // The rename's answer is held back: it is still on its way up when the
+    // deletion comes down.
+    Fault("op=renameDir&delayMs=4000&times=1");
+    RunWorkflow();
+    if (c.fullPull) logic->StartImmediatePull();
+    ReleaseUploads();
+    expected.push_back(std::string(c.to) + "/");
+    if (c.edited) expected.push_back(std::string(c.to) + "/f.txt=this computer's edit");
+    if (c.folder) expected.push_back(std::string(c.to) + "/f.txt=as synced");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  }
+}
+
+// A removal is reported for a file that is still there as synced (the
+// watcher folded a download's swap of its copy and the removal of the copy's
+// old content into one removal of the file): no deletion goes up, and the
+// file stays on the service.
+TEST_F(ConvergenceE2ETest, ARemovalReportedForAFileStillThereAsSyncedDeletesNothing) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep("f.txt", "as synced"));
+  const juce::String path((m_rootPath / "f.txt").string());
+  logic->GetFileWatchMessageFilter()->AddMessage(path, path, juce::String(), WATCHER_EVENT_REMOVED, 1);
+  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  EXPECT_EQ(ServerTree(), std::vector<std::string>{"f.txt=as synced"});
+  EXPECT_EQ(LocalTree(m_rootPath), std::vector<std::string>{"f.txt=as synced"});
+}
+
 }  // namespace

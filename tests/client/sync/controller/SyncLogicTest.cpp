@@ -276,6 +276,46 @@ TEST_F(SyncLogicTest, TheStartUpWalkFindsAFileMovedMeanwhile) {
                     {UP_OP_FILE_ADD, "E/h.txt"}});
 }
 
+// A folder moved into another folder while the program did not run: its
+// files (at any depth) go up as moves into the folder's new place and keep
+// their ids, and the old folder's deletion comes after them, or the service
+// would drop the files with it. A folder whose name an item took goes first.
+TEST_F(SyncLogicTest, TheStartUpWalkMovesTheFilesOfAFolderMovedMeanwhile) {
+  AddFolder(kRootID, m_rootPath, -1);
+  AddFolder(101, Local("M"), kRootID);
+  AddFolder(102, Local("M/S"), 101);
+  AddFolder(103, Local("R"), kRootID);
+  AddFolder(104, Local("swapped"), kRootID);
+  Write(Local("R/M/x.txt"), "x");
+  Write(Local("R/M/S/deep.txt"), "deep");
+  Write(Local("swapped"), "a file now");
+  AddFile(201, Local("M/x.txt"), 101, SyncHelper::GetFileMD5(Local("R/M/x.txt")));
+  AddFile(202, Local("M/S/deep.txt"), 102, SyncHelper::GetFileMD5(Local("R/M/S/deep.txt")));
+  AddFile(203, Local("M/left.txt"), 101, "z");
+
+  logic->ScanLocalTree();
+  const std::vector<std::string> queued = UpQueue(*logic);
+  auto at = [&](int op, const std::string& relative) {
+    const std::string entry = std::to_string(op) + " " + Local(relative).toStdString();
+    return std::find(queued.begin(), queued.end(), entry) - queued.begin();
+  };
+  EXPECT_LT(at(UP_OP_FILE_MOVE, "R/M/x.txt"), at(UP_OP_FOLDER_DELETE, "M")) << testing::PrintToString(queued);
+  EXPECT_LT(at(UP_OP_FILE_MOVE, "R/M/S/deep.txt"), at(UP_OP_FOLDER_DELETE, "M"));
+  EXPECT_LT(at(UP_OP_FOLDER_DELETE, "swapped"), at(UP_OP_FILE_ADD, "swapped"));
+  std::vector<std::string> sorted = queued, expected;
+  for (const auto& [code, relative] : std::vector<std::pair<int, std::string>>{{UP_OP_FOLDER_ADD, "R/M"},
+                                                                               {UP_OP_FOLDER_ADD, "R/M/S"},
+                                                                               {UP_OP_FILE_MOVE, "R/M/x.txt"},
+                                                                               {UP_OP_FILE_MOVE, "R/M/S/deep.txt"},
+                                                                               {UP_OP_FOLDER_DELETE, "M"},
+                                                                               {UP_OP_FOLDER_DELETE, "swapped"},
+                                                                               {UP_OP_FILE_ADD, "swapped"}})
+    expected.push_back(std::to_string(code) + " " + Local(relative).toStdString());
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted, expected);
+}
+
 TEST_F(SyncLogicTest, AnEmptyOrMissingRootQueuesNoDeletion) {
   AddFolder(kRootID, m_rootPath, -1);
   AddFolder(101, Local("docs"), kRootID);
