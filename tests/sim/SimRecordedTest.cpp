@@ -139,4 +139,33 @@ TEST(SimulationRecorded, AFolderRenamedWhileOffAndElsewhereBesideANewOneOfItsOld
   }
 }
 
+// Both devices and another party edit one file while the service fails its
+// folder listings and then its content updates: each device keeps its own
+// edit as a copy of the same free name, and both copies go up at once. The
+// service takes them for one new file; each device's content stays in some
+// file. (The race is narrow: this replay shows it now and then.)
+TEST(SimulationRecorded, EditsOfOneFileUnderFailingContentUpdatesAreAllKept) {
+  Step listFault = Make(Op::Fault, kService);
+  listFault.text = "op=syncDir&code=500&times=2";
+  Step updateFault = Make(Op::Fault, kService);
+  updateFault.text = "op=updateFileContent&http=500&times=2";
+  const std::vector<Step> steps = {Sized(Op::Write, kW, "b.txt", 335, 285212688777216),
+                                   listFault,
+                                   Sized(Op::Append, kW, "b.txt", 1012, 285212688777728),
+                                   Sized(Op::Append, kA, "b.txt", 657, 285212688777984),
+                                   Make(Op::CaseRename, kW, "b.txt", "B.txt"),
+                                   Make(Op::Mkdir, kA, "d"),
+                                   Sized(Op::Append, kW, "B.txt", 1114, 285212688778752),
+                                   Sized(Op::Append, kB, "b.txt", 2342, 285212688779008),
+                                   Sized(Op::Write, kB, "b.txt", 3132, 285212688779264),
+                                   updateFault,
+                                   Sized(Op::AtomicSave, kW, "b.txt", 2255, 285212688779776),
+                                   Sized(Op::Write, kB, "b.txt", 3797, 285212688780032),
+                                   Sized(Op::Write, kB, "c.txt", 3488239, 285212688780288),
+                                   Make(Op::CaseRename, kA, "d", "D"),
+                                   Sized(Op::Write, kA, "b.txt", 3891, 285212688780800),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace

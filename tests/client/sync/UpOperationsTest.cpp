@@ -648,6 +648,40 @@ TEST_F(UpOpsTest, AnUploadAnotherDevicesUploadReplacedKeepsBothEdits) {
   EXPECT_NE(std::find(links.begin(), links.end(), "queue " + Local("f (1).txt").toStdString()), links.end());
 }
 
+// Two devices make a new file of one name at once (as when each keeps its
+// own edit of a file as a copy under the same free name). The service takes
+// them for one unfinished file: the other device's create replaces this
+// one's upload and sends its content, and this completion commits that
+// content. Both stay: the local content goes up again beside the file, the
+// other device's keeps the name; no row claims the local file in step.
+TEST_F(UpOpsTest, ANewFileAnotherDeviceMadeAtOnceUnderItsNameKeepsBothContents) {
+  Write("n.txt", "mine");
+  auto task = Task(UP_OP_FILE_ADD, "n.txt");
+  UpSyncFile item(task.get());
+  UploadWithAStepBeforeCompleting op(&item, [&] {
+    Write("n.txt", "theirs");
+    auto other = Task(UP_OP_FILE_ADD, "n.txt");
+    UpSyncFile otherItem(other.get());
+    // The other device has sent its content when this one completes.
+    UploadWithAStepBeforeCompleting otherOp(&otherItem, [&] { Fault("op=completeFile&code=500"); });
+    otherOp.Run();
+    Admin("faults/clear");
+    Write("n.txt", "mine");
+  });
+  EXPECT_NE(op.Run(), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(FileRow("n.txt").m_FileID, -1);
+  // The retry sends the local content as a new file beside the other one.
+  EXPECT_EQ(Run(*task), SYNC_RESULT_SUCCESS);
+  const Json::Value theirs = Item("n.txt"), mine = Item("n (1).txt");
+  ASSERT_FALSE(theirs.isNull());
+  ASSERT_FALSE(mine.isNull());
+  const std::string content = std::string("content?account=") + kAccount + "&id=";
+  EXPECT_EQ(AdminRaw(content + std::to_string(theirs["id"].asInt64())), "theirs");
+  EXPECT_EQ(AdminRaw(content + std::to_string(mine["id"].asInt64())), "mine");
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "n (1).txt"), "mine");
+  EXPECT_EQ(FileRow("n (1).txt").m_FileID, mine["id"].asInt64());
+}
+
 TEST_F(UpOpsTest, FaultSideEffectsOnTasksRowsAndNotices) {
   Write("k.txt", "keep");
   ASSERT_EQ(Run(UP_OP_FILE_ADD, "k.txt"), SYNC_RESULT_SUCCESS);

@@ -408,27 +408,26 @@ int SyncUploadFileOp::CompleteUpload() {
     m_nServerCode = reply.code;
     return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
   }
-  if (reply.type == 1) {
-    // "Already complete" with another content: another device's upload of
-    // this file replaced this one on the service and completed, so the file
-    // holds that device's edit and not this one. Taken for this upload, the
-    // row would claim the local file in step and it would never go up: both
-    // sides changed the file.
-    const UpSyncTask* task = Task();
-    if (task && !juce::String(reply.file.doc.md5).equalsIgnoreCase(task->m_sMd5)) {
-      WriteMessageLog(KeyPoint, "The service completed another upload of the file, both sides changed it: " +
-                                    task->m_sPath);
-      m_nServerCode = kFileVersionConflict;
-      return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
-    }
-    m_nUploadState = UPLOAD_CONTENT_HELD;
-  } else if (reply.type == 6) {
-    m_nUploadState = UPLOAD_FINISHED;
-  } else {
+  if (reply.type != 1 && reply.type != 6) {
     WriteLog(ErrorLog, "SyncUploadFileCompletedOp::Success_SyncOperation",
              "Normal upload return type error, type is " + juce::String(reply.type));
     return SYNC_RESULT_ERROR_REMOVE;
   }
+  // Completed with another content: another device's upload of this file
+  // replaced this one on the service (an unfinished new file of one name is
+  // one file there, so two devices making it at once share it) and this
+  // answer reports that device's content, "already complete" or completed
+  // by this very call. Taken for this upload, the row would claim the local
+  // file in step and a later download would overwrite it: both sides
+  // changed the file.
+  const UpSyncTask* task = Task();
+  if (task && !juce::String(reply.file.doc.md5).equalsIgnoreCase(task->m_sMd5)) {
+    WriteMessageLog(KeyPoint, "The service completed another upload of the file, both sides changed it: " +
+                                  task->m_sPath);
+    m_nServerCode = kFileVersionConflict;
+    return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+  }
+  m_nUploadState = reply.type == 1 ? UPLOAD_CONTENT_HELD : UPLOAD_FINISHED;
   m_reply = reply;
   return SYNC_RESULT_SUCCESS;
 }
