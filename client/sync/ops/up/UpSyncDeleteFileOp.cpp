@@ -32,8 +32,9 @@ int UpSyncDeleteFileOp::Execute_SyncOperation() {
   // in and removes the old file under the copy's name, which the watcher may
   // fold into one removal of the file). Sent up, the deletion would take the
   // file from every device.
-  if (juce::File(task->m_sPath).existsAsFile() && row.m_Md5.isNotEmpty() &&
-      SyncHelper::GetFileMD5(task->m_sPath) == row.m_Md5) {
+  // (Never through a link: a link put at the name is no file of the sync.)
+  SyncHelper::FileSnapshot standing;
+  if (row.m_Md5.isNotEmpty() && SyncHelper::TakeFileSnapshot(task->m_sPath, standing) && standing.md5 == row.m_Md5) {
     WriteLog(KeyPoint, kExecuteTag, "The file is still here as synced, no deletion is sent, path is " + task->m_sPath);
     return SYNC_RESULT_CANCEL;
   }
