@@ -419,7 +419,7 @@ bool FileWatchMessageFilter::IsFileTooBig(const juce::String& path) {
 void FileWatchMessageFilter::TranslateAddEvent(const FileWatchMessage& message) {
   const juce::String& p = message.m_sPath;
   if (ReplacesOtherKind(p, message.m_nPathType)) return;
-  if (IsOwnChange(message, WATCHER_EVENT_ADDED)) {
+  if (IsOwnChange(message, WATCHER_EVENT_ADDED) || IsDownloadPlacedUnseen(message)) {
     MarkInStep(p);
     Log(NormalLog, "TranslateAddEvent", "AddEvent By download File or the program, path is " + p);
     return;
@@ -613,6 +613,18 @@ bool FileWatchMessageFilter::IsOwnChange(const FileWatchMessage& message, int ty
   const bool moved = message.m_sDeliveredPath.isNotEmpty() &&
                      (message.m_sDeliveredPath != message.m_sPath || message.m_sDeliveredSrcPath != message.m_sSrcPath);
   return moved && m_pIgnoreList->CheckAndRemove(message.m_sDeliveredSrcPath, message.m_sDeliveredPath, type);
+}
+
+bool FileWatchMessageFilter::IsDownloadPlacedUnseen(const FileWatchMessage& message) {
+  // A download into a folder the program made a moment before: the watcher
+  // may list the new folder only once the download's hidden copy has taken
+  // the file's name, and then reports neither the copy nor its rename. (While
+  // the copy still stands, the rename has not happened: what is at the name
+  // is another file.)
+  return m_pIgnoreList && message.m_nPathType == SyncHelper::PATH_FILE &&
+         m_pIgnoreList->CheckAndRemoveUnseenRename(message.m_sPath, [](const juce::String& source) {
+           return SyncDownloadFileOp::IsPartName(Common::String_GetFileName(source)) && !juce::File(source).exists();
+         });
 }
 
 bool FileWatchMessageFilter::IsOwnRenameOrMove(const FileWatchMessage& message, const char* translator) {

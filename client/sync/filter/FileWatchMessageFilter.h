@@ -129,6 +129,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // A change the program announced itself, under the message's paths or the
   // ones it was delivered with: the ignore list's entry is consumed.
   bool IsOwnChange(const FileWatchMessage& message, int type);
+  // An addition reported where a download's hidden copy took the name unseen.
+  bool IsDownloadPlacedUnseen(const FileWatchMessage& message);
   // A rename or move the program made itself: consumed, both paths in step.
   bool IsOwnRenameOrMove(const FileWatchMessage& message, const char* translator);
   // Whether the old path of a rename or move is known to the service's side:

@@ -109,6 +109,23 @@ bool ProgramChangeIgnoreList::CheckAndRemove(const juce::String& path, const juc
   return false;
 }
 
+bool ProgramChangeIgnoreList::CheckAndRemoveUnseenRename(const juce::String& path,
+                                                          const std::function<bool(const juce::String&)>& ownSource) {
+  const juce::ScopedLock guard(m_lock);
+  DropExpired(Now());
+  for (Entries::iterator relocation : m_relocations) {
+    if (relocation->type != WATCHER_EVENT_RENAMED || relocation->newPath != path || !ownSource(relocation->path))
+      continue;
+    const juce::String source = relocation->path;
+    Erase(relocation);
+    for (auto added = FindWaiting(source, source, WATCHER_EVENT_ADDED, false); added != m_entries.end();
+         added = FindWaiting(source, source, WATCHER_EVENT_ADDED, false))
+      Erase(added);
+    return true;
+  }
+  return false;
+}
+
 bool ProgramChangeIgnoreList::Withdraw(const juce::String& path, const juce::String& newPath, int type) {
   const juce::ScopedLock guard(m_lock);
   DropExpired(Now());

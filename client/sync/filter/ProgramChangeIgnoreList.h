@@ -18,6 +18,7 @@
 // A burst of downloads lists thousands of entries before the watcher's reports
 // of them come through; entries are found by their paths, and the list is
 // walked for expired entries only once one may have expired.
+#include <functional>
 #include <list>
 #include <unordered_map>
 #include <utility>
@@ -41,6 +42,14 @@ class ProgramChangeIgnoreList {
   // and the same type, where additions and modifications match each other. A
   // removal also matches when a removal of a folder above it is listed.
   bool CheckAndRemove(const juce::String& path, const juce::String& newPath, int type);
+
+  // The watcher reported an addition at path where the program renamed one
+  // of its own files (a source that ownSource accepts) and never reported the
+  // rename: a folder made a moment before was first listed after the rename,
+  // so the listing found the file at its last name and the making and the
+  // rename under the old name went unseen. The rename's entry and the
+  // additions listed at its source are consumed. True when one was.
+  bool CheckAndRemoveUnseenRename(const juce::String& path, const std::function<bool(const juce::String&)>& ownSource);
 
   // The change announced did not happen: the first waiting entry that
   // matches as in CheckAndRemove is dropped whole (a removal is not kept for

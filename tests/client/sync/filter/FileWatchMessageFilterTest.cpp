@@ -207,6 +207,37 @@ TEST_F(FileWatchMessageFilterTest, ADownloadsOwnChangeIsConsumedAndTheNextChange
   EXPECT_EQ(m_up.Tasks()[0].md5, SyncHelper::GetFileMD5(target));
 }
 
+// The program makes a folder and downloads a file into it; the watcher lists
+// the new folder only after the download's hidden copy took the file's name,
+// and reports the file as added, never the copy or its rename. That report is
+// the download's: its entries go, and the user's next change goes up.
+TEST_F(FileWatchMessageFilterTest, AFileADownloadPlacedBeforeItsNewFolderWasListedIsTheDownloads) {
+  const juce::String folder = Folder("new"), part = Local("new/.7.dorv-part");
+  m_ignore.Add(folder, folder, A);
+  m_ignore.Add(part, part, A);
+  m_ignore.Add(part, Local("new/a.txt"), RN);
+  const juce::String target = Write("new/a.txt", "from the service");
+  Deliver(A, folder);
+  Deliver(A, target);
+  TranslateAll();
+  EXPECT_TRUE(m_up.Tasks().empty()) << testing::PrintToString(m_up.Tasks());
+  EXPECT_EQ(m_ignore.GetCount(), 0);
+  Write("new/a.txt", "the user's edit");
+  Deliver(M, target);
+  TranslateAll();
+  ASSERT_EQ(m_up.Tasks().size(), 1u);
+  EXPECT_EQ(m_up.Tasks()[0].md5, SyncHelper::GetFileMD5(target));
+
+  // While the hidden copy still stands, its rename has not happened: a file
+  // at the name is the user's.
+  const juce::String waiting = Write("new/.8.dorv-part", "on its way"), users = Write("new/b.txt", "the user's");
+  m_ignore.Add(waiting, users, RN);
+  Deliver(A, users);
+  TranslateAll();
+  EXPECT_EQ(m_up.Tasks().size(), 2u);
+  EXPECT_EQ(m_ignore.GetCount(), 1);
+}
+
 TEST_F(FileWatchMessageFilterTest, AFolderTheProgramMadeAndTheUserReplacedByAFileLetsTheFileGoUp) {
   // The program made the folder d (its report never came); the user removes
   // it and puts a file d there: the file is the user's.
