@@ -1326,10 +1326,19 @@ TEST_F(ConvergenceE2ETest, AFolderDeletedBeforeThePullOfItsOwnMakingStaysDeleted
   fs::remove_all(m_rootPath / "d");
   ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->HasTasks(UP_QUEUE_WAIT_AND_DEPEND); }));
   ReleasePulls();
-  ASSERT_TRUE(WaitUntil([&] { return DownQueued(DOWN_OP_FILE_ADD, row.m_FileID); }));
-  // The download tries again within seconds, and keeps finding the deletion queued.
-  EXPECT_FALSE(WaitUntil([&] { return fs::exists(m_rootPath / "d"); }, std::chrono::seconds(6)));
+  // Once the pull has passed the edit, the deletion stays queued for a
+  // while yet: the service fails it until the download has been seen out.
+  Fault("op=delDir&code=503&times=0");
+  const std::string wait = "the file's folder has left " + (m_rootPath / "d").string() + ", tried again in ";
+  // The download's first try waits for the watcher in any case (and the
+  // download waiting for the open file runs first).
+  ASSERT_TRUE(WaitUntil([&] { return dorvtest::CountLogLines(wait + "1000 ms") > 0; }));
   holder.Release();
+  // Its second finds the deletion still queued and waits on rather than
+  // bringing the folder back.
+  ASSERT_TRUE(WaitUntil([&] { return dorvtest::CountLogLines(wait + "2000 ms") > 0 || fs::exists(m_rootPath / "d"); }));
+  EXPECT_FALSE(fs::exists(m_rootPath / "d"));
+  Admin("faults/clear");
   const std::vector<std::string> expected = {"busy.txt=the other device's edit"};
   EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
