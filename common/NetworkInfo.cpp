@@ -56,9 +56,11 @@ std::string FirstEthernetAddress() {
 }  // namespace
 
 std::string GetMacAddress() {
-  // Request threads ask for it too: it is made once, whoever asks first.
-  static const std::string address = FirstEthernetAddress();
-  return address;
+  // Request threads ask for it too: it is made once, whoever asks first. It
+  // is never destroyed: a pool's thread may still read it while the process
+  // exits.
+  static const std::string* const address = new std::string(FirstEthernetAddress());
+  return *address;
 }
 
 bool GetPortalAddress(std::string& host, int& port) {

@@ -72,6 +72,8 @@ class Desktop {
   // with CS_DBLCLKS. The messages are posted; pump to deliver them.
   enum class Button { Left, Right, Middle };
   void MouseMove(int x, int y);
+  // The messages of a move to where the pointer is now (MouseMove without the placing).
+  void MouseMoved();
   void MouseDown(Button button, int x, int y);
   void MouseUp(Button button, int x, int y);
   // The wheel goes to the focus window, with the pointer's screen position.

@@ -84,8 +84,10 @@ void Desktop::PostMouse(UINT clientMessage, UINT nonClientMessage, POINT at) {
 
 void Desktop::MouseMove(int x, int y) {
   SetCursorPosition(x, y);
-  PostMouse(WM_MOUSEMOVE, WM_NCMOUSEMOVE, CursorPos());
+  MouseMoved();
 }
+
+void Desktop::MouseMoved() { PostMouse(WM_MOUSEMOVE, WM_NCMOUSEMOVE, CursorPos()); }
 
 void Desktop::MouseDown(Button button, int x, int y) {
   SetCursorPosition(x, y);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/UILock.h"
 #include "ui/thumb/ThumbManager.h"
 #include "ui/thumb/ThumbNode.h"
 
@@ -41,6 +42,8 @@ void ListItemData::Copy(ItemBaseData* source) {
   m_effectiveSize = other->m_effectiveSize;
   m_bAuto = other->m_bAuto;
   m_nPrintCount = other->m_nPrintCount;
+  // The thumbnail worker may be writing either node meanwhile.
+  UILock nodes(ThumbManager::CacheLock(), FALSE);
   // This record's node gives back its share of a file before naming another one.
   if (!m_pThumbNode->m_sThumbPath.empty()) {
     _ThumbNode* fresh = new _ThumbNode;
@@ -62,9 +65,19 @@ ListItemData* ListItemData::Clone() {
   return copy;
 }
 
-CString ListItemData::GetPhotoPath() const { return CString(m_pThumbNode->m_sPhotoPath); }
-CString ListItemData::GetOriPath() const { return CString(m_pThumbNode->m_sOriPath); }
-CString ListItemData::GetPhotoThumbPath() const { return CString(m_pThumbNode->m_sThumbPath); }
+// The thumbnail worker writes the node's paths while it is queued.
+CString ListItemData::GetPhotoPath() const {
+  UILock node(ThumbManager::CacheLock(), FALSE);
+  return CString(m_pThumbNode->m_sPhotoPath);
+}
+CString ListItemData::GetOriPath() const {
+  UILock node(ThumbManager::CacheLock(), FALSE);
+  return CString(m_pThumbNode->m_sOriPath);
+}
+CString ListItemData::GetPhotoThumbPath() const {
+  UILock node(ThumbManager::CacheLock(), FALSE);
+  return CString(m_pThumbNode->m_sThumbPath);
+}
 
 CSize ListItemData::PrintRequirement(int code) {
   switch (code) {

@@ -4,7 +4,8 @@
 // and two checks the list shows on the photo's cell: too few pixels for the
 // print size, and a shape that differs from the print's (cropped or kept whole
 // with borders). Each record owns its thumbnail node and its crop record; a
-// copy gets nodes of its own. UI thread only.
+// copy gets nodes of its own. UI thread only; the node's paths are read under
+// the thumbnail cache lock, as the thumbnail worker writes them.
 #include <memory>
 
 #include "mfc/Afx.h"

@@ -205,7 +205,6 @@ int CUIList::GeneraterControl() {
   auto* config = dynamic_cast<_ListConfig*>(GetSkinConfig(L""));
   if (!config) return 0;
   {
-    UILock lock(&m_listLock, FALSE);
     const CSize S = GetItemSize();
     for (int i = m_nFirst; i < m_nEnd; ++i) {
       auto* record = dynamic_cast<ListItemData*>(GetDataFromIndex(i));

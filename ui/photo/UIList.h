@@ -186,6 +186,10 @@ class CUIList : public CUIItemsControl, public IScrollInfo {
   void OnThumbGeneratedCompleted();
 
   std::unique_ptr<CSubControlResManager> m_pStyles;
+  // Guards what the thumbnail worker hands over (m_thumbResults,
+  // m_bThumbsDone). The worker takes it under the thumbnail locks: the UI
+  // thread never holds it while it reads a record's paths, which takes the
+  // cache lock.
   CRITICAL_SECTION m_listLock;
   int m_nFirst = 0;
   int m_nEnd = 0;

@@ -71,6 +71,9 @@ class ThumbManager {
   // Inspection for tests: the cache entry's reference count, 0 when none.
   static int GetCacheRefCount(const std::wstring& photoPath);
   static bool HasExtractor() { return s_pExifFunc != nullptr; }
+  // The cache lock. The worker writes a queued node's paths and sizes under
+  // it: another thread reads them under it too.
+  static CRITICAL_SECTION* CacheLock();
 
  private:
   std::deque<_ThumbNode*>::iterator _FindQueueItem(_ThumbNode* node);
@@ -87,7 +90,6 @@ class ThumbManager {
                            unsigned& photoHeight, unsigned& thumbWidth, unsigned& thumbHeight,
                            int& orientation);
   static std::wstring UniqueWorkPath(const std::wstring& folder, const std::wstring& photoPath);
-  static CRITICAL_SECTION* CacheLock();
   // Deletes the files of the manager's naming that no cache entry holds, when
   // the folder lies in the application-data folder. Under the cache lock.
   static void SweepOwnFiles();

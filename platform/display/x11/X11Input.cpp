@@ -303,9 +303,12 @@ void X11Input::Run() {
             if (e.type == ButtonPress) click = [&desktop, button, x, y] { desktop.MouseDown(button, x, y); };
             else click = [&desktop, button, x, y] { desktop.MouseUp(button, x, y); };
             // A click is never lost: one that comes after a later position still happens.
-            a.task = [order = m_order, time, click] {
-              if (!order->PlaceIfLatest(X11PointerOrder::Reader::Windows, X11PointerOrder::Kind::Button, time, click))
-                click();
+            // It runs after the placing, outside the order's lock: its window procedures
+            // take the input's lock, which is taken before the tray's and so the order's.
+            a.task = [&desktop, order = m_order, time, click, x, y] {
+              order->PlaceIfLatest(X11PointerOrder::Reader::Windows, X11PointerOrder::Kind::Button, time,
+                                   [&] { desktop.SetCursorPosition(x, y); });
+              click();
             };
             break;
           }
@@ -317,9 +320,11 @@ void X11Input::Run() {
             const int y = e.type == MotionNotify ? e.xmotion.y_root : e.xcrossing.y_root;
             const Time time = e.type == MotionNotify ? e.xmotion.time : e.xcrossing.time;
             // A move that the pointer has left behind (the tray saw a later one) is dropped.
+            // Its messages go outside the order's lock, as a click's do.
             a.task = [&desktop, order = m_order, time, x, y] {
-              order->PlaceIfLatest(X11PointerOrder::Reader::Windows, X11PointerOrder::Kind::Move, time,
-                                   [&] { desktop.MouseMove(x, y); });
+              if (order->PlaceIfLatest(X11PointerOrder::Reader::Windows, X11PointerOrder::Kind::Move, time,
+                                       [&] { desktop.SetCursorPosition(x, y); }))
+                desktop.MouseMoved();
             };
             a.motion = true;
             break;

@@ -15,7 +15,9 @@ class X11PointerOrder {
   enum class Kind { Move, Button };
 
   // Runs `place` (which sets the position) when the event is not older than the last
-  // position taken, and makes it the last; true when it ran. The clock counts milliseconds,
+  // position taken, and makes it the last; true when it ran. `place` runs under the
+  // order's lock, which the tray's thread takes under its own: it only sets the position
+  // and takes no lock of a connection (the messages of the move or click go after). The clock counts milliseconds,
   // so events of one millisecond tie: one of the same reader comes later (its connection
   // keeps the server's order), a button comes after the moves that led to it, and a move of
   // another reader is taken as the earlier.
