@@ -54,7 +54,7 @@ Json::Value HttpService::AdminOp(const std::string& name, Exchange& ex) {
     return ok;
   }
   if (name == "faults/clear") {
-    m_faults.Clear();
+    m_faults.Clear(q.GetOr("op"));
     return ok;
   }
   if (name == "faults") {

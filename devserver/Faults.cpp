@@ -1,5 +1,7 @@
 #include "Faults.h"
 
+#include <algorithm>
+
 namespace devserver {
 
 void Faults::Add(const FaultRule& rule) {
@@ -7,9 +9,13 @@ void Faults::Add(const FaultRule& rule) {
   m_rules.push_back(rule);
 }
 
-void Faults::Clear() {
+void Faults::Clear(const std::string& op) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_rules.clear();
+  if (op.empty()) {
+    m_rules.clear();
+    return;
+  }
+  std::erase_if(m_rules, [&](const FaultRule& rule) { return rule.op == op; });
 }
 
 std::optional<FaultAction> Faults::Take(const std::string& op) {

@@ -31,7 +31,8 @@ struct FaultRule {
 class Faults {
  public:
   void Add(const FaultRule& rule);
-  void Clear();
+  // Every rule, or (op not empty) the rules of that operation.
+  void Clear(const std::string& op = std::string());
   std::optional<FaultAction> Take(const std::string& op);
   Json::Value List() const;
 

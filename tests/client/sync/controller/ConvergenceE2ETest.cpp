@@ -1045,7 +1045,8 @@ TEST_F(ConvergenceE2ETest, AnEditUploadedUnderANameANewFileHereHoldsMakesNoCopy)
   Write("r.docx", "made here");
   ASSERT_TRUE(WaitUntil([&] { return UpQueued(UP_OP_FILE_ADD); }));
   Admin("log/clear");
-  ReleaseUploads();
+  // The uploads go while the pulls stay held: the rename comes after both.
+  Admin("faults/clear?op=createDir");
   ASSERT_TRUE(WaitUntil([&] { return Requests("completeFile") >= 2; }));
   ReleasePulls();
   Put("nudge.txt", "wakes the link");
