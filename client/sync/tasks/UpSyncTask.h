@@ -2,7 +2,9 @@
 // One local change that must reach the service. Owned by the up task manager
 // while queued; the pump that runs it and the manager's other callers meet
 // under the manager's queue lock, except for the flags other threads set on
-// a running task (cancelled, running) and its operation (SyncOperationSlot).
+// a running task (cancelled, running), its operation (SyncOperationSlot) and
+// the fields its operation writes while it runs (source id, wait reason,
+// retry time), which are atomic.
 #include <atomic>
 
 #include <juce_core/juce_core.h>
@@ -79,19 +81,22 @@ class UpSyncTask {
   // one read of it; 0 when the digest was taken apart from them.
   juce::int64 m_nModifiedNs = 0;
   juce::int64 m_nID = 0;
-  juce::int64 m_nSrcID = 0;
+  // Written by the running operation while other threads look at the task
+  // under the queue lock (the operation does not take it): atomic, as are the
+  // wait reason and the retry time.
+  std::atomic<juce::int64> m_nSrcID{0};
   juce::int64 m_nParentID = 0;
   juce::int64 m_nSrcParentID = 0;
   SyncOperationSlot m_operation;
   int m_nOp = UP_OP_NONE;
   int m_nQueue = UP_QUEUE_NO_DEPEND;
-  int m_nWaitReason = UP_WAIT_NONE;
+  std::atomic<int> m_nWaitReason{UP_WAIT_NONE};
   int m_nDepthFlag = 0;
   int m_nRetryCount = 0;
   // Transient service failures in a row, and the process-clock time before
   // which the task is not tried again (UP_WAIT_SERVICE).
   int m_nServiceFailures = 0;
-  juce::uint64 m_nRetryAfterMs = 0;
+  std::atomic<juce::uint64> m_nRetryAfterMs{0};
   // The service's id of the new file whose completion this task sent without
   // an answer: the service may hold the file complete, and another device may
   // have renamed or moved it since, so the next run asks for it by its id.
