@@ -576,8 +576,11 @@ bool FileWatchMessageFilter::FileStandsAgain(const juce::String& path) {
   // Removed and put there again before this report came through (by the
   // program or the user): the item is still here, changed at most. A file
   // renamed onto the path, reported after the removal, is another item; the
-  // removal then stands.
-  if (KindOfSource(path, SyncHelper::PATH_UNKNOWN) != SyncHelper::PATH_FILE || IsPathArriving(path)) return false;
+  // removal then stands, and so it does while the watcher still holds back
+  // a report of the path (which may be such a rename).
+  if (KindOfSource(path, SyncHelper::PATH_UNKNOWN) != SyncHelper::PATH_FILE || IsPathArriving(path) ||
+      (m_reportHeld && m_reportHeld(path)))
+    return false;
   Log(KeyPoint, "TranslateDeleteEvent", "A file stands at the removed path again, it goes as a change, path is " + path);
   AddMessage(path, path, SyncHelper::GetFileMD5(path), WATCHER_EVENT_MODIFIED, 1);
   return true;

@@ -723,6 +723,14 @@ TEST_F(FileWatchMessageFilterTest, ARemovalOfAFileThatStandsAgainIsItsChangeNotI
   EXPECT_EQ(replaced[0].op, UP_OP_FILE_DELETE) << testing::PrintToString(replaced);
   EXPECT_EQ(replaced[0].path, b);
 
+  // The watcher still holds back a report of the path: it may be such a rename.
+  m_up.Forget();
+  m_filter->SetReportHeld([&](const juce::String& path) { return path == back; });
+  Deliver(D, back);
+  TranslateAll();
+  EXPECT_EQ(DistinctTasks(), (std::vector<QueuedTask>{{UP_OP_FILE_DELETE, back, back, "", 1, 81, 81}}));
+  m_filter->SetReportHeld(nullptr);
+
   m_up.Forget();
   SaveFile(FileRow(84, Local("gone.txt"), 1, "0123"));
   Deliver(D, Local("gone.txt"));
