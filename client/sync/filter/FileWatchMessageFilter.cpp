@@ -570,7 +570,7 @@ bool FileWatchMessageFilter::FileStandsAgain(const juce::String& path) {
   if (m_pIgnoreList && SyncFileDataManager::SelectSyncFileData(path, row) && row.m_FileID > 0 &&
       m_pIgnoreList->CheckAndRemove(path, SyncDownloadFileOp::GetPartPath(path, row.m_FileID), WATCHER_EVENT_RENAMED)) {
     MarkInStep(path);
-    Log(NormalLog, "TranslateDeleteEvent", "TranslateDeleteEvent By download File or the program, path is " + path);
+    Log(NormalLog, "TranslateDeleteEvent", "The download's swap came as the file's removal, it is the program's, path is " + path);
     return true;
   }
   // Removed and put there again before this report came through (by the
