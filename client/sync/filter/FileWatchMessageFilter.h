@@ -201,13 +201,13 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // item sent is noted by its inode; a removal of the path while that very
   // item still stands there is of an earlier one, already superseded.
   void NoteAdditionSent(const juce::String& path);
+  bool IsRemovalOfEarlierItem(const juce::String& path);
   // A removal reported while a file stands at the path again: the second
   // half of the program's own download swap, seen apart, or an item put
   // back since, whose content goes up as its change. False when the removal
   // stands (nothing there, another kind, or a rename onto the path queued
   // or a report of the path still held back by the watcher).
   bool FileStandsAgain(const juce::String& path);
-  bool IsRemovalOfEarlierItem(const juce::String& path);
   // The kind of the item itself at path, never of one a link leads to.
   static int KindStandingAt(const juce::String& path);
 
