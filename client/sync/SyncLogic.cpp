@@ -225,6 +225,9 @@ void SyncLogic::CreateSyncWorkers() {
       WriteLog(KeyPoint, "SyncLogic::ScanLocalTree", "The watch lost changes: the root is walked as at start-up");
       ScanLocalTree();
     });
+    m_pFileWatchMessageFilter->SetReportHeld([this](const juce::String& path) {
+      return m_pFileSystemWatcher && m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path));
+    });
   }
   InstallLinks();
 }

@@ -539,6 +539,7 @@ void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& messag
     Log(NormalLog, "TranslateDeleteEvent", "The removal is of an item before the one sent up already, path is " + p);
     return;
   }
+  if (FileStandsAgain(p)) return;
   // What the program made there is gone with the user's removal: its report,
   // if it never came, must not swallow the next item the user puts there.
   if (m_pIgnoreList) m_pIgnoreList->ForgetAdditionsAt(p);
@@ -555,6 +556,34 @@ void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& messag
   }
   if (removed != p) Log(KeyPoint, "TranslateDeleteEvent", "Removed before its folder was relocated here, now " + removed);
   AddMessage(removed, removed, juce::String(), message.m_nType, kind == SyncHelper::PATH_FILE ? 1 : 0);
+}
+
+bool FileWatchMessageFilter::FileStandsAgain(const juce::String& path) {
+  if (KindStandingAt(path) != SyncHelper::PATH_FILE) return false;
+  // A download exchanges its copy with the file at the name in one step,
+  // which the watcher reports as two renames. Seen apart (under load), the
+  // second, the file's to the copy's name, comes as the file's removal and
+  // the copy's addition: the removal is the program's, and the file at the
+  // name is the download's (or what the user made of it since, which its
+  // own reports carry).
+  SyncFileData row;
+  if (m_pIgnoreList && SyncFileDataManager::SelectSyncFileData(path, row) && row.m_FileID > 0 &&
+      m_pIgnoreList->CheckAndRemove(path, SyncDownloadFileOp::GetPartPath(path, row.m_FileID), WATCHER_EVENT_RENAMED)) {
+    MarkInStep(path);
+    Log(NormalLog, "TranslateDeleteEvent", "The download's swap came as the file's removal, it is the program's, path is " + path);
+    return true;
+  }
+  // Removed and put there again before this report came through (by the
+  // program or the user): the item is still here, changed at most. A file
+  // renamed onto the path, reported after the removal, is another item; the
+  // removal then stands, and so it does while the watcher still holds back
+  // a report of the path (which may be such a rename).
+  if (KindOfSource(path, SyncHelper::PATH_UNKNOWN) != SyncHelper::PATH_FILE || IsPathArriving(path) ||
+      (m_reportHeld && m_reportHeld(path)))
+    return false;
+  Log(KeyPoint, "TranslateDeleteEvent", "A file stands at the removed path again, it goes as a change, path is " + path);
+  AddMessage(path, path, SyncHelper::GetFileMD5(path), WATCHER_EVENT_MODIFIED, 1);
+  return true;
 }
 
 bool FileWatchMessageFilter::RelocateKnownFile(const FileWatchMessage& message) {

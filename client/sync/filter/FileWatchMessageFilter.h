@@ -83,6 +83,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // before the watch starts; runs on the filter's thread.
   void SetRescan(std::function<void()> rescan) { m_rescan = std::move(rescan); }
   bool IsRescanDue() const { return m_bRescanDue.load(); }
+  // Whether the watcher still holds back a report naming the path (not yet
+  // delivered here). Set before the watch starts.
+  void SetReportHeld(std::function<bool(const juce::String&)> held) { m_reportHeld = std::move(held); }
 
   void SetHold(bool hold) { m_bHold.store(hold); }
   void SetRun(bool run) { m_bRun.store(run); }
@@ -201,6 +204,12 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // item still stands there is of an earlier one, already superseded.
   void NoteAdditionSent(const juce::String& path);
   bool IsRemovalOfEarlierItem(const juce::String& path);
+  // A removal reported while a file stands at the path again: the second
+  // half of the program's own download swap, seen apart, or an item put
+  // back since, whose content goes up as its change. False when the removal
+  // stands (nothing there, another kind, or a rename onto the path queued
+  // or a report of the path still held back by the watcher).
+  bool FileStandsAgain(const juce::String& path);
   // The kind of the item itself at path, never of one a link leads to.
   static int KindStandingAt(const juce::String& path);
 
@@ -215,6 +224,7 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   std::atomic<bool> m_bRescanDue{false};
   std::atomic<DWORD> m_nIdleWaitMs{kIdleWaitMs};
   std::function<void()> m_rescan;
+  std::function<bool(const juce::String&)> m_reportHeld;
   // Folder renames as delivered (old, new), oldest first, a bounded number.
   std::deque<std::pair<juce::String, juce::String>> m_folderRenames;
   // Paths whose swap was sent ahead of its reports, with the time it was.

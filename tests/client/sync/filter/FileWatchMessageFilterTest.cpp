@@ -17,6 +17,7 @@
 #include "client/sync/SyncHelper.h"
 #include "client/sync/filter/FileWatchMessageFilter.h"
 #include "client/sync/filter/UpTaskManagerQueue.h"
+#include "client/sync/ops/down/SyncDownloadFileOp.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/tasks/SyncUpTaskManager.h"
 #include "client/sync/tasks/UpSyncTask.h"
@@ -691,6 +692,82 @@ TEST_F(FileWatchMessageFilterTest, ARemovalReportedAfterTheNewItemWentUpIsNotTha
   TranslateAll();
   ASSERT_EQ(m_up.Tasks().size(), 2u);
   EXPECT_EQ(m_up.Tasks()[1].op, UP_OP_FILE_DELETE);
+}
+
+// A download swaps its copy in with one exchange, which the watcher reports
+// as two renames; under load it may see the second half apart, as the file's
+// removal and the copy's arrival. That removal is the download's own: no
+// deletion goes up, whether the user then edits the file in place or saves
+// another one over its name (a rename onto it, queued behind the removal).
+TEST_F(FileWatchMessageFilterTest, ADownloadsSwapReportedAsTheFilesRemovalSendsNoDeletion) {
+  for (const bool savedOver : {false, true}) {
+    SCOPED_TRACE(savedOver ? "saved over" : "edited");
+    m_up.Forget();
+    const std::string name = savedOver ? "notes 2.txt" : "notes 1.txt";
+    const juce::int64 id = savedOver ? 78 : 77;
+    const juce::String target = Write(name, "from the service");
+    SaveFile(FileRow(id, target, 1, SyncHelper::GetFileMD5(target)));
+    const juce::String part = SyncDownloadFileOp::GetPartPath(target, id);
+    m_ignore.Add(part, target, RN);
+    m_ignore.Add(target, part, RN);
+    Deliver(RN, target, part);
+    Deliver(D, target);
+    Deliver(A, part);
+    Deliver(D, part);
+    if (savedOver) {
+      Write(name, "saved over it");
+      Deliver(RN, target, Local("save.tmp"));
+    } else {
+      Write(name, "edited after the download");
+      Deliver(M, target);
+    }
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = DistinctTasks();
+    for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_DELETE) << testing::PrintToString(tasks);
+    EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+      return t.path == target && t.md5 == SyncHelper::GetFileMD5(target);
+    })) << testing::PrintToString(tasks);
+  }
+}
+
+// A removal reported for a stored file that stands at its path again (put
+// back since, by the program or the user) is no deletion: what stands there
+// goes up as the file's change. A file renamed onto the path after the
+// removal is another item, and a file that is gone is removed.
+TEST_F(FileWatchMessageFilterTest, ARemovalOfAFileThatStandsAgainIsItsChangeNotItsDeletion) {
+  SaveFile(FileRow(81, Local("back.txt"), 1, "0123"));
+  const juce::String back = Write("back.txt", "put back since");
+  Deliver(D, back);
+  TranslateAll();
+  EXPECT_EQ(DistinctTasks(), (std::vector<QueuedTask>{
+                                 {UP_OP_FILE_MODIFY, back, back, SyncHelper::GetFileMD5(back), 1, 81, 81}}));
+
+  m_up.Forget();
+  SaveFile(FileRow(82, Local("b.txt"), 1, "0123"));
+  SaveFile(FileRow(83, Local("a.txt"), 1, "4567"));
+  const juce::String b = Write("b.txt", "a's content");  // rm b.txt; mv a.txt b.txt
+  Deliver(D, b);
+  Deliver(RN, b, Local("a.txt"));
+  TranslateAll();
+  const std::vector<QueuedTask> replaced = DistinctTasks();
+  ASSERT_FALSE(replaced.empty());
+  EXPECT_EQ(replaced[0].op, UP_OP_FILE_DELETE) << testing::PrintToString(replaced);
+  EXPECT_EQ(replaced[0].path, b);
+
+  // The watcher still holds back a report of the path: it may be such a rename.
+  m_up.Forget();
+  m_filter->SetReportHeld([&](const juce::String& path) { return path == back; });
+  Deliver(D, back);
+  TranslateAll();
+  EXPECT_EQ(DistinctTasks(), (std::vector<QueuedTask>{{UP_OP_FILE_DELETE, back, back, "", 1, 81, 81}}));
+  m_filter->SetReportHeld(nullptr);
+
+  m_up.Forget();
+  SaveFile(FileRow(84, Local("gone.txt"), 1, "0123"));
+  Deliver(D, Local("gone.txt"));
+  TranslateAll();
+  ASSERT_EQ(m_up.Tasks().size(), 1u);
+  EXPECT_EQ(m_up.Tasks()[0].op, UP_OP_FILE_DELETE);
 }
 
 // A synced folder renamed (a change of case only, here) while the program
