@@ -97,6 +97,31 @@ TEST_F(IgnoreListTest, TheRemovalOfAFolderNoLongerCoversItsPathOnceAFolderIsTher
   root.deleteRecursively();
 }
 
+// The program removed a file for the service, and the user wrote a file of
+// its name at once: the watcher folds the removal and the write into one
+// change, so the removal's own report never comes. The path was filled again
+// since: neither its removal nor removals inside a folder there later are the
+// program's.
+TEST_F(IgnoreListTest, TheRemovalOfAPathFilledAgainSinceCoversNothingThere) {
+  const juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("ignore", "");
+  const juce::String path = root.getChildFile("data.bin").getFullPathName(), inner = path + "/a.txt";
+  for (const int filled : {M, A, RN}) {
+    SCOPED_TRACE(filled);
+    m_list.Add(path, path, D);
+    const juce::String from = filled == RN ? root.getChildFile("tmp").getFullPathName() : path;
+    EXPECT_FALSE(m_list.CheckAndRemove(from, path, filled));  // the user's
+    ASSERT_TRUE(juce::File(path).createDirectory());
+    EXPECT_FALSE(m_list.CheckAndRemove(inner, inner, D));
+    EXPECT_FALSE(m_list.CheckAndRemove(path, path, D));
+    ASSERT_TRUE(root.deleteRecursively());
+  }
+  // Still waiting, a removal covers nothing inside a folder that stands there.
+  m_list.Add(path, path, D);
+  ASSERT_TRUE(juce::File(path).createDirectory());
+  EXPECT_FALSE(m_list.CheckAndRemove(inner, inner, D));
+  root.deleteRecursively();
+}
+
 TEST_F(IgnoreListTest, TheEnginesOperationsAddAndWithdrawThroughTheLinks) {
   m_list.InstallAsEngineLink();
   SyncEngineLinks links = GetSyncEngineLinks();
