@@ -144,8 +144,12 @@ void SyncDownTaskManager::RemoveLocked(std::vector<DownSyncTask*>& queue, size_t
 void SyncDownTaskManager::VersionDone(DownSyncTask& task) {
   if (!task.m_bTracksVersion) return;
   m_versions.Finish(task.GetVersion(), [](const juce::String& version) {
-    WriteMessageLog(KeyPoint, "Save to DB Last GlobalVersion is " + version);
+    // A full pull lists items at the versions of their last change, mostly
+    // older than the one stored: the stored version only moves forward, or
+    // the pulls after it would start from long ago.
     SyncRootFolder* root = SyncRootFolder::GetInstance();
+    if (SyncHelper::CompareVersionValue(version, root->GetGlobalVersion()) <= 0) return;
+    WriteMessageLog(KeyPoint, "Save to DB Last GlobalVersion is " + version);
     root->SetRootFolder(root->GetRootPath(), version, root->GetFolderData());
   });
 }

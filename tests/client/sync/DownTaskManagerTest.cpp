@@ -135,6 +135,25 @@ TEST_F(DownTaskManagerTest, ACopyThatReplacesATaskHoldsItsVersionBackUntilItIsDo
   EXPECT_EQ(StoredVersion(), "2|4");
 }
 
+// A full pull in the middle of a session lists items at the versions of
+// their last change, most of them older than the version stored: applying
+// them moves the stored version only forward. Set back, the next pulls list
+// again what was applied long ago, and a folder deleted here goes up with
+// the old version, so the service keeps what this computer saw and deleted.
+TEST_F(DownTaskManagerTest, AppliedChangesOlderThanTheStoredVersionLeaveItWhereItIs) {
+  SyncRootFolder* root = SyncRootFolder::GetInstance();
+  root->SetRootFolder(root->GetRootPath(), "2|57", root->GetFolderData());
+  m_manager.AddTask(MakeDownFolder(3, DOWN_OP_FOLDER_ADD, "2|11"));
+  m_manager.AddTask(MakeDownFile(4, 1, "1|46"));
+  m_manager.AddTask(MakeDownFile(5, 1, "2|58"));
+  m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+  EXPECT_EQ(StoredVersion(), "2|57");
+  m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+  EXPECT_EQ(StoredVersion(), "2|57");
+  m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+  EXPECT_EQ(StoredVersion(), "2|58");
+}
+
 TEST_F(DownTaskManagerTest, TasksOfAFolderPullLeaveTheRootVersionAlone) {
   auto* folderPull = MakeDownFile(1, 1, "2|50");
   folderPull->m_bTracksVersion = false;
