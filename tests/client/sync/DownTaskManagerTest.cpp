@@ -207,6 +207,32 @@ TEST_F(DownTaskManagerTest, AnOccupiedItemWaitsWithItsLaterChanges) {
   EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_WAIT_AND_RETRY), (Tasks{{2, 1}, {4, 1}}));
 }
 
+// Another device moved the files of a folder whose local copy is gone here
+// (deleted with the old folder): each move becomes the download of its file.
+// That is no failure to retry after a pause: with a pause per file, a folder
+// of a few dozen files took minutes to arrive.
+TEST_F(DownTaskManagerTest, ARelocationThatBecomesADownloadRunsAtOnceWithoutCountingARetry) {
+  for (const int op : {DOWN_OP_FILE_MOVE, DOWN_OP_FILE_RENAME}) {
+    SCOPED_TRACE(op);
+    m_manager.DropQueued();
+    enginetest::SetDownFileEffect(m_dispatcher, op, [](DownSyncTask& task) {
+      task.m_nOp = DOWN_OP_FILE_ADD;
+      return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+    });
+    int downloads = 0;
+    enginetest::SetDownFileEffect(m_dispatcher, DOWN_OP_FILE_ADD, [&](DownSyncTask&) {
+      return ++downloads < 4 ? SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK : SYNC_RESULT_SUCCESS;
+    });
+    m_manager.AddTask(MakeDownFile(1, op, "1|1"));
+    EXPECT_EQ(m_manager.RunDownTask(DOWN_QUEUE_NORMAL), SYNC_RESULT_SUCCESS);  // the pump goes on at once
+    EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_NORMAL), (Tasks{{DOWN_OP_FILE_ADD, 1}}));
+    // The download still has its three retries.
+    for (int i = 0; i < 4; ++i) m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+    EXPECT_EQ(downloads, 4);
+    EXPECT_TRUE(m_manager.AreQueuesEmpty());
+  }
+}
+
 TEST_F(DownTaskManagerTest, DownloadsThatStandTogetherRunSideBySideUpToOneThatWouldTakeARunningOnesName) {
   m_manager.SetDownloadsInFlight(3);
   m_manager.AddTask(MakeDownFile(1, DOWN_OP_FILE_ADD, "1|1", "a.txt"));
