@@ -88,6 +88,7 @@ bool ProgramChangeIgnoreList::CheckAndRemove(const juce::String& path, const juc
   DropExpired(now);
   auto it = FindWaiting(path, newPath, type, false);
   const bool own = it != m_entries.end();
+  const ULONGLONG ownListedMs = own ? it->addedMs : 0;
   if (own) {
     if (it->type == WATCHER_EVENT_REMOVED)
       Consume(it, now);  // kept a while for the removals of its contents
@@ -95,14 +96,19 @@ bool ProgramChangeIgnoreList::CheckAndRemove(const juce::String& path, const juc
       Erase(it);
   }
   if (type != WATCHER_EVENT_REMOVED) {
-    // Something came to the path: a removal of it listed before has happened,
-    // and its report, folded with this one by the watcher, will not come on
-    // its own. Left waiting, it would take the user's next removal of the
-    // path, or of anything in a folder made there, for the program's.
+    // Something new came to the path: a removal of it listed before has
+    // happened, and its report, if the watcher folded it into this one, will
+    // not come on its own; what is removed there from now on is the new
+    // item's. Left, the removal would take the user's next removal of the
+    // path, or of anything in a folder made there, for the program's. (The
+    // program's own arrival listed before the removal is the old item's.)
+    std::vector<Entries::iterator> done;
     auto byPaths = m_byPaths.find(Paths{newPath, newPath});
     if (byPaths != m_byPaths.end())
       for (Entries::iterator removal : byPaths->second)
-        if (removal->type == WATCHER_EVENT_REMOVED && !removal->consumed) Consume(removal, now);
+        if (removal->type == WATCHER_EVENT_REMOVED && (removal->consumed || !own || ownListedMs >= removal->addedMs))
+          done.push_back(removal);
+    for (Entries::iterator removal : done) Erase(removal);
   }
   if (own) return true;
   if (type == WATCHER_EVENT_REMOVED) {

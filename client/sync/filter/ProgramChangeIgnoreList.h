@@ -41,8 +41,8 @@ class ProgramChangeIgnoreList {
   // True when a waiting entry matches (and is consumed): equal paths, exactly,
   // and the same type, where additions and modifications match each other. A
   // removal also matches when a removal of a folder above it is listed and
-  // no folder stands at that folder's path. A report of anything coming to a
-  // path consumes the removal of that path listed before.
+  // no folder stands at that folder's path. A report of something new coming
+  // to a path ends the removals of that path listed before it.
   bool CheckAndRemove(const juce::String& path, const juce::String& newPath, int type);
 
   // The change announced did not happen: the first waiting entry that

@@ -120,6 +120,24 @@ TEST_F(IgnoreListTest, TheRemovalOfAPathFilledAgainSinceCoversNothingThere) {
   ASSERT_TRUE(juce::File(path).createDirectory());
   EXPECT_FALSE(m_list.CheckAndRemove(inner, inner, D));
   root.deleteRecursively();
+  m_list.Withdraw(path, path, D);
+
+  // The program swapped the file for a folder, and the user renamed that
+  // folder away right after removing a file from it: no folder stands at the
+  // path when the removal's report comes, and it is the user's all the same.
+  m_list.Add(path, path, D);
+  EXPECT_TRUE(m_list.CheckAndRemove(path, path, D));
+  m_list.Add(path, path, A);
+  EXPECT_TRUE(m_list.CheckAndRemove(path, path, A));
+  EXPECT_FALSE(m_list.CheckAndRemove(inner, inner, D));
+
+  // The report of the old item's own arrival, listed before its removal,
+  // leaves that removal waiting.
+  m_list.Add(path, path, A);
+  m_clock.Advance(1);
+  m_list.Add(path, path, D);
+  EXPECT_TRUE(m_list.CheckAndRemove(path, path, A));
+  EXPECT_TRUE(m_list.CheckAndRemove(path, path, D));
 }
 
 TEST_F(IgnoreListTest, TheEnginesOperationsAddAndWithdrawThroughTheLinks) {
