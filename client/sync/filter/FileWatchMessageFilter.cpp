@@ -872,8 +872,10 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
       AddMessage(path, path, md5, known ? WATCHER_EVENT_MODIFIED : WATCHER_EVENT_ADDED, 1);
     }
     for (const juce::String& sub : subfolders) {
-      if (!SyncFileDataManager::IsFolderInDB(sub) &&
-          !SyncFileDataManager::IsFolderInDB(oldFolder + sub.substring(folder.length()))) {
+      // Stored under the old name, the new one, or a name it had before the
+      // folder renames above it that are not up yet (the user's rename of
+      // this folder right after the program's).
+      if (!IsInDatabase(sub, 0) && !SyncFileDataManager::IsFolderInDB(oldFolder + sub.substring(folder.length()))) {
         // A change still queued for it (a rename to its name, its addition)
         // says it itself, with what it holds: sent from here, a folder renamed
         // to it would go up as a new one beside the old.

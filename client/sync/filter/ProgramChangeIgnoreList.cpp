@@ -87,22 +87,37 @@ bool ProgramChangeIgnoreList::CheckAndRemove(const juce::String& path, const juc
   ULONGLONG now = Now();
   DropExpired(now);
   auto it = FindWaiting(path, newPath, type, false);
-  if (it != m_entries.end()) {
-    if (it->type == WATCHER_EVENT_REMOVED) {
-      it->consumed = true;  // kept a while for the removals of its contents
-      it->consumedMs = now;
-      m_nextExpiryMs = std::min(m_nextExpiryMs, ExpiryOf(*it));
-    } else {
+  const bool own = it != m_entries.end();
+  const ULONGLONG ownListedMs = own ? it->addedMs : 0;
+  if (own) {
+    if (it->type == WATCHER_EVENT_REMOVED)
+      Consume(it, now);  // kept a while for the removals of its contents
+    else
       Erase(it);
-    }
-    return true;
   }
+  if (type != WATCHER_EVENT_REMOVED) {
+    // Something new came to the path: a removal of it listed before has
+    // happened, and its report, if the watcher folded it into this one, will
+    // not come on its own; what is removed there from now on is the new
+    // item's. Left, the removal would take the user's next removal of the
+    // path, or of anything in a folder made there, for the program's. (The
+    // program's own arrival listed before the removal is the old item's.)
+    std::vector<Entries::iterator> done;
+    auto byPaths = m_byPaths.find(Paths{newPath, newPath});
+    if (byPaths != m_byPaths.end())
+      for (Entries::iterator removal : byPaths->second)
+        if (removal->type == WATCHER_EVENT_REMOVED && (removal->consumed || !own || ownListedMs >= removal->addedMs))
+          done.push_back(removal);
+    for (Entries::iterator removal : done) Erase(removal);
+  }
+  if (own) return true;
   if (type == WATCHER_EVENT_REMOVED) {
     for (Entries::iterator removal : m_removals) {
       if (!SyncHelper::IsUnderFolder(removal->path, path)) continue;
-      // A folder there again since its removal was reported is a new one:
-      // what the user removes from it is theirs.
-      if (removal->consumed && juce::File(removal->path).isDirectory()) continue;
+      // A folder there now is a new one, or one whose removal has not begun:
+      // what leaves it is the user's (the program lists each item it removes
+      // from a folder on its own).
+      if (juce::File(removal->path).isDirectory()) continue;
       return true;
     }
   }
@@ -124,6 +139,12 @@ bool ProgramChangeIgnoreList::CheckAndRemoveUnseenRename(const juce::String& pat
     return true;
   }
   return false;
+}
+
+void ProgramChangeIgnoreList::Consume(Entries::iterator removal, ULONGLONG nowMs) {
+  removal->consumed = true;
+  removal->consumedMs = nowMs;
+  m_nextExpiryMs = std::min(m_nextExpiryMs, ExpiryOf(*removal));
 }
 
 bool ProgramChangeIgnoreList::Withdraw(const juce::String& path, const juce::String& newPath, int type) {

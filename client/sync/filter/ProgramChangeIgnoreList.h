@@ -11,7 +11,8 @@
 // makes. The removal of a folder also covers the removals of what was inside
 // it, which arrive as reports of their own, for kContentsWindowMs after the
 // folder's own report (or until the entry expires), while no folder is at its
-// path again. Time is the process clock.
+// path again. A removal whose path was filled again since is done with,
+// whether or not its own report came. Time is the process clock.
 //
 // Any thread; one lock makes Add and CheckAndRemove atomic with each other.
 //
@@ -40,7 +41,9 @@ class ProgramChangeIgnoreList {
   void Add(const juce::String& path, const juce::String& newPath, int type);
   // True when a waiting entry matches (and is consumed): equal paths, exactly,
   // and the same type, where additions and modifications match each other. A
-  // removal also matches when a removal of a folder above it is listed.
+  // removal also matches when a removal of a folder above it is listed and
+  // no folder stands at that folder's path. A report of something new coming
+  // to a path ends the removals of that path listed before it.
   bool CheckAndRemove(const juce::String& path, const juce::String& newPath, int type);
 
   // The watcher reported an addition at path where the program renamed one
@@ -100,6 +103,9 @@ class ProgramChangeIgnoreList {
   // The first waiting entry with these paths whose type matches, in the order listed.
   Entries::iterator FindWaiting(const juce::String& path, const juce::String& newPath, int type, bool sameType);
   void Erase(Entries::iterator it);
+  // A removal's report came (or was folded into another): it stays a while
+  // for the removals of what the folder held.
+  void Consume(Entries::iterator removal, ULONGLONG nowMs);
 
   juce::CriticalSection m_lock;
   Entries m_entries;  // in the order they were listed

@@ -144,8 +144,12 @@ void SyncDownTaskManager::RemoveLocked(std::vector<DownSyncTask*>& queue, size_t
 void SyncDownTaskManager::VersionDone(DownSyncTask& task) {
   if (!task.m_bTracksVersion) return;
   m_versions.Finish(task.GetVersion(), [](const juce::String& version) {
-    WriteMessageLog(KeyPoint, "Save to DB Last GlobalVersion is " + version);
+    // A full pull lists items at the versions of their last change, mostly
+    // older than the one stored: the stored version only moves forward, or
+    // the pulls after it would start from long ago.
     SyncRootFolder* root = SyncRootFolder::GetInstance();
+    if (SyncHelper::CompareVersionValue(version, root->GetGlobalVersion()) <= 0) return;
+    WriteMessageLog(KeyPoint, "Save to DB Last GlobalVersion is " + version);
     root->SetRootFolder(root->GetRootPath(), version, root->GetFolderData());
   });
 }
@@ -173,11 +177,20 @@ int SyncDownTaskManager::RunHead(int queueNumber) {
     if (m_bStop.load()) return SYNC_RESULT_SUCCESS;
     head->m_bRunning.store(true);
   }
+  const int opBefore = head->m_nOp;
   const int result = m_pDispatcher ? m_pDispatcher->DispatchDownTask(*head) : SYNC_RESULT_SUCCESS;
   bool bothEmpty = false;
   {
     const juce::ScopedLock hold(m_queueLock);
     const bool detached = head->m_bDetached;
+    // A rename or move whose file is gone here became the file's download:
+    // a new task, run at once and with its own retries. A retry's pause per
+    // file made a folder of files moved elsewhere take minutes.
+    if (result == SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK && head->m_nOp != opBefore && head->m_nOp == DOWN_OP_FILE_ADD) {
+      head->m_bRunning.store(false);
+      if (detached) delete head;
+      return SYNC_RESULT_SUCCESS;
+    }
     if (!EndRunLocked(queueNumber, head, result)) return detached ? result : SYNC_RESULT_SUCCESS;
     bothEmpty = m_normal.empty() && m_waitAndRetry.empty();
   }

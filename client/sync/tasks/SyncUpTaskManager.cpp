@@ -9,6 +9,7 @@
 #include "client/sync/SyncLogic.h"
 #include "client/sync/dispatch/SyncTaskDispatcher.h"
 #include "client/sync/ops/SyncBaseOperation.h"
+#include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/registry/NameConflictRegistry.h"
 #include "client/sync/status/SyncStatusTracker.h"
@@ -689,6 +690,12 @@ void SyncUpTaskManager::ProcessHaveNoParentID(UpSyncTask* task) {
       RemoveTask(task);
       return;
     }
+    // A folder with its row is on the service under its id; made again by
+    // name, it would become a second folder wherever another party renamed
+    // it meanwhile. Should the service have lost it too, the first add below
+    // it says so and drops its row.
+    SyncFolderData row;
+    if (SyncFileDataManager::SelectSyncFolderData(folder, row) && row.m_FolderID > 0) break;
     queue->insert(queue->begin(), MakeFolderAdd(folder, task->m_nQueue));
     const juce::String parent = Common::String_GetParentPath(folder);
     if (parent == folder) break;

@@ -135,6 +135,25 @@ TEST_F(DownTaskManagerTest, ACopyThatReplacesATaskHoldsItsVersionBackUntilItIsDo
   EXPECT_EQ(StoredVersion(), "2|4");
 }
 
+// A full pull in the middle of a session lists items at the versions of
+// their last change, most of them older than the version stored: applying
+// them moves the stored version only forward. Set back, the next pulls list
+// again what was applied long ago, and a folder deleted here goes up with
+// the old version, so the service keeps what this computer saw and deleted.
+TEST_F(DownTaskManagerTest, AppliedChangesOlderThanTheStoredVersionLeaveItWhereItIs) {
+  SyncRootFolder* root = SyncRootFolder::GetInstance();
+  root->SetRootFolder(root->GetRootPath(), "2|57", root->GetFolderData());
+  m_manager.AddTask(MakeDownFolder(3, DOWN_OP_FOLDER_ADD, "2|11"));
+  m_manager.AddTask(MakeDownFile(4, 1, "1|46"));
+  m_manager.AddTask(MakeDownFile(5, 1, "2|58"));
+  m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+  EXPECT_EQ(StoredVersion(), "2|57");
+  m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+  EXPECT_EQ(StoredVersion(), "2|57");
+  m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+  EXPECT_EQ(StoredVersion(), "2|58");
+}
+
 TEST_F(DownTaskManagerTest, TasksOfAFolderPullLeaveTheRootVersionAlone) {
   auto* folderPull = MakeDownFile(1, 1, "2|50");
   folderPull->m_bTracksVersion = false;
@@ -186,6 +205,32 @@ TEST_F(DownTaskManagerTest, AnOccupiedItemWaitsWithItsLaterChanges) {
   EXPECT_EQ(m_manager.RunDownTask(DOWN_QUEUE_NORMAL), 4);
   EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_NORMAL), (Tasks{{2, 2}}));
   EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_WAIT_AND_RETRY), (Tasks{{2, 1}, {4, 1}}));
+}
+
+// Another device moved the files of a folder whose local copy is gone here
+// (deleted with the old folder): each move becomes the download of its file.
+// That is no failure to retry after a pause: with a pause per file, a folder
+// of a few dozen files took minutes to arrive.
+TEST_F(DownTaskManagerTest, ARelocationThatBecomesADownloadRunsAtOnceWithoutCountingARetry) {
+  for (const int op : {DOWN_OP_FILE_MOVE, DOWN_OP_FILE_RENAME}) {
+    SCOPED_TRACE(op);
+    m_manager.DropQueued();
+    enginetest::SetDownFileEffect(m_dispatcher, op, [](DownSyncTask& task) {
+      task.m_nOp = DOWN_OP_FILE_ADD;
+      return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+    });
+    int downloads = 0;
+    enginetest::SetDownFileEffect(m_dispatcher, DOWN_OP_FILE_ADD, [&](DownSyncTask&) {
+      return ++downloads < 4 ? SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK : SYNC_RESULT_SUCCESS;
+    });
+    m_manager.AddTask(MakeDownFile(1, op, "1|1"));
+    EXPECT_EQ(m_manager.RunDownTask(DOWN_QUEUE_NORMAL), SYNC_RESULT_SUCCESS);  // the pump goes on at once
+    EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_NORMAL), (Tasks{{DOWN_OP_FILE_ADD, 1}}));
+    // The download still has its three retries.
+    for (int i = 0; i < 4; ++i) m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+    EXPECT_EQ(downloads, 4);
+    EXPECT_TRUE(m_manager.AreQueuesEmpty());
+  }
 }
 
 TEST_F(DownTaskManagerTest, DownloadsThatStandTogetherRunSideBySideUpToOneThatWouldTakeARunningOnesName) {

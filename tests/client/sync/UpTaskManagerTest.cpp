@@ -10,6 +10,7 @@
 
 #include "TaskTestSupport.h"
 #include "client/core/account/AccountData.h"
+#include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/registry/NameConflictRegistry.h"
 #include "client/sync/tasks/SyncUpTaskManager.h"
@@ -299,6 +300,23 @@ TEST_F(UpTaskManagerTest, AFileWhoseParentsHaveNoIdGetsFolderAddsOutermostFirst)
   other.AddTask(task);
   EXPECT_EQ(other.RunUpFileAndDepandUpTask(), 4);
   EXPECT_TRUE(other.AreQueuesEmpty());
+}
+
+// The service lost the file's folder (another party deleted it) while the
+// folder above it still stands there under this computer's row: only the
+// lost folder is made again. Made again too, the folder above would become a
+// second folder of its name where another party renamed it meanwhile.
+TEST_F(UpTaskManagerTest, OnlyTheParentsWithoutARowAreMadeAgain) {
+  ASSERT_TRUE(juce::File(P("x/y/z")).createDirectory());
+  SyncFolderData row = FolderRow(40, P("x"), 1);
+  ASSERT_TRUE(SaveSyncFolderData(row));
+  Change(1, "x/y/z/f.txt");
+  enginetest::SetUpFileEffect(m_dispatcher, 1, [](UpSyncTask& task) {
+    task.m_nWaitReason = UP_WAIT_NO_PARENT_ID;
+    return 4;
+  });
+  EXPECT_EQ(m_manager.RunUpFileAndDepandUpTask(), 4);
+  EXPECT_EQ(Files(), (Tasks{{6, P("x/y")}, {6, P("x/y/z")}, {1, P("x/y/z/f.txt")}}));
 }
 
 // A folder made in a folder and the folder's rename, reported in that order:

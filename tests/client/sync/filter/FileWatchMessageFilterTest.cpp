@@ -933,6 +933,25 @@ TEST_F(FileWatchMessageFilterTest, ChangesReportedBeforeTheProgramsFolderRenameF
   EXPECT_EQ(m_ignore.GetCount(), 0);
 }
 
+// The program renamed a folder for the service and the user renamed it again
+// at once: the program's look into the folder, made under the user's name,
+// finds the folders in it stored under the program's name, not new ones.
+// Sent as new, a folder there stood twice on the service.
+TEST_F(FileWatchMessageFilterTest, AFolderInAFolderTheUserRenamesRightAfterTheProgramIsNoNewFolder) {
+  SaveFolder(FolderRow(50, Local("Q"), 1));
+  SaveFolder(FolderRow(51, Local("Q/sub"), 50));
+  const juce::String file = Write("N/sub/f.txt", "in step");
+  SaveFile(FileRow(52, Local("Q/sub/f.txt"), 51, SyncHelper::GetFileMD5(file)));
+  m_ignore.Add(Local("my folder"), Local("Q"), RN);
+
+  Deliver(RN, Local("Q"), Local("my folder"));
+  Deliver(RN, Local("N"), Local("Q"));
+  TranslateAll();
+
+  const std::vector<QueuedTask> expected = {{UP_OP_FOLDER_RENAME, Local("N"), Local("Q"), "", 0, 0, 0}};
+  EXPECT_EQ(DistinctTasks(), expected) << testing::PrintToString(m_up.Tasks());
+}
+
 TEST_F(FileWatchMessageFilterTest, AFileAboveTheSizeLimitIsReportedNotQueued) {
   UserConfigInfo config = GetAccountData()->GetUserConfig();
   config.UC_FileSizeLimit = 4;

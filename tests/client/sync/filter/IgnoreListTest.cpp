@@ -97,6 +97,49 @@ TEST_F(IgnoreListTest, TheRemovalOfAFolderNoLongerCoversItsPathOnceAFolderIsTher
   root.deleteRecursively();
 }
 
+// The program removed a file for the service, and the user wrote a file of
+// its name at once: the watcher folds the removal and the write into one
+// change, so the removal's own report never comes. The path was filled again
+// since: neither its removal nor removals inside a folder there later are the
+// program's.
+TEST_F(IgnoreListTest, TheRemovalOfAPathFilledAgainSinceCoversNothingThere) {
+  const juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("ignore", "");
+  const juce::String path = root.getChildFile("data.bin").getFullPathName(), inner = path + "/a.txt";
+  for (const int filled : {M, A, RN}) {
+    SCOPED_TRACE(filled);
+    m_list.Add(path, path, D);
+    const juce::String from = filled == RN ? root.getChildFile("tmp").getFullPathName() : path;
+    EXPECT_FALSE(m_list.CheckAndRemove(from, path, filled));  // the user's
+    ASSERT_TRUE(juce::File(path).createDirectory());
+    EXPECT_FALSE(m_list.CheckAndRemove(inner, inner, D));
+    EXPECT_FALSE(m_list.CheckAndRemove(path, path, D));
+    ASSERT_TRUE(root.deleteRecursively());
+  }
+  // Still waiting, a removal covers nothing inside a folder that stands there.
+  m_list.Add(path, path, D);
+  ASSERT_TRUE(juce::File(path).createDirectory());
+  EXPECT_FALSE(m_list.CheckAndRemove(inner, inner, D));
+  root.deleteRecursively();
+  m_list.Withdraw(path, path, D);
+
+  // The program swapped the file for a folder, and the user renamed that
+  // folder away right after removing a file from it: no folder stands at the
+  // path when the removal's report comes, and it is the user's all the same.
+  m_list.Add(path, path, D);
+  EXPECT_TRUE(m_list.CheckAndRemove(path, path, D));
+  m_list.Add(path, path, A);
+  EXPECT_TRUE(m_list.CheckAndRemove(path, path, A));
+  EXPECT_FALSE(m_list.CheckAndRemove(inner, inner, D));
+
+  // The report of the old item's own arrival, listed before its removal,
+  // leaves that removal waiting.
+  m_list.Add(path, path, A);
+  m_clock.Advance(1);
+  m_list.Add(path, path, D);
+  EXPECT_TRUE(m_list.CheckAndRemove(path, path, A));
+  EXPECT_TRUE(m_list.CheckAndRemove(path, path, D));
+}
+
 TEST_F(IgnoreListTest, TheEnginesOperationsAddAndWithdrawThroughTheLinks) {
   m_list.InstallAsEngineLink();
   SyncEngineLinks links = GetSyncEngineLinks();
