@@ -276,7 +276,8 @@ using NewFolders = std::unordered_set<Index::TextId>;
 // folder's creation). The file's addition in a new folder and a later removal
 // of a file of the same name elsewhere are then one move, delivered where the
 // addition stood, after its folder. Only a pairing nothing else claims is
-// made: no other addition of the name in the pass.
+// made: no later addition of the name in the pass (which would be the
+// removal's own partner, or make the pairing a guess).
 void MergeWithLaterDeparture(Index& list, DiskLooks& disk, size_t i, const NewFolders& newFolders) {
   const WatcherEvent& a = list.At(i);
   CString spare;
