@@ -35,8 +35,8 @@ constexpr int kMovePairWaitMs = 20;
 constexpr DWORD kHeaderBytes = offsetof(FILE_NOTIFY_INFORMATION, FileName);
 constexpr size_t kBatchBytes = 1024 * 1024;
 // How many more reads a batch that listed new folders takes in before its
-// records go out (each may list folders made meanwhile).
-constexpr int kListingDrains = 4;
+// records go out: the one that brings what was queued while it was listed.
+constexpr int kListingDrains = 1;
 // The records a watch holds between reads: the kernel's queue is drained into
 // this, so a burst is lost only when the kernel's own queue overflows (or,
 // with no reader at all, this much has piled up).
