@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -33,6 +34,9 @@ constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED
 constexpr int kMovePairWaitMs = 20;
 constexpr DWORD kHeaderBytes = offsetof(FILE_NOTIFY_INFORMATION, FileName);
 constexpr size_t kBatchBytes = 1024 * 1024;
+// How many more reads a batch that listed new folders takes in before its
+// records go out: the one that brings what was queued while it was listed.
+constexpr int kListingDrains = 1;
 // The records a watch holds between reads: the kernel's queue is drained into
 // this, so a burst is lost only when the kernel's own queue overflows (or,
 // with no reader at all, this much has piled up).
@@ -111,6 +115,11 @@ class FolderWatch final : public OverlappedIoObject {
 
   void Run();
   void ReadAvailable(std::vector<char>& bytes);
+  // What is available, and the second half of a rename that ends it.
+  void ReadEvents(std::vector<char>& bytes);
+  // A listed file that a move reports as well: the listing's record, while
+  // still held, is dropped.
+  void RetractListed(const std::string& path);
 
   const std::string m_root;
   std::mutex m_lock;
@@ -127,6 +136,7 @@ class FolderWatch final : public OverlappedIoObject {
   // next batch and are not reported twice.
   std::unordered_set<std::string> m_listed;
   std::unordered_set<std::string> m_listedBefore;
+  bool m_listedNow = false;  // the batch being handled listed a new folder
   std::deque<ChangeRecord> m_records;              // collected, not yet delivered
   DWORD m_recordBytes = 0;
   bool m_overflowed = false;
@@ -208,17 +218,44 @@ void FolderWatch::Run() {
     }
     if (fds[1].revents) return;
     std::vector<char> bytes;
-    ReadAvailable(bytes);
-    for (;;) {
-      std::vector<const inotify_event*> events = Parse(bytes);
-      if (events.empty() || !(events.back()->mask & IN_MOVED_FROM)) break;
-      pollfd more{m_inotify, POLLIN, 0};
-      if (poll(&more, 1, kMovePairWaitMs) <= 0) break;
-      ReadAvailable(bytes);
-    }
+    ReadEvents(bytes);
     std::lock_guard guard(m_lock);
+    m_listedNow = false;
     HandleBatch(bytes);
+    // A new folder was listed: what was moved into it meanwhile is queued
+    // already, and is handled before the listing goes out, so that a file
+    // reported by both goes out once, as its move (see HandleMove).
+    for (int drains = 0; m_listedNow && drains < kListingDrains; ++drains) {
+      m_listedNow = false;
+      std::vector<char> more;
+      ReadEvents(more);
+      if (more.empty()) break;
+      HandleBatch(more);
+    }
     DeliverLocked();
+  }
+}
+
+void FolderWatch::ReadEvents(std::vector<char>& bytes) {
+  ReadAvailable(bytes);
+  for (;;) {
+    std::vector<const inotify_event*> events = Parse(bytes);
+    if (events.empty() || !(events.back()->mask & IN_MOVED_FROM)) break;
+    pollfd more{m_inotify, POLLIN, 0};
+    if (poll(&more, 1, kMovePairWaitMs) <= 0) break;
+    ReadAvailable(bytes);
+  }
+}
+
+void FolderWatch::RetractListed(const std::string& path) {
+  if (!m_listed.erase(path) && !m_listedBefore.erase(path)) return;
+  const std::wstring name = WidePath(path.c_str());
+  for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
+    if (it->action == FILE_ACTION_ADDED && it->name == name) {
+      m_recordBytes -= RecordBytes(it->name);
+      m_records.erase(std::next(it).base());
+      return;
+    }
   }
 }
 
@@ -318,6 +355,9 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to)
     return;
   }
   const std::string newPath = Join(target->second, to->name);
+  // Moved into a folder made a moment ago while it was listed: the listing
+  // found it too, and its report (not yet delivered) gives way to the move's.
+  if (!isFolder) RetractListed(newPath);
   if (from.wd == to->wd) {
     if (Wanted(FILE_ACTION_RENAMED_OLD_NAME, isFolder)) {
       Push({{FILE_ACTION_RENAMED_OLD_NAME, WidePath(oldPath.c_str()), true},
@@ -356,6 +396,7 @@ void FolderWatch::WalkFolder(const std::string& folder, bool reportContents) {
     if (reportContents) {
       Emit(FILE_ACTION_ADDED, path, isFolder);
       m_listed.insert(path);
+      m_listedNow = true;
     }
     if (isFolder) WatchFolder(path, reportContents);
     if (m_broken) break;

@@ -87,3 +87,10 @@ int FileDBManager::SelectFilesByParentID(juce::int64 id, std::vector<SyncFileDat
   statement.Bind(id);
   return ExecSQLUser(&list, ReadFileList, statement);
 }
+
+int FileDBManager::SelectFilesByPath(const juce::String& path, std::vector<SyncFileData>& list) {
+  if (path.isEmpty()) return 1;
+  DBStatement statement("SELECT * FROM FileList WHERE FilePath = ?");
+  statement.Bind(path);
+  return ExecSQLUser(&list, ReadFileList, statement);
+}

@@ -23,6 +23,9 @@ class FileDBManager : public DBManagerBase {
   int DeleteFileByName(const juce::String& name, juce::int64 parentID);
   // Appends every row whose ParentID is id. 1 without a query when id is -1.
   int SelectFilesByParentID(juce::int64 id, std::vector<SyncFileData>& list);
+  // Appends every row whose FilePath is path (through its index). 1 without
+  // a query when path is empty.
+  int SelectFilesByPath(const juce::String& path, std::vector<SyncFileData>& list);
 
   // Row readers for statements of the engine on FileList: the context is a
   // SyncFileData (one row) or a std::vector<SyncFileData> (rows appended).

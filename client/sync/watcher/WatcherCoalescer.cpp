@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_set>
 
 #include "client/sync/watcher/FileSystemEventArgs.h"
 #include "client/sync/watcher/WatcherPendingIndex.h"
@@ -266,10 +267,42 @@ bool IsFolder(const DiskLook& look) {
   return look.attributes != INVALID_FILE_ATTRIBUTES && (look.attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The folders the pass has delivered as added, by their text's number.
+using NewFolders = std::unordered_set<Index::TextId>;
+
+// A folder made a moment ago is listed when the watch reaches it, and files
+// moved into it before then are reported by that listing, ahead of their
+// removals at the places they left (the removals were waiting behind the
+// folder's creation). The file's addition in a new folder and a later removal
+// of a file of the same name elsewhere are then one move, delivered where the
+// addition stood, after its folder. Only a pairing nothing else claims is
+// made: no later addition of the name in the pass (which would be the
+// removal's own partner, or make the pairing a guess).
+void MergeWithLaterDeparture(Index& list, DiskLooks& disk, size_t i, const NewFolders& newFolders) {
+  const WatcherEvent& a = list.At(i);
+  CString spare;
+  std::wstring_view parent = FileDirView(a.path, spare);
+  if (parent.empty() || parent.back() != Common::kPathSeparator) return;
+  const Index::TextId folder = list.Find(parent.substr(0, parent.size() - 1));
+  if (folder == Index::kUnknownText || !newFolders.count(folder)) return;
+  const Index::Term name = Index::One(list.NameOf(i));
+  const size_t removal = list.FirstAfter(Index::kRemovedByName, name, i);
+  if (removal == Index::kNone || list.PathOf(removal) == list.PathOf(i) ||
+      list.FirstAfter(Index::kAddedByName, name, i) != Index::kNone)
+    return;
+  const DiskLook& look = disk.Get(list, i);
+  if (look.attributes == INVALID_FILE_ATTRIBUTES || IsFolder(look)) return;
+  WatcherEvent moved = a;
+  moved.type = WATCHER_EVENT_MOVED;
+  moved.otherPath = list.At(removal).path;
+  list.Replace(i, moved);
+  list.Erase(removal);
+}
+
 // Step 1 of the pass for the record at i: the first later record that merges
 // with it (alone or with the record after it), with the repeated additions
 // and changes of i's path before that record erased on the way.
-void MergeWithPartner(Index& list, DiskLooks& disk, size_t i) {
+void MergeWithPartner(Index& list, DiskLooks& disk, size_t i, const NewFolders& newFolders) {
   const WatcherEvent& a = list.At(i);
   Index::Term path = Index::One(list.PathOf(i));
   size_t j = Index::kNone;
@@ -284,6 +317,10 @@ void MergeWithPartner(Index& list, DiskLooks& disk, size_t i) {
       list.EraseBetween(Index::kAddedByPath, path, i, end);
       list.EraseBetween(Index::kModifiedByPath, path, i, end);
       if (end != j) return;
+      if (j == Index::kNone) {
+        MergeWithLaterDeparture(list, disk, i, newFolders);
+        return;
+      }
       break;
     }
     case WATCHER_EVENT_REMOVED:
@@ -352,10 +389,11 @@ std::vector<WatcherEvent> CWatcherCoalescer::RunPass() {
   m_pending.clear();
   DiskLooks disk;
   disk.Prefetch(list);
+  NewFolders newFolders;
   size_t i = list.First();
   while (i != Index::kNone) {
     // 1. Pair search.
-    MergeWithPartner(list, disk, i);
+    MergeWithPartner(list, disk, i, newFolders);
     const WatcherEvent& e = list.At(i);
     size_t next = list.Next(i);
     // 2. Merged away.
@@ -379,6 +417,7 @@ std::vector<WatcherEvent> CWatcherCoalescer::RunPass() {
     bool folder = IsFolder(look);
     // A link to a folder is never entered.
     if (e.type == WATCHER_EVENT_ADDED && folder && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      newFolders.insert(list.PathOf(i));
       if (!ContentsFollow(list, i, next)) {
         CString folderPath = e.path;
         ready.push_back(list.TakeOut(i));

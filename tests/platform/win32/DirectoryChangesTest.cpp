@@ -202,6 +202,39 @@ TEST(DirectoryChanges, ANewFolderFilledAtOnceReportsEveryEntryAfterTheFolder) {
   EXPECT_TRUE(Has(all, FILE_ACTION_ADDED, L"n/deep/er/later"));
 }
 
+// Files moved into a folder made a moment before: the listing of the new
+// folder may find a file whose move is reported as well. Each file is
+// reported added once (else its removal at the old place has no partner and
+// the move reads as a new file and a deletion). How the moves fall around the
+// listing varies from run to run, so several folders are filled.
+TEST(DirectoryChanges, FilesMovedIntoANewFolderAreReportedAddedOnceEach) {
+  TempDir dir;
+  constexpr int kFiles = 300;
+  fs::create_directories(dir / "src");
+  for (int round = 0; round < 6; ++round)
+    for (int i = 0; i < kFiles; ++i) Touch(dir / "src" / (std::to_string(round) + "-" + std::to_string(i)));
+  Watch watch(dir.path(), 1 << 20);
+  ASSERT_TRUE(watch.Issue());
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    const std::string folder = "new" + std::to_string(round);
+    fs::create_directory(dir / folder);
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string name = std::to_string(round) + "-" + std::to_string(i);
+      fs::rename(dir / "src" / name, dir / folder / name);
+    }
+    const std::string end = "end" + std::to_string(round);
+    Touch(dir / end);
+    std::vector<Change> all = watch.Until(WidePath(end.c_str()));
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string name = std::to_string(round) + "-" + std::to_string(i);
+      const std::wstring added = WidePath((folder + "/" + name).c_str());
+      EXPECT_EQ(std::count(all.begin(), all.end(), Change{FILE_ACTION_ADDED, added}), 1) << name;
+      EXPECT_TRUE(Has(all, FILE_ACTION_REMOVED, WidePath(("src/" + name).c_str()))) << name;
+    }
+  }
+}
+
 // An entry listed with its new folder, taken out of the tree and made again
 // under its name (a file become a folder) is reported again, with its contents.
 TEST(DirectoryChanges, AListedEntryMovedOutAndMadeAgainIsReportedAgain) {

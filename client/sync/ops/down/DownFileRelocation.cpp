@@ -14,11 +14,14 @@
 namespace DownOps {
 
 bool FileIsAnotherItems(const SyncFileData& row) {
-  std::vector<SyncFileData> siblings;
-  if (!SelectFilesByParentID(row.m_ParentID, siblings)) return false;
+  // The rows of the path, not of the whole folder: a burst of moves out of a
+  // large folder asks this once a file.
+  std::vector<SyncFileData> others;
+  if (!SelectFilesByPath(row.m_FilePath, others)) return false;
   juce::String md5;  // read only when another row claims the path
-  for (const SyncFileData& other : siblings) {
-    if (other.m_FileID == row.m_FileID || other.m_FilePath != row.m_FilePath) continue;
+  for (const SyncFileData& other : others) {
+    if (other.m_FileID == row.m_FileID || other.m_ParentID != row.m_ParentID || other.m_FilePath != row.m_FilePath)
+      continue;
     if (md5.isEmpty()) md5 = SyncHelper::GetFileMD5(row.m_FilePath);
     if (md5 != row.m_Md5 && md5 == other.m_Md5) return true;
   }

@@ -56,6 +56,11 @@ bool SelectFilesByParentID(juce::int64 id, std::vector<SyncFileData>& rows) {
   return context && context->m_pFileDBManager && context->m_pFileDBManager->SelectFilesByParentID(id, rows) == 0;
 }
 
+bool SelectFilesByPath(const juce::String& path, std::vector<SyncFileData>& rows) {
+  GlobalContext* context = GetGlobalContext();
+  return context && context->m_pFileDBManager && context->m_pFileDBManager->SelectFilesByPath(path, rows) == 0;
+}
+
 bool SelectFoldersByParentID(juce::int64 id, std::vector<SyncFolderData>& rows) {
   GlobalContext* context = GetGlobalContext();
   return context && context->m_pFolderDBManager &&

@@ -31,6 +31,7 @@ juce::String PlaceOnDisk(const juce::String& path);
 
 bool SelectFileByID(juce::int64 id, SyncFileData& row);
 bool SelectFilesByParentID(juce::int64 id, std::vector<SyncFileData>& rows);
+bool SelectFilesByPath(const juce::String& path, std::vector<SyncFileData>& rows);
 bool SelectFoldersByParentID(juce::int64 id, std::vector<SyncFolderData>& rows);
 
 // A service rename or move of a folder whose local source is gone (deleted

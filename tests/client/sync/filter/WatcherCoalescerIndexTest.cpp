@@ -9,6 +9,7 @@
 #include <fstream>
 #include <list>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,15 @@ class ReferenceCoalescer {
     using C = CWatcherCoalescer;
     std::vector<WatcherEvent> ready;
     auto i = m_pending.begin();
+    std::set<CString> newFolders;  // with the separator at the end
     while (i != m_pending.end()) {
-      for (auto j = std::next(i); j != m_pending.end();) {
+      // Whether the walk below reached the end: no partner, and the item stayed at its path.
+      bool unpaired = false;
+      for (auto j = std::next(i);;) {
+        if (j == m_pending.end()) {
+          unpaired = true;
+          break;
+        }
         // An added or changed item that is renamed away merges with nothing after that.
         const bool content = i->type == WATCHER_EVENT_ADDED || i->type == WATCHER_EVENT_MODIFIED;
         if (content && (j->type == WATCHER_EVENT_RENAMED || j->type == WATCHER_EVENT_MOVED) && j->otherPath == i->path)
@@ -69,6 +77,8 @@ class ReferenceCoalescer {
         if (contentChange && leaves && j->otherPath == i->path) break;
         ++j;
       }
+      if (unpaired && i->type == WATCHER_EVENT_ADDED && newFolders.count(C::ParentFolder(i->path)))
+        MergeWithLaterDeparture(i);
       if (i->type == WATCHER_EVENT_VOID) {
         i = m_pending.erase(i);
         continue;
@@ -81,6 +91,7 @@ class ReferenceCoalescer {
         auto next = std::next(i);
         CString folder = i->path;
         folder += Common::kPathSeparator;
+        newFolders.insert(folder);
         if (next == m_pending.end() || C::ParentFolder(next->path) != folder) {
           ready.push_back(*i);
           C::ExpandFolder(i->path, ready);
@@ -107,6 +118,24 @@ class ReferenceCoalescer {
   }
 
  private:
+  // A file in a folder added in this pass, and the first later removal of its
+  // name elsewhere, when no later addition has that name: one move.
+  void MergeWithLaterDeparture(std::list<WatcherEvent>::iterator added) {
+    const CString name = Common::GetFileNameFromPath(added->path);
+    auto removal = m_pending.end();
+    for (auto j = std::next(added); j != m_pending.end(); ++j) {
+      if (Common::GetFileNameFromPath(j->path) != name) continue;
+      if (j->type == WATCHER_EVENT_ADDED) return;
+      if (j->type == WATCHER_EVENT_REMOVED && removal == m_pending.end()) removal = j;
+    }
+    const DWORD attributes = GetFileAttributesW(added->path.GetString());
+    if (removal == m_pending.end() || attributes == INVALID_FILE_ATTRIBUTES || Common::IsDirectory(added->path))
+      return;
+    added->type = WATCHER_EVENT_MOVED;
+    added->otherPath = removal->path;
+    m_pending.erase(removal);
+  }
+
   bool ParentRemovalPending(std::list<WatcherEvent>::iterator self) {
     CString parent = CWatcherCoalescer::ParentFolder(self->path);
     if (parent.IsEmpty()) return false;
