@@ -639,13 +639,13 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
   if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
-      if (!RelocateKnownFile(message)) QueueFileAdd(n);
+      if (!RelocateKnownFile(message)) QueueNewItemAt(n, SyncHelper::PATH_FILE);
       return;
     }
     AddMessage(n, o, juce::String(), message.m_nType, 1);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     if (!IsKnownSource(o, 0)) {
-      QueueTreeAdd(n);
+      QueueNewItemAt(n, SyncHelper::PATH_FOLDER);
       return;
     }
     AddMessage(n, o, juce::String(), message.m_nType, 0);
@@ -665,7 +665,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
   if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
-      if (!RelocateKnownFile(message)) QueueFileAdd(n);
+      if (!RelocateKnownFile(message)) QueueNewItemAt(n, SyncHelper::PATH_FILE);
       return;
     }
     if (IsAnotherItemInStep(n, o)) {
@@ -762,6 +762,17 @@ void FileWatchMessageFilter::QueueFileAdd(const juce::String& path) {
     return;
   }
   AddMessage(path, path, SyncHelper::GetFileMD5(path), WATCHER_EVENT_ADDED, 1);
+}
+
+void FileWatchMessageFilter::QueueNewItemAt(const juce::String& path, int kind) {
+  if (kind == SyncHelper::PATH_FOLDER)
+    QueueTreeAdd(path);
+  else
+    QueueFileAdd(path);
+  // Sent as it stands now: the item renamed there may have been swapped for
+  // another since, and a removal among the reports behind this one is then
+  // of that earlier item.
+  NoteAdditionSent(path);
 }
 
 void FileWatchMessageFilter::QueueTreeAdd(const juce::String& top) { QueueTreeMove(top, juce::String()); }

@@ -199,6 +199,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // item still stands there is of an earlier one, already superseded.
   void NoteAdditionSent(const juce::String& path);
   bool IsRemovalOfEarlierItem(const juce::String& path);
+  // A rename or move whose source nothing knows: what stands at the target
+  // goes up as new, and is noted as an addition sent.
+  void QueueNewItemAt(const juce::String& path, int kind);
   // The kind of the item itself at path, never of one a link leads to.
   static int KindStandingAt(const juce::String& path);
 

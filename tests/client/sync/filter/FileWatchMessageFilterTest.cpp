@@ -715,6 +715,28 @@ TEST_F(FileWatchMessageFilterTest, AnItemRenamedThenSwappedForTheOtherKindLeaves
   EXPECT_EQ(tasks, expected) << testing::PrintToString(m_up.Tasks());
 }
 
+// A new file, never sent up, renamed and at once swapped at its new name for
+// a folder (or a new folder for a file): the rename is translated from the
+// item that stands there now, which goes up; the removal among its reports is
+// of the item before, and must not take the new one away.
+TEST_F(FileWatchMessageFilterTest, ANewItemRenamedThenSwappedForTheOtherKindGoesUpOnce) {
+  const juce::String b = Folder("b"), inner = Write("b/inner.txt", "inner"), q = Write("q", "file");
+  Deliver(RN, b, Local("x"));
+  Deliver(D, b);
+  Deliver(A, b);
+  Deliver(A, inner);
+  Deliver(RN, q, Local("p"));
+  Deliver(D, q);
+  Deliver(A, q);
+  TranslateAll();
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FOLDER_ADD, b, b, "", 0, 0, 0},
+      {UP_OP_FILE_ADD, inner, inner, SyncHelper::GetFileMD5(inner), 1, 0, 0},
+      {UP_OP_FILE_ADD, q, q, SyncHelper::GetFileMD5(q), 1, 0, 0},
+  };
+  EXPECT_EQ(DistinctTasks(), expected) << testing::PrintToString(m_up.Tasks());
+}
+
 // A folder renamed, and a folder in it renamed by the user a moment later:
 // the first rename's look inside finds the second one's new name, whose own
 // report is still queued. That report says it: sent from the look, the
