@@ -1450,3 +1450,34 @@ TEST_F(ConvergenceE2ETest, AFolderMovedRightAfterAFileOfItsNameInsideWasDeletedM
     if (item["id"].asInt64() == keep && item["status"].asInt() == 0) keptAt = item["path"].asString();
   EXPECT_TRUE(keptAt.ends_with("/x/inner/keep.txt")) << "the file's own id is at " << keptAt;
 }
+
+// While the program is not running, the user moves a folder into another one
+// and then renames a file in it; another device adds a file to the folder
+// meanwhile, so the service keeps the folder's old place. The renamed file
+// goes up as the move it was, keeping its id: sent as a new file, its content
+// would stand in both places.
+TEST_F(ConvergenceE2ETest, AFileRenamedInAFolderMovedWhileOffGoesUpAsAMove) {
+  const juce::int64 s = FolderInStep("S", "in.txt", "renamed later");
+  ASSERT_FALSE(HasFailure());
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(s) + "&name=other.txt", "moved along");
+  MakeServiceFolder("E");
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("S/other.txt") == "moved along" && fs::is_directory(m_rootPath / "E") && Settled(); }));
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "S" / "in.txt").string()), row));
+
+  StopEngine();
+  fs::rename(m_rootPath / "S", m_rootPath / "E" / "S");
+  fs::rename(m_rootPath / "E" / "S" / "in.txt", m_rootPath / "E" / "S" / "renamed.txt");
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(s) + "&name=new.txt", "added elsewhere");
+  RunWorkflow();
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return Settled() && local == ServerTree() &&
+           Contents(local) == std::vector<std::string>{"added elsewhere", "moved along", "renamed later"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  std::string renamedAt = "(gone)";
+  const Json::Value tree = Admin("tree?account=" + Account());
+  for (const Json::Value& item : tree["items"])
+    if (item["id"].asInt64() == row.m_FileID && item["status"].asInt() == 0) renamedAt = item["path"].asString();
+  EXPECT_TRUE(renamedAt.ends_with("/E/S/renamed.txt")) << "the file's own id is at " << renamedAt;
+}
