@@ -165,6 +165,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // waits for these moves). Files it does not know are added; without an old
   // place (QueueTreeAdd), every file is.
   void QueueTreeMove(const juce::String& top, const juce::String& oldTop);
+  // The place the rows know a subfolder of a moved folder by, given the
+  // folder's new place and old one.
+  juce::String OldPlaceOfSubfolder(const juce::String& sub, const juce::String& folder, const juce::String& oldFolder);
   // A file that moved under the same name may also have new content: the
   // move keeps the server's old content, so a change follows when the digest
   // differs from the one stored for the old path.

@@ -361,6 +361,26 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedInMovesTheFilesItHeldThenRemovesT
   EXPECT_EQ(tasks[4], (QueuedTask{UP_OP_FOLDER_DELETE, old, old, "", 0, 0, 0}));
 }
 
+// A folder moved to another parent and a folder in it renamed right after,
+// both reported before either is translated: the listing finds the new name,
+// and the files there still move from their rows' places. Nothing goes up as
+// new: beside their old selves, wherever the service keeps the old folder,
+// the files would stand twice.
+TEST_F(FileWatchMessageFilterTest, AFolderRenamedRightAfterItsFolderMovedMovesItsFiles) {
+  const juce::String moved = Folder("dest/moved"), deep = Write("dest/moved/Inner/deep.txt", "d");
+  const juce::String old = Local("src/moved");
+  SaveFolder(FolderRow(41, old + "/inner", 10));
+  SaveFile(FileRow(42, old + "/inner/deep.txt", 41, SyncHelper::GetFileMD5(deep)));
+  Deliver(MV, moved, old);
+  Deliver(RN, moved + "/Inner", moved + "/inner");
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FILE_MOVE && t.path == deep && t.srcPath == old + "/inner/deep.txt";
+  })) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
 TEST_F(FileWatchMessageFilterTest, AFileMovedUnderItsNameWithNewContentIsMovedThenChanged) {
   juce::String moved = Write("b/x.txt", "new content");
   SaveFile(FileRow(30, Local("a/x.txt"), 10, "0123"));
