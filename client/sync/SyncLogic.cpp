@@ -454,12 +454,15 @@ void SyncLogic::QueueWalkLeftovers(const WalkLeftovers& left) {
   for (size_t i = 0; i < left.added.size(); ++i)
     if (left.added[i].md5.isNotEmpty()) byKey.emplace(key(left.added[i]), i);
   std::vector<bool> moved(left.added.size(), false);
+  // Where the files of a gone folder were found: the folder's new place.
+  std::map<juce::String, juce::String> folderMoves;
   auto pair = [&](const WalkLeftovers::File& gone) {
     const auto match = gone.md5.isNotEmpty() ? byKey.find(key(gone)) : byKey.end();
     if (match == byKey.end()) return false;
     const WalkLeftovers::File& added = left.added[match->second];
     moved[match->second] = true;
     byKey.erase(match);
+    folderMoves[Common::String_GetParentPath(gone.path)] = Common::String_GetParentPath(added.path);
     WriteLog(KeyPoint, "SyncLogic::QueueWalkLeftovers",
              "Moved while the program was not running: " + gone.path + " -> " + added.path);
     filter->AddMessage(added.path, gone.path, {}, kFileMoved, 1);
@@ -469,7 +472,30 @@ void SyncLogic::QueueWalkLeftovers(const WalkLeftovers& left) {
     if (!pair(gone)) filter->AddMessage(gone.path, {}, {}, kFileDeleted, 1);
   // The files of a folder moved away keep their ids on the service when they
   // go up as moves into the folder's new place; the rest go with the folder.
-  for (const auto& gone : left.inGoneFolders) pair(gone);
+  std::vector<const WalkLeftovers::File*> unpaired;
+  for (const auto& gone : left.inGoneFolders)
+    if (!pair(gone)) unpaired.push_back(&gone);
+  // One renamed in the folder after the move is found by its content alone,
+  // in the place where the rest of its folder went: sent as a new file, its
+  // content would stand in both places wherever the service keeps the old
+  // folder. It goes up as a move under its old name, then its rename; not
+  // while another file holds that name there.
+  for (const WalkLeftovers::File* gone : unpaired) {
+    const auto to = folderMoves.find(Common::String_GetParentPath(gone->path));
+    if (to == folderMoves.end() || gone->md5.isEmpty()) continue;
+    const juce::String between = juce::File(to->second).getChildFile(Common::String_GetFileName(gone->path)).getFullPathName();
+    if (juce::File(between).exists()) continue;
+    for (size_t i = 0; i < left.added.size(); ++i) {
+      if (moved[i] || left.added[i].md5 != gone->md5 || Common::String_GetParentPath(left.added[i].path) != to->second)
+        continue;
+      moved[i] = true;
+      WriteLog(KeyPoint, "SyncLogic::QueueWalkLeftovers",
+               "Moved and renamed while the program was not running: " + gone->path + " -> " + left.added[i].path);
+      filter->AddMessage(between, gone->path, {}, kFileMoved, 1);
+      filter->AddMessage(left.added[i].path, between, {}, kFileRenamed, 1);
+      break;
+    }
+  }
   for (size_t i = 0; i < left.added.size(); ++i)
     if (!moved[i]) filter->AddMessage(left.added[i].path, {}, left.added[i].md5, kFileAdded, 1);
   // After the moves: deleted first, the folder would take its files along on

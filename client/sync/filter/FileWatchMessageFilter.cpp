@@ -680,13 +680,13 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
   if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
-      if (!RelocateKnownFile(message)) QueueFileAdd(n);
+      if (!RelocateKnownFile(message)) QueueNewItemAt(n, SyncHelper::PATH_FILE);
       return;
     }
     AddMessage(n, o, juce::String(), message.m_nType, 1);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     if (!IsKnownSource(o, 0)) {
-      QueueTreeAdd(n);
+      QueueNewItemAt(n, SyncHelper::PATH_FOLDER);
       return;
     }
     AddMessage(n, o, juce::String(), message.m_nType, 0);
@@ -706,7 +706,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
   if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
-      if (!RelocateKnownFile(message)) QueueFileAdd(n);
+      if (!RelocateKnownFile(message)) QueueNewItemAt(n, SyncHelper::PATH_FILE);
       return;
     }
     if (IsAnotherItemInStep(n, o)) {
@@ -805,19 +805,31 @@ void FileWatchMessageFilter::QueueFileAdd(const juce::String& path) {
   AddMessage(path, path, SyncHelper::GetFileMD5(path), WATCHER_EVENT_ADDED, 1);
 }
 
+void FileWatchMessageFilter::QueueNewItemAt(const juce::String& path, int kind) {
+  if (kind == SyncHelper::PATH_FOLDER)
+    QueueTreeAdd(path);
+  else
+    QueueFileAdd(path);
+  // Sent as it stands now: the item renamed there may have been swapped for
+  // another since, and a removal among the reports behind this one is then
+  // of that earlier item.
+  NoteAdditionSent(path);
+}
+
 void FileWatchMessageFilter::QueueTreeAdd(const juce::String& top) { QueueTreeMove(top, juce::String()); }
 
 void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::String& oldTop) {
-  std::deque<juce::String> folders{top};
+  // Each folder with the place its rows know it by (none for a new tree).
+  std::deque<std::pair<juce::String, juce::String>> folders{{top, oldTop}};
   while (!folders.empty()) {
-    const juce::String folder = folders.front();
+    const auto [folder, oldFolder] = folders.front();
     folders.pop_front();
     AddMessage(folder, folder, juce::String(), WATCHER_EVENT_ADDED, 0);
     std::vector<juce::String> subfolders, files;
     LocalPathGuard::ListFolder(folder, subfolders, files);  // links are neither
     for (const juce::String& path : files) {
       if (SyncHelper::IsIgnoredFileName(Common::String_GetFileName(path).toLowerCase())) continue;
-      const juce::String old = oldTop.isEmpty() ? juce::String() : ReplacePrefix(path, top, oldTop);
+      const juce::String old = oldFolder.isEmpty() ? juce::String() : ReplacePrefix(path, folder, oldFolder);
       if (old.isEmpty() || !SyncFileDataManager::IsFileInDB(old)) {
         AddMessage(path, path, SyncHelper::GetFileMD5(path), WATCHER_EVENT_ADDED, 1);
         continue;
@@ -825,8 +837,33 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       AddMessage(path, old, juce::String(), WATCHER_EVENT_MOVED, 1);
       QueueContentChangeAfterMove(path, old);
     }
-    for (const juce::String& sub : subfolders) folders.push_back(sub);
+    for (const juce::String& sub : subfolders)
+      folders.emplace_back(sub, oldFolder.isEmpty() ? juce::String() : OldPlaceOfSubfolder(sub, folder, oldFolder));
   }
+}
+
+juce::String FileWatchMessageFilter::OldPlaceOfSubfolder(const juce::String& sub, const juce::String& folder,
+                                                         const juce::String& oldFolder) {
+  const juce::String old = ReplacePrefix(sub, folder, oldFolder);
+  if (SyncFileDataManager::IsFolderInDB(old)) return old;
+  // Renamed right after the move, with the rename's report still queued:
+  // the listing finds the new name, and the rows know the old one. The
+  // rename is carried here, its files moved from their rows' places; left
+  // queued, it would find its source unknown and send the files up anew,
+  // beside their old selves wherever the service keeps the old folder.
+  const juce::ScopedLock guard(m_lock);
+  for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
+    const FileWatchMessage& queued = **it;
+    if (queued.m_nType != WATCHER_EVENT_RENAMED || queued.m_sPath != sub ||
+        Common::String_GetParentPath(queued.m_sSrcPath) != folder)
+      continue;
+    const juce::String renamed = ReplacePrefix(queued.m_sSrcPath, folder, oldFolder);
+    if (!SyncFileDataManager::IsFolderInDB(renamed)) break;
+    Log(KeyPoint, "OldPlaceOfSubfolder", "Renamed right after its folder moved, from " + queued.m_sSrcPath);
+    m_messages.erase(it);
+    return renamed;
+  }
+  return old;
 }
 
 void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& folder, const juce::String& oldFolder) {

@@ -170,6 +170,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // waits for these moves). Files it does not know are added; without an old
   // place (QueueTreeAdd), every file is.
   void QueueTreeMove(const juce::String& top, const juce::String& oldTop);
+  // The place the rows know a subfolder of a moved folder by, given the
+  // folder's new place and old one.
+  juce::String OldPlaceOfSubfolder(const juce::String& sub, const juce::String& folder, const juce::String& oldFolder);
   // A file that moved under the same name may also have new content: the
   // move keeps the server's old content, so a change follows when the digest
   // differs from the one stored for the old path.
@@ -210,6 +213,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // stands (nothing there, another kind, or a rename onto the path queued
   // or a report of the path still held back by the watcher).
   bool FileStandsAgain(const juce::String& path);
+  // A rename or move whose source nothing knows: what stands at the target
+  // goes up as new, and is noted as an addition sent.
+  void QueueNewItemAt(const juce::String& path, int kind);
   // The kind of the item itself at path, never of one a link leads to.
   static int KindStandingAt(const juce::String& path);
 

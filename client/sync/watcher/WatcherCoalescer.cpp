@@ -323,9 +323,15 @@ void MergeWithPartner(Index& list, DiskLooks& disk, size_t i, const NewFolders& 
       }
       break;
     }
-    case WATCHER_EVENT_REMOVED:
-      j = Earlier(list.FirstAfter(Index::kAddedByName, Index::One(list.NameOf(i)), i),
-                  list.FirstAfter(Index::kRemovedThenAddedSameName, path, i));
+    case WATCHER_EVENT_REMOVED: {
+      const Index::Term name = Index::One(list.NameOf(i));
+      size_t arrival = list.FirstAfter(Index::kAddedByName, name, i);
+      // A move is reported as its removal followed at once by its arrival: an
+      // item of this name removed in between is the one that arrived (a
+      // folder moved after a file of its name inside it was deleted, say),
+      // and this removal stays one.
+      if (list.FirstAfter(Index::kRemovedByName, name, i) < arrival) arrival = Index::kNone;
+      j = Earlier(arrival, list.FirstAfter(Index::kRemovedThenAddedSameName, path, i));
       // A folder made where something was removed is no change of what was
       // there (a folder has no content to change): the removal stays one, of
       // a file or of a folder with all it held, and the folder an addition.
@@ -333,6 +339,7 @@ void MergeWithPartner(Index& list, DiskLooks& disk, size_t i, const NewFolders& 
           IsFolder(disk.Get(list, j)))
         return;
       break;
+    }
     case WATCHER_EVENT_MODIFIED: {
       j = list.FirstAfter(Index::kRemovedByPath, path, i);
       const size_t end = untilItLeaves(j);
@@ -366,8 +373,14 @@ bool ParentRemovalPending(const Index& list, size_t i) {
   CString spare;
   std::wstring_view parent = FileDirView(list.At(i).path, spare);
   if (parent.empty() || parent.back() != Common::kPathSeparator) return false;
-  Index::TextId folder = list.Find(parent.substr(0, parent.size() - 1));
-  return folder != Index::kUnknownText && list.Has(Index::kRemovedByPath, Index::One(folder), i);
+  const std::wstring_view folderPath = parent.substr(0, parent.size() - 1);
+  Index::TextId folder = list.Find(folderPath);
+  if (folder == Index::kUnknownText || !list.Has(Index::kRemovedByPath, Index::One(folder), i)) return false;
+  // A folder of that name arriving elsewhere may be the folder moving there:
+  // what was removed inside it before it left is then a removal of its own.
+  const size_t cut = folderPath.rfind(Common::kPathSeparator);
+  Index::TextId name = list.Find(cut == std::wstring_view::npos ? folderPath : folderPath.substr(cut + 1));
+  return name == Index::kUnknownText || !list.Has(Index::kAddedByName, Index::One(name), i);
 }
 
 // Whether the record after i is a change inside the folder at i's path.

@@ -1429,3 +1429,65 @@ TEST_F(ConvergenceE2ETest, ARemovalReportedForAFileStillThereAsSyncedDeletesNoth
 }
 
 }  // namespace
+
+// The user deletes a file inside a folder of the file's own name, then moves
+// the folder into another one at once: the watcher reports two removals of
+// that name and one arrival. The folder's files go up as the moves they were,
+// keeping their ids on the service (new copies of them would double any file
+// another device moved out meanwhile), and the file stays deleted.
+TEST_F(ConvergenceE2ETest, AFolderMovedRightAfterAFileOfItsNameInsideWasDeletedMovesItsFiles) {
+  const juce::int64 inner = FolderInStep("inner", "inner", "of the folder's name");
+  ASSERT_FALSE(HasFailure());
+  const juce::int64 keep =
+      Admin("put?account=" + Account() + "&parentId=" + std::to_string(inner) + "&name=keep.txt", "kept")["file"]["id"]
+          .asInt64();
+  MakeServiceFolder("x");
+  ASSERT_TRUE(WaitUntil([&] {
+    auto held = [&](const fs::path& path) {
+      return logic->GetFileSystemWatcher()->HasPendingChange(Common::String_To_CString(juce::String(path.string())));
+    };
+    return LocalContent("inner/keep.txt") == "kept" && fs::is_directory(m_rootPath / "x") &&
+           !held(m_rootPath / "inner" / "keep.txt") && !held(m_rootPath / "x") && Settled();
+  }));
+  fs::rename(m_rootPath / "inner" / "inner", m_dir.path() / "taken away");
+  fs::rename(m_rootPath / "inner", m_rootPath / "x" / "inner");
+  const std::vector<std::string> expected = {"x/", "x/inner/", "x/inner/keep.txt=kept"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  std::string keptAt = "(gone)";
+  const Json::Value tree = Admin("tree?account=" + Account());
+  for (const Json::Value& item : tree["items"])
+    if (item["id"].asInt64() == keep && item["status"].asInt() == 0) keptAt = item["path"].asString();
+  EXPECT_TRUE(keptAt.ends_with("/x/inner/keep.txt")) << "the file's own id is at " << keptAt;
+}
+
+// While the program is not running, the user moves a folder into another one
+// and then renames a file in it; another device adds a file to the folder
+// meanwhile, so the service keeps the folder's old place. The renamed file
+// goes up as the move it was, keeping its id: sent as a new file, its content
+// would stand in both places.
+TEST_F(ConvergenceE2ETest, AFileRenamedInAFolderMovedWhileOffGoesUpAsAMove) {
+  const juce::int64 s = FolderInStep("S", "in.txt", "renamed later");
+  ASSERT_FALSE(HasFailure());
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(s) + "&name=other.txt", "moved along");
+  MakeServiceFolder("E");
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("S/other.txt") == "moved along" && fs::is_directory(m_rootPath / "E") && Settled(); }));
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "S" / "in.txt").string()), row));
+
+  StopEngine();
+  fs::rename(m_rootPath / "S", m_rootPath / "E" / "S");
+  fs::rename(m_rootPath / "E" / "S" / "in.txt", m_rootPath / "E" / "S" / "renamed.txt");
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(s) + "&name=new.txt", "added elsewhere");
+  RunWorkflow();
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return Settled() && local == ServerTree() &&
+           Contents(local) == std::vector<std::string>{"added elsewhere", "moved along", "renamed later"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  std::string renamedAt = "(gone)";
+  const Json::Value tree = Admin("tree?account=" + Account());
+  for (const Json::Value& item : tree["items"])
+    if (item["id"].asInt64() == row.m_FileID && item["status"].asInt() == 0) renamedAt = item["path"].asString();
+  EXPECT_TRUE(renamedAt.ends_with("/E/S/renamed.txt")) << "the file's own id is at " << renamedAt;
+}

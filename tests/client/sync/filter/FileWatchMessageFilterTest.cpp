@@ -393,6 +393,26 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedInMovesTheFilesItHeldThenRemovesT
   EXPECT_EQ(tasks[4], (QueuedTask{UP_OP_FOLDER_DELETE, old, old, "", 0, 0, 0}));
 }
 
+// A folder moved to another parent and a folder in it renamed right after,
+// both reported before either is translated: the listing finds the new name,
+// and the files there still move from their rows' places. Nothing goes up as
+// new: beside their old selves, wherever the service keeps the old folder,
+// the files would stand twice.
+TEST_F(FileWatchMessageFilterTest, AFolderRenamedRightAfterItsFolderMovedMovesItsFiles) {
+  const juce::String moved = Folder("dest/moved"), deep = Write("dest/moved/Inner/deep.txt", "d");
+  const juce::String old = Local("src/moved");
+  SaveFolder(FolderRow(41, old + "/inner", 10));
+  SaveFile(FileRow(42, old + "/inner/deep.txt", 41, SyncHelper::GetFileMD5(deep)));
+  Deliver(MV, moved, old);
+  Deliver(RN, moved + "/Inner", moved + "/inner");
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FILE_MOVE && t.path == deep && t.srcPath == old + "/inner/deep.txt";
+  })) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
 TEST_F(FileWatchMessageFilterTest, AFileMovedUnderItsNameWithNewContentIsMovedThenChanged) {
   juce::String moved = Write("b/x.txt", "new content");
   SaveFile(FileRow(30, Local("a/x.txt"), 10, "0123"));
@@ -797,30 +817,40 @@ TEST_F(FileWatchMessageFilterTest, ARenamedFoldersSourceIsNotTheFileQueuedSinceA
 }
 
 // An item renamed and at once swapped, at its new name, for the other kind:
-// the renamed item is gone, so its old name leaves the service; the new item
-// is added, and the removal among its reports is not its own.
+// the item standing there now is added, and the removal among its reports is
+// not its own. A renamed item the service knows leaves it under its old name;
+// a new one, never sent up, leaves nothing to remove.
 TEST_F(FileWatchMessageFilterTest, AnItemRenamedThenSwappedForTheOtherKindLeavesItsOldName) {
-  SaveFile(FileRow(70, Local("a.txt"), 1, "0123"));
-  SaveFolder(FolderRow(71, Local("p"), 1));
-  const juce::String b = Folder("b"), q = Write("q", "file");
-  const juce::String inner = Write("b/inner.txt", "inner");
-  Deliver(RN, b, Local("a.txt"));
-  Deliver(D, b);
-  Deliver(A, b);
-  Deliver(A, inner);
-  Deliver(RN, q, Local("p"));
-  Deliver(D, q);
-  Deliver(A, q);
-  TranslateAll();
-  const std::vector<QueuedTask> tasks = DistinctTasks();
-  const std::vector<QueuedTask> expected = {
-      {UP_OP_FILE_DELETE, Local("a.txt"), Local("a.txt"), "", 1, 70, 70},
-      {UP_OP_FOLDER_ADD, b, b, "", 0, 0, 0},
-      {UP_OP_FILE_ADD, inner, inner, SyncHelper::GetFileMD5(inner), 1, 0, 0},
-      {UP_OP_FOLDER_DELETE, Local("p"), Local("p"), "", 0, 71, 71},
-      {UP_OP_FILE_ADD, q, q, SyncHelper::GetFileMD5(q), 1, 0, 0},
-  };
-  EXPECT_EQ(tasks, expected) << testing::PrintToString(m_up.Tasks());
+  for (const bool synced : {true, false}) {
+    SCOPED_TRACE(synced ? "synced items" : "new items");
+    const std::string tag = synced ? "1" : "2";
+    const juce::String a = Local("a" + tag + ".txt"), p = Local("p" + tag);
+    if (synced) {
+      SaveFile(FileRow(70, a, 1, "0123"));
+      SaveFolder(FolderRow(71, p, 1));
+    }
+    const juce::String b = Folder("b" + tag), q = Write("q" + tag, "file");
+    const juce::String inner = Write("b" + tag + "/inner.txt", "inner");
+    m_up.Forget();
+    Deliver(RN, b, a);
+    Deliver(D, b);
+    Deliver(A, b);
+    Deliver(A, inner);
+    Deliver(RN, q, p);
+    Deliver(D, q);
+    Deliver(A, q);
+    TranslateAll();
+    std::vector<QueuedTask> expected = {
+        {UP_OP_FOLDER_ADD, b, b, "", 0, 0, 0},
+        {UP_OP_FILE_ADD, inner, inner, SyncHelper::GetFileMD5(inner), 1, 0, 0},
+        {UP_OP_FILE_ADD, q, q, SyncHelper::GetFileMD5(q), 1, 0, 0},
+    };
+    if (synced) {
+      expected.insert(expected.begin(), {UP_OP_FILE_DELETE, a, a, "", 1, 70, 70});
+      expected.insert(expected.begin() + 3, {UP_OP_FOLDER_DELETE, p, p, "", 0, 71, 71});
+    }
+    EXPECT_EQ(DistinctTasks(), expected) << testing::PrintToString(m_up.Tasks());
+  }
 }
 
 // A folder renamed, and a folder in it renamed by the user a moment later:

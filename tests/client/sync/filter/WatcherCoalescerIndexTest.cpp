@@ -42,10 +42,17 @@ class ReferenceCoalescer {
     while (i != m_pending.end()) {
       // Whether the walk below reached the end: no partner, and the item stayed at its path.
       bool unpaired = false;
+      // A removal of the same name came between: an arrival of that name is that item's.
+      bool otherLeft = false;
       for (auto j = std::next(i);;) {
         if (j == m_pending.end()) {
           unpaired = true;
           break;
+        }
+        if (i->type == WATCHER_EVENT_REMOVED && j->type == WATCHER_EVENT_REMOVED && SameName(*i, *j)) otherLeft = true;
+        if (otherLeft && j->type == WATCHER_EVENT_ADDED) {
+          ++j;
+          continue;
         }
         // An added or changed item that is renamed away merges with nothing after that.
         const bool content = i->type == WATCHER_EVENT_ADDED || i->type == WATCHER_EVENT_MODIFIED;
@@ -143,9 +150,16 @@ class ReferenceCoalescer {
       if (p == self || p->type != WATCHER_EVENT_REMOVED) continue;
       CString folder = p->path;
       folder += Common::kPathSeparator;
-      if (folder == parent) return true;
+      if (folder != parent) continue;
+      // Unless a folder of its name arrives elsewhere: it may have moved there.
+      for (const WatcherEvent& e : m_pending)
+        if (&e != &*self && e.type == WATCHER_EVENT_ADDED && SameName(e, *p)) return false;
+      return true;
     }
     return false;
+  }
+  static bool SameName(const WatcherEvent& a, const WatcherEvent& b) {
+    return Common::GetFileNameFromPath(a.path) == Common::GetFileNameFromPath(b.path);
   }
 
   std::list<WatcherEvent> m_pending;

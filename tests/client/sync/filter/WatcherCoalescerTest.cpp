@@ -144,6 +144,14 @@ TEST_F(WatcherCoalescerTest, OnePassMergesRelatedChanges) {
        {},
        {{D, "f/one", ""}, {D, "f/two", ""}, {D, "f", ""}},
        {{D, "f", ""}}},
+      {"a folder moved after a file of its name inside it was removed is a move, and the removal stays",
+       {"x/inner/a.txt"},
+       {{D, "inner/inner", ""}, {D, "inner", ""}, {A, "x/inner", ""}},
+       {{D, "inner/inner", ""}, {MV, "x/inner", "inner"}}},
+      {"an item removed before another of its name moves stays removed",
+       {"b/y.txt"},
+       {{D, "a/y.txt", ""}, {D, "c/y.txt", ""}, {A, "b/y.txt", ""}},
+       {{D, "a/y.txt", ""}, {MV, "b/y.txt", "c/y.txt"}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
