@@ -399,6 +399,28 @@ TEST_F(ConvergenceE2ETest, AFolderRenamedElsewhereOntoANameAFolderRenamedHereToo
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// The user moves a file out of the folder R while another device moves R
+// into S, and the user's move waits to go up. R's move here leaves the file
+// to that move, which goes up as a move of the file: one file, where the
+// user put it, and no second one in S/R.
+TEST_F(ConvergenceE2ETest, AFileMovedOutOfAFolderAnotherDeviceMovedStaysOneFile) {
+  const juce::int64 r = FolderInStep("R", "f.txt", "in R");
+  const juce::int64 s = MakeServiceFolder("S");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "S") && Settled(); }));
+  ASSERT_NO_FATAL_FAILURE(HoldFileChanges());
+  fs::rename(m_rootPath / "R" / "f.txt", m_rootPath / "f.txt");
+  ASSERT_TRUE(WaitUntil([&] { return UpQueued(UP_OP_FILE_MOVE); }))
+      << ::testing::PrintToString(controllertest::UpQueue(*logic));
+  Admin("move?account=" + Account() + "&id=" + std::to_string(r) + "&parentId=" + std::to_string(s));
+  ASSERT_TRUE(WaitUntil([&] {
+    return fs::is_directory(m_rootPath / "S" / "R") && logic->GetDownTaskManager()->AreQueuesEmpty();
+  }));
+  ReleaseUploads();
+  const std::vector<std::string> expected = {"S/", "S/R/", "f.txt=in R", "held/"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // The user swaps an empty file for a folder of its name: the pull that then
 // lists the file's deletion leaves the folder alone (whose unreadable content
 // looks empty too) and the engine comes to rest.
