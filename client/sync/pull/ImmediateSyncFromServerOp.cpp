@@ -15,6 +15,7 @@
 #include "client/sync/status/SyncStatusTracker.h"
 #include "client/sync/tasks/DownSyncTask.h"
 #include "client/sync/tasks/PendingVersionList.h"
+#include "client/sync/tasks/SyncDownTaskManager.h"
 #include "common/PathText.h"
 #include "win32/Windows.h"
 
@@ -258,6 +259,9 @@ void ImmediateSyncFromServerOp::AnalyseFiles(const DirContent& dir) {
     DeleteLocalIfUnchanged(DownOps::PlaceOnDisk(row.m_FilePath), row.m_Md5,
                            "sFileMD5 ==dbFileIt->m_sMD5, Delete File failed, path is ");
     SyncFileDataManager::DeleteFileByID(row.m_FileID);
+    // Gone from the whole service: a change of it listed before, still
+    // queued, would make it again here with no row to stop it.
+    if (!m_listedFiles.count(row.m_FileID) && m_pDownManager) m_pDownManager->DropTasksOfGone(true, row.m_FileID);
   }
 }
 

@@ -444,14 +444,22 @@ void SyncDownTaskManager::DropQueued() {
 }
 
 void SyncDownTaskManager::DropTasksOfDeleted(bool isFile, juce::int64 id, const juce::String& version) {
+  DropWaitingTasks(isFile, id, &version, "A change listed before this computer deleted the item is dropped, id is ");
+}
+
+void SyncDownTaskManager::DropTasksOfGone(bool isFile, juce::int64 id) {
+  DropWaitingTasks(isFile, id, nullptr, "A change listed before the item left the service is dropped, id is ");
+}
+
+void SyncDownTaskManager::DropWaitingTasks(bool isFile, juce::int64 id, const juce::String* upToVersion, const char* why) {
   const juce::ScopedLock hold(m_queueLock);
   for (auto* queue : {&m_normal, &m_waitAndRetry})
     for (size_t i = queue->size(); i > 0; --i) {
       DownSyncTask* task = (*queue)[i - 1];
       if (task->m_bRunning.load() || (task->m_bIsFile != 0) != isFile || task->GetRecordID() != id ||
-          SyncHelper::CompareVersionValue(task->GetVersion(), version) > 0)
+          (upToVersion && SyncHelper::CompareVersionValue(task->GetVersion(), *upToVersion) > 0))
         continue;
-      WriteMessageLog(KeyPoint, "A change listed before this computer deleted the item is dropped, id is " + juce::String(id));
+      WriteMessageLog(KeyPoint, why + juce::String(id));
       VersionDone(*task);
       RemoveLocked(*queue, i - 1);
     }

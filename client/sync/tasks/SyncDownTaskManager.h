@@ -72,6 +72,10 @@ class SyncDownTaskManager {
   // its waiting tasks listed at that version or before would make it again
   // here. Those of a later version (a change made elsewhere) stay.
   void DropTasksOfDeleted(bool isFile, juce::int64 id, const juce::String& version);
+  // An item a full pull no longer finds anywhere on the service: each of its
+  // waiting tasks was listed before it went, and would make it again here
+  // (an empty file's download asks the service nothing).
+  void DropTasksOfGone(bool isFile, juce::int64 id);
   void RemoveHead(int queue);
   bool AreQueuesEmpty();
   // Whether either queue holds a later version of the task's item.
@@ -110,6 +114,9 @@ class SyncDownTaskManager {
   // Under the queue lock: out of its queue and freed (or only taken out when
   // it runs).
   void RemoveLocked(std::vector<DownSyncTask*>& queue, size_t index);
+  // The item's tasks that do not run yet leave the queues, each with the line
+  // why and the id; with a version, only those listed at it or before.
+  void DropWaitingTasks(bool isFile, juce::int64 id, const juce::String* upToVersion, const char* why);
   void ReleaseTask(DownSyncTask* task);
   void VersionDone(DownSyncTask& task);
   void VersionDropped(DownSyncTask& task);

@@ -199,12 +199,20 @@ void DownSyncMoveFolderOp::MoveFolderFiles(const SyncFolderData& folder, const j
   DownOps::SelectFilesByParentID(folder.m_FolderID, rows);
   const juce::String oldFolder = DownOps::WithSeparator(oldFolderPath);
   const juce::String newFolder = DownOps::WithSeparator(folder.m_FolderPath);
-  // Every row is settled: moved, copied, handed to the registry or
-  // downloaded again.
+  const auto pending = GetSyncEngineLinks().isPathPending;
+  // Every row is settled: moved, copied, handed to the registry, downloaded
+  // again, or left to the user's change of it on its way.
   for (SyncFileData row : rows) {
     const juce::String oldPath = oldFolder + row.m_FileName;
     const juce::String newPath = newFolder + row.m_FileName;
     auto own = m_sourceFiles.find(oldPath);
+    // The user moved, renamed or deleted the file out of the folder, and that
+    // change still has to go up: it finds the file's row at the old path and
+    // goes up for this file. Brought here again, the file would stand twice.
+    if (own == m_sourceFiles.end() && pending && pending(oldPath)) {
+      WriteMessageLog(KeyPoint, "A change of the file is on its way, it is not brought into the moved folder: " + oldPath);
+      continue;
+    }
     if (own != m_sourceFiles.end() && own->second == row.m_Md5) {
       DownOps::Ignore(oldPath, newPath, DownOps::IGNORE_MOVE);
       if (SyncHelper::MoveWithoutReplace(oldPath, newPath)) {

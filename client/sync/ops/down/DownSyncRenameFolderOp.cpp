@@ -46,6 +46,7 @@ int DownSyncRenameFolderOp::Execute_SyncOperation() {
   DownOps::Unignore(m_sOldPath, m_sDownloadFilePath, DownOps::IGNORE_RENAME);
   if (NewNameHeldByAnother(*task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (TakeFolderOfNewName()) return SYNC_RESULT_SUCCESS;
+  if (NewNameTakenByAChangeOnItsWay(*task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   WriteMessageLog(ErrorLog, "Down Rename Failed, SrcPath is " + m_sOldPath + ", TagertPath is " + m_sDownloadFilePath);
   return SYNC_RESULT_CANCEL;
 }
@@ -65,6 +66,22 @@ bool DownSyncRenameFolderOp::NewNameHeldByAnother(DownSyncTask& task) {
       juce::File(m_sDownloadFilePath).getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*") != 0;
   if (!anotherRow && !(holdsItems && pending && pending(m_sDownloadFilePath))) return false;
   return WaitForName(&task, "another folder still stands at ", m_sDownloadFilePath);
+}
+
+bool DownSyncRenameFolderOp::NewNameTakenByAChangeOnItsWay(DownSyncTask& task) {
+  // An item of the user's stands at the new name, and this folder holds
+  // items, so the two cannot become one here: most often another folder the
+  // user renamed to that name, whose report or upload is still on its way.
+  // That change goes up first (the service gives the other folder another
+  // name, or takes a new one into this folder) and frees the name here.
+  // Dropped, this rename would not come again: the folder would keep its old
+  // name here for good. The first wait gives the watcher time to read the
+  // report; then the rename waits as long as the change is queued.
+  if (!juce::File(m_sDownloadFilePath).exists()) return false;
+  const auto pending = GetSyncEngineLinks().isPathPending;
+  if (task.m_nNameWaits > 0 && !(pending && pending(m_sDownloadFilePath))) return false;
+  WaitForQueuedChange(&task, "a change of the item at the new name is on its way: ", m_sDownloadFilePath);
+  return true;
 }
 
 bool DownSyncRenameFolderOp::TakeFolderOfNewName() {

@@ -17,6 +17,9 @@ class DownSyncRenameFolderOp : public SyncDownFolderBaseOperation {
   // Another folder holds the new name (its row, or its change still on its
   // way): the task waits for it, a few times; false once the waits are spent.
   bool NewNameHeldByAnother(DownSyncTask& task);
+  // The user's item at the new name has a change on its way (or may have,
+  // its report not read yet): the task waits for it; false when it has none.
+  bool NewNameTakenByAChangeOnItsWay(DownSyncTask& task);
   // The empty old folder removed in favour of the user's folder of the new
   // name; false when either is not so.
   bool TakeFolderOfNewName();

@@ -372,6 +372,55 @@ TEST_F(ConvergenceE2ETest, AFolderRenamedElsewhereOntoANameTheUserJustMadeBecome
   EXPECT_EQ(ServerTree(), std::vector<std::string>{"Q/"});
 }
 
+// The user renames the folder N to M while another device renames P, which
+// holds a file, to M too, and the user's rename waits to go up. P's rename
+// waits for the name here; the service gives the user's folder another name,
+// and P's rename then comes down as well.
+TEST_F(ConvergenceE2ETest, AFolderRenamedElsewhereOntoANameAFolderRenamedHereTookComesDownAfterIt) {
+  const juce::int64 p = FolderInStep("P", "f.txt", "in P");
+  MakeServiceFolder("N");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "N") && Settled(); }));
+  ASSERT_NO_FATAL_FAILURE(HoldFileChanges());
+  fs::rename(m_rootPath / "N", m_rootPath / "M");
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto queue = controllertest::UpQueue(*logic);
+    return std::find(queue.begin(), queue.end(), std::to_string(UP_OP_FOLDER_RENAME) + " " + (m_rootPath / "M").string()) !=
+           queue.end();
+  })) << ::testing::PrintToString(controllertest::UpQueue(*logic));
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(p) + "&name=M");
+  // Tried once and waiting for the name.
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto waiting = logic->GetDownTaskManager()->DescribeQueue(DOWN_QUEUE_WAIT_AND_RETRY);
+    return std::find(waiting.begin(), waiting.end(), std::make_pair(int{DOWN_OP_FOLDER_RENAME}, p)) != waiting.end();
+  }));
+  ReleaseUploads();
+  const std::vector<std::string> expected = {"M (1)/", "M/", "M/f.txt=in P", "held/"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
+// The user moves a file out of the folder R while another device moves R
+// into S, and the user's move waits to go up. R's move here leaves the file
+// to that move, which goes up as a move of the file: one file, where the
+// user put it, and no second one in S/R.
+TEST_F(ConvergenceE2ETest, AFileMovedOutOfAFolderAnotherDeviceMovedStaysOneFile) {
+  const juce::int64 r = FolderInStep("R", "f.txt", "in R");
+  const juce::int64 s = MakeServiceFolder("S");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "S") && Settled(); }));
+  ASSERT_NO_FATAL_FAILURE(HoldFileChanges());
+  fs::rename(m_rootPath / "R" / "f.txt", m_rootPath / "f.txt");
+  ASSERT_TRUE(WaitUntil([&] { return UpQueued(UP_OP_FILE_MOVE); }))
+      << ::testing::PrintToString(controllertest::UpQueue(*logic));
+  Admin("move?account=" + Account() + "&id=" + std::to_string(r) + "&parentId=" + std::to_string(s));
+  ASSERT_TRUE(WaitUntil([&] {
+    return fs::is_directory(m_rootPath / "S" / "R") && logic->GetDownTaskManager()->AreQueuesEmpty();
+  }));
+  ReleaseUploads();
+  const std::vector<std::string> expected = {"S/", "S/R/", "f.txt=in R", "held/"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // The user swaps an empty file for a folder of its name: the pull that then
 // lists the file's deletion leaves the folder alone (whose unreadable content
 // looks empty too) and the engine comes to rest.
