@@ -335,7 +335,9 @@ void SyncUpTaskManager::RepathUnder(const juce::String& oldFolder, const juce::S
           // for its item where nothing is any more and be dropped.
           if (IsTransfer(task->m_nOp)) {
             if (atOrUnder(task->m_sPath)) again.push_back(Rebase(task->m_sPath, oldFolder, newFolder));
-          } else if (atOrUnder(task->m_sPath) || atOrUnder(task->m_sSrcPath)) {
+          } else if (Under(oldFolder, task->m_sPath) || Under(oldFolder, task->m_sSrcPath)) {
+            // (A folder's own operation that renames it moves its queue
+            // itself; its task keeps the paths the operation reports by.)
             task->m_repathsAfterRun.emplace_back(oldFolder, newFolder);
           }
           continue;
@@ -356,6 +358,8 @@ void SyncUpTaskManager::RepathLocked(UpSyncTask& task, const juce::String& oldFo
     task.m_sPath = moved;
   }
   if (atOrUnder(task.m_sSrcPath)) task.m_sSrcPath = Rebase(task.m_sSrcPath, oldFolder, newFolder);
+  // A name the service gave the item meanwhile lies in the same folder.
+  if (Under(oldFolder, task.m_sNewName)) task.m_sNewName = Rebase(task.m_sNewName, oldFolder, newFolder);
 }
 
 void SyncUpTaskManager::EndRunLocked(UpSyncTask& task) {
