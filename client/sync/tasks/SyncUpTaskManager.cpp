@@ -330,20 +330,44 @@ void SyncUpTaskManager::RepathUnder(const juce::String& oldFolder, const juce::S
         if (task->m_bRunning.load()) {
           // Its path can't change under the pump: the upload it runs finds
           // the file gone, so the file goes up once more from its new place.
-          if (IsTransfer(task->m_nOp) && atOrUnder(task->m_sPath))
-            again.push_back(Rebase(task->m_sPath, oldFolder, newFolder));
+          // Any other change takes the new paths once its run is over: run
+          // again (held back by this very folder's move, say), it would look
+          // for its item where nothing is any more and be dropped.
+          if (IsTransfer(task->m_nOp)) {
+            if (atOrUnder(task->m_sPath)) again.push_back(Rebase(task->m_sPath, oldFolder, newFolder));
+          } else if (Under(oldFolder, task->m_sPath) || Under(oldFolder, task->m_sSrcPath)) {
+            // (A folder's own operation that renames it moves its queue
+            // itself; its task keeps the paths the operation reports by.)
+            task->m_repathsAfterRun.emplace_back(oldFolder, newFolder);
+          }
           continue;
         }
-        if (atOrUnder(task->m_sPath)) {
-          const juce::String moved = Rebase(task->m_sPath, oldFolder, newFolder);
-          if (tracker && IsTransfer(task->m_nOp)) tracker->RenameUpFile(task->m_sPath, moved);
-          task->m_sPath = moved;
-        }
-        if (atOrUnder(task->m_sSrcPath)) task->m_sSrcPath = Rebase(task->m_sSrcPath, oldFolder, newFolder);
+        RepathLocked(*task, oldFolder, newFolder, tracker);
       }
     }
   }
   for (const juce::String& path : again) QueueLocalFileAdd(path);
+}
+
+void SyncUpTaskManager::RepathLocked(UpSyncTask& task, const juce::String& oldFolder, const juce::String& newFolder,
+                                     SyncStatusTracker* tracker) {
+  auto atOrUnder = [&](const juce::String& path) { return path == oldFolder || Under(oldFolder, path); };
+  if (atOrUnder(task.m_sPath)) {
+    const juce::String moved = Rebase(task.m_sPath, oldFolder, newFolder);
+    if (tracker && IsTransfer(task.m_nOp)) tracker->RenameUpFile(task.m_sPath, moved);
+    task.m_sPath = moved;
+  }
+  if (atOrUnder(task.m_sSrcPath)) task.m_sSrcPath = Rebase(task.m_sSrcPath, oldFolder, newFolder);
+  // A name the service gave the item meanwhile lies in the same folder.
+  if (Under(oldFolder, task.m_sNewName)) task.m_sNewName = Rebase(task.m_sNewName, oldFolder, newFolder);
+}
+
+void SyncUpTaskManager::EndRunLocked(UpSyncTask& task) {
+  task.m_bRunning.store(false);
+  if (task.m_repathsAfterRun.empty()) return;
+  SyncStatusTracker* tracker = GetSyncStatusTracker();
+  for (const auto& [oldFolder, newFolder] : task.m_repathsAfterRun) RepathLocked(task, oldFolder, newFolder, tracker);
+  task.m_repathsAfterRun.clear();
 }
 
 void SyncUpTaskManager::ClassifyFolderRenameLocked(UpSyncTask& task) {
@@ -510,7 +534,7 @@ bool SyncUpTaskManager::ReplacedByLaterRelocation(const std::vector<UpSyncTask*>
 }
 
 bool SyncUpTaskManager::SettleLocked(UpSyncTask* task) {
-  task->m_bRunning.store(false);
+  EndRunLocked(*task);
   if (task->m_bDetached) {
     delete task;
     return false;
@@ -556,7 +580,7 @@ int SyncUpTaskManager::RunQueue(int queueNumber, bool* heldBack) {
     int registryResult = SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
     const bool resolved = NameConflictRegistry::GetInstance()->Retry(head->m_sPath, registryResult);
     const juce::ScopedLock hold(m_queueLock);
-    head->m_bRunning.store(false);
+    EndRunLocked(*head);
     if (head->m_bDetached) {
       delete head;
       return resolved ? SYNC_RESULT_SUCCESS : registryResult;

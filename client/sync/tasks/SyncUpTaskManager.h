@@ -28,6 +28,7 @@
 #include "client/sync/tasks/UpSyncTask.h"
 
 class SyncTaskDispatcher;
+class SyncStatusTracker;
 
 class SyncUpTaskManager {
  public:
@@ -121,6 +122,11 @@ class SyncUpTaskManager {
   // After a task ran: false when it was taken out meanwhile (then freed) or
   // the manager stops; its result is then not handled.
   bool SettleLocked(UpSyncTask* task);
+  // The task's paths at or below oldFolder move below newFolder.
+  static void RepathLocked(UpSyncTask& task, const juce::String& oldFolder, const juce::String& newFolder,
+                           SyncStatusTracker* tracker);
+  // The task's run is over: it takes the folder moves that came meanwhile.
+  static void EndRunLocked(UpSyncTask& task);
   // The queue's head and every task of it that runs.
   template <class Visit>
   void ForEachRunningLocked(std::vector<UpSyncTask*>& queue, Visit visit) {

@@ -6,6 +6,8 @@
 // the fields its operation writes while it runs (source id, wait reason,
 // retry time), which are atomic.
 #include <atomic>
+#include <utility>
+#include <vector>
 
 #include <juce_core/juce_core.h>
 
@@ -111,6 +113,10 @@ class UpSyncTask {
   // Guarded by the manager's queue lock: taken out of its queue while it ran
   // (its pump frees it).
   bool m_bDetached = false;
+  // Guarded by the manager's queue lock: folders the down side renamed or
+  // moved on the disk (old, new) while the task ran; its paths follow them
+  // once its run is over, for the run that may come again.
+  std::vector<std::pair<juce::String, juce::String>> m_repathsAfterRun;
   // The queue lock of the manager whose pump runs the task (set under it when
   // the task starts to run).
   juce::CriticalSection* m_pQueueLock = nullptr;

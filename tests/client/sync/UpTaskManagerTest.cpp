@@ -222,6 +222,27 @@ TEST_F(UpTaskManagerTest, AFolderRenameRewritesTheQueuedFilePaths) {
   EXPECT_TRUE(m_manager.FindTaskByPath(P("new/e"), isFile));
 }
 
+// The service renamed a folder here while a rename below it stood in a run
+// (held back by that very folder's move, to run again): run again, it looks
+// for the file at the folder's new name, not where nothing is any more.
+TEST_F(UpTaskManagerTest, ADownFolderRenameDuringARunRepathsTheTaskThatRunsAgain) {
+  Change(4, "box/A.txt", "box/a.txt");
+  bool repathed = false;
+  m_script.during = [&](SyncBaseOperation&) {
+    if (repathed) return;
+    repathed = true;
+    m_manager.RepathUnder(P("box"), P("Box"));
+  };
+  m_script.Push({4, 0});
+  EXPECT_EQ(m_manager.RunUpFileAndDepandUpTask(), 4);
+  EXPECT_EQ(Files(), (Tasks{{4, P("Box/A.txt")}}));
+  int isFile = 0;
+  EXPECT_TRUE(m_manager.FindTaskByPath(P("Box/a.txt"), isFile)) << "the source kept the old folder's name";
+  EXPECT_EQ(m_manager.RunUpFileAndDepandUpTask(), 0);
+  EXPECT_EQ(m_script.Ran().back(), "up 4 " + P("Box/A.txt"));
+  EXPECT_TRUE(m_manager.AreQueuesEmpty());
+}
+
 TEST_F(UpTaskManagerTest, AChangeOfAWaitingPathWaitsToo) {
   auto* waiting0 = MakeUp(1, P("w0"));
   waiting0->m_nQueue = UP_QUEUE_WAIT_AND_DEPEND;
