@@ -206,6 +206,14 @@ std::vector<std::unique_ptr<FileWatchMessage>> FileWatchMessageFilter::RewriteQu
           break;
         default: break;
       }
+      // Delivered while the program's own rename of the folder stood, the
+      // message was found at the new name already; the report of that rename
+      // is this one. It goes behind it with the rest of the folder's changes,
+      // or it would be sent ahead of a change delivered before it (a move of
+      // a file that a rename delivered before it brought to its source).
+      if (!inside && queued.m_nType != WATCHER_EVENT_REMOVED && queued.m_sDeliveredPath != queued.m_sPath &&
+          SyncHelper::IsUnderFolder(oldPath, queued.m_sDeliveredPath) && AtOrUnder(newPath, queued.m_sPath))
+        inside = true;
       if (inside) {
         behind.push_back(std::move(*it));
         it = m_messages.erase(it);

@@ -7,6 +7,7 @@
 #include "client/core/LogWriter.h"
 #include "client/core/context/GlobalContext.h"
 #include "client/sync/ops/ServiceRetry.h"
+#include "client/sync/ops/SyncDownBaseOperation.h"
 #include "client/sync/ops/SyncResult.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/SyncEngineLinks.h"
@@ -93,9 +94,20 @@ bool WaitsForService(const DownSyncTask* task) {
 
 int BringFolderFromService(DownSyncTask* task, juce::int64 folderID) {
   if (WaitsForService(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
-  WriteMessageLog(KeyPoint, "The folder's local source is gone, a full pull brings it, id is " + juce::String(folderID));
   SyncFolderData row;
-  if (SyncFileDataManager::SelectSyncFolderDataByID(folderID, row)) {
+  const bool stored = SyncFileDataManager::SelectSyncFolderDataByID(folderID, row);
+  // The user removed, renamed or swapped the folder, or moved things out of
+  // it, and the reports are on their way (the first wait gives the watcher
+  // time to read them): they go up first. Its rows forgotten, they would name
+  // nothing known, and the folder would come back whole, with what the user
+  // moved out or deleted in it.
+  const auto pending = GetSyncEngineLinks().isPathPending;
+  if (stored && task && (task->m_nNameWaits == 0 || (pending && pending(row.m_FolderPath)))) {
+    SyncDownBaseOperation::WaitForQueuedChange(task, "the folder has left ", row.m_FolderPath);
+    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  }
+  WriteMessageLog(KeyPoint, "The folder's local source is gone, a full pull brings it, id is " + juce::String(folderID));
+  if (stored) {
     SyncFileDataManager::DeleteFolderContents(folderID);
     SyncFileDataManager::DeleteFolderByID(folderID);
   }

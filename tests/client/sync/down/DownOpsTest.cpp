@@ -248,6 +248,43 @@ TEST_F(DownOpsTest, AServiceFolderRenameWaitsForAnotherFolderRenamedHereToItsNam
   EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(d), Local("P"));
 }
 
+// The user swapped the synced folder S for a file (and moved a file out of
+// it) while the service renamed it; the watcher still holds those reports.
+// The service's rename waits for them rather than take the folder for lost:
+// forgetting its rows and bringing it back whole would make both reports
+// unknowable and return what the user moved out and deleted. With no change
+// on its way, the folder does come back under its new name.
+TEST_F(DownOpsTest, AServiceFolderRenameWaitsForTheChangeOfAFolderThatLeftHere) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 s = Mkdir(m_rootID, "S");
+  Put(s, "a.txt", "a");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  Rename(s, "P");
+  std::filesystem::rename(Path("S/a.txt"), Path("a.txt"));
+  std::filesystem::remove_all(Path("S"));
+  dorvtest::WriteFile(Path("S"), "swapped");
+  bool pending = true;
+  SyncEngineLinks links = GetSyncEngineLinks();
+  links.isPathPending = [&](const juce::String& path) { return pending && path == Local("S"); };
+  InstallSyncEngineLinks(links);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  for (int wait = 0; wait < 3; ++wait) {
+    EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+    clock.Advance(60000);
+  }
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"S=swapped", "a.txt=a"}));
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(s), Local("S"));
+  EXPECT_TRUE(SyncFileDataManager::IsFileInDB(Local("S/a.txt")));
+
+  pending = false;
+  clock.Advance(60000);
+  Drain();
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(s), Local("P"));
+  EXPECT_EQ(dorvtest::ReadFile(Path("P/a.txt")), "a");
+}
+
 // The program itself took the file away from its name (the local version of
 // a conflict, kept as a copy): nothing of the user's is on its way, and the
 // edit lands at once.

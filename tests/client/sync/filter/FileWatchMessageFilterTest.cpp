@@ -982,6 +982,32 @@ TEST_F(FileWatchMessageFilterTest, AFolderInAFolderTheUserRenamesRightAfterThePr
   EXPECT_EQ(DistinctTasks(), expected) << testing::PrintToString(m_up.Tasks());
 }
 
+// The user renamed Q/f/a.txt to x and at once moved x into Q/docs; then the
+// program renamed Q to P for the service (its rows follow at once). All three
+// reports come after: the move, delivered while the program's rename stood,
+// is found at P already, the rename only once the folder's report rewrote it.
+// The move still follows the rename it chains onto: sent first, it found its
+// source unknown and went up as a new file beside the renamed one.
+TEST_F(FileWatchMessageFilterTest, AMoveOfARenamesTargetReportedBeforeTheProgramsFolderRenameChainsOntoIt) {
+  SaveFolder(FolderRow(80, Local("P"), 1));
+  SaveFolder(FolderRow(81, Local("P/f"), 80));
+  SaveFolder(FolderRow(82, Local("P/docs"), 80));
+  const juce::String moved = Write("P/docs/x", "in step");
+  SaveFile(FileRow(83, Local("P/f/a.txt"), 81, SyncHelper::GetFileMD5(moved)));
+  m_ignore.Add(Local("Q"), Local("P"), RN);
+
+  Deliver(RN, Local("Q/f/x"), Local("Q/f/a.txt"));
+  Deliver(MV, Local("Q/docs/x"), Local("Q/f/x"));
+  Deliver(RN, Local("P"), Local("Q"));
+  TranslateAll();
+
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FILE_RENAME, Local("P/f/x"), Local("P/f/a.txt"), "", 1, 0, 83},
+      {UP_OP_FILE_MOVE, moved, Local("P/f/x"), "", 1, 0, 0},
+  };
+  EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
+}
+
 TEST_F(FileWatchMessageFilterTest, AFileAboveTheSizeLimitIsReportedNotQueued) {
   UserConfigInfo config = GetAccountData()->GetUserConfig();
   config.UC_FileSizeLimit = 4;
