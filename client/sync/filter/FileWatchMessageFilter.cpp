@@ -930,9 +930,16 @@ bool FileWatchMessageFilter::IsRenamedSibling(const juce::String& path, const ju
                                               const juce::String& oldFolder, const juce::String& md5) {
   const juce::String parent = Common::String_GetParentPath(path);
   SyncFolderData parentRow;
-  if (!SyncFileDataManager::SelectSyncFolderData(parent, parentRow) &&
-      !SyncFileDataManager::SelectSyncFolderData(oldFolder + parent.substring(folder.length()), parentRow))
-    return false;
+  bool known = SyncFileDataManager::SelectSyncFolderData(parent, parentRow) ||
+               SyncFileDataManager::SelectSyncFolderData(oldFolder + parent.substring(folder.length()), parentRow);
+  // Or under a name the folder had before renames above it that are not up
+  // yet (renamed by case, then again): the sibling's row is there too.
+  if (!known) {
+    const juce::ScopedLock guard(m_lock);
+    for (const juce::String& before : EarlierPathsLocked(parent))
+      if ((known = SyncFileDataManager::SelectSyncFolderData(before, parentRow))) break;
+  }
+  if (!known) return false;
   GlobalContext* context = GetGlobalContext();
   std::vector<SyncFileData> rows;
   if (!context || !context->m_pFileDBManager || context->m_pFileDBManager->SelectFilesByParentID(parentRow.m_FolderID, rows) != 0)

@@ -982,6 +982,34 @@ TEST_F(FileWatchMessageFilterTest, AFolderInAFolderTheUserRenamesRightAfterThePr
   EXPECT_EQ(DistinctTasks(), expected) << testing::PrintToString(m_up.Tasks());
 }
 
+// The user renamed a stored folder twice (by case, then to P) and, at once, a
+// file in it; the look into P comes before the file's rename is reported and
+// finds the file under its new name, which no row knows. Its row is under the
+// folder's first name still: the file is the renamed one, whose own report
+// carries it. Sent as new, it stood on the service under both names.
+TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderRenamedTwiceIsNoNewFile) {
+  SaveFolder(FolderRow(60, Local("Data.bin"), 1));
+  SaveFolder(FolderRow(61, Local("Data.bin/docs"), 60));
+  const juce::String file = Write("data.bin/docs/notes 1.txt", "in step");
+  SaveFile(FileRow(62, Local("Data.bin/docs/notes 1.txt"), 61, SyncHelper::GetFileMD5(file)));
+  Deliver(RN, Local("data.bin"), Local("Data.bin"));
+  TranslateAll();
+
+  ASSERT_EQ(std::rename(Local("data.bin").toRawUTF8(), Local("P").toRawUTF8()), 0);
+  const juce::String renamed = Local("P/docs/a.txt");
+  ASSERT_EQ(std::rename(Local("P/docs/notes 1.txt").toRawUTF8(), renamed.toRawUTF8()), 0);
+  Deliver(RN, Local("P"), Local("data.bin"));
+  TranslateAll();
+  Deliver(RN, renamed, Local("P/docs/notes 1.txt"));
+  TranslateAll();
+
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << t;
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FILE_RENAME && t.path == renamed;
+  })) << testing::PrintToString(tasks);
+}
+
 TEST_F(FileWatchMessageFilterTest, AFileAboveTheSizeLimitIsReportedNotQueued) {
   UserConfigInfo config = GetAccountData()->GetUserConfig();
   config.UC_FileSizeLimit = 4;
