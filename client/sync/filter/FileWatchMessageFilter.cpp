@@ -919,6 +919,11 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
         if (IsPathQueued(sub)) continue;
         // A file's row there: the file was swapped for this folder, which goes up whole.
         if (ReplacesOtherKind(sub, SyncHelper::PATH_FOLDER)) continue;
+        // A stored folder beside it renamed to it, whose report is still to
+        // come and carries it with what it holds. Sent from here, it would
+        // take the name on the service first, and the rename would land
+        // beside it under another.
+        if (IsRenamedSiblingFolder(sub, folder, oldFolder)) continue;
         AddMessage(sub, sub, juce::String(), WATCHER_EVENT_ADDED, 0);
       }
       folders.push_back(sub);
@@ -926,20 +931,24 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
   }
 }
 
+bool FileWatchMessageFilter::FindRowOfFolderInWalk(const juce::String& path, const juce::String& folder,
+                                                   const juce::String& oldFolder, SyncFolderData& row) const {
+  if (SyncFileDataManager::SelectSyncFolderData(path, row) ||
+      SyncFileDataManager::SelectSyncFolderData(oldFolder + path.substring(folder.length()), row))
+    return true;
+  // Or under a name it had before renames above it that are not up yet
+  // (renamed by case, then again).
+  const juce::ScopedLock guard(m_lock);
+  for (const juce::String& before : EarlierPathsLocked(path))
+    if (SyncFileDataManager::SelectSyncFolderData(before, row)) return true;
+  return false;
+}
+
 bool FileWatchMessageFilter::IsRenamedSibling(const juce::String& path, const juce::String& folder,
                                               const juce::String& oldFolder, const juce::String& md5) {
   const juce::String parent = Common::String_GetParentPath(path);
   SyncFolderData parentRow;
-  bool known = SyncFileDataManager::SelectSyncFolderData(parent, parentRow) ||
-               SyncFileDataManager::SelectSyncFolderData(oldFolder + parent.substring(folder.length()), parentRow);
-  // Or under a name the folder had before renames above it that are not up
-  // yet (renamed by case, then again): the sibling's row is there too.
-  if (!known) {
-    const juce::ScopedLock guard(m_lock);
-    for (const juce::String& before : EarlierPathsLocked(parent))
-      if ((known = SyncFileDataManager::SelectSyncFolderData(before, parentRow))) break;
-  }
-  if (!known) return false;
+  if (!FindRowOfFolderInWalk(parent, folder, oldFolder, parentRow)) return false;
   GlobalContext* context = GetGlobalContext();
   std::vector<SyncFileData> rows;
   if (!context || !context->m_pFileDBManager || context->m_pFileDBManager->SelectFilesByParentID(parentRow.m_FolderID, rows) != 0)
@@ -947,6 +956,37 @@ bool FileWatchMessageFilter::IsRenamedSibling(const juce::String& path, const ju
   for (const SyncFileData& row : rows) {
     const juce::String name = Common::String_GetFileName(row.m_FilePath);
     if (row.m_Md5 == md5 && !juce::File(parent + "/" + name).exists()) return true;
+  }
+  return false;
+}
+
+bool FileWatchMessageFilter::IsRenamedSiblingFolder(const juce::String& sub, const juce::String& folder,
+                                                    const juce::String& oldFolder) {
+  const juce::String parent = Common::String_GetParentPath(sub);
+  SyncFolderData parentRow;
+  if (!FindRowOfFolderInWalk(parent, folder, oldFolder, parentRow)) return false;
+  GlobalContext* context = GetGlobalContext();
+  std::vector<SyncFolderData> folders;
+  if (!context || !context->m_pFolderDBManager ||
+      context->m_pFolderDBManager->SelectFoldersByParentID(parentRow.m_FolderID, folders) != 0)
+    return false;
+  const juce::String name = Common::String_GetFileName(sub);
+  std::vector<juce::String> subfolders, files;
+  LocalPathGuard::ListFolder(sub, subfolders, files);
+  for (const SyncFolderData& row : folders) {
+    const juce::String rowName = Common::String_GetFileName(row.m_FolderPath);
+    if (juce::File(parent + "/" + rowName).exists()) continue;
+    // Gone from here: renamed to sub, if sub is the same folder by its name
+    // (a change of case) or by a file it holds.
+    if (rowName.equalsIgnoreCase(name)) return true;
+    std::vector<SyncFileData> rows;
+    if (!context->m_pFileDBManager || context->m_pFileDBManager->SelectFilesByParentID(row.m_FolderID, rows) != 0)
+      continue;
+    for (const SyncFileData& fileRow : rows)
+      for (const juce::String& file : files)
+        if (Common::String_GetFileName(file) == Common::String_GetFileName(fileRow.m_FilePath) &&
+            SyncHelper::GetFileMD5(file) == fileRow.m_Md5)
+          return true;
   }
   return false;
 }

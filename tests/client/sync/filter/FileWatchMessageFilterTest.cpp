@@ -1010,6 +1010,38 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderRenamedTwiceIsNoNewFile)
   })) << testing::PrintToString(tasks);
 }
 
+// The user renamed a stored folder by case and, at once, a folder in it; the
+// look into the renamed folder comes before the inner rename is reported and
+// finds the inner folder under its new name, which no row knows. It is the
+// renamed one, whose own report carries it: sent as new, it took the name on
+// the service first, and the rename then landed beside it under another.
+TEST_F(FileWatchMessageFilterTest, AFolderRenamedInAFolderRenamedAMomentBeforeIsNoNewFolder) {
+  struct Case {
+    std::string stored, renamed, inner;  // the inner folder is renamed from docs
+  };
+  juce::int64 id = 90;
+  for (const Case& c : {Case{"R", "r", "Docs"}, Case{"S", "T", "box"}}) {
+    SCOPED_TRACE(c.inner);
+    m_up.Forget();
+    const juce::int64 outer = id++, inner = id++;
+    SaveFolder(FolderRow(outer, Local(c.stored), 1));
+    SaveFolder(FolderRow(inner, Local(c.stored + "/docs"), outer));
+    const juce::String file = Write(c.renamed + "/" + c.inner + "/f.txt", "in step");
+    SaveFile(FileRow(id++, Local(c.stored + "/docs/f.txt"), inner, SyncHelper::GetFileMD5(file)));
+
+    Deliver(RN, Local(c.renamed), Local(c.stored));
+    TranslateAll();
+    Deliver(RN, Local(c.renamed + "/" + c.inner), Local(c.renamed + "/docs"));
+    TranslateAll();
+
+    const std::vector<QueuedTask> tasks = DistinctTasks();
+    for (const QueuedTask& t : tasks) EXPECT_TRUE(t.op != UP_OP_FOLDER_ADD && t.op != UP_OP_FILE_ADD) << t;
+    EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+      return t.op == UP_OP_FOLDER_RENAME && t.path == Local(c.renamed + "/" + c.inner);
+    })) << testing::PrintToString(tasks);
+  }
+}
+
 TEST_F(FileWatchMessageFilterTest, AFileAboveTheSizeLimitIsReportedNotQueued) {
   UserConfigInfo config = GetAccountData()->GetUserConfig();
   config.UC_FileSizeLimit = 4;
