@@ -125,13 +125,20 @@ void FileWatchMessageFilter::OnFileRenamed(CFileSystemEventArgs* args) {
     message->m_sDeliveredPath = message->m_sPath;
     message->m_sDeliveredSrcPath = message->m_sSrcPath;
     ResolvePathLocked(*message);
+    // Renamed again before this report came (by case, then to another name),
+    // the new name is gone and tells no kind: a stored folder's rows tell
+    // what left. Unrecorded, the rename would be missing between the rows'
+    // name and the later names, and what is below found under none of them.
+    int kind = message->m_nPathType;
+    if (kind == SyncHelper::PATH_UNKNOWN && KindInDatabase(message->m_sSrcPath, 0) == SyncHelper::PATH_FOLDER)
+      kind = SyncHelper::PATH_FOLDER;
     // A stored file renamed and then swapped for a folder at its new name is
     // no folder rename: the paths below the new name never had the old one.
-    if (message->m_nPathType == SyncHelper::PATH_FOLDER && !SyncFileDataManager::IsFileInDB(message->m_sSrcPath)) {
+    if (kind == SyncHelper::PATH_FOLDER && !SyncFileDataManager::IsFileInDB(message->m_sSrcPath)) {
       m_folderRenames.emplace_back(message->m_sSrcPath, message->m_sPath);
       if (m_folderRenames.size() > kFolderRenamesKept) m_folderRenames.pop_front();
     }
-    auto behind = RewriteQueuedForRename(message->m_sPath, message->m_sSrcPath, message->m_nPathType);
+    auto behind = RewriteQueuedForRename(message->m_sPath, message->m_sSrcPath, kind);
     m_messages.push_back(std::move(message));
     for (auto& change : behind) m_messages.push_back(std::move(change));
   }

@@ -986,28 +986,39 @@ TEST_F(FileWatchMessageFilterTest, AFolderInAFolderTheUserRenamesRightAfterThePr
 // file in it; the look into P comes before the file's rename is reported and
 // finds the file under its new name, which no row knows. Its row is under the
 // folder's first name still: the file is the renamed one, whose own report
-// carries it. Sent as new, it stood on the service under both names.
+// carries it. Sent as new, it stood on the service under both names. So it
+// is when the first rename is reported only once the second was made (its
+// new name gone by then).
 TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderRenamedTwiceIsNoNewFile) {
-  SaveFolder(FolderRow(60, Local("Data.bin"), 1));
-  SaveFolder(FolderRow(61, Local("Data.bin/docs"), 60));
-  const juce::String file = Write("data.bin/docs/notes 1.txt", "in step");
-  SaveFile(FileRow(62, Local("Data.bin/docs/notes 1.txt"), 61, SyncHelper::GetFileMD5(file)));
-  Deliver(RN, Local("data.bin"), Local("Data.bin"));
-  TranslateAll();
+  for (const bool reportedLate : {false, true}) {
+    SCOPED_TRACE(reportedLate ? "first rename reported late" : "first rename reported at once");
+    m_up.Forget();
+    const std::string top = reportedLate ? "Q" : "Data.bin", low = reportedLate ? "q" : "data.bin";
+    const juce::int64 id = reportedLate ? 65 : 60;
+    SaveFolder(FolderRow(id, Local(top), 1));
+    SaveFolder(FolderRow(id + 1, Local(top + "/docs"), id));
+    const juce::String file = Write(low + "/docs/notes 1.txt", "in step " + top);
+    SaveFile(FileRow(id + 2, Local(top + "/docs/notes 1.txt"), id + 1, SyncHelper::GetFileMD5(file)));
+    const juce::String renamedFolder = Local(reportedLate ? "R" : "P");
+    if (!reportedLate) {
+      Deliver(RN, Local(low), Local(top));
+      TranslateAll();
+    }
+    ASSERT_EQ(std::rename(Local(low).toRawUTF8(), renamedFolder.toRawUTF8()), 0);
+    const juce::String renamed = renamedFolder + "/docs/a.txt";
+    ASSERT_EQ(std::rename((renamedFolder + "/docs/notes 1.txt").toRawUTF8(), renamed.toRawUTF8()), 0);
+    if (reportedLate) Deliver(RN, Local(low), Local(top));
+    Deliver(RN, renamedFolder, Local(low));
+    TranslateAll();
+    Deliver(RN, renamed, renamedFolder + "/docs/notes 1.txt");
+    TranslateAll();
 
-  ASSERT_EQ(std::rename(Local("data.bin").toRawUTF8(), Local("P").toRawUTF8()), 0);
-  const juce::String renamed = Local("P/docs/a.txt");
-  ASSERT_EQ(std::rename(Local("P/docs/notes 1.txt").toRawUTF8(), renamed.toRawUTF8()), 0);
-  Deliver(RN, Local("P"), Local("data.bin"));
-  TranslateAll();
-  Deliver(RN, renamed, Local("P/docs/notes 1.txt"));
-  TranslateAll();
-
-  const std::vector<QueuedTask> tasks = DistinctTasks();
-  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << t;
-  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
-    return t.op == UP_OP_FILE_RENAME && t.path == renamed;
-  })) << testing::PrintToString(tasks);
+    const std::vector<QueuedTask> tasks = DistinctTasks();
+    for (const QueuedTask& t : tasks) EXPECT_TRUE(t.op != UP_OP_FILE_ADD && t.op != UP_OP_FOLDER_ADD) << t;
+    EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+      return t.op == UP_OP_FILE_RENAME && t.path == renamed;
+    })) << testing::PrintToString(tasks);
+  }
 }
 
 // The user renamed a stored folder by case and, at once, a folder in it; the
