@@ -333,11 +333,16 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
   // The program's own folder renames and moves count from the moment it made
   // them: the user's changes inside may be reported before the watcher's
   // report of the folder's relocation itself.
-  auto follow = [&](juce::String path) {
-    for (const auto& [from, to] : m_folderRenames) path = ReplacePrefix(path, from, to);
+  // A rename's source is not followed through that rename itself: it would
+  // name the place the item went, and the rename would go from there to there.
+  const std::pair<juce::String, juce::String> own{message.m_sSrcPath, message.m_sPath};
+  const bool relocation = message.m_nType == WATCHER_EVENT_RENAMED || message.m_nType == WATCHER_EVENT_MOVED;
+  auto follow = [&](juce::String path, bool source) {
+    for (const auto& entry : m_folderRenames)
+      if (!source || entry != own) path = ReplacePrefix(path, entry.first, entry.second);
     return m_pIgnoreList ? m_pIgnoreList->FollowRelocations(path) : path;
   };
-  const juce::String path = follow(message.m_sPath);
+  const juce::String path = follow(message.m_sPath, false);
   const juce::File found(path);
   if (path == message.m_sPath || !found.exists()) {
     // Gone for good: the database may still tell its kind.
@@ -345,8 +350,7 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
     return;
   }
   const int type = found.isDirectory() ? SyncHelper::PATH_FOLDER : SyncHelper::PATH_FILE;
-  const bool relocation = message.m_nType == WATCHER_EVENT_RENAMED || message.m_nType == WATCHER_EVENT_MOVED;
-  message.m_sSrcPath = relocation ? follow(message.m_sSrcPath) : path;
+  message.m_sSrcPath = relocation ? follow(message.m_sSrcPath, true) : path;
   message.m_sPath = path;
   message.m_nPathType = type;
 }

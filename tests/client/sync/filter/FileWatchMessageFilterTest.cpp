@@ -1018,6 +1018,11 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderRenamedTwiceIsNoNewFile)
     EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
       return t.op == UP_OP_FILE_RENAME && t.path == renamed;
     })) << testing::PrintToString(tasks);
+    // The first rename goes from the rows' name, never from the last one.
+    EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+      return t.op == UP_OP_FOLDER_RENAME && t.srcPath == Local(top);
+    })) << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) EXPECT_FALSE(t.op == UP_OP_FOLDER_RENAME && t.srcPath == t.path) << t;
   }
 }
 
