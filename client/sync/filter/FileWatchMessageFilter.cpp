@@ -125,13 +125,20 @@ void FileWatchMessageFilter::OnFileRenamed(CFileSystemEventArgs* args) {
     message->m_sDeliveredPath = message->m_sPath;
     message->m_sDeliveredSrcPath = message->m_sSrcPath;
     ResolvePathLocked(*message);
+    // Renamed again before this report came (by case, then to another name),
+    // the new name is gone and tells no kind: a stored folder's rows tell
+    // what left. Unrecorded, the rename would be missing between the rows'
+    // name and the later names, and what is below found under none of them.
+    int kind = message->m_nPathType;
+    if (kind == SyncHelper::PATH_UNKNOWN && KindInDatabase(message->m_sSrcPath, 0) == SyncHelper::PATH_FOLDER)
+      kind = SyncHelper::PATH_FOLDER;
     // A stored file renamed and then swapped for a folder at its new name is
     // no folder rename: the paths below the new name never had the old one.
-    if (message->m_nPathType == SyncHelper::PATH_FOLDER && !SyncFileDataManager::IsFileInDB(message->m_sSrcPath)) {
+    if (kind == SyncHelper::PATH_FOLDER && !SyncFileDataManager::IsFileInDB(message->m_sSrcPath)) {
       m_folderRenames.emplace_back(message->m_sSrcPath, message->m_sPath);
       if (m_folderRenames.size() > kFolderRenamesKept) m_folderRenames.pop_front();
     }
-    auto behind = RewriteQueuedForRename(message->m_sPath, message->m_sSrcPath, message->m_nPathType);
+    auto behind = RewriteQueuedForRename(message->m_sPath, message->m_sSrcPath, kind);
     m_messages.push_back(std::move(message));
     for (auto& change : behind) m_messages.push_back(std::move(change));
   }
@@ -334,11 +341,16 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
   // The program's own folder renames and moves count from the moment it made
   // them: the user's changes inside may be reported before the watcher's
   // report of the folder's relocation itself.
-  auto follow = [&](juce::String path) {
-    for (const auto& [from, to] : m_folderRenames) path = ReplacePrefix(path, from, to);
+  // A rename's source is not followed through that rename itself: it would
+  // name the place the item went, and the rename would go from there to there.
+  const std::pair<juce::String, juce::String> own{message.m_sSrcPath, message.m_sPath};
+  const bool relocation = message.m_nType == WATCHER_EVENT_RENAMED || message.m_nType == WATCHER_EVENT_MOVED;
+  auto follow = [&](juce::String path, bool source) {
+    for (const auto& entry : m_folderRenames)
+      if (!source || entry != own) path = ReplacePrefix(path, entry.first, entry.second);
     return m_pIgnoreList ? m_pIgnoreList->FollowRelocations(path) : path;
   };
-  const juce::String path = follow(message.m_sPath);
+  const juce::String path = follow(message.m_sPath, false);
   const juce::File found(path);
   if (path == message.m_sPath || !found.exists()) {
     // Gone for good: the database may still tell its kind.
@@ -346,8 +358,7 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
     return;
   }
   const int type = found.isDirectory() ? SyncHelper::PATH_FOLDER : SyncHelper::PATH_FILE;
-  const bool relocation = message.m_nType == WATCHER_EVENT_RENAMED || message.m_nType == WATCHER_EVENT_MOVED;
-  message.m_sSrcPath = relocation ? follow(message.m_sSrcPath) : path;
+  message.m_sSrcPath = relocation ? follow(message.m_sSrcPath, true) : path;
   message.m_sPath = path;
   message.m_nPathType = type;
 }
@@ -927,6 +938,11 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
         if (IsPathQueued(sub)) continue;
         // A file's row there: the file was swapped for this folder, which goes up whole.
         if (ReplacesOtherKind(sub, SyncHelper::PATH_FOLDER)) continue;
+        // A stored folder beside it renamed to it, whose report is still to
+        // come and carries it with what it holds. Sent from here, it would
+        // take the name on the service first, and the rename would land
+        // beside it under another.
+        if (IsRenamedSiblingFolder(sub, folder, oldFolder)) continue;
         AddMessage(sub, sub, juce::String(), WATCHER_EVENT_ADDED, 0);
       }
       folders.push_back(sub);
@@ -934,13 +950,24 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
   }
 }
 
+bool FileWatchMessageFilter::FindRowOfFolderInWalk(const juce::String& path, const juce::String& folder,
+                                                   const juce::String& oldFolder, SyncFolderData& row) const {
+  if (SyncFileDataManager::SelectSyncFolderData(path, row) ||
+      SyncFileDataManager::SelectSyncFolderData(oldFolder + path.substring(folder.length()), row))
+    return true;
+  // Or under a name it had before renames above it that are not up yet
+  // (renamed by case, then again).
+  const juce::ScopedLock guard(m_lock);
+  for (const juce::String& before : EarlierPathsLocked(path))
+    if (SyncFileDataManager::SelectSyncFolderData(before, row)) return true;
+  return false;
+}
+
 bool FileWatchMessageFilter::IsRenamedSibling(const juce::String& path, const juce::String& folder,
                                               const juce::String& oldFolder, const juce::String& md5) {
   const juce::String parent = Common::String_GetParentPath(path);
   SyncFolderData parentRow;
-  if (!SyncFileDataManager::SelectSyncFolderData(parent, parentRow) &&
-      !SyncFileDataManager::SelectSyncFolderData(oldFolder + parent.substring(folder.length()), parentRow))
-    return false;
+  if (!FindRowOfFolderInWalk(parent, folder, oldFolder, parentRow)) return false;
   GlobalContext* context = GetGlobalContext();
   std::vector<SyncFileData> rows;
   if (!context || !context->m_pFileDBManager || context->m_pFileDBManager->SelectFilesByParentID(parentRow.m_FolderID, rows) != 0)
@@ -948,6 +975,37 @@ bool FileWatchMessageFilter::IsRenamedSibling(const juce::String& path, const ju
   for (const SyncFileData& row : rows) {
     const juce::String name = Common::String_GetFileName(row.m_FilePath);
     if (row.m_Md5 == md5 && !juce::File(parent + "/" + name).exists()) return true;
+  }
+  return false;
+}
+
+bool FileWatchMessageFilter::IsRenamedSiblingFolder(const juce::String& sub, const juce::String& folder,
+                                                    const juce::String& oldFolder) {
+  const juce::String parent = Common::String_GetParentPath(sub);
+  SyncFolderData parentRow;
+  if (!FindRowOfFolderInWalk(parent, folder, oldFolder, parentRow)) return false;
+  GlobalContext* context = GetGlobalContext();
+  std::vector<SyncFolderData> folders;
+  if (!context || !context->m_pFolderDBManager ||
+      context->m_pFolderDBManager->SelectFoldersByParentID(parentRow.m_FolderID, folders) != 0)
+    return false;
+  const juce::String name = Common::String_GetFileName(sub);
+  std::vector<juce::String> subfolders, files;
+  LocalPathGuard::ListFolder(sub, subfolders, files);
+  for (const SyncFolderData& row : folders) {
+    const juce::String rowName = Common::String_GetFileName(row.m_FolderPath);
+    if (juce::File(parent + "/" + rowName).exists()) continue;
+    // Gone from here: renamed to sub, if sub is the same folder by its name
+    // (a change of case) or by a file it holds.
+    if (rowName.equalsIgnoreCase(name)) return true;
+    std::vector<SyncFileData> rows;
+    if (!context->m_pFileDBManager || context->m_pFileDBManager->SelectFilesByParentID(row.m_FolderID, rows) != 0)
+      continue;
+    for (const SyncFileData& fileRow : rows)
+      for (const juce::String& file : files)
+        if (Common::String_GetFileName(file) == Common::String_GetFileName(fileRow.m_FilePath) &&
+            SyncHelper::GetFileMD5(file) == fileRow.m_Md5)
+          return true;
   }
   return false;
 }

@@ -21,6 +21,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "client/core/db/SyncFolderData.h"
 #include "client/sync/filter/FileWatchMessage.h"
 #include "client/sync/filter/ProgramChangeIgnoreList.h"
 #include "client/sync/filter/UpTaskQueue.h"
@@ -193,6 +194,14 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // and whose name is gone: a rename in the folder, whose event carries it.
   bool IsRenamedSibling(const juce::String& path, const juce::String& folder, const juce::String& oldFolder,
                         const juce::String& md5);
+  // A folder of that walk no row knows, where a folder row of its parent is
+  // gone from here and is the same folder by its name but for case, or by a
+  // file it holds: a rename in the folder, whose event carries it.
+  bool IsRenamedSiblingFolder(const juce::String& sub, const juce::String& folder, const juce::String& oldFolder);
+  // The row of a folder of that walk, under its name, the walked folder's old
+  // name, or a name it had before renames above it still to go up.
+  bool FindRowOfFolderInWalk(const juce::String& path, const juce::String& folder, const juce::String& oldFolder,
+                             SyncFolderData& row) const;
   // A removal reported after a swap at its path was sent ahead of the swap's
   // own reports (from another report of the path, a renamed folder's look, or
   // a rename's report): the

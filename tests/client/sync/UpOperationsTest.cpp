@@ -91,6 +91,7 @@ class UpOpsTest : public signintest::ServiceTest {
       return true;
     };
     links.queueLocalFileAdd = [this](const juce::String& path) { Record("queue " + path); };
+    links.queueLocalFolderAdd = [this](const juce::String& path) { Record("queue folder " + path); };
     links.repathUpTasks = [this](const juce::String& from, const juce::String& to) {
       Record("repath " + from + " -> " + to);
     };
@@ -576,6 +577,36 @@ TEST_F(UpOpsTest, AFolderDeleteTheConnectionLostKeepsItsRows) {
   EXPECT_EQ(Run(UP_OP_FOLDER_DELETE, "h"), SYNC_RESULT_ERROR_REMOVE);
   EXPECT_EQ(FolderRow("h").m_FolderID, -1);
   EXPECT_EQ(Links().back(), "full pull");
+}
+
+// Another party deleted a synced folder; an item new in it here goes up
+// first and the service answers that the folder is gone. The folder is made
+// again before the item, and what it held here goes up with it: its rows
+// said those items were on the service, and nothing sent them again.
+TEST_F(UpOpsTest, WhatAFolderTheServiceLostHeldHereGoesUpAgainWithIt) {
+  fs::create_directories(m_root / "f" / "sub");
+  Write("f/x.txt", "x");
+  Write("f/sub/y.txt", "y");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "f"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "f/sub"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "f/x.txt"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "f/sub/y.txt"), SYNC_RESULT_SUCCESS);
+  Admin(std::string("delete?account=") + kAccount + "&id=" + std::to_string(FolderRow("f").m_FolderID));
+
+  fs::create_directory(m_root / "f" / "new");
+  auto task = Task(UP_OP_FOLDER_ADD, "f/new");
+  EXPECT_EQ(Run(*task), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(task->m_nWaitReason, UP_WAIT_NO_PARENT_ID);
+  EXPECT_EQ(FolderRow("f").m_FolderID, -1);
+  EXPECT_EQ(FolderRow("f/sub").m_FolderID, -1);
+  EXPECT_EQ(FileRow("f/x.txt").m_FileID, -1);
+  EXPECT_EQ(FileRow("f/sub/y.txt").m_FileID, -1);
+  std::vector<std::string> links = Links();
+  std::sort(links.begin(), links.end());
+  const std::vector<std::string> expected = {"queue " + Local("f/sub/y.txt").toStdString(),
+                                             "queue " + Local("f/x.txt").toStdString(),
+                                             "queue folder " + Local("f/sub").toStdString()};
+  EXPECT_EQ(links, expected);
 }
 
 struct FaultCase {

@@ -1,5 +1,8 @@
-#include "client/sync/LocalPathGuard.h"
 #include "client/sync/ops/up/SyncUpBaseOperation.h"
+
+#include <deque>
+
+#include "client/sync/LocalPathGuard.h"
 
 #include "client/core/LogWriter.h"
 #include "client/core/context/SyncCancelToken.h"
@@ -42,8 +45,38 @@ int SyncUpBaseOperation::ProcessDirNotExist(int result, UpSyncTask* task) {
   if (!task) return result;
   task->m_nWaitReason = UP_WAIT_NO_PARENT_ID;
   task->m_nParentID = 0;
-  SyncFileDataManager::DeleteFolderByPath(Common::String_GetParentPath(task->m_sPath));
+  // The folder is made again by name before the task is tried again; what
+  // it holds here was on the service inside it and is gone there with it.
+  const juce::String parent = Common::String_GetParentPath(task->m_sPath);
+  SyncFolderData row;
+  if (SyncFileDataManager::SelectSyncFolderData(parent, row) && row.m_FolderID > 0 &&
+      row.m_FolderID != SyncRootFolder::GetInstance()->GetRootFolderID())
+    SendContentsAnew(row.m_FolderID, parent, task->m_sPath);
+  else
+    SyncFileDataManager::DeleteFolderByPath(parent);
   return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+}
+
+void SyncUpBaseOperation::SendContentsAnew(juce::int64 folderID, const juce::String& folder,
+                                           const juce::String& except) {
+  WriteLog(KeyPoint, "SyncUpBaseOperation::SendContentsAnew",
+           "The service no longer has the folder, what it holds goes up anew: " + folder);
+  SyncFileDataManager::DeleteFolderContents(folderID);
+  SyncFileDataManager::DeleteFolderByID(folderID);
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  std::deque<juce::String> folders{folder};
+  while (!folders.empty()) {
+    std::vector<juce::String> subfolders, files;
+    LocalPathGuard::ListFolder(folders.front(), subfolders, files);
+    folders.pop_front();
+    for (const juce::String& file : files)
+      if (file != except && links.queueLocalFileAdd && !SyncHelper::IsIgnoredFileName(Common::String_GetFileName(file)))
+        links.queueLocalFileAdd(file);
+    for (const juce::String& sub : subfolders) {
+      if (sub != except && links.queueLocalFolderAdd) links.queueLocalFolderAdd(sub);
+      folders.push_back(sub);
+    }
+  }
 }
 
 int SyncUpBaseOperation::ProcessDirLayersExceed(int result, UpSyncTask* task) {

@@ -42,6 +42,11 @@ class SyncUpBaseOperation : public SyncBaseOperation {
                                  juce::int64 parentID, juce::String& newPath);
   static void AnnounceChange(const juce::String& from, const juce::String& to);
   static void ForgetChange(const juce::String& from, const juce::String& to);
+  // The service no longer has the folder with this row: its rows and those
+  // below it go, and what stands below it here goes up as new items (but
+  // except, whose own task carries it). Kept, the rows would say the items
+  // were on the service, and nothing would send them again.
+  static void SendContentsAnew(juce::int64 folderID, const juce::String& folder, const juce::String& except);
   // The cancel token names the task's path (for the exit's report).
   void MarkCancelTokenPath(UpSyncTask* task);
 };

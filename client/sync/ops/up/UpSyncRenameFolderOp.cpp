@@ -1,12 +1,7 @@
 #include "client/sync/ops/up/UpSyncRenameFolderOp.h"
 
-#include <deque>
-
 #include "client/core/LogWriter.h"
 #include "client/core/tasks/FolderTasks.h"
-#include "client/sync/LocalPathGuard.h"
-#include "client/sync/SyncEngineLinks.h"
-#include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/ops/up/UpErrorCodes.h"
 #include "client/sync/ops/up/UpRequest.h"
@@ -62,23 +57,7 @@ int UpSyncRenameFolderOp::Error_BeforeSyncOperation(int result) {
   // The folder itself is gone on the service: nothing there to rename, and
   // its rows speak of items the service no longer has. The folder goes up
   // anew under its new name, with everything in it.
-  WriteLog(KeyPoint, kTag, "The service no longer has the folder, it goes up anew: " + task->m_sPath);
-  SyncFileDataManager::DeleteFolderContents(m_nFolderID);
-  SyncFileDataManager::DeleteFolderByID(m_nFolderID);
-  const SyncEngineLinks links = GetSyncEngineLinks();
-  std::deque<juce::String> folders{task->m_sPath};
-  while (!folders.empty()) {
-    std::vector<juce::String> subfolders, files;
-    LocalPathGuard::ListFolder(folders.front(), subfolders, files);
-    folders.pop_front();
-    for (const juce::String& file : files)
-      if (links.queueLocalFileAdd && !SyncHelper::IsIgnoredFileName(Common::String_GetFileName(file)))
-        links.queueLocalFileAdd(file);
-    for (const juce::String& sub : subfolders) {
-      if (links.queueLocalFolderAdd) links.queueLocalFolderAdd(sub);
-      folders.push_back(sub);
-    }
-  }
+  SendContentsAnew(m_nFolderID, task->m_sPath, task->m_sPath);
   task->EditWhileRunning([task] {
     task->m_nOp = UP_OP_FOLDER_ADD;
     task->m_sSrcPath = task->m_sPath;

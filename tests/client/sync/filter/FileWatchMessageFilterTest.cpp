@@ -1008,6 +1008,82 @@ TEST_F(FileWatchMessageFilterTest, AMoveOfARenamesTargetReportedBeforeTheProgram
   EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
 }
 
+// The user renamed a stored folder twice (by case, then to P) and, at once, a
+// file in it; the look into P comes before the file's rename is reported and
+// finds the file under its new name, which no row knows. Its row is under the
+// folder's first name still: the file is the renamed one, whose own report
+// carries it. Sent as new, it stood on the service under both names. So it
+// is when the first rename is reported only once the second was made (its
+// new name gone by then).
+TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderRenamedTwiceIsNoNewFile) {
+  for (const bool reportedLate : {false, true}) {
+    SCOPED_TRACE(reportedLate ? "first rename reported late" : "first rename reported at once");
+    m_up.Forget();
+    const std::string top = reportedLate ? "Q" : "Data.bin", low = reportedLate ? "q" : "data.bin";
+    const juce::int64 id = reportedLate ? 65 : 60;
+    SaveFolder(FolderRow(id, Local(top), 1));
+    SaveFolder(FolderRow(id + 1, Local(top + "/docs"), id));
+    const juce::String file = Write(low + "/docs/notes 1.txt", "in step " + top);
+    SaveFile(FileRow(id + 2, Local(top + "/docs/notes 1.txt"), id + 1, SyncHelper::GetFileMD5(file)));
+    const juce::String renamedFolder = Local(reportedLate ? "R" : "P");
+    if (!reportedLate) {
+      Deliver(RN, Local(low), Local(top));
+      TranslateAll();
+    }
+    ASSERT_EQ(std::rename(Local(low).toRawUTF8(), renamedFolder.toRawUTF8()), 0);
+    const juce::String renamed = renamedFolder + "/docs/a.txt";
+    ASSERT_EQ(std::rename((renamedFolder + "/docs/notes 1.txt").toRawUTF8(), renamed.toRawUTF8()), 0);
+    if (reportedLate) Deliver(RN, Local(low), Local(top));
+    Deliver(RN, renamedFolder, Local(low));
+    TranslateAll();
+    Deliver(RN, renamed, renamedFolder + "/docs/notes 1.txt");
+    TranslateAll();
+
+    const std::vector<QueuedTask> tasks = DistinctTasks();
+    for (const QueuedTask& t : tasks) EXPECT_TRUE(t.op != UP_OP_FILE_ADD && t.op != UP_OP_FOLDER_ADD) << t;
+    EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+      return t.op == UP_OP_FILE_RENAME && t.path == renamed;
+    })) << testing::PrintToString(tasks);
+    // The first rename goes from the rows' name, never from the last one.
+    EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+      return t.op == UP_OP_FOLDER_RENAME && t.srcPath == Local(top);
+    })) << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) EXPECT_FALSE(t.op == UP_OP_FOLDER_RENAME && t.srcPath == t.path) << t;
+  }
+}
+
+// The user renamed a stored folder by case and, at once, a folder in it; the
+// look into the renamed folder comes before the inner rename is reported and
+// finds the inner folder under its new name, which no row knows. It is the
+// renamed one, whose own report carries it: sent as new, it took the name on
+// the service first, and the rename then landed beside it under another.
+TEST_F(FileWatchMessageFilterTest, AFolderRenamedInAFolderRenamedAMomentBeforeIsNoNewFolder) {
+  struct Case {
+    std::string stored, renamed, inner;  // the inner folder is renamed from docs
+  };
+  juce::int64 id = 90;
+  for (const Case& c : {Case{"R", "r", "Docs"}, Case{"S", "T", "box"}}) {
+    SCOPED_TRACE(c.inner);
+    m_up.Forget();
+    const juce::int64 outer = id++, inner = id++;
+    SaveFolder(FolderRow(outer, Local(c.stored), 1));
+    SaveFolder(FolderRow(inner, Local(c.stored + "/docs"), outer));
+    const juce::String file = Write(c.renamed + "/" + c.inner + "/f.txt", "in step");
+    SaveFile(FileRow(id++, Local(c.stored + "/docs/f.txt"), inner, SyncHelper::GetFileMD5(file)));
+
+    Deliver(RN, Local(c.renamed), Local(c.stored));
+    TranslateAll();
+    Deliver(RN, Local(c.renamed + "/" + c.inner), Local(c.renamed + "/docs"));
+    TranslateAll();
+
+    const std::vector<QueuedTask> tasks = DistinctTasks();
+    for (const QueuedTask& t : tasks) EXPECT_TRUE(t.op != UP_OP_FOLDER_ADD && t.op != UP_OP_FILE_ADD) << t;
+    EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+      return t.op == UP_OP_FOLDER_RENAME && t.path == Local(c.renamed + "/" + c.inner);
+    })) << testing::PrintToString(tasks);
+  }
+}
+
 TEST_F(FileWatchMessageFilterTest, AFileAboveTheSizeLimitIsReportedNotQueued) {
   UserConfigInfo config = GetAccountData()->GetUserConfig();
   config.UC_FileSizeLimit = 4;
