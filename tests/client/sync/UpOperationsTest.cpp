@@ -416,6 +416,22 @@ TEST_F(UpOpsTest, FoldersAreCreatedRenamedWithWhatTheyHoldAndDeleted) {
   EXPECT_EQ(FileRow("g/x.txt").m_FileID, -1);
 }
 
+// A folder's creation reported twice (its own report and a listing of its
+// parent, say) goes up once: the second finds the row the first wrote, also
+// after another party renamed the folder on the service, where a second
+// creation would find the name free and make a folder beside it.
+TEST_F(UpOpsTest, AFolderCreationReportedAgainMakesNoSecondFolder) {
+  fs::create_directory(m_root / "S");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "S"), SYNC_RESULT_SUCCESS);
+  const juce::int64 id = FolderRow("S").m_FolderID;
+  ASSERT_GT(id, 0);
+  Admin(std::string("rename?account=") + kAccount + "&id=" + std::to_string(id) + "&name=T");
+  EXPECT_EQ(Run(UP_OP_FOLDER_ADD, "S"), SYNC_RESULT_ERROR_REMOVE);
+  EXPECT_TRUE(Item("S").isNull());
+  EXPECT_FALSE(Item("T").isNull());
+  EXPECT_EQ(FolderRow("S").m_FolderID, id);
+}
+
 // Another party renamed a folder while this device, not running, made a
 // folder of the new name; the device's creation goes up first and the
 // service answers with the renamed folder: the two are one there. The empty

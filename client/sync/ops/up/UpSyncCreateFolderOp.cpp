@@ -21,6 +21,14 @@ int UpSyncCreateFolderOp::Execute_SyncOperation() {
     WriteMessageLog(KeyPoint, "Up Add Folder: the path holds no folder any more, Path is " + path);
     return SYNC_RESULT_ERROR_REMOVE;
   }
+  // Reported again (its own report and a listing of its parent, say): the
+  // first creation wrote its row. The service may have renamed the folder
+  // since, and a second creation would make another beside it.
+  SyncFolderData stored;
+  if (SyncFileDataManager::SelectSyncFolderData(path, stored) && stored.m_FolderID > 0) {
+    WriteMessageLog(KeyPoint, "Up Add Folder: the folder is on the service already, Path is " + path);
+    return SYNC_RESULT_ERROR_REMOVE;
+  }
   if (rec.m_FolderName.isEmpty()) rec.m_FolderName = juce::File(path).getFileName();
   const juce::String parent = juce::File(path).getParentDirectory().getFullPathName();
   SyncFolderData parentRow;
