@@ -1,6 +1,8 @@
 // ReadDirectoryChangesW over real folders: records, moves, new and moved-in
 // folders, overflow, cancelling. Every wait is on the completion port.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdio.h>
 
 #include <algorithm>
 #include <cstring>
@@ -176,6 +178,69 @@ TEST(DirectoryChanges, ARenameInOneFolderIsAnAdjacentPairAMoveBetweenFoldersIsRe
   size_t removed = IndexOf(all, FILE_ACTION_REMOVED, L"x/moving");
   ASSERT_LT(removed + 1, all.size());
   EXPECT_EQ(all[removed + 1], (Change{FILE_ACTION_ADDED, L"y/moving"}));
+}
+
+// Renames in two folders at once (a download exchanging its part file with the
+// file, while the user renames elsewhere): the kernel queues their halves
+// interleaved, and may end a read between them; each still comes as one rename.
+TEST(DirectoryChanges, RenamesOfTwoThreadsAtOnceEachComeAsAnAdjacentPair) {
+  TempDir dir;
+  fs::create_directories(dir / "x");
+  fs::create_directories(dir / "y");
+  Touch(dir / "x" / "a", "file");
+  Touch(dir / "x" / "a.part", "download");
+  Touch(dir / "y" / "b0");
+  Watch watch(dir.path());
+  ASSERT_TRUE(watch.Issue());
+  constexpr int kRounds = 2000;
+  std::thread exchanger([&] {
+    const std::string a = (dir / "x" / "a").string(), part = (dir / "x" / "a.part").string();
+    for (int i = 0; i < kRounds; ++i) {
+      ASSERT_EQ(renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, a.c_str(), RENAME_EXCHANGE), 0) << errno;
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    fs::rename(dir / "y" / (i % 2 ? "b1" : "b0"), dir / "y" / (i % 2 ? "b0" : "b1"));
+  }
+  exchanger.join();
+  Touch(dir / "end");
+  std::vector<Change> all = watch.Until(L"end");
+  int pairs[2] = {0, 0};
+  for (size_t i = 0; i < all.size(); ++i) {
+    const std::wstring folder = all[i].name.substr(0, 2);
+    if (folder != L"x/" && folder != L"y/") continue;
+    ASSERT_EQ(all[i].action, FILE_ACTION_RENAMED_OLD_NAME) << i << " " << testing::PrintToString(all[i]);
+    ASSERT_LT(i + 1, all.size());
+    ASSERT_EQ(all[i + 1].action, FILE_ACTION_RENAMED_NEW_NAME) << i << " " << testing::PrintToString(all[i + 1]);
+    ASSERT_EQ(all[i + 1].name.substr(0, 2), folder);
+    ASSERT_NE(all[i + 1].name, all[i].name);
+    ++pairs[folder == L"y/"];
+    ++i;
+  }
+  EXPECT_EQ(pairs[0], 2 * kRounds);  // an exchange is two renames
+  EXPECT_EQ(pairs[1], kRounds);
+}
+
+// A rename's half whose other half is outside the tree stands alone, in its
+// place among the other changes, and holds nothing back for long.
+TEST(DirectoryChanges, AFileMovedOutOrInIsARemovalOrAnAdditionInItsPlace) {
+  TempDir outside;
+  Touch(outside / "in");
+  TempDir dir;
+  Touch(dir / "out");
+  Watch watch(dir.path(), 8192, TRUE, FILE_NOTIFY_CHANGE_FILE_NAME);
+  ASSERT_TRUE(watch.Issue());
+  Touch(dir / "before");
+  fs::rename(dir / "out", outside / "out");
+  Touch(dir / "between");
+  fs::rename(outside / "in", dir / "in");
+  fs::rename(dir / "in", outside / "in");
+  Touch(dir / "end");
+  std::vector<Change> all = watch.Until(L"end");
+  std::vector<Change> expected = {{FILE_ACTION_ADDED, L"before"},  {FILE_ACTION_REMOVED, L"out"},
+                                  {FILE_ACTION_ADDED, L"between"}, {FILE_ACTION_ADDED, L"in"},
+                                  {FILE_ACTION_REMOVED, L"in"},    {FILE_ACTION_ADDED, L"end"}};
+  EXPECT_EQ(all, expected);
 }
 
 TEST(DirectoryChanges, ANewFolderFilledAtOnceReportsEveryEntryAfterTheFolder) {
