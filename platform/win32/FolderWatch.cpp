@@ -40,6 +40,9 @@ constexpr size_t kBatchBytes = 1024 * 1024;
 // How many more reads a batch that listed new folders takes in before its
 // records go out: the one that brings what was queued while it was listed.
 constexpr int kListingDrains = 1;
+// The longest a listing's records wait for the events read before it, held for
+// the second half of their renames: a move among them may report a listed file.
+constexpr std::chrono::milliseconds kListingHold{100};
 // The records a watch holds between reads: the kernel's queue is drained into
 // this, so a burst is lost only when the kernel's own queue overflows (or,
 // with no reader at all, this much has piled up).
@@ -146,6 +149,8 @@ class FolderWatch final : public OverlappedIoObject {
   uint64_t m_reads = 0;      // reads that took events
   uint64_t m_eventRead = 0;  // the read of the event being handled
   bool m_listedNow = false;  // the batch being handled listed a new folder
+  bool m_holdRecords = false;  // a listing waits for the moves read before it
+  Clock::time_point m_holdSince;
   std::deque<ChangeRecord> m_records;              // collected, not yet delivered
   DWORD m_recordBytes = 0;
   bool m_overflowed = false;
@@ -241,13 +246,22 @@ void FolderWatch::Run() {
     // A new folder was listed: what was moved into it meanwhile is queued
     // already, and is handled before the listing goes out, so that a file
     // reported by both goes out once, as its move (see HandleMove).
+    bool listed = m_listedNow;
     for (int drains = 0; m_listedNow && drains < kListingDrains; ++drains) {
       m_listedNow = false;
       const size_t before = arrivals.size();
       ReadAvailable(queued, arrivals);
       if (arrivals.size() == before) break;
       HandleBatch(queued, arrivals, queued.size() >= kBatchBytes);
+      listed = listed || m_listedNow;
     }
+    if (listed && !m_holdRecords) {
+      m_holdRecords = true;
+      m_holdSince = Clock::now();
+    }
+    // Moves still held for their pairs may report a listed file again: the
+    // listing goes out once they are handled, or after a bounded wait.
+    if (m_holdRecords && (arrivals.empty() || Clock::now() - m_holdSince >= kListingHold)) m_holdRecords = false;
     DeliverLocked();
   }
 }
@@ -494,7 +508,7 @@ void FolderWatch::Break(DWORD error) {
 }
 
 void FolderWatch::DeliverLocked() {
-  if (!m_read) return;
+  if (!m_read || (m_holdRecords && !m_overflowed && !m_broken)) return;
   if (m_overflowed) {
     m_overflowed = false;
     EndReadLocked(STATUS_NOTIFY_ENUM_DIR, ERROR_SUCCESS, 0);
