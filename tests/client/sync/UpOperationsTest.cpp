@@ -339,6 +339,43 @@ TEST_F(UpOpsTest, AMoveOfAFileTheServiceDeletedKeepsTheTargetsOwnRow) {
   EXPECT_TRUE(Item("d/m (1).txt").isNull());
 }
 
+// A file edited and renamed over a name whose own item went away: the file
+// goes up at its new name as an item of its own before the rename runs. The
+// rename then sends the old item's removal, and a removal refused because
+// another device edited the old item meanwhile keeps that edit on the
+// service; the renamed file is never sent up a second time as a copy.
+TEST_F(UpOpsTest, ARenameWhoseEditedFileWentUpAtItsNewNameMakesNoCopy) {
+  for (const bool theirEdit : {false, true}) {
+    SCOPED_TRACE(theirEdit ? "the old item was edited elsewhere" : "the old item is as synced");
+    const std::string from = theirEdit ? "s2.md" : "s1.md", to = theirEdit ? "c2.txt" : "c1.txt";
+    Write(from, "as synced");
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, from), SYNC_RESULT_SUCCESS);
+    const juce::int64 old = FileRow(from).m_FileID;
+    CatchUp();
+    if (theirEdit) Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) + "&name=" + from, "theirs");
+    Write(from, "mine, longer");
+    fs::rename(m_root / from, m_root / to);
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, to), SYNC_RESULT_SUCCESS);
+    const juce::int64 added = FileRow(to).m_FileID;
+
+    auto rename = Task(UP_OP_FILE_RENAME, to, from);
+    int result = Run(*rename);
+    for (int tries = 0; result == SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK && tries < 3; ++tries) result = Run(*rename);
+    EXPECT_EQ(dorvtest::ReadFile(m_root / to), "mine, longer");
+    EXPECT_EQ(FileRow(to).m_FileID, added);
+    EXPECT_EQ(Item(to)["id"].asInt64(), added);
+    const std::string stem = to.substr(0, to.size() - 4);
+    EXPECT_FALSE(fs::exists(m_root / (stem + " (1).txt")));
+    EXPECT_TRUE(Item(stem + " (1).txt").isNull());
+    if (theirEdit) {
+      EXPECT_EQ(Item(from)["id"].asInt64(), old);
+      EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + "&id=" + std::to_string(old)), "theirs");
+    } else {
+      EXPECT_TRUE(Item(from).isNull());
+    }
+  }
+}
+
 TEST_F(UpOpsTest, FoldersAreCreatedRenamedWithWhatTheyHoldAndDeleted) {
   fs::create_directories(m_root / "f" / "inner");
   Write("f/x.txt", "x");

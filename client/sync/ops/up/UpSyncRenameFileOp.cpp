@@ -36,12 +36,15 @@ int UpSyncRenameFileOp::Execute_SyncOperation() {
     return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
   }
   // The file went up at its new name already, as an item of its own (a new
-  // folder's first listing reported it there ahead of this rename): what is
-  // left is the old item's removal. Renamed as well, it would stand beside
-  // itself under a free name.
+  // folder's first listing reported it there ahead of this rename, or its
+  // edit went up as a new file there because the service had let the name's
+  // old item go): what is left is the old item's removal. Renamed as well,
+  // it would stand beside itself under a free name. The removal names the
+  // version last synced, so an edit another device made to the old item
+  // meanwhile is refused removal and comes back.
   SyncFileData target;
   if (SyncFileDataManager::SelectSyncFileData(task->m_sPath, target) && target.m_FileID != source.m_FileID &&
-      target.m_Md5 == source.m_Md5 && SyncHelper::GetFileMD5(task->m_sPath) == target.m_Md5) {
+      target.m_Md5.isNotEmpty() && SyncHelper::GetFileMD5(task->m_sPath) == target.m_Md5) {
     WriteLog(KeyPoint, kTag, "The file is on the service at its new name already, its old item goes: " + task->m_sSrcPath);
     task->m_nSrcID = source.m_FileID;
     task->m_nSrcParentID = source.m_ParentID;
