@@ -129,7 +129,8 @@ class FolderWatch final : public OverlappedIoObject {
   void Run();
   void ReadAvailable(std::vector<char>& queued, std::vector<Arrival>& arrivals);
   // A listed file that a move reports as well: the listing's record, while
-  // still held, is dropped.
+  // still held, is dropped. A file the move put over the listed one is
+  // another file: both reports stand.
   void RetractListed(const std::string& path);
 
   const std::string m_root;
@@ -142,10 +143,15 @@ class FolderWatch final : public OverlappedIoObject {
   int m_rootWatch = -1;
   std::thread m_thread;
   std::unordered_map<int, std::string> m_folders;  // watch -> folder relative to the root ("" the root)
-  // Entries that a listing of a new folder reported, with the last read before
-  // the listing: their own creations, queued before the listing ended, come by
-  // the read after it and are not reported twice.
-  std::unordered_map<std::string, uint64_t> m_listed;
+  // An entry that a listing of a new folder reported: the last read before
+  // the listing (its own creation, queued before the listing ended, comes by
+  // the read after it and is not reported twice), and which file it was.
+  struct Listed {
+    uint64_t read;
+    dev_t device;
+    ino_t inode;
+  };
+  std::unordered_map<std::string, Listed> m_listed;
   uint64_t m_reads = 0;      // reads that took events
   uint64_t m_eventRead = 0;  // the read of the event being handled
   bool m_listedNow = false;  // the batch being handled listed a new folder
@@ -285,7 +291,15 @@ void FolderWatch::ReadAvailable(std::vector<char>& queued, std::vector<Arrival>&
 }
 
 void FolderWatch::RetractListed(const std::string& path) {
-  if (!m_listed.erase(path)) return;
+  auto listed = m_listed.find(path);
+  if (listed == m_listed.end()) return;
+  const Listed seen = listed->second;
+  m_listed.erase(listed);
+  // Whether the listing found the moved file or one that the move then
+  // replaced (a save through a temporary file just after the folder was
+  // made) only the file tells: the name holds the moved one now.
+  struct stat st;
+  if (lstat(Absolute(path).c_str(), &st) != 0 || st.st_dev != seen.device || st.st_ino != seen.inode) return;
   const std::wstring name = WidePath(path.c_str());
   for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
     if (it->action == FILE_ACTION_ADDED && it->name == name) {
@@ -309,7 +323,7 @@ void FolderWatch::HandleBatch(std::vector<char>& queued, std::vector<Arrival>& a
   // Listings whose creations were all handled by now.
   const uint64_t oldest = events.empty() ? m_reads + 1 : arrivals.front().read;
   for (auto it = m_listed.begin(); it != m_listed.end();) {
-    if (it->second + 1 < oldest) it = m_listed.erase(it);
+    if (it->second.read + 1 < oldest) it = m_listed.erase(it);
     else ++it;
   }
   for (size_t i = 0; i < plan.ready; ++i) {
@@ -355,7 +369,7 @@ void FolderWatch::HandleEvent(const inotify_event& event) {
   const bool isFolder = event.mask & IN_ISDIR;
   if (event.mask & IN_CREATE) {
     auto listed = m_listed.find(path);
-    if (listed != m_listed.end() && m_eventRead <= listed->second + 1) {
+    if (listed != m_listed.end() && m_eventRead <= listed->second.read + 1) {
       m_listed.erase(listed);
       return;
     }
@@ -435,13 +449,12 @@ void FolderWatch::WalkFolder(const std::string& folder, bool reportContents) {
     if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
     std::string path = Join(folder, entry->d_name);
     bool isFolder = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat st;
-      isFolder = lstat(Absolute(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    }
+    struct stat st{};
+    const bool stated = (reportContents || entry->d_type == DT_UNKNOWN) && lstat(Absolute(path).c_str(), &st) == 0;
+    if (entry->d_type == DT_UNKNOWN) isFolder = stated && S_ISDIR(st.st_mode);
     if (reportContents) {
       Emit(FILE_ACTION_ADDED, path, isFolder);
-      m_listed[path] = m_reads;
+      m_listed[path] = Listed{m_reads, st.st_dev, st.st_ino};
       m_listedNow = true;
     }
     if (isFolder) WatchFolder(path, reportContents);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +141,32 @@ size_t IndexOf(const std::vector<Change>& all, DWORD action, const std::wstring&
     if (all[i].action == action && all[i].name == name) return i;
   }
   return all.size();
+}
+
+// Whether this process has an inotify watch on the folder's inode.
+bool HasWatchOn(const fs::path& folder) {
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0) return false;
+  char ino[32];
+  snprintf(ino, sizeof ino, " ino:%lx ", static_cast<unsigned long>(st.st_ino));
+  for (const auto& fd : fs::directory_iterator("/proc/self/fdinfo")) {
+    std::ifstream info(fd.path());
+    for (std::string line; std::getline(info, line);) {
+      if (line.rfind("inotify ", 0) == 0 && line.find(ino) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+// Waits until the watch has taken in a new folder: its watch exists, and the
+// listing that follows it in the same step is done once a call on the handle
+// gets in (a cancel with no read pending changes nothing).
+void WaitUntilListed(const Watch& watch, const fs::path& folder) {
+  for (int polls = 0; !HasWatchOn(folder); ++polls) {
+    ASSERT_LT(polls, 10000) << "no watch on " << folder;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(CancelIoEx(watch.folder(), nullptr));
 }
 
 }  // namespace
@@ -298,6 +326,54 @@ TEST(DirectoryChanges, FilesMovedIntoANewFolderAreReportedAddedOnceEach) {
       EXPECT_TRUE(Has(all, FILE_ACTION_REMOVED, WidePath(("src/" + name).c_str()))) << name;
     }
   }
+}
+
+// A file that the listing of a new folder found, then replaced by a rename
+// over it (a program puts a file in a folder it just made, then an editor
+// saves over it through a temporary file): the listing's report stands, and
+// the rename comes after it. Dropping the listing's report would tell that the
+// rename put the first file there, and the save would read as the placement.
+// The changes wait unread until the rename is handled, as they do whenever
+// the reader is slow to ask again.
+TEST(DirectoryChanges, AListedFileReplacedByARenameIsReportedThenTheRename) {
+  constexpr int kRounds = 10;
+  TempDir dir;
+  TempDir outside;
+  for (int round = 0; round < kRounds; ++round) Touch(dir / ("out" + std::to_string(round)));
+  Watch watch(dir.path());
+  ASSERT_TRUE(watch.Issue());
+  int listed = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::string r = std::to_string(round);
+    const std::wstring n = L"n" + std::to_wstring(round);
+    const fs::path folder = dir / ("n" + r);
+    fs::create_directory(dir / ("start" + r));  // one record; the read is taken and not asked again
+    ASSERT_EQ(watch.Next().changes, (std::vector<Change>{{FILE_ACTION_ADDED, L"start" + std::to_wstring(round)}}));
+    // A file moved out first holds back what comes after it for a moment
+    // (its other half might still come), so the new folder is listed once
+    // the file has taken its name. Under load it may be listed before: then
+    // the round tells nothing.
+    fs::rename(dir / ("out" + r), outside / ("out" + r));
+    fs::create_directory(folder);
+    Touch(folder / ".part", "first");
+    fs::rename(folder / ".part", folder / "f");
+    WaitUntilListed(watch, folder);
+    Touch(folder / "~f.tmp", "saved");
+    fs::rename(folder / "~f.tmp", folder / "f");
+    fs::create_directory(dir / ("end" + r));
+    WaitUntilListed(watch, dir / ("end" + r));  // the rename was handled before it
+    ASSERT_TRUE(watch.Issue());
+    std::vector<Change> all = watch.Until(L"end" + std::to_wstring(round));
+    if (Has(all, FILE_ACTION_ADDED, n + L"/.part")) continue;
+    ++listed;
+    const size_t added = IndexOf(all, FILE_ACTION_ADDED, n + L"/f");
+    const size_t renamed = IndexOf(all, FILE_ACTION_RENAMED_OLD_NAME, n + L"/~f.tmp");
+    ASSERT_LT(renamed + 1, all.size()) << testing::PrintToString(all);
+    EXPECT_EQ(all[renamed + 1], (Change{FILE_ACTION_RENAMED_NEW_NAME, n + L"/f"}));
+    EXPECT_LT(added, renamed) << testing::PrintToString(all);
+  }
+  EXPECT_GT(listed, 0) << "no round listed the new folder after its file came";
 }
 
 // An entry listed with its new folder, taken out of the tree and made again
