@@ -18,6 +18,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "win32/DirectoryChanges.h"
@@ -111,6 +112,11 @@ class FolderWatch final : public OverlappedIoObject {
   void HandleEvent(const inotify_event& event);
   void HandleMove(const inotify_event& from, const inotify_event* to);
   void WatchFolder(const std::string& folder, bool reportContents);
+  // Watches the folders made among the events that wait behind a rename's
+  // first half, so that what is done in them meanwhile is seen as it happens.
+  void ArmWaitingFolders(const std::vector<const inotify_event*>& events, size_t from);
+  // Drops the early watches that no handled creation took up.
+  void DisarmStrays();
   void WalkFolder(const std::string& folder, bool reportContents);
   void ForgetTree(const std::string& folder);
   // A listed path (and, for a folder, what is under it) that left: made
@@ -143,6 +149,7 @@ class FolderWatch final : public OverlappedIoObject {
   int m_rootWatch = -1;
   std::thread m_thread;
   std::unordered_map<int, std::string> m_folders;  // watch -> folder relative to the root ("" the root)
+  std::unordered_set<int> m_armed;  // early watches of new folders, not handled yet
   // An entry that a listing of a new folder reported: the last read before
   // the listing (its own creation, queued before the listing ended, comes by
   // the read after it and is not reported twice), and which file it was.
@@ -343,8 +350,32 @@ void FolderWatch::HandleBatch(std::vector<char>& queued, std::vector<Arrival>& a
     rest.insert(rest.end(), at, at + sizeof(inotify_event) + events[i]->len);
     restArrivals.push_back(arrivals[i]);
   }
+  ArmWaitingFolders(events, plan.ready);
   queued.swap(rest);
   arrivals.swap(restArrivals);
+  if (queued.empty()) DisarmStrays();
+}
+
+void FolderWatch::ArmWaitingFolders(const std::vector<const inotify_event*>& events, size_t from) {
+  if (!m_subtree) return;
+  for (size_t i = from; i < events.size(); ++i) {
+    const inotify_event& event = *events[i];
+    if ((event.mask & (IN_CREATE | IN_ISDIR)) != (IN_CREATE | IN_ISDIR) || !event.len) continue;
+    auto parent = m_folders.find(event.wd);
+    if (parent == m_folders.end()) continue;  // its parent is new too: listed with it
+    // The name may hold another folder by now (renames wait as well): a
+    // watch that its creation does not take up when handled is dropped.
+    const int watch = inotify_add_watch(m_inotify, Absolute(Join(parent->second, event.name)).c_str(),
+                                        kWatchMask | IN_DONT_FOLLOW);
+    if (watch >= 0 && !m_folders.count(watch)) m_armed.insert(watch);
+  }
+}
+
+void FolderWatch::DisarmStrays() {
+  for (int watch : m_armed) {
+    if (!m_folders.count(watch)) inotify_rm_watch(m_inotify, watch);
+  }
+  m_armed.clear();
 }
 
 void FolderWatch::HandleEvent(const inotify_event& event) {

@@ -346,16 +346,16 @@ TEST(DirectoryChanges, AListedFileReplacedByARenameIsReportedThenTheRename) {
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
     const std::string r = std::to_string(round);
-    const std::wstring n = L"n" + std::to_wstring(round);
-    const fs::path folder = dir / ("n" + r);
+    const std::wstring n = L"n" + std::to_wstring(round) + L"/sub";
+    const fs::path folder = dir / ("n" + r) / "sub";
     fs::create_directory(dir / ("start" + r));  // one record; the read is taken and not asked again
     ASSERT_EQ(watch.Next().changes, (std::vector<Change>{{FILE_ACTION_ADDED, L"start" + std::to_wstring(round)}}));
     // A file moved out first holds back what comes after it for a moment
-    // (its other half might still come), so the new folder is listed once
-    // the file has taken its name. Under load it may be listed before: then
-    // the round tells nothing.
+    // (its other half might still come); a folder made in a new folder is
+    // listed with it once that is handled, after the file took its name.
+    // Under load it may be listed before: then the round tells nothing.
     fs::rename(dir / ("out" + r), outside / ("out" + r));
-    fs::create_directory(folder);
+    fs::create_directories(folder);
     Touch(folder / ".part", "first");
     fs::rename(folder / ".part", folder / "f");
     WaitUntilListed(watch, folder);
@@ -374,6 +374,32 @@ TEST(DirectoryChanges, AListedFileReplacedByARenameIsReportedThenTheRename) {
     EXPECT_LT(added, renamed) << testing::PrintToString(all);
   }
   EXPECT_GT(listed, 0) << "no round listed the new folder after its file came";
+}
+
+// A folder made while a file moved out of the tree waits for the other half
+// of its move: what is done in the folder meanwhile is seen as it happens (a
+// download's hidden copy taking the file's name comes as that rename, not as
+// a file that was simply there), and reported after the folder.
+TEST(DirectoryChanges, AFolderMadeWhileAMoveOutWaitsIsWatchedAtOnce) {
+  TempDir dir;
+  TempDir outside;
+  Touch(dir / "out");
+  Watch watch(dir.path());
+  ASSERT_TRUE(watch.Issue());
+  fs::rename(dir / "out", outside / "out");
+  fs::create_directory(dir / "n");
+  Touch(dir / "n" / ".part", "first");
+  fs::rename(dir / "n" / ".part", dir / "n" / "f");
+  Touch(dir / "end");
+  std::vector<Change> all = watch.Until(L"end");
+  const size_t out = IndexOf(all, FILE_ACTION_REMOVED, L"out");
+  const size_t folder = IndexOf(all, FILE_ACTION_ADDED, L"n");
+  const size_t renamed = IndexOf(all, FILE_ACTION_RENAMED_OLD_NAME, L"n/.part");
+  ASSERT_LT(renamed + 1, all.size()) << testing::PrintToString(all);
+  EXPECT_EQ(all[renamed + 1], (Change{FILE_ACTION_RENAMED_NEW_NAME, L"n/f"}));
+  EXPECT_LT(out, folder);
+  EXPECT_LT(folder, renamed);
+  EXPECT_EQ(std::count(all.begin(), all.end(), Change{FILE_ACTION_ADDED, L"n/f"}), 0) << testing::PrintToString(all);
 }
 
 // An entry listed with its new folder, taken out of the tree and made again
