@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <deque>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "win32/DirectoryChanges.h"
+#include "win32/MovePairs.h"
 #include "win32/NativePath.h"
 #include "win32/Thread.h"
 #include "win32/WinError.h"
@@ -29,14 +32,18 @@ namespace {
 
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE |
                                 IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
-// The two halves of a rename are queued one after the other; a read may fall
-// between them. This long the second half may lag before the first counts alone.
-constexpr int kMovePairWaitMs = 20;
+// The two halves of a rename may be queued apart (other changes between them,
+// a read ending between them). This long after its first half came, the
+// second may still come; then the first counts alone.
+constexpr std::chrono::milliseconds kMovePairWait{20};
 constexpr DWORD kHeaderBytes = offsetof(FILE_NOTIFY_INFORMATION, FileName);
 constexpr size_t kBatchBytes = 1024 * 1024;
 // How many more reads a batch that listed new folders takes in before its
 // records go out: the one that brings what was queued while it was listed.
 constexpr int kListingDrains = 1;
+// The longest a listing's records wait for the events read before it, held for
+// the second half of their renames: a move among them may report a listed file.
+constexpr std::chrono::milliseconds kListingHold{100};
 // The records a watch holds between reads: the kernel's queue is drained into
 // this, so a burst is lost only when the kernel's own queue overflows (or,
 // with no reader at all, this much has piled up).
@@ -56,10 +63,9 @@ bool IsUnder(const std::string& path, const std::string& folder) {
                             path[folder.size()] == '/');
 }
 
-// The inotify events of one read, parsed in place.
-std::vector<const inotify_event*> Parse(const std::vector<char>& bytes) {
+// The inotify events read, parsed in place (from byte `at` on).
+std::vector<const inotify_event*> Parse(const std::vector<char>& bytes, size_t at = 0) {
   std::vector<const inotify_event*> events;
-  size_t at = 0;
   while (at + sizeof(inotify_event) <= bytes.size()) {
     auto* event = reinterpret_cast<const inotify_event*>(bytes.data() + at);
     size_t size = sizeof(inotify_event) + event->len;
@@ -91,13 +97,26 @@ class FolderWatch final : public OverlappedIoObject {
     OVERLAPPED* overlapped;
     DWORD thread;
   };
+  using Clock = std::chrono::steady_clock;
+  // When an inotify event was read, and in which of the reads that took any.
+  struct Arrival {
+    Clock::time_point at;
+    uint64_t read;
+  };
 
   // All below with m_lock held.
   DWORD StartLocked();
-  void HandleBatch(const std::vector<char>& bytes);
+  // Handles the events read, in order, up to a "moved from" that may still
+  // get its "moved to"; that one and the rest stay in `queued` for later.
+  void HandleBatch(std::vector<char>& queued, std::vector<Arrival>& arrivals, bool full);
   void HandleEvent(const inotify_event& event);
   void HandleMove(const inotify_event& from, const inotify_event* to);
   void WatchFolder(const std::string& folder, bool reportContents);
+  // Watches the folders made among the events that wait behind a rename's
+  // first half, so that what is done in them meanwhile is seen as it happens.
+  void ArmWaitingFolders(const std::vector<const inotify_event*>& events, size_t from);
+  // Drops the early watches that no handled creation took up.
+  void DisarmStrays();
   void WalkFolder(const std::string& folder, bool reportContents);
   void ForgetTree(const std::string& folder);
   // A listed path (and, for a folder, what is under it) that left: made
@@ -114,11 +133,10 @@ class FolderWatch final : public OverlappedIoObject {
   std::string Absolute(const std::string& path) const { return path.empty() ? m_root : m_root + "/" + path; }
 
   void Run();
-  void ReadAvailable(std::vector<char>& bytes);
-  // What is available, and the second half of a rename that ends it.
-  void ReadEvents(std::vector<char>& bytes);
+  void ReadAvailable(std::vector<char>& queued, std::vector<Arrival>& arrivals);
   // A listed file that a move reports as well: the listing's record, while
-  // still held, is dropped.
+  // still held, is dropped. A file the move put over the listed one is
+  // another file: both reports stand.
   void RetractListed(const std::string& path);
 
   const std::string m_root;
@@ -131,12 +149,21 @@ class FolderWatch final : public OverlappedIoObject {
   int m_rootWatch = -1;
   std::thread m_thread;
   std::unordered_map<int, std::string> m_folders;  // watch -> folder relative to the root ("" the root)
-  // Entries that a listing of a new folder reported, and those of the listings
-  // before: their own creations, queued before the listing ended, come within the
-  // next batch and are not reported twice.
-  std::unordered_set<std::string> m_listed;
-  std::unordered_set<std::string> m_listedBefore;
+  std::unordered_set<int> m_armed;  // early watches of new folders, not handled yet
+  // An entry that a listing of a new folder reported: the last read before
+  // the listing (its own creation, queued before the listing ended, comes by
+  // the read after it and is not reported twice), and which file it was.
+  struct Listed {
+    uint64_t read;
+    dev_t device;
+    ino_t inode;
+  };
+  std::unordered_map<std::string, Listed> m_listed;
+  uint64_t m_reads = 0;      // reads that took events
+  uint64_t m_eventRead = 0;  // the read of the event being handled
   bool m_listedNow = false;  // the batch being handled listed a new folder
+  bool m_holdRecords = false;  // a listing waits for the moves read before it
+  Clock::time_point m_holdSince;
   std::deque<ChangeRecord> m_records;              // collected, not yet delivered
   DWORD m_recordBytes = 0;
   bool m_overflowed = false;
@@ -210,45 +237,76 @@ DWORD FolderWatch::StartLocked() {
 }
 
 void FolderWatch::Run() {
+  std::vector<char> queued;      // events read, not handled yet
+  std::vector<Arrival> arrivals;  // one for each of them
   for (;;) {
+    int timeout = -1;
+    if (!arrivals.empty()) {  // the first waits for the second half of its rename
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(arrivals.front().at + kMovePairWait - Clock::now());
+      timeout = static_cast<int>(std::max<int64_t>(left.count(), 0));
+    }
     pollfd fds[2] = {{m_inotify, POLLIN, 0}, {m_wake, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    if (poll(fds, 2, timeout) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (fds[1].revents) return;
-    std::vector<char> bytes;
-    ReadEvents(bytes);
+    if (fds[0].revents) ReadAvailable(queued, arrivals);
     std::lock_guard guard(m_lock);
     m_listedNow = false;
-    HandleBatch(bytes);
+    // With the batch full no more can be read to wait for.
+    HandleBatch(queued, arrivals, queued.size() >= kBatchBytes);
     // A new folder was listed: what was moved into it meanwhile is queued
     // already, and is handled before the listing goes out, so that a file
     // reported by both goes out once, as its move (see HandleMove).
+    bool listed = m_listedNow;
     for (int drains = 0; m_listedNow && drains < kListingDrains; ++drains) {
       m_listedNow = false;
-      std::vector<char> more;
-      ReadEvents(more);
-      if (more.empty()) break;
-      HandleBatch(more);
+      const size_t before = arrivals.size();
+      ReadAvailable(queued, arrivals);
+      if (arrivals.size() == before) break;
+      HandleBatch(queued, arrivals, queued.size() >= kBatchBytes);
+      listed = listed || m_listedNow;
     }
+    if (listed && !m_holdRecords) {
+      m_holdRecords = true;
+      m_holdSince = Clock::now();
+    }
+    // Moves still held for their pairs may report a listed file again: the
+    // listing goes out once they are handled, or after a bounded wait.
+    if (m_holdRecords && (arrivals.empty() || Clock::now() - m_holdSince >= kListingHold)) m_holdRecords = false;
     DeliverLocked();
   }
 }
 
-void FolderWatch::ReadEvents(std::vector<char>& bytes) {
-  ReadAvailable(bytes);
-  for (;;) {
-    std::vector<const inotify_event*> events = Parse(bytes);
-    if (events.empty() || !(events.back()->mask & IN_MOVED_FROM)) break;
-    pollfd more{m_inotify, POLLIN, 0};
-    if (poll(&more, 1, kMovePairWaitMs) <= 0) break;
-    ReadAvailable(bytes);
+void FolderWatch::ReadAvailable(std::vector<char>& queued, std::vector<Arrival>& arrivals) {
+  alignas(inotify_event) char chunk[64 * 1024];
+  const size_t from = queued.size();
+  // A flood that never pauses is taken in batches of bounded size.
+  while (queued.size() < kBatchBytes) {
+    ssize_t n = read(m_inotify, chunk, sizeof chunk);
+    if (n > 0) {
+      queued.insert(queued.end(), chunk, chunk + n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;  // EAGAIN: all taken
   }
+  if (queued.size() == from) return;
+  const Arrival arrival{Clock::now(), ++m_reads};
+  arrivals.resize(arrivals.size() + Parse(queued, from).size(), arrival);
 }
 
 void FolderWatch::RetractListed(const std::string& path) {
-  if (!m_listed.erase(path) && !m_listedBefore.erase(path)) return;
+  auto listed = m_listed.find(path);
+  if (listed == m_listed.end()) return;
+  const Listed seen = listed->second;
+  m_listed.erase(listed);
+  // Whether the listing found the moved file or one that the move then
+  // replaced (a save through a temporary file just after the folder was
+  // made) only the file tells: the name holds the moved one now.
+  struct stat st;
+  if (lstat(Absolute(path).c_str(), &st) != 0 || st.st_dev != seen.device || st.st_ino != seen.inode) return;
   const std::wstring name = WidePath(path.c_str());
   for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
     if (it->action == FILE_ACTION_ADDED && it->name == name) {
@@ -259,36 +317,65 @@ void FolderWatch::RetractListed(const std::string& path) {
   }
 }
 
-void FolderWatch::ReadAvailable(std::vector<char>& bytes) {
-  alignas(inotify_event) char chunk[64 * 1024];
-  // A flood that never pauses is taken in batches of bounded size.
-  while (bytes.size() < kBatchBytes) {
-    ssize_t n = read(m_inotify, chunk, sizeof chunk);
-    if (n > 0) {
-      bytes.insert(bytes.end(), chunk, chunk + n);
-      continue;
+void FolderWatch::HandleBatch(std::vector<char>& queued, std::vector<Arrival>& arrivals, bool full) {
+  // The events are copied out of the byte stream before anything may move it.
+  std::vector<const inotify_event*> events = Parse(queued);
+  const Clock::time_point now = Clock::now();
+  std::vector<QueuedEvent> kinds;
+  kinds.reserve(events.size());
+  for (size_t i = 0; i < events.size(); ++i) {
+    kinds.push_back({events[i]->mask, events[i]->cookie, full || now - arrivals[i].at >= kMovePairWait});
+  }
+  const MovePlan plan = PairMoves(kinds);
+  // Listings whose creations were all handled by now.
+  const uint64_t oldest = events.empty() ? m_reads + 1 : arrivals.front().read;
+  for (auto it = m_listed.begin(); it != m_listed.end();) {
+    if (it->second.read + 1 < oldest) it = m_listed.erase(it);
+    else ++it;
+  }
+  for (size_t i = 0; i < plan.ready; ++i) {
+    if (plan.partner[i] == MovePlan::kTaken) continue;
+    m_eventRead = arrivals[i].read;
+    if (events[i]->mask & IN_MOVED_FROM) {
+      HandleMove(*events[i], plan.partner[i] == MovePlan::kAlone ? nullptr : events[plan.partner[i]]);
+    } else {
+      HandleEvent(*events[i]);
     }
-    if (n < 0 && errno == EINTR) continue;
-    return;  // EAGAIN: all taken
+  }
+  std::vector<char> rest;
+  std::vector<Arrival> restArrivals;
+  for (size_t i = plan.ready; i < events.size(); ++i) {
+    if (plan.partner[i] == MovePlan::kTaken) continue;
+    const char* at = reinterpret_cast<const char*>(events[i]);
+    rest.insert(rest.end(), at, at + sizeof(inotify_event) + events[i]->len);
+    restArrivals.push_back(arrivals[i]);
+  }
+  ArmWaitingFolders(events, plan.ready);
+  queued.swap(rest);
+  arrivals.swap(restArrivals);
+  if (queued.empty()) DisarmStrays();
+}
+
+void FolderWatch::ArmWaitingFolders(const std::vector<const inotify_event*>& events, size_t from) {
+  if (!m_subtree) return;
+  for (size_t i = from; i < events.size(); ++i) {
+    const inotify_event& event = *events[i];
+    if ((event.mask & (IN_CREATE | IN_ISDIR)) != (IN_CREATE | IN_ISDIR) || !event.len) continue;
+    auto parent = m_folders.find(event.wd);
+    if (parent == m_folders.end()) continue;  // its parent is new too: listed with it
+    // The name may hold another folder by now (renames wait as well): a
+    // watch that its creation does not take up when handled is dropped.
+    const int watch = inotify_add_watch(m_inotify, Absolute(Join(parent->second, event.name)).c_str(),
+                                        kWatchMask | IN_DONT_FOLLOW);
+    if (watch >= 0 && !m_folders.count(watch)) m_armed.insert(watch);
   }
 }
 
-void FolderWatch::HandleBatch(const std::vector<char>& bytes) {
-  // The events are copied out of the byte stream before anything may move it.
-  std::vector<const inotify_event*> events = Parse(bytes);
-  m_listedBefore.swap(m_listed);
-  m_listed.clear();
-  for (size_t i = 0; i < events.size(); ++i) {
-    const inotify_event& event = *events[i];
-    if (event.mask & IN_MOVED_FROM) {
-      const inotify_event* next = i + 1 < events.size() ? events[i + 1] : nullptr;
-      bool paired = next && (next->mask & IN_MOVED_TO) && next->cookie == event.cookie;
-      HandleMove(event, paired ? next : nullptr);
-      if (paired) ++i;
-    } else {
-      HandleEvent(event);
-    }
+void FolderWatch::DisarmStrays() {
+  for (int watch : m_armed) {
+    if (!m_folders.count(watch)) inotify_rm_watch(m_inotify, watch);
   }
+  m_armed.clear();
 }
 
 void FolderWatch::HandleEvent(const inotify_event& event) {
@@ -312,7 +399,11 @@ void FolderWatch::HandleEvent(const inotify_event& event) {
   const std::string path = Join(it->second, event.name);
   const bool isFolder = event.mask & IN_ISDIR;
   if (event.mask & IN_CREATE) {
-    if (m_listedBefore.erase(path)) return;
+    auto listed = m_listed.find(path);
+    if (listed != m_listed.end() && m_eventRead <= listed->second.read + 1) {
+      m_listed.erase(listed);
+      return;
+    }
     Emit(FILE_ACTION_ADDED, path, isFolder);
     if (isFolder && m_subtree) WatchFolder(path, true);
   } else if (event.mask & IN_DELETE) {
@@ -389,13 +480,12 @@ void FolderWatch::WalkFolder(const std::string& folder, bool reportContents) {
     if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
     std::string path = Join(folder, entry->d_name);
     bool isFolder = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat st;
-      isFolder = lstat(Absolute(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    }
+    struct stat st{};
+    const bool stated = (reportContents || entry->d_type == DT_UNKNOWN) && lstat(Absolute(path).c_str(), &st) == 0;
+    if (entry->d_type == DT_UNKNOWN) isFolder = stated && S_ISDIR(st.st_mode);
     if (reportContents) {
       Emit(FILE_ACTION_ADDED, path, isFolder);
-      m_listed.insert(path);
+      m_listed[path] = Listed{m_reads, st.st_dev, st.st_ino};
       m_listedNow = true;
     }
     if (isFolder) WatchFolder(path, reportContents);
@@ -405,13 +495,11 @@ void FolderWatch::WalkFolder(const std::string& folder, bool reportContents) {
 }
 
 void FolderWatch::ForgetListed(const std::string& path, bool isFolder) {
-  for (auto* listed : {&m_listed, &m_listedBefore}) {
-    listed->erase(path);
-    if (!isFolder || listed->empty()) continue;
-    for (auto it = listed->begin(); it != listed->end();) {
-      if (IsUnder(*it, path)) it = listed->erase(it);
-      else ++it;
-    }
+  m_listed.erase(path);
+  if (!isFolder) return;
+  for (auto it = m_listed.begin(); it != m_listed.end();) {
+    if (IsUnder(it->first, path)) it = m_listed.erase(it);
+    else ++it;
   }
 }
 
@@ -464,7 +552,7 @@ void FolderWatch::Break(DWORD error) {
 }
 
 void FolderWatch::DeliverLocked() {
-  if (!m_read) return;
+  if (!m_read || (m_holdRecords && !m_overflowed && !m_broken)) return;
   if (m_overflowed) {
     m_overflowed = false;
     EndReadLocked(STATUS_NOTIFY_ENUM_DIR, ERROR_SUCCESS, 0);

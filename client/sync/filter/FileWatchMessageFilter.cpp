@@ -485,8 +485,11 @@ void FileWatchMessageFilter::NoteAdditionSent(const juce::String& path) {
   const juce::uint64 inode = InodeAt(path);
   if (inode == 0) return;
   const juce::uint32 now = juce::Time::getMillisecondCounter();
-  for (auto it = m_additionsSent.begin(); it != m_additionsSent.end();)
-    it = now - it->second.second >= kSwapReportWindowMs ? m_additionsSent.erase(it) : std::next(it);
+  if (now - m_additionsSweptAt >= 1000) {
+    m_additionsSweptAt = now;
+    for (auto it = m_additionsSent.begin(); it != m_additionsSent.end();)
+      it = now - it->second.second >= kSwapReportWindowMs ? m_additionsSent.erase(it) : std::next(it);
+  }
   m_additionsSent[path] = {inode, now};
 }
 
@@ -844,6 +847,10 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
     const auto [folder, oldFolder] = folders.front();
     folders.pop_front();
     AddMessage(folder, folder, juce::String(), WATCHER_EVENT_ADDED, 0);
+    // Each item goes as the listing finds it: one swapped in before the
+    // listing has its removal of the item before still to come, which must
+    // not take the new item's row for its own.
+    NoteAdditionSent(folder);
     std::vector<juce::String> subfolders, files;
     LocalPathGuard::ListFolder(folder, subfolders, files);  // links are neither
     for (const juce::String& path : files) {
@@ -851,6 +858,7 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       const juce::String old = oldFolder.isEmpty() ? juce::String() : ReplacePrefix(path, folder, oldFolder);
       if (old.isEmpty() || !SyncFileDataManager::IsFileInDB(old)) {
         AddMessage(path, path, SyncHelper::GetFileMD5(path), WATCHER_EVENT_ADDED, 1);
+        NoteAdditionSent(path);
         continue;
       }
       AddMessage(path, old, juce::String(), WATCHER_EVENT_MOVED, 1);

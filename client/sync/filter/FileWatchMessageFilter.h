@@ -213,7 +213,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // comes, which may be an item made after a removal still queued behind it
   // (a new file swapped for a folder before any report came through). The
   // item sent is noted by its inode; a removal of the path while that very
-  // item still stands there is of an earlier one, already superseded.
+  // item still stands there is of an earlier one, already superseded. So is
+  // every item a new tree's listing sends.
   void NoteAdditionSent(const juce::String& path);
   bool IsRemovalOfEarlierItem(const juce::String& path);
   // A removal reported while a file stands at the path again: the second
@@ -246,5 +247,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   std::map<juce::String, juce::uint32> m_swapsSent;
   // Paths whose addition was sent from the item standing there: its inode and when.
   std::map<juce::String, std::pair<juce::uint64, juce::uint32>> m_additionsSent;
+  // When the stale notes were last dropped: a new tree's listing notes every
+  // item in it, and a sweep per item would cost the square of the tree.
+  juce::uint32 m_additionsSweptAt = 0;
   juce::CriticalSection m_lock;
 };

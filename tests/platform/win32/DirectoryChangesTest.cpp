@@ -1,8 +1,12 @@
 // ReadDirectoryChangesW over real folders: records, moves, new and moved-in
 // folders, overflow, cancelling. Every wait is on the completion port.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +143,32 @@ size_t IndexOf(const std::vector<Change>& all, DWORD action, const std::wstring&
   return all.size();
 }
 
+// Whether this process has an inotify watch on the folder's inode.
+bool HasWatchOn(const fs::path& folder) {
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0) return false;
+  char ino[32];
+  snprintf(ino, sizeof ino, " ino:%lx ", static_cast<unsigned long>(st.st_ino));
+  for (const auto& fd : fs::directory_iterator("/proc/self/fdinfo")) {
+    std::ifstream info(fd.path());
+    for (std::string line; std::getline(info, line);) {
+      if (line.rfind("inotify ", 0) == 0 && line.find(ino) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+// Waits until the watch has taken in a new folder: its watch exists, and the
+// listing that follows it in the same step is done once a call on the handle
+// gets in (a cancel with no read pending changes nothing).
+void WaitUntilListed(const Watch& watch, const fs::path& folder) {
+  for (int polls = 0; !HasWatchOn(folder); ++polls) {
+    ASSERT_LT(polls, 10000) << "no watch on " << folder;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(CancelIoEx(watch.folder(), nullptr));
+}
+
 }  // namespace
 
 TEST(DirectoryChanges, CreateWriteDeleteOfAFileInAnyFolder) {
@@ -176,6 +206,69 @@ TEST(DirectoryChanges, ARenameInOneFolderIsAnAdjacentPairAMoveBetweenFoldersIsRe
   size_t removed = IndexOf(all, FILE_ACTION_REMOVED, L"x/moving");
   ASSERT_LT(removed + 1, all.size());
   EXPECT_EQ(all[removed + 1], (Change{FILE_ACTION_ADDED, L"y/moving"}));
+}
+
+// Renames in two folders at once (a download exchanging its part file with the
+// file, while the user renames elsewhere): the kernel queues their halves
+// interleaved, and may end a read between them; each still comes as one rename.
+TEST(DirectoryChanges, RenamesOfTwoThreadsAtOnceEachComeAsAnAdjacentPair) {
+  TempDir dir;
+  fs::create_directories(dir / "x");
+  fs::create_directories(dir / "y");
+  Touch(dir / "x" / "a", "file");
+  Touch(dir / "x" / "a.part", "download");
+  Touch(dir / "y" / "b0");
+  Watch watch(dir.path());
+  ASSERT_TRUE(watch.Issue());
+  constexpr int kRounds = 2000;
+  std::thread exchanger([&] {
+    const std::string a = (dir / "x" / "a").string(), part = (dir / "x" / "a.part").string();
+    for (int i = 0; i < kRounds; ++i) {
+      ASSERT_EQ(renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, a.c_str(), RENAME_EXCHANGE), 0) << errno;
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    fs::rename(dir / "y" / (i % 2 ? "b1" : "b0"), dir / "y" / (i % 2 ? "b0" : "b1"));
+  }
+  exchanger.join();
+  Touch(dir / "end");
+  std::vector<Change> all = watch.Until(L"end");
+  int pairs[2] = {0, 0};
+  for (size_t i = 0; i < all.size(); ++i) {
+    const std::wstring folder = all[i].name.substr(0, 2);
+    if (folder != L"x/" && folder != L"y/") continue;
+    ASSERT_EQ(all[i].action, FILE_ACTION_RENAMED_OLD_NAME) << i << " " << testing::PrintToString(all[i]);
+    ASSERT_LT(i + 1, all.size());
+    ASSERT_EQ(all[i + 1].action, FILE_ACTION_RENAMED_NEW_NAME) << i << " " << testing::PrintToString(all[i + 1]);
+    ASSERT_EQ(all[i + 1].name.substr(0, 2), folder);
+    ASSERT_NE(all[i + 1].name, all[i].name);
+    ++pairs[folder == L"y/"];
+    ++i;
+  }
+  EXPECT_EQ(pairs[0], 2 * kRounds);  // an exchange is two renames
+  EXPECT_EQ(pairs[1], kRounds);
+}
+
+// A rename's half whose other half is outside the tree stands alone, in its
+// place among the other changes, and holds nothing back for long.
+TEST(DirectoryChanges, AFileMovedOutOrInIsARemovalOrAnAdditionInItsPlace) {
+  TempDir outside;
+  Touch(outside / "in");
+  TempDir dir;
+  Touch(dir / "out");
+  Watch watch(dir.path(), 8192, TRUE, FILE_NOTIFY_CHANGE_FILE_NAME);
+  ASSERT_TRUE(watch.Issue());
+  Touch(dir / "before");
+  fs::rename(dir / "out", outside / "out");
+  Touch(dir / "between");
+  fs::rename(outside / "in", dir / "in");
+  fs::rename(dir / "in", outside / "in");
+  Touch(dir / "end");
+  std::vector<Change> all = watch.Until(L"end");
+  std::vector<Change> expected = {{FILE_ACTION_ADDED, L"before"},  {FILE_ACTION_REMOVED, L"out"},
+                                  {FILE_ACTION_ADDED, L"between"}, {FILE_ACTION_ADDED, L"in"},
+                                  {FILE_ACTION_REMOVED, L"in"},    {FILE_ACTION_ADDED, L"end"}};
+  EXPECT_EQ(all, expected);
 }
 
 TEST(DirectoryChanges, ANewFolderFilledAtOnceReportsEveryEntryAfterTheFolder) {
@@ -233,6 +326,80 @@ TEST(DirectoryChanges, FilesMovedIntoANewFolderAreReportedAddedOnceEach) {
       EXPECT_TRUE(Has(all, FILE_ACTION_REMOVED, WidePath(("src/" + name).c_str()))) << name;
     }
   }
+}
+
+// A file that the listing of a new folder found, then replaced by a rename
+// over it (a program puts a file in a folder it just made, then an editor
+// saves over it through a temporary file): the listing's report stands, and
+// the rename comes after it. Dropping the listing's report would tell that the
+// rename put the first file there, and the save would read as the placement.
+// The changes wait unread until the rename is handled, as they do whenever
+// the reader is slow to ask again.
+TEST(DirectoryChanges, AListedFileReplacedByARenameIsReportedThenTheRename) {
+  constexpr int kRounds = 10;
+  TempDir dir;
+  TempDir outside;
+  for (int round = 0; round < kRounds; ++round) Touch(dir / ("out" + std::to_string(round)));
+  Watch watch(dir.path());
+  ASSERT_TRUE(watch.Issue());
+  int listed = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::string r = std::to_string(round);
+    const std::wstring n = L"n" + std::to_wstring(round) + L"/sub";
+    const fs::path folder = dir / ("n" + r) / "sub";
+    fs::create_directory(dir / ("start" + r));  // one record; the read is taken and not asked again
+    ASSERT_EQ(watch.Next().changes, (std::vector<Change>{{FILE_ACTION_ADDED, L"start" + std::to_wstring(round)}}));
+    // A file moved out first holds back what comes after it for a moment
+    // (its other half might still come); a folder made in a new folder is
+    // listed with it once that is handled, after the file took its name.
+    // Under load it may be listed before: then the round tells nothing.
+    fs::rename(dir / ("out" + r), outside / ("out" + r));
+    fs::create_directories(folder);
+    Touch(folder / ".part", "first");
+    fs::rename(folder / ".part", folder / "f");
+    WaitUntilListed(watch, folder);
+    Touch(folder / "~f.tmp", "saved");
+    fs::rename(folder / "~f.tmp", folder / "f");
+    fs::create_directory(dir / ("end" + r));
+    WaitUntilListed(watch, dir / ("end" + r));  // the rename was handled before it
+    ASSERT_TRUE(watch.Issue());
+    std::vector<Change> all = watch.Until(L"end" + std::to_wstring(round));
+    if (Has(all, FILE_ACTION_ADDED, n + L"/.part")) continue;
+    ++listed;
+    const size_t added = IndexOf(all, FILE_ACTION_ADDED, n + L"/f");
+    const size_t renamed = IndexOf(all, FILE_ACTION_RENAMED_OLD_NAME, n + L"/~f.tmp");
+    ASSERT_LT(renamed + 1, all.size()) << testing::PrintToString(all);
+    EXPECT_EQ(all[renamed + 1], (Change{FILE_ACTION_RENAMED_NEW_NAME, n + L"/f"}));
+    EXPECT_LT(added, renamed) << testing::PrintToString(all);
+  }
+  EXPECT_GT(listed, 0) << "no round listed the new folder after its file came";
+}
+
+// A folder made while a file moved out of the tree waits for the other half
+// of its move: what is done in the folder meanwhile is seen as it happens (a
+// download's hidden copy taking the file's name comes as that rename, not as
+// a file that was simply there), and reported after the folder.
+TEST(DirectoryChanges, AFolderMadeWhileAMoveOutWaitsIsWatchedAtOnce) {
+  TempDir dir;
+  TempDir outside;
+  Touch(dir / "out");
+  Watch watch(dir.path());
+  ASSERT_TRUE(watch.Issue());
+  fs::rename(dir / "out", outside / "out");
+  fs::create_directory(dir / "n");
+  Touch(dir / "n" / ".part", "first");
+  fs::rename(dir / "n" / ".part", dir / "n" / "f");
+  Touch(dir / "end");
+  std::vector<Change> all = watch.Until(L"end");
+  const size_t out = IndexOf(all, FILE_ACTION_REMOVED, L"out");
+  const size_t folder = IndexOf(all, FILE_ACTION_ADDED, L"n");
+  const size_t renamed = IndexOf(all, FILE_ACTION_RENAMED_OLD_NAME, L"n/.part");
+  ASSERT_LT(renamed + 1, all.size()) << testing::PrintToString(all);
+  EXPECT_EQ(all[renamed + 1], (Change{FILE_ACTION_RENAMED_NEW_NAME, L"n/f"}));
+  EXPECT_LT(out, folder);
+  EXPECT_LT(folder, renamed);
+  EXPECT_EQ(std::count(all.begin(), all.end(), Change{FILE_ACTION_ADDED, L"n/f"}), 0) << testing::PrintToString(all);
 }
 
 // An entry listed with its new folder, taken out of the tree and made again

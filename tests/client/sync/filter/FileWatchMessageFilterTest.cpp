@@ -714,6 +714,41 @@ TEST_F(FileWatchMessageFilterTest, ARemovalReportedAfterTheNewItemWentUpIsNotTha
   EXPECT_EQ(m_up.Tasks()[1].op, UP_OP_FILE_DELETE);
 }
 
+// A synced file swapped for a folder whose new file was swapped at once for
+// a folder of its own name: the listing of the new tree sends the inner
+// folder, and the inner file's removal reported behind it is of that file,
+// which never went up, not of the inner folder, whether that folder's
+// addition has run (its row is there) or is only queued.
+TEST_F(FileWatchMessageFilterTest, ARemovalInATreeListedAlreadyIsNotTheRemovalOfWhatTheListingSent) {
+  for (const bool ran : {false, true}) {
+    SCOPED_TRACE(ran ? "added" : "queued");
+    const std::string name = ran ? "t1" : "t2";
+    const juce::String top = Local(name);
+    SaveFile(FileRow(ran ? 60 : 61, top, 1, "0123"));
+    const juce::String inner = Folder(name + "/inner.txt");
+    const juce::String innerFile = Write(name + "/inner.txt/inner.txt", "inner");
+    m_up.Forget();
+    Deliver(D, top);
+    Deliver(A, top);
+    TranslateAll();
+    const auto sent = m_up.Tasks();
+    ASSERT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const QueuedTask& t) { return t.op == UP_OP_FOLDER_ADD && t.path == inner; }))
+        << testing::PrintToString(sent);
+    if (ran) {
+      ASSERT_TRUE(SyncFileDataManager::DeleteFileByID(60));
+      SaveFolder(FolderRow(62, top, 1));
+      SaveFolder(FolderRow(63, inner, 1));
+    }
+    m_up.Forget();
+    Deliver(D, inner);
+    Deliver(A, inner);
+    Deliver(A, innerFile);
+    TranslateAll();
+    for (const QueuedTask& t : m_up.Tasks())
+      EXPECT_NE(t.op, t.isFile ? UP_OP_FILE_DELETE : UP_OP_FOLDER_DELETE) << testing::PrintToString(m_up.Tasks());
+  }
+}
+
 // A download swaps its copy in with one exchange, which the watcher reports
 // as two renames; under load it may see the second half apart, as the file's
 // removal and the copy's arrival. That removal is the download's own: no
