@@ -497,6 +497,38 @@ TEST_F(ConvergenceE2ETest, AFolderRenamedHereAfterAnotherDeviceDeletedItGoesUpAn
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// Another device moves a synced file out of the folder P into R and then
+// deletes P, while this computer, not having pulled yet, edits one file of P
+// and adds another. P comes back on the service with the two changed files
+// alone: what was left unchanged here went with P (the moved file lives on in
+// R only), as when the deletion is pulled first.
+TEST_F(ConvergenceE2ETest, AChangeInAFolderDeletedElsewhereBringsBackOnlyWhatChangedHere) {
+  const juce::int64 p = FolderInStep("P", "f.txt", "moved away");
+  ASSERT_FALSE(HasFailure());
+  const juce::int64 r = MakeServiceFolder("R");
+  for (const char* name : {"a.txt", "b.txt"})
+    Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=" + name, std::string("left ") + name);
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "R") && LocalContent("P/b.txt") == "left b.txt" && Settled(); }));
+  SyncFileData moved;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "P" / "f.txt").string()), moved));
+  HoldPulls();
+  Admin("move?account=" + Account() + "&id=" + std::to_string(moved.m_FileID) + "&parentId=" + std::to_string(r));
+  Admin("delete?account=" + Account() + "&id=" + std::to_string(p));
+  std::ofstream(m_rootPath / "P" / "b.txt", std::ios::binary | std::ios::trunc) << "edited here";
+  std::ofstream(m_rootPath / "P" / "new.txt", std::ios::binary) << "made here";
+  const std::vector<std::string> expected = {"P/", "P/b.txt=edited here", "P/new.txt=made here", "R/", "R/f.txt=moved away"};
+  ASSERT_TRUE(WaitUntil([&] { return ServerTree() == expected; })) << ::testing::PrintToString(ServerTree());
+  ReleasePulls();
+  Put("nudge.txt", "wakes the link");
+  std::vector<std::string> withNudge = expected;
+  withNudge.push_back("nudge.txt=wakes the link");
+  std::sort(withNudge.begin(), withNudge.end());
+  EXPECT_TRUE(WaitUntil([&] {
+    return LocalContent("nudge.txt") == "wakes the link" && Settled() && ServerTree() == withNudge &&
+           LocalTree(m_rootPath) == withNudge;
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // Another device deletes the folder box, in which this computer has just
 // made a file, and renames the folder d to box. The file's folder goes up
 // again, and the service answers with d's folder, the one that now holds the
