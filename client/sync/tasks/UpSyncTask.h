@@ -38,8 +38,9 @@ enum UpWaitReason {
   UP_WAIT_DIRS_NUM = 5,
   UP_WAIT_FILES_NUM = 6,
   UP_WAIT_CAPACITY = 7,
-  // Waits for the pull to catch up with a version this computer made; the
-  // changes behind it go on meanwhile, since that pull may wait for them.
+  // Waits for the pull to catch up with a version this computer made, or for
+  // a local change still on its way; the changes behind it go on meanwhile,
+  // since what it waits for may wait for them.
   UP_WAIT_FOR_PULL = 8,
   // The service failed in a way it gets over (a 5xx answer): the task stays
   // where it is and is tried again once its time has come.
@@ -103,7 +104,8 @@ class UpSyncTask {
   // an answer: the service may hold the file complete, and another device may
   // have renamed or moved it since, so the next run asks for it by its id.
   juce::int64 m_nUnansweredID = 0;
-  // Turns a folder's delete has waited for the pull of its own newer version.
+  // Turns a folder's task has waited: a delete for the pull of its own newer
+  // version, a new folder for the report of another that left its place.
   int m_nPullWaits = 0;
   int m_bRenamePending = 0;
   juce::String m_sNewName;

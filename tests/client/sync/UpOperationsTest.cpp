@@ -597,8 +597,9 @@ TEST_F(UpOpsTest, AFolderDeleteTheConnectionLostKeepsItsRows) {
 
 // Another party deleted a synced folder; an item new in it here goes up
 // first and the service answers that the folder is gone. The folder is made
-// again before the item, and what it held here goes up with it: its rows
-// said those items were on the service, and nothing sent them again.
+// again before the item, and what changed in it here goes up with it: its
+// rows said those items were on the service, and nothing sent them again.
+// What is unchanged here went with the folder, as a pulled deletion takes it.
 TEST_F(UpOpsTest, WhatAFolderTheServiceLostHeldHereGoesUpAgainWithIt) {
   fs::create_directories(m_root / "f" / "sub");
   Write("f/x.txt", "x");
@@ -608,6 +609,7 @@ TEST_F(UpOpsTest, WhatAFolderTheServiceLostHeldHereGoesUpAgainWithIt) {
   ASSERT_EQ(Run(UP_OP_FILE_ADD, "f/x.txt"), SYNC_RESULT_SUCCESS);
   ASSERT_EQ(Run(UP_OP_FILE_ADD, "f/sub/y.txt"), SYNC_RESULT_SUCCESS);
   Admin(std::string("delete?account=") + kAccount + "&id=" + std::to_string(FolderRow("f").m_FolderID));
+  Write("f/sub/y.txt", "y changed here");
 
   fs::create_directory(m_root / "f" / "new");
   auto task = Task(UP_OP_FOLDER_ADD, "f/new");
@@ -617,11 +619,13 @@ TEST_F(UpOpsTest, WhatAFolderTheServiceLostHeldHereGoesUpAgainWithIt) {
   EXPECT_EQ(FolderRow("f/sub").m_FolderID, -1);
   EXPECT_EQ(FileRow("f/x.txt").m_FileID, -1);
   EXPECT_EQ(FileRow("f/sub/y.txt").m_FileID, -1);
+  EXPECT_FALSE(fs::exists(m_root / "f" / "x.txt"));
+  EXPECT_TRUE(fs::exists(m_root / "f" / "sub" / "y.txt"));
   std::vector<std::string> links = Links();
   std::sort(links.begin(), links.end());
-  const std::vector<std::string> expected = {"queue " + Local("f/sub/y.txt").toStdString(),
-                                             "queue " + Local("f/x.txt").toStdString(),
-                                             "queue folder " + Local("f/sub").toStdString()};
+  const std::vector<std::string> expected = {
+      "ignore " + Local("f/x.txt").toStdString() + " -> " + Local("f/x.txt").toStdString() + " 2",
+      "queue " + Local("f/sub/y.txt").toStdString(), "queue folder " + Local("f/sub").toStdString()};
   EXPECT_EQ(links, expected);
 }
 

@@ -17,10 +17,54 @@
 #include "client/sync/tasks/UpSyncTask.h"
 #include "common/PathText.h"
 #include "win32/Clock.h"
+#include "win32/Windows.h"
 
 namespace {
 const char* const kConflictTag = "SyncBaseOperation::ProcessNameConflict";
+
+// Removes here an item the service dropped; false (and announced no more)
+// when it stays.
+bool RemoveDropped(const juce::String& path, bool folder) {
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  if (links.ignoreProgramChange) links.ignoreProgramChange(path, path, kIgnoreDelete);
+  if (folder ? RemoveDirectoryW(path.toWideCharPointer()) : DeleteFileW(path.toWideCharPointer())) return true;
+  if (links.unignoreProgramChange) links.unignoreProgramChange(path, path, kIgnoreDelete);
+  return false;
 }
+
+// The service dropped the folder with what it held: what is unchanged here
+// since its last sync goes with it, as a pulled deletion of the folder takes
+// it (another device deleted it, or moved it elsewhere first, and then it
+// arrives there). Sent again, it would come back, or stand at both places.
+// What changed here, or is new, stays to go up.
+void RemoveUnchangedContents(const juce::String& folder, const juce::String& except) {
+  std::deque<juce::String> queue{folder};
+  std::vector<juce::String> walked;
+  while (!queue.empty()) {
+    const juce::String current = queue.front();
+    queue.pop_front();
+    walked.push_back(current);
+    std::vector<juce::String> subfolders, files;
+    LocalPathGuard::ListFolder(current, subfolders, files);
+    for (const juce::String& file : files) {
+      SyncFileData row;
+      if (file == except || !SyncFileDataManager::SelectSyncFileData(file, row) || row.m_Md5.isEmpty() ||
+          SyncHelper::GetFileMD5(file) != row.m_Md5)
+        continue;
+      if (RemoveDropped(file, false))
+        WriteLog(KeyPoint, "SyncUpBaseOperation::RemoveUnchangedContents", "Unchanged, it went with its folder: " + file);
+    }
+    for (const juce::String& sub : subfolders) queue.push_back(sub);
+  }
+  // Deepest first: a synced folder left empty went too; one new here stays.
+  for (auto it = walked.rbegin(); it != walked.rend(); ++it) {
+    SyncFolderData row;
+    if (*it != folder && *it != except && SyncHelper::IsFolderEmpty(*it) &&
+        SyncFileDataManager::SelectSyncFolderData(*it, row) && row.m_FolderID > 0)
+      RemoveDropped(*it, true);
+  }
+}
+}  // namespace
 
 int SyncUpBaseOperation::ProcessUploadConflict(const juce::String& path) {
   SyncFileData row;
@@ -46,12 +90,15 @@ int SyncUpBaseOperation::ProcessDirNotExist(int result, UpSyncTask* task) {
   task->m_nWaitReason = UP_WAIT_NO_PARENT_ID;
   task->m_nParentID = 0;
   // The folder is made again by name before the task is tried again; what
-  // it holds here was on the service inside it and is gone there with it.
+  // it holds here was on the service inside it and is gone there with it:
+  // what changed here goes up again, the rest follows the service.
   const juce::String parent = Common::String_GetParentPath(task->m_sPath);
   SyncFolderData row;
   if (SyncFileDataManager::SelectSyncFolderData(parent, row) && row.m_FolderID > 0 &&
-      row.m_FolderID != SyncRootFolder::GetInstance()->GetRootFolderID())
+      row.m_FolderID != SyncRootFolder::GetInstance()->GetRootFolderID()) {
+    RemoveUnchangedContents(parent, task->m_sPath);
     SendContentsAnew(row.m_FolderID, parent, task->m_sPath);
+  }
   else
     SyncFileDataManager::DeleteFolderByPath(parent);
   return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;

@@ -15,6 +15,10 @@
 namespace {
 
 constexpr int kIgnoreMove = 5;
+// Turns a new folder waits for the report of the folder whose row the
+// service's answer names (a few seconds each): should no report come, the row
+// is taken.
+constexpr int kMaxLeftFolderWaits = 5;
 
 juce::String Child(const juce::String& folder, const juce::String& item) {
   return folder + juce::String::charToString(Common::kPathSeparator) + Common::String_GetFileName(item);
@@ -179,7 +183,20 @@ int SyncUpFolderBaseOperation::FinishFolder(const char* tag, const juce::String&
   // Rows are keyed by the folder's id: written over another local folder's
   // row, that folder would be left with none, for good.
   const juce::String other = SyncFileDataManager::GetFolderPathByID(rec.m_FolderID);
-  if (other.isNotEmpty() && other != path && other != oldPath) TakeInSameFolder(other, path);
+  if (other.isNotEmpty() && other != path && other != oldPath) {
+    // The folder of that row has just left its place here (the user renamed,
+    // moved or removed it) and its report is still on its way. Taking the
+    // row now would leave that report without its folder: a rename would go
+    // up as a new folder beside this one, with copies of what it holds. The
+    // report goes first; then the name is asked for again.
+    if (!IsRealFolder(other) && ++task->m_nPullWaits <= kMaxLeftFolderWaits) {
+      WriteLog(KeyPoint, tag, "The service's folder of this name left " + other + " here a moment ago, " + path +
+                                  " waits for that change to go up");
+      task->m_nWaitReason = UP_WAIT_FOR_PULL;
+      return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+    }
+    TakeInSameFolder(other, path);
+  }
   SaveSyncFolderData(rec);
   if (oldPath.isNotEmpty()) SyncFileDataManager::ReplacePathPrefix(oldPath + "/", path + "/");
   LogSuccess(opName, path, rec.m_FolderID, rec.m_VersionValue);

@@ -399,6 +399,45 @@ TEST_F(ConvergenceE2ETest, AFolderRenamedElsewhereOntoANameAFolderRenamedHereToo
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// Another device renames the folder Q to docs while the user makes a folder
+// docs and renames Q to X, and the new folder goes up before the rename is
+// read: the service answers with Q's folder, the one that now holds the name.
+// Q's file stays one file on every side, wherever it ends.
+TEST_F(ConvergenceE2ETest, AFolderMadeWhereAnotherDeviceRenamedOneRenamedHereMakesNoCopy) {
+  const juce::int64 q = FolderInStep("Q", "b.txt", "in Q");
+  ASSERT_FALSE(HasFailure());
+  HoldPulls();
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(q) + "&name=docs");
+  // The folder's creation is slow to answer: the rename below happens meanwhile.
+  Fault("op=createDir&delayMs=2000&times=1");
+  fs::create_directory(m_rootPath / "docs");
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto queue = controllertest::UpQueue(*logic);
+    return std::find(queue.begin(), queue.end(), std::to_string(UP_OP_FOLDER_ADD) + " " + (m_rootPath / "docs").string()) !=
+           queue.end();
+  }));
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  filter->SetHold(true);
+  fs::rename(m_rootPath / "Q", m_rootPath / "X");
+  // The answer is in: the new folder took the row, or waits for the rename.
+  const juce::String docs((m_rootPath / "docs").string());
+  ASSERT_TRUE(WaitUntil([&] {
+    SyncFolderData row;
+    const auto waiting = logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_WAIT_AND_DEPEND);
+    return (SyncFileDataManager::SelectSyncFolderData(docs, row) && row.m_FolderID == q) ||
+           std::find(waiting.begin(), waiting.end(), std::make_pair(int{UP_OP_FOLDER_ADD}, docs)) != waiting.end();
+  }));
+  filter->SetHold(false);
+  filter->Wake();
+  ReleasePulls();
+  Put("nudge.txt", "wakes the link");
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return LocalContent("nudge.txt") == "wakes the link" && Settled() && local == ServerTree() &&
+           Contents(local) == std::vector<std::string>{"in Q", "wakes the link"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // The user moves a file out of the folder R while another device moves R
 // into S, and the user's move waits to go up. R's move here leaves the file
 // to that move, which goes up as a move of the file: one file, where the
@@ -495,6 +534,38 @@ TEST_F(ConvergenceE2ETest, AFolderRenamedHereAfterAnotherDeviceDeletedItGoesUpAn
   ReleasePulls();
   EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
+// Another device moves a synced file out of the folder P into R and then
+// deletes P, while this computer, not having pulled yet, edits one file of P
+// and adds another. P comes back on the service with the two changed files
+// alone: what was left unchanged here went with P (the moved file lives on in
+// R only), as when the deletion is pulled first.
+TEST_F(ConvergenceE2ETest, AChangeInAFolderDeletedElsewhereBringsBackOnlyWhatChangedHere) {
+  const juce::int64 p = FolderInStep("P", "f.txt", "moved away");
+  ASSERT_FALSE(HasFailure());
+  const juce::int64 r = MakeServiceFolder("R");
+  for (const char* name : {"a.txt", "b.txt"})
+    Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=" + name, std::string("left ") + name);
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "R") && LocalContent("P/b.txt") == "left b.txt" && Settled(); }));
+  SyncFileData moved;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "P" / "f.txt").string()), moved));
+  HoldPulls();
+  Admin("move?account=" + Account() + "&id=" + std::to_string(moved.m_FileID) + "&parentId=" + std::to_string(r));
+  Admin("delete?account=" + Account() + "&id=" + std::to_string(p));
+  std::ofstream(m_rootPath / "P" / "b.txt", std::ios::binary | std::ios::trunc) << "edited here";
+  std::ofstream(m_rootPath / "P" / "new.txt", std::ios::binary) << "made here";
+  const std::vector<std::string> expected = {"P/", "P/b.txt=edited here", "P/new.txt=made here", "R/", "R/f.txt=moved away"};
+  ASSERT_TRUE(WaitUntil([&] { return ServerTree() == expected; })) << ::testing::PrintToString(ServerTree());
+  ReleasePulls();
+  Put("nudge.txt", "wakes the link");
+  std::vector<std::string> withNudge = expected;
+  withNudge.push_back("nudge.txt=wakes the link");
+  std::sort(withNudge.begin(), withNudge.end());
+  EXPECT_TRUE(WaitUntil([&] {
+    return LocalContent("nudge.txt") == "wakes the link" && Settled() && ServerTree() == withNudge &&
+           LocalTree(m_rootPath) == withNudge;
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
 // Another device deletes the folder box, in which this computer has just
