@@ -523,6 +523,8 @@ bool FileWatchMessageFilter::ReplacesOtherKind(const juce::String& path, int pat
   }
   if (pathType == SyncHelper::PATH_FILE && stored == SyncHelper::PATH_FOLDER) {
     Log(KeyPoint, "ReplacesOtherKind", "A folder was replaced by a file, path is " + path);
+    // What the program made in the folder went with it, reported or not.
+    if (m_pIgnoreList) m_pIgnoreList->ForgetAdditionsAt(path);
     AddMessage(path, path, juce::String(), WATCHER_EVENT_REMOVED, 0);
     QueueFileAdd(path);
     NoteSwapSent(path);

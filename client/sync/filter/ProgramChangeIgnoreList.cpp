@@ -10,6 +10,7 @@
 namespace {
 ULONGLONG Now() { return win32::CurrentClock().NowMs(); }
 bool IsRelocation(int type) { return type == WATCHER_EVENT_RENAMED || type == WATCHER_EVENT_MOVED; }
+bool IsArrival(int type) { return type == WATCHER_EVENT_ADDED || type == WATCHER_EVENT_MODIFIED; }
 }  // namespace
 
 bool ProgramChangeIgnoreList::TypesMatch(int entryType, int type) {
@@ -75,7 +76,7 @@ void ProgramChangeIgnoreList::Add(const juce::String& path, const juce::String& 
     equal->addedMs = now;
     return;
   }
-  auto it = m_entries.insert(m_entries.end(), Entry{path, newPath, type, now, false, 0});
+  auto it = m_entries.insert(m_entries.end(), Entry{path, newPath, type, now, m_nextOrder++, false, 0});
   m_byPaths[Paths{path, newPath}].push_back(it);
   if (type == WATCHER_EVENT_REMOVED) m_removals.push_back(it);
   if (IsRelocation(type)) m_relocations.push_back(it);
@@ -87,29 +88,44 @@ bool ProgramChangeIgnoreList::CheckAndRemove(const juce::String& path, const juc
   ULONGLONG now = Now();
   DropExpired(now);
   auto it = FindWaiting(path, newPath, type, false);
+  // The watcher reports changes in the order they happened, and may fold
+  // several into one report (an item made and removed at once comes as its
+  // removal, or as nothing). So what the program listed at a path before the
+  // change reported is done with: its report came already, or was folded
+  // into this one, and will not come on its own. Left waiting, it would take
+  // the user's next change there for the program's.
+  //
+  // The program made or changed an item here and listed its removal since,
+  // and something stands here: that is another item, whichever of the
+  // program's reports came.
+  const ULONGLONG removedAgain =
+      it != m_entries.end() && IsArrival(type) && IsArrival(it->type) ? RemovedAgainAt(newPath) : 0;
+  if (removedAgain != 0) {
+    it = m_entries.end();
+    ForgetArrivalsAtOrUnder(newPath, removedAgain);
+  }
   const bool own = it != m_entries.end();
-  const ULONGLONG ownListedMs = own ? it->addedMs : 0;
+  const ULONGLONG ownOrder = own ? it->order : 0;
+  std::vector<Entries::iterator> done;
+  if (type == WATCHER_EVENT_REMOVED) {
+    // What the program made or changed at the path, or inside it, is gone.
+    if (own) ForgetArrivalsAtOrUnder(newPath, ownOrder);
+  } else if (auto byPaths = m_byPaths.find(Paths{newPath, newPath}); byPaths != m_byPaths.end()) {
+    // Something new came to the path: what is removed there from now on is
+    // the new item's. (A removal listed after the program's own arrival is
+    // still to come.)
+    for (Entries::iterator removal : byPaths->second)
+      if (removal != it && removal->type == WATCHER_EVENT_REMOVED &&
+          (removal->consumed || !own || removal->order < ownOrder))
+        done.push_back(removal);
+  }
   if (own) {
     if (it->type == WATCHER_EVENT_REMOVED)
       Consume(it, now);  // kept a while for the removals of its contents
     else
       Erase(it);
   }
-  if (type != WATCHER_EVENT_REMOVED) {
-    // Something new came to the path: a removal of it listed before has
-    // happened, and its report, if the watcher folded it into this one, will
-    // not come on its own; what is removed there from now on is the new
-    // item's. Left, the removal would take the user's next removal of the
-    // path, or of anything in a folder made there, for the program's. (The
-    // program's own arrival listed before the removal is the old item's.)
-    std::vector<Entries::iterator> done;
-    auto byPaths = m_byPaths.find(Paths{newPath, newPath});
-    if (byPaths != m_byPaths.end())
-      for (Entries::iterator removal : byPaths->second)
-        if (removal->type == WATCHER_EVENT_REMOVED && (removal->consumed || !own || ownListedMs >= removal->addedMs))
-          done.push_back(removal);
-    for (Entries::iterator removal : done) Erase(removal);
-  }
+  for (Entries::iterator e : done) Erase(e);
   if (own) return true;
   if (type == WATCHER_EVENT_REMOVED) {
     for (Entries::iterator removal : m_removals) {
@@ -122,6 +138,32 @@ bool ProgramChangeIgnoreList::CheckAndRemove(const juce::String& path, const juc
     }
   }
   return false;
+}
+
+ULONGLONG ProgramChangeIgnoreList::RemovedAgainAt(const juce::String& path) {
+  auto byPaths = m_byPaths.find(Paths{path, path});
+  if (byPaths == m_byPaths.end()) return 0;
+  Entries::iterator last = m_entries.end();
+  for (Entries::iterator e : byPaths->second)
+    if (!e->consumed && IsArrival(e->type)) last = e;
+  if (last == m_entries.end()) return 0;
+  // The removals are in the order listed: only those after the arrival are
+  // looked at, the cheap test on the start of the path first.
+  for (auto r = m_removals.rbegin(); r != m_removals.rend() && (*r)->order > last->order; ++r) {
+    const juce::String& removed = (*r)->path;
+    if (path.startsWith(removed) && (removed == path || SyncHelper::IsUnderFolder(removed, path)))
+      return juce::File(path).exists() ? (*r)->order : 0;
+  }
+  return 0;
+}
+
+void ProgramChangeIgnoreList::ForgetArrivalsAtOrUnder(const juce::String& path, ULONGLONG before) {
+  std::vector<Entries::iterator> gone;
+  for (auto e = m_entries.begin(); e != m_entries.end() && e->order < before; ++e) {
+    if (e->consumed || !IsArrival(e->type) || !e->newPath.startsWith(path)) continue;
+    if (e->newPath == path || SyncHelper::IsUnderFolder(path, e->newPath)) gone.push_back(e);
+  }
+  for (Entries::iterator e : gone) Erase(e);
 }
 
 bool ProgramChangeIgnoreList::CheckAndRemoveUnseenRename(const juce::String& path,
@@ -158,12 +200,7 @@ bool ProgramChangeIgnoreList::Withdraw(const juce::String& path, const juce::Str
 
 void ProgramChangeIgnoreList::ForgetAdditionsAt(const juce::String& path) {
   const juce::ScopedLock guard(m_lock);
-  auto byPaths = m_byPaths.find(Paths{path, path});
-  if (byPaths == m_byPaths.end()) return;
-  std::vector<Entries::iterator> additions;
-  for (Entries::iterator it : byPaths->second)
-    if (!it->consumed && TypesMatch(it->type, WATCHER_EVENT_ADDED)) additions.push_back(it);
-  for (Entries::iterator it : additions) Erase(it);
+  ForgetArrivalsAtOrUnder(path, m_nextOrder);
 }
 
 juce::String ProgramChangeIgnoreList::FollowRelocations(const juce::String& path) {

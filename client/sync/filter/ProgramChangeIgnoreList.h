@@ -42,8 +42,16 @@ class ProgramChangeIgnoreList {
   // True when a waiting entry matches (and is consumed): equal paths, exactly,
   // and the same type, where additions and modifications match each other. A
   // removal also matches when a removal of a folder above it is listed and
-  // no folder stands at that folder's path. A report of something new coming
-  // to a path ends the removals of that path listed before it.
+  // no folder stands at that folder's path.
+  //
+  // The watcher reports in order, and may fold an item made and removed at
+  // once into its removal or into nothing, so a report settles what the
+  // program listed at the path before: the program's removal ends its
+  // additions and changes at and inside the path listed before it; a report
+  // of something new coming to a path ends the removals of that path listed
+  // before it. An addition or change reported while something stands at a
+  // path where the program listed a removal after its own last addition is
+  // not the program's: the program removed what it made there.
   bool CheckAndRemove(const juce::String& path, const juce::String& newPath, int type);
 
   // The watcher reported an addition at path where the program renamed one
@@ -59,9 +67,10 @@ class ProgramChangeIgnoreList {
   // contents that stay). True when one was.
   bool Withdraw(const juce::String& path, const juce::String& newPath, int type);
 
-  // The user removed what stands at the path: an addition or change of it
-  // that the program announced and whose report is still to come is no
-  // longer the program's, and does not swallow what the user puts there next.
+  // The user removed what stands at the path: an addition or change of it,
+  // or of anything inside a folder there, that the program announced and
+  // whose report is still to come is no longer the program's, and does not
+  // swallow what the user puts there next.
   void ForgetAdditionsAt(const juce::String& path);
 
   // The path a file inside a folder the program renamed or moved has now,
@@ -84,6 +93,7 @@ class ProgramChangeIgnoreList {
     juce::String newPath;
     int type = 0;
     ULONGLONG addedMs = 0;
+    ULONGLONG order = 0;  // the place in the order listed (several may be listed in one millisecond)
     bool consumed = false;  // a folder removal kept for its contents
     ULONGLONG consumedMs = 0;
   };
@@ -106,6 +116,14 @@ class ProgramChangeIgnoreList {
   // A removal's report came (or was folded into another): it stays a while
   // for the removals of what the folder held.
   void Consume(Entries::iterator removal, ULONGLONG nowMs);
+  // Something stands at the path, and the program listed the removal of the
+  // item it last announced there (or of a folder above it) after announcing
+  // it: what stands there now is not the program's. The order of that
+  // removal; 0 when the item standing may be the program's.
+  ULONGLONG RemovedAgainAt(const juce::String& path);
+  // Drops the waiting additions and changes at the path or inside it that
+  // were listed before `before`.
+  void ForgetArrivalsAtOrUnder(const juce::String& path, ULONGLONG before);
 
   juce::CriticalSection m_lock;
   Entries m_entries;  // in the order they were listed
@@ -113,6 +131,7 @@ class ProgramChangeIgnoreList {
   std::unordered_map<Paths, std::vector<Entries::iterator>, PathsHash> m_byPaths;
   std::vector<Entries::iterator> m_removals;  // the removals, in the order they were listed
   std::vector<Entries::iterator> m_relocations;  // the renames and moves, in the order they were listed
+  ULONGLONG m_nextOrder = 1;
   // No entry expires before this time (it may be earlier than the first expiry).
   ULONGLONG m_nextExpiryMs = ~0ULL;
 };

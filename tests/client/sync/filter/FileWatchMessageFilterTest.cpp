@@ -259,6 +259,34 @@ TEST_F(FileWatchMessageFilterTest, AFolderTheProgramMadeAndTheUserReplacedByAFil
   EXPECT_EQ(m_up.Tasks()[0].op, UP_OP_FILE_ADD);
 }
 
+// The program made a folder inside P (its report never came), and the user
+// removed P, or put a file in its place: what the program made went with P,
+// and a folder the user makes there later is the user's and goes up.
+TEST_F(FileWatchMessageFilterTest, WhatTheProgramMadeInAFolderTheUserRemovedLeavesTheUsersNextItemThere) {
+  for (const bool replacedByAFile : {false, true}) {
+    SCOPED_TRACE(replacedByAFile ? "replaced by a file" : "removed");
+    const juce::String p = Folder("P"), inner = Folder("P/R");
+    SaveFolder(FolderRow(21, p, 1));
+    m_ignore.Add(inner, inner, A);
+    ASSERT_TRUE(juce::File(p).deleteRecursively());
+    if (replacedByAFile) Write("P", "a file now");
+    Deliver(replacedByAFile ? A : D, p);
+    TranslateAll();
+    ASSERT_FALSE(m_up.Tasks().empty());
+    EXPECT_EQ(m_up.Tasks()[0].op, UP_OP_FOLDER_DELETE);
+    m_up.Forget();
+    SyncFileDataManager::DeleteFolderByPath(p);  // the removal went up
+    ASSERT_TRUE(juce::File(p).deleteRecursively());
+    Folder("P/R");
+    Deliver(A, inner);
+    TranslateAll();
+    ASSERT_EQ(m_up.Tasks().size(), 1u);
+    EXPECT_EQ(m_up.Tasks()[0].op, UP_OP_FOLDER_ADD);
+    m_up.Forget();
+    ASSERT_TRUE(juce::File(p).deleteRecursively());
+  }
+}
+
 TEST_F(FileWatchMessageFilterTest, AnAdditionAndAModificationConsumeEachOthersEntries) {
   juce::String a = Write("a.txt", "a");
   juce::String b = Write("b.txt", "b");

@@ -140,6 +140,89 @@ TEST_F(IgnoreListTest, TheRemovalOfAPathFilledAgainSinceCoversNothingThere) {
   EXPECT_TRUE(m_list.CheckAndRemove(path, path, D));
 }
 
+// The program made an item and removed it again at once (both listed in one
+// millisecond). The watcher may report both changes, only the removal (the
+// two fell into one batch), only the addition (the removal folded into the
+// user's next write there) or nothing: whatever came of the program's is its
+// own, and the user's next item there, and its removal, go up.
+TEST_F(IgnoreListTest, AnItemTheProgramMadeAndRemovedAtOnceLeavesTheNextItemThereToTheUser) {
+  struct Report {
+    int type;
+    bool standing;  // an item stands at the path when the report is read
+    bool own;
+  };
+  struct Case {
+    const char* reported;
+    std::vector<Report> reports;
+  };
+  const std::vector<Case> cases = {
+      {"both", {{A, false, true}, {D, false, true}, {A, true, false}, {D, false, false}}},
+      {"nothing", {{A, true, false}, {D, false, false}}},
+      {"the removal only", {{D, false, true}, {A, true, false}, {D, false, false}}},
+      {"the addition only", {{A, false, true}, {M, true, false}, {D, false, false}}},
+  };
+  const juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("ignore", "");
+  ASSERT_TRUE(root.createDirectory());
+  const juce::File item = root.getChildFile("item");
+  const juce::String path = item.getFullPathName();
+  for (const bool folder : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(folder ? "a folder, " : "a file, ") + c.reported + " reported");
+      m_list.Add(path, path, folder ? A : M);
+      m_list.Add(path, path, D);
+      for (const Report& r : c.reports) {
+        if (r.standing) {
+          ASSERT_TRUE(folder ? item.createDirectory().wasOk() : item.create().wasOk());
+        } else {
+          ASSERT_TRUE(item.deleteRecursively());
+        }
+        EXPECT_EQ(m_list.CheckAndRemove(path, path, r.type), r.own) << "report " << r.type;
+      }
+      m_clock.Advance(ProgramChangeIgnoreList::kContentsWindowMs);
+      EXPECT_EQ(m_list.GetCount(), 0);
+    }
+  }
+
+  // A folder made with a file in it, both removed at once: the program lists
+  // each removal. Reported as nothing, the user's folder and file of those
+  // names are the user's; whatever is reported of the program's stays its own.
+  const juce::String inner = path + "/a.txt";
+  for (const bool reported : {false, true}) {
+    SCOPED_TRACE(reported ? "reported" : "reported as nothing");
+    m_list.Add(path, path, A);
+    m_list.Add(inner, inner, A);
+    m_list.Add(inner, inner, D);
+    m_list.Add(path, path, D);
+    if (reported) {
+      for (const auto& [at, type] : {std::pair{path, A}, {inner, A}, {inner, D}, {path, D}})
+        EXPECT_TRUE(m_list.CheckAndRemove(at, at, type));
+      m_clock.Advance(ProgramChangeIgnoreList::kContentsWindowMs);
+    }
+    ASSERT_TRUE(item.createDirectory().wasOk());
+    ASSERT_TRUE(juce::File(inner).create().wasOk());
+    EXPECT_FALSE(m_list.CheckAndRemove(path, path, A));
+    EXPECT_FALSE(m_list.CheckAndRemove(inner, inner, A));
+    ASSERT_TRUE(item.deleteRecursively());
+    EXPECT_FALSE(m_list.CheckAndRemove(inner, inner, D));
+    EXPECT_FALSE(m_list.CheckAndRemove(path, path, D));
+    EXPECT_EQ(m_list.GetCount(), 0);
+  }
+  root.deleteRecursively();
+}
+
+// The program made a folder inside another (its report never came), and the
+// user removed the outer one: what the program made went with it, and the
+// next folder of that name, made by the user, is the user's.
+TEST_F(IgnoreListTest, TheUsersRemovalOfAFolderEndsWhatTheProgramMadeInside) {
+  m_list.Add("/r/Q/R/R", "/r/Q/R/R", A);
+  m_list.Add("/r/Q/R/R/f.txt", "/r/Q/R/R/f.txt", M);
+  m_list.Add("/r/Q/Rx", "/r/Q/Rx", A);  // a sibling with a longer name
+  m_list.ForgetAdditionsAt("/r/Q/R");
+  EXPECT_FALSE(m_list.CheckAndRemove("/r/Q/R/R", "/r/Q/R/R", A));
+  EXPECT_FALSE(m_list.CheckAndRemove("/r/Q/R/R/f.txt", "/r/Q/R/R/f.txt", M));
+  EXPECT_TRUE(m_list.CheckAndRemove("/r/Q/Rx", "/r/Q/Rx", A));
+}
+
 TEST_F(IgnoreListTest, TheEnginesOperationsAddAndWithdrawThroughTheLinks) {
   m_list.InstallAsEngineLink();
   SyncEngineLinks links = GetSyncEngineLinks();
