@@ -381,25 +381,41 @@ TEST(DirectoryChanges, AListedFileReplacedByARenameIsReportedThenTheRename) {
 // download's hidden copy taking the file's name comes as that rename, not as
 // a file that was simply there), and reported after the folder.
 TEST(DirectoryChanges, AFolderMadeWhileAMoveOutWaitsIsWatchedAtOnce) {
+  constexpr int kRounds = 5;
   TempDir dir;
   TempDir outside;
-  Touch(dir / "out");
+  for (int round = 0; round < kRounds; ++round) Touch(dir / ("out" + std::to_string(round)));
   Watch watch(dir.path());
   ASSERT_TRUE(watch.Issue());
-  fs::rename(dir / "out", outside / "out");
-  fs::create_directory(dir / "n");
-  Touch(dir / "n" / ".part", "first");
-  fs::rename(dir / "n" / ".part", dir / "n" / "f");
-  Touch(dir / "end");
-  std::vector<Change> all = watch.Until(L"end");
-  const size_t out = IndexOf(all, FILE_ACTION_REMOVED, L"out");
-  const size_t folder = IndexOf(all, FILE_ACTION_ADDED, L"n");
-  const size_t renamed = IndexOf(all, FILE_ACTION_RENAMED_OLD_NAME, L"n/.part");
-  ASSERT_LT(renamed + 1, all.size()) << testing::PrintToString(all);
-  EXPECT_EQ(all[renamed + 1], (Change{FILE_ACTION_RENAMED_NEW_NAME, L"n/f"}));
-  EXPECT_LT(out, folder);
-  EXPECT_LT(folder, renamed);
-  EXPECT_EQ(std::count(all.begin(), all.end(), Change{FILE_ACTION_ADDED, L"n/f"}), 0) << testing::PrintToString(all);
+  int watchedWhileWaiting = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::string r = std::to_string(round);
+    const std::wstring w = std::to_wstring(round);
+    fs::rename(dir / ("out" + r), outside / ("out" + r));
+    fs::create_directory(dir / ("n" + r));
+    for (int polls = 0; !HasWatchOn(dir / ("n" + r)); ++polls) {
+      ASSERT_LT(polls, 10000) << "no watch on n" << r;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The read still pending means the move-out still waits: the folder was
+    // watched before it, not once its turn came. Under load the wait may have
+    // run out first; then the round tells nothing.
+    if (watch.Pending()) ++watchedWhileWaiting;
+    Touch(dir / ("n" + r) / ".part", "first");
+    fs::rename(dir / ("n" + r) / ".part", dir / ("n" + r) / "f");
+    Touch(dir / ("end" + r));
+    std::vector<Change> all = watch.Until(L"end" + w);
+    const size_t out = IndexOf(all, FILE_ACTION_REMOVED, L"out" + w);
+    const size_t folder = IndexOf(all, FILE_ACTION_ADDED, L"n" + w);
+    const size_t renamed = IndexOf(all, FILE_ACTION_RENAMED_OLD_NAME, L"n" + w + L"/.part");
+    ASSERT_LT(renamed + 1, all.size()) << testing::PrintToString(all);
+    EXPECT_EQ(all[renamed + 1], (Change{FILE_ACTION_RENAMED_NEW_NAME, L"n" + w + L"/f"}));
+    EXPECT_LT(out, folder);
+    EXPECT_LT(folder, renamed);
+    EXPECT_FALSE(Has(all, FILE_ACTION_ADDED, L"n" + w + L"/f")) << testing::PrintToString(all);
+  }
+  EXPECT_GT(watchedWhileWaiting, 0) << "no new folder was watched while the move-out before it waited";
 }
 
 // An entry listed with its new folder, taken out of the tree and made again
