@@ -815,13 +815,16 @@ bool SyncLogic::HasDownTasks() { return m_pDownTaskManager && !m_pDownTaskManage
 
 bool SyncLogic::IsPathQueued(const juce::String& path) {
   if (!m_pUpTaskManager || !m_pFileWatchMessageFilter) return false;
-  int isFile = 0;
-  if (m_pUpTaskManager->FindTaskByPath(path, isFile) || m_pFileWatchMessageFilter->IsPathQueued(path)) return true;
   // An item gone from its place whose move or removal the watcher still
   // holds back: the down side waits for that change instead of putting the
-  // item back where the user took it away.
-  return m_pFileSystemWatcher && !juce::File(path).exists() &&
-         m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path));
+  // item back where the user took it away. A change passes from the watcher
+  // to the filter and on to the up tasks, and is known downstream before it
+  // leaves a stage: asked in that order, a change on its way is met.
+  if (m_pFileSystemWatcher && !juce::File(path).exists() &&
+      m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path)))
+    return true;
+  int isFile = 0;
+  return m_pFileWatchMessageFilter->IsPathQueued(path) || m_pUpTaskManager->FindTaskByPath(path, isFile);
 }
 
 bool SyncLogic::IsPathReportPending(const juce::String& path) {

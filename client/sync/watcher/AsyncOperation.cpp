@@ -92,24 +92,35 @@ void CAsyncOperation::Deliver(const WatcherEvent& event) {
 
 void CAsyncOperation::Post(CFileSystemEventArgs* record) { m_notifier->Post(this, record); }
 
+void CAsyncOperation::PostChange(CFileSystemEventArgs* record, const WatcherEvent& change) {
+  // Known as sent before the thread can have it, so that it is pending at
+  // every moment until the handler returns from it.
+  m_target->Sent(record, change);
+  if (!m_notifier->Post(this, record)) m_target->Unsent(record);
+}
+
 void CAsyncOperation::NotifyAdded(const CString& path) {
   if (!Allowed(path)) return;
-  Post(new CFileSystemEventArgs(WATCHER_EVENT_ADDED, path));
+  PostChange(new CFileSystemEventArgs(WATCHER_EVENT_ADDED, path), WatcherEvent{path, CString(), WATCHER_EVENT_ADDED});
 }
 
 void CAsyncOperation::NotifyModified(const CString& path) {
   if (!Allowed(path)) return;
-  Post(new CFileSystemEventArgs(WATCHER_EVENT_MODIFIED, path));
+  PostChange(new CFileSystemEventArgs(WATCHER_EVENT_MODIFIED, path),
+             WatcherEvent{path, CString(), WATCHER_EVENT_MODIFIED});
 }
 
-void CAsyncOperation::NotifyRemoved(const CString& path) { Post(new CFileSystemEventArgs(WATCHER_EVENT_REMOVED, path)); }
+void CAsyncOperation::NotifyRemoved(const CString& path) {
+  PostChange(new CFileSystemEventArgs(WATCHER_EVENT_REMOVED, path), WatcherEvent{path, CString(), WATCHER_EVENT_REMOVED});
+}
 
 void CAsyncOperation::NotifyRenamed(const CString& newPath, const CString& oldPath) {
-  Post(new CRenamedEventArgs(WATCHER_EVENT_RENAMED, newPath, oldPath));
+  PostChange(new CRenamedEventArgs(WATCHER_EVENT_RENAMED, newPath, oldPath),
+             WatcherEvent{newPath, oldPath, WATCHER_EVENT_RENAMED});
 }
 
 void CAsyncOperation::NotifyMoved(const CString& newPath, const CString& oldPath) {
-  Post(new CMovedEventArgs(newPath, oldPath));
+  PostChange(new CMovedEventArgs(newPath, oldPath), WatcherEvent{newPath, oldPath, WATCHER_EVENT_MOVED});
 }
 
 void CAsyncOperation::NotifyReadError(const CString& directory) {

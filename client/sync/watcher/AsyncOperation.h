@@ -52,8 +52,10 @@ class CAsyncOperation {
 
   ULONG_PTR Serial() const { return m_serial; }
   CWatcherTimer& Timer() { return *m_timer; }
+  // Held for the period, or delivered and not yet taken by the handler. The
+  // timer is asked first: a change leaves it only once it counts as sent.
   bool HasPendingChange(const CString& path, bool departures = false) {
-    return m_timer && m_timer->HasPendingChange(path, departures);
+    return (m_timer && m_timer->HasPendingChange(path, departures)) || m_target->HasUndelivered(path, departures);
   }
   // What the notifier thread needs to deliver for this pipeline; shared, so a
   // handler call in progress keeps it while the pipeline ends.
@@ -61,6 +63,8 @@ class CAsyncOperation {
 
  private:
   void Post(CFileSystemEventArgs* record);
+  // A change for the handler (types 1-5), pending until the handler has it.
+  void PostChange(CFileSystemEventArgs* record, const WatcherEvent& change);
 
   std::unique_ptr<IWatcherNotifier> m_notifier;
   std::shared_ptr<CWatcherDeliveryTarget> m_target;

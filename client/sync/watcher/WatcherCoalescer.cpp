@@ -36,7 +36,10 @@ void CWatcherCoalescer::PutBack(std::vector<WatcherEvent> earlier) {
 
 CString CWatcherCoalescer::ParentFolder(const CString& path) { return Common::GetFileDirFromPath(path); }
 
-bool CWatcherCoalescer::AnyChangeOf(const std::vector<WatcherEvent>& changes, const CString& path, bool departures) {
+namespace {
+
+template <class Changes>
+bool AnyChangeIn(const Changes& changes, const CString& path, bool departures) {
   const std::wstring_view wanted = path.str();
   // 0: elsewhere, 1: the path itself, 2: a folder above it.
   auto place = [wanted](const CString& named) {
@@ -56,6 +59,16 @@ bool CWatcherCoalescer::AnyChangeOf(const std::vector<WatcherEvent>& changes, co
     const int at = place(e.path);
     return at == 1 || (at == 2 && e.type != WATCHER_EVENT_ADDED) || place(e.otherPath) != 0;
   });
+}
+
+}  // namespace
+
+bool CWatcherCoalescer::AnyChangeOf(const std::vector<WatcherEvent>& changes, const CString& path, bool departures) {
+  return AnyChangeIn(changes, path, departures);
+}
+
+bool CWatcherCoalescer::AnyChangeOf(const std::deque<WatcherEvent>& changes, const CString& path, bool departures) {
+  return AnyChangeIn(changes, path, departures);
 }
 
 bool CWatcherCoalescer::MergePair(WatcherEvent& a, const WatcherEvent& b) {

@@ -12,6 +12,7 @@
 // lock, runs the pass on them in a coalescer of their own without the lock
 // (the watcher's thread goes on adding meanwhile) and puts back what waits.
 // Paths are compared exactly (file names are case-sensitive here).
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,7 @@ class CWatcherCoalescer {
   // or a rename or move away from it.
   bool HasChangeOf(const CString& path, bool departures = false) const { return AnyChangeOf(m_pending, path, departures); }
   static bool AnyChangeOf(const std::vector<WatcherEvent>& changes, const CString& path, bool departures = false);
+  static bool AnyChangeOf(const std::deque<WatcherEvent>& changes, const CString& path, bool departures = false);
 
   // One pass: the changes that are ready, in delivery order. Changes that
   // wait stay pending.

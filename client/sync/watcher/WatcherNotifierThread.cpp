@@ -1,10 +1,12 @@
 #include "client/sync/watcher/WatcherNotifierThread.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "client/sync/watcher/AsyncOperation.h"
+#include "client/sync/watcher/WatcherCoalescer.h"
 #include "client/sync/watcher/WatcherChangeHandler.h"
 
 namespace {
@@ -105,6 +107,26 @@ CWatcherDeliveryTarget::~CWatcherDeliveryTarget() {
   if (delivered) CloseHandle(delivered);
 }
 
+void CWatcherDeliveryTarget::Sent(const CFileSystemEventArgs* record, const WatcherEvent& change) {
+  std::lock_guard guard(m_sentLock);
+  m_sent.push_back(change);
+  m_sentRecords.push_back(record);
+}
+
+void CWatcherDeliveryTarget::Unsent(const CFileSystemEventArgs* record) {
+  std::lock_guard guard(m_sentLock);
+  // Mostly the first: records are delivered in the order they were sent.
+  auto at = std::find(m_sentRecords.begin(), m_sentRecords.end(), record);
+  if (at == m_sentRecords.end()) return;
+  m_sent.erase(m_sent.begin() + (at - m_sentRecords.begin()));
+  m_sentRecords.erase(at);
+}
+
+bool CWatcherDeliveryTarget::HasUndelivered(const CString& path, bool departures) const {
+  std::lock_guard guard(m_sentLock);
+  return !m_sent.empty() && CWatcherCoalescer::AnyChangeOf(m_sent, path, departures);
+}
+
 void CWatcherDeliveryTarget::DeliverNow(CFileSystemEventArgs* record) {
   if (handler) {
     try {
@@ -123,5 +145,6 @@ void CWatcherDeliveryTarget::DeliverNow(CFileSystemEventArgs* record) {
       // A failing handler loses this record, not the watch.
     }
   }
+  Unsent(record);
   if (record->m_type == WATCHER_EVENT_STOPPED) SetEvent(delivered);
 }

@@ -8,7 +8,11 @@
 // since ended is dropped: pipelines register while they live and the thread
 // delivers only to registered ones, holding the registry while the handler
 // runs, so a pipeline's destructor waits for a call in progress to return.
+#include <deque>
+#include <mutex>
+
 #include "client/sync/watcher/FileSystemEventArgs.h"
+#include "client/sync/watcher/WatcherEvent.h"
 #include "win32/Windows.h"
 
 class CAsyncOperation;
@@ -23,8 +27,21 @@ struct CWatcherDeliveryTarget {
   // On the notifier thread: the handler's slot for the record's type.
   void DeliverNow(CFileSystemEventArgs* record);
 
+  // A change handed to the notifier thread stays pending for its paths until
+  // the handler has returned from it: the handler may be busy with an
+  // earlier change meanwhile, and nothing else shows the change then.
+  void Sent(const CFileSystemEventArgs* record, const WatcherEvent& change);
+  void Unsent(const CFileSystemEventArgs* record);
+  bool HasUndelivered(const CString& path, bool departures) const;
+
   IWatcherChangeHandler* const handler;
   const HANDLE delivered;  // auto-reset
+
+ private:
+  mutable std::mutex m_sentLock;
+  // In delivery order; each change with its record's address, used as a key only.
+  std::deque<WatcherEvent> m_sent;
+  std::deque<const CFileSystemEventArgs*> m_sentRecords;
 };
 
 class IWatcherNotifier {

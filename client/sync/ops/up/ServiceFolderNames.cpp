@@ -25,11 +25,35 @@ bool ServiceFolderNames::FindCurrentFile(const RequestHeader& header, juce::int6
   return Find(header, folderID, name, 0, file);
 }
 
+bool ServiceFolderNames::FindCurrentFileByID(const RequestHeader& header, juce::int64 folderID, juce::int64 fileID,
+                                             ServerFileInfo& file) {
+  if (folderID <= 0 || fileID <= 0) return false;
+  std::lock_guard<std::mutex> hold(m_lock);
+  const Listing* listing = ListingLocked(header, folderID, 0);
+  if (!listing) return false;
+  for (const auto& [name, entry] : listing->files) {
+    if (entry.id != fileID) continue;
+    file = entry;
+    return true;
+  }
+  return false;
+}
+
 bool ServiceFolderNames::Find(const RequestHeader& header, juce::int64 folderID, const juce::String& name,
                               juce::uint64 maxAgeMs, ServerFileInfo& file) {
   if (folderID <= 0 || name.isEmpty()) return false;
-  const juce::uint64 now = win32::CurrentClock().NowMs();
   std::lock_guard<std::mutex> hold(m_lock);
+  const Listing* listing = ListingLocked(header, folderID, maxAgeMs);
+  if (!listing) return false;
+  auto same = listing->files.find(name);
+  if (same == listing->files.end()) return false;
+  file = same->second;
+  return true;
+}
+
+const ServiceFolderNames::Listing* ServiceFolderNames::ListingLocked(const RequestHeader& header, juce::int64 folderID,
+                                                                     juce::uint64 maxAgeMs) {
+  const juce::uint64 now = win32::CurrentClock().NowMs();
   auto found = m_listings.find(folderID);
   if (found == m_listings.end() || maxAgeMs == 0 || now - found->second.takenMs > maxAgeMs) {
     GetDirFilesRequest request;
@@ -51,14 +75,11 @@ bool ServiceFolderNames::Find(const RequestHeader& header, juce::int64 folderID,
     if (!ok) {
       WriteLog(ErrorLog, "ServiceFolderNames::FindSameFile", "Listing the folder failed, id is " + juce::String(folderID));
       m_listings.erase(folderID);
-      return false;
+      return nullptr;
     }
     found = m_listings.insert_or_assign(folderID, std::move(listing)).first;
   }
-  auto same = found->second.files.find(name);
-  if (same == found->second.files.end()) return false;
-  file = same->second;
-  return true;
+  return &found->second;
 }
 
 void ServiceFolderNames::Forget(juce::int64 folderID) {

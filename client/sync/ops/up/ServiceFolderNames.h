@@ -32,6 +32,9 @@ class ServiceFolderNames {
   // folder, listed now (not from an earlier listing).
   bool FindCurrentFile(const RequestHeader& header, juce::int64 folderID, const juce::String& name,
                        ServerFileInfo& file);
+  // The same, found by the file's id: another device may have renamed it.
+  bool FindCurrentFileByID(const RequestHeader& header, juce::int64 folderID, juce::int64 fileID,
+                           ServerFileInfo& file);
   // Forgets the folder's listing: an upload into it whose answer was lost may
   // have made a file there meanwhile.
   void Forget(juce::int64 folderID);
@@ -46,6 +49,9 @@ class ServiceFolderNames {
   // The record of name in folder from a listing at most maxAgeMs old.
   bool Find(const RequestHeader& header, juce::int64 folderID, const juce::String& name, juce::uint64 maxAgeMs,
             ServerFileInfo& file);
+  // The folder's listing, taken now when the one held is older than
+  // maxAgeMs; null when the folder can't be listed. With m_lock held.
+  const Listing* ListingLocked(const RequestHeader& header, juce::int64 folderID, juce::uint64 maxAgeMs);
 
   std::mutex m_lock;
   std::map<juce::int64, Listing> m_listings;

@@ -521,13 +521,25 @@ int SyncUploadFileOp::KeepBothVersions(int result) {
   // after a download replaced it, before its row was written): in step, not
   // a conflict.
   ServerFileInfo current;
-  if (ServiceFolderNames::Get().FindCurrentFile(*m_pRequestHeader, row.m_ParentID, Common::String_GetFileName(path),
-                                                current) &&
+  const juce::String name = Common::String_GetFileName(path);
+  if (ServiceFolderNames::Get().FindCurrentFile(*m_pRequestHeader, row.m_ParentID, name, current) &&
       juce::String(current.doc.md5) == SyncHelper::GetFileMD5(path)) {
     WriteLog(KeyPoint, kTag, "The local file holds the service's content already, its row is written: " + path);
     m_reply.file = current;
     FinishUpload();
     return SYNC_RESULT_CANCEL;
+  }
+  // The same item under another name (another device renamed it, perhaps
+  // after a first try of this upload went through unanswered): in step as
+  // well, and the file takes the service's name as an upload's answer gives it.
+  if (row.m_FileID > 0 &&
+      ServiceFolderNames::Get().FindCurrentFileByID(*m_pRequestHeader, row.m_ParentID, row.m_FileID, current) &&
+      juce::String::fromUTF8(current.fileName.c_str()) != name &&
+      juce::String(current.doc.md5) == SyncHelper::GetFileMD5(path)) {
+    WriteLog(KeyPoint, kTag, "The service holds this content under another name, the file takes it: " + path);
+    m_reply.file = current;
+    const int finished = FinishRenamedUpload();
+    return finished == SYNC_RESULT_SUCCESS ? SYNC_RESULT_CANCEL : finished;
   }
   const juce::String kept = SyncHelper::FreeCopyPath(path);
   if (kept.isEmpty()) return result;

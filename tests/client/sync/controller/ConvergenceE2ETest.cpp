@@ -611,26 +611,37 @@ TEST_F(ConvergenceE2ETest, AFolderMadeAgainWhereAnotherDeviceRenamedAFolderTakes
   }
 }
 
+// The other device may have renamed the file too (or this computer's own
+// first try went through unanswered, and the other device renamed the file
+// then): the service's file is the same item under another name, with this
+// content. No copy either; the file takes the service's name.
 TEST_F(ConvergenceE2ETest, AFileThatAlreadyHoldsTheServicesContentMakesNoCopy) {
-  StartInStep("a.txt", "as synced");
+  Put("a.txt", "as synced");
+  Put("c.txt", "as synced too");
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("a.txt") == "as synced" && LocalContent("c.txt") == "as synced too" && Settled(); }));
   // The state a download leaves when the program ends after it replaced the
   // file and before its row was written: the service's new content here, the
   // row still at the old one.
   StopEngine();
-  const std::string edit = "the other device's edit";
-  Put("a.txt", edit);
-  Write("a.txt", edit);
-  // The pull that would bring the row is held back, so the scan's upload decides.
+  Put("a.txt", "the other device's edit");
+  const juce::int64 renamed = Put("c.txt", "the other device's edit of c");
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(renamed) + "&name=d.txt");
+  Write("a.txt", "the other device's edit");
+  Write("c.txt", "the other device's edit of c");
+  // The pull that would bring the rows is held back, so the scan's uploads decide.
   HoldPulls();
   RunWorkflow();
-  EXPECT_TRUE(WaitUntil([&] {
-    SyncFileData row;
-    return SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "a.txt").string()), row) &&
-           row.m_Md5 == SyncHelper::GetFileMD5(juce::String((m_rootPath / "a.txt").string()));
-  }));
+  for (const char* name : {"a.txt", "d.txt"})
+    EXPECT_TRUE(WaitUntil([&] {
+      SyncFileData row;
+      return SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / name).string()), row) &&
+             row.m_Md5 == SyncHelper::GetFileMD5(juce::String((m_rootPath / name).string()));
+    })) << name;
   ReleasePulls();
-  EXPECT_EQ(LocalNames(), std::vector<std::string>{"a.txt"});
-  EXPECT_EQ(ServerFiles(), std::vector<std::string>{"a.txt=the other device's edit"});
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && LocalNames() == std::vector<std::string>{"a.txt", "d.txt"}; }))
+      << ::testing::PrintToString(LocalNames());
+  EXPECT_EQ(ServerFiles(), (std::vector<std::string>{"a.txt=the other device's edit", "d.txt=the other device's edit of c"}));
 }
 
 TEST_F(ConvergenceE2ETest, ChangesUnderAFolderRenamedAMomentLaterAllGoUp) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TempDir.h"
@@ -96,6 +97,14 @@ class WatcherPipelineTest : public testing::Test {
     while (op.Timer().PassCount() == passes) std::this_thread::yield();
   }
 
+  // A delivered change is pending until the handler has returned from it,
+  // which is just after the recorder has it.
+  static bool PendingEnds(CAsyncOperation& op, const CString& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (op.HasPendingChange(path) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    return !op.HasPendingChange(path);
+  }
+
   win32::ManualClock m_clock;
   win32::ScopedClock m_useClock{m_clock};
   dorvtest::TempDir m_dir{"dorv-pipeline"};
@@ -150,7 +159,52 @@ TEST_F(WatcherPipelineTest, AChangeHeldForThePeriodIsSeenAsPendingForItsPathsAnd
   EXPECT_TRUE(op.HasPendingChange(C("N/a.txt")));
   Tick(op);
   ASSERT_TRUE(m_handler.WaitForCount(1));
-  EXPECT_FALSE(op.HasPendingChange(C("P")));
+  EXPECT_TRUE(PendingEnds(op, C("P")));
+}
+
+// The handler may be slow to take a change (the engine's filter is busy with
+// the one before): the changes delivered behind it wait in the notifier's
+// queue and are still pending for their paths until the handler has them.
+// Unseen there, the engine would take a file the user just moved away for one
+// that is missing and bring it back.
+TEST_F(WatcherPipelineTest, AChangeWaitingBehindABusyHandlerIsStillPending) {
+  class Gate : public Recorder {
+   public:
+    void OnFileAdded(CFileSystemEventArgs* a) override {
+      std::unique_lock lock(m_gateLock);
+      m_entered = true;
+      m_gateChanged.notify_all();
+      m_gateChanged.wait(lock, [&] { return m_open; });
+      lock.unlock();
+      Recorder::OnFileAdded(a);
+    }
+    void WaitEntered() {
+      std::unique_lock lock(m_gateLock);
+      m_gateChanged.wait(lock, [&] { return m_entered; });
+    }
+    void Open() {
+      std::lock_guard guard(m_gateLock);
+      m_open = true;
+      m_gateChanged.notify_all();
+    }
+
+   private:
+    std::mutex m_gateLock;
+    std::condition_variable m_gateChanged;
+    bool m_entered = false, m_open = false;
+  } gate;
+  Touch("busy.txt");
+  CAsyncOperation op(&gate);
+  op.OnAdded(C("busy.txt"));
+  op.OnRenamed(C("D/f.txt"), C("f.txt"));
+  Tick(op);
+  gate.WaitEntered();
+  EXPECT_TRUE(op.HasPendingChange(C("f.txt")));
+  EXPECT_TRUE(op.HasPendingChange(C("f.txt"), true));
+  EXPECT_FALSE(op.HasPendingChange(C("g.txt")));
+  gate.Open();
+  ASSERT_TRUE(gate.WaitForCount(2));
+  EXPECT_TRUE(PendingEnds(op, C("f.txt")));
 }
 
 TEST_F(WatcherPipelineTest, RenamesAcrossTheNameFilterBecomeAdditionsOrRemovals) {
