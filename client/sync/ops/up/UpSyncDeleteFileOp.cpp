@@ -4,16 +4,33 @@
 #include "client/core/tasks/FileTasks.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
+#include "client/sync/LocalPathGuard.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/ops/down/SyncDownloadFileOp.h"
 #include "client/sync/ops/up/UpDeleteFailure.h"
 #include "client/sync/ops/up/UpErrorCodes.h"
+#include "client/sync/ops/up/ServiceFolderNames.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/tasks/UpSyncTask.h"
+#include "common/PathText.h"
 
 namespace {
 const char* const kExecuteTag = "UpSyncDeleteFileOp::Execute_SyncOperation";
+constexpr int kFileVersionConflict = 610;
+
+// A file beside path (in its folder, not path itself) whose content has md5;
+// "" when none.
+juce::String FileBesideWithContent(const juce::String& path, const juce::String& md5, juce::int64 size) {
+  std::vector<juce::String> folders, files;
+  LocalPathGuard::ListFolder(Common::String_GetParentPath(path), folders, files);
+  for (const juce::String& file : files) {
+    if (file == path || SyncDownloadFileOp::IsPartName(Common::String_GetFileName(file))) continue;
+    if (SyncHelper::GetFileSize(file) == size && SyncHelper::GetFileMD5(file).equalsIgnoreCase(md5)) return file;
+  }
+  return {};
+}
 }
 
 int UpSyncDeleteFileOp::Execute_SyncOperation() {
@@ -43,9 +60,32 @@ int UpSyncDeleteFileOp::Execute_SyncOperation() {
   DelFileRequest request(*m_pRequestHeader, m_nFileID, m_sVersion.toStdString());
   if (PostUpRequest(new DeleteFileTask("DeleteFileTask", request), m_reply)) return SYNC_RESULT_SUCCESS;
   if (m_reply.code == FILE_SYNCOP_ERROR_FILE_NOT_FOUND) return SYNC_RESULT_SUCCESS;
+  if (m_reply.code == kFileVersionConflict && RemoveOwnNewerVersion(task->m_sPath, row)) return SYNC_RESULT_SUCCESS;
   m_nServerCode = m_reply.code;
   WriteLog(ErrorLog, kExecuteTag, "Up Delete File Error, ErrorCode is " + juce::String(m_reply.code));
   return SYNC_RESULT_ERROR_REMOVE;
+}
+
+bool UpSyncDeleteFileOp::RemoveOwnNewerVersion(const juce::String& path, const SyncFileData& row) {
+  // The service holds a newer version than the row: another party's edit,
+  // which stays (the rows go and the pull brings it back). Unless a file here
+  // holds that very content: then it is this computer's own upload, which the
+  // service completed before the program ended and before the row took it
+  // in, and the user renamed the file since. Brought back, it would stand
+  // twice, under the old name and the new one.
+  ServerFileInfo current;
+  if (!ServiceFolderNames::Get().FindCurrentFile(*m_pRequestHeader, row.m_ParentID, Common::String_GetFileName(path),
+                                                 current) ||
+      current.id != row.m_FileID || current.doc.md5.empty())
+    return false;
+  const juce::String holder = FileBesideWithContent(path, juce::String(current.doc.md5), current.doc.size);
+  if (holder.isEmpty()) return false;
+  WriteLog(KeyPoint, kExecuteTag,
+           "The service's newer version is this computer's own, held here as " + holder + ", it goes: " + path);
+  m_sVersion = juce::String(current.versionValue);
+  DelFileRequest request(*m_pRequestHeader, m_nFileID, m_sVersion.toStdString());
+  return PostUpRequest(new DeleteFileTask("DeleteFileTask", request), m_reply) ||
+         m_reply.code == FILE_SYNCOP_ERROR_FILE_NOT_FOUND;
 }
 
 int UpSyncDeleteFileOp::Success_SyncOperation() {
