@@ -20,18 +20,26 @@ namespace {
 const char* const kExecuteTag = "UpSyncDeleteFileOp::Execute_SyncOperation";
 constexpr int kFileVersionConflict = 610;
 
-// A file beside path (in its folder, not path itself) whose content has md5;
-// "" when none.
-juce::String FileBesideWithContent(const juce::String& path, const juce::String& md5, juce::int64 size) {
-  std::vector<juce::String> folders, files;
-  LocalPathGuard::ListFolder(Common::String_GetParentPath(path), folders, files);
-  for (const juce::String& file : files) {
-    if (file == path || SyncDownloadFileOp::IsPartName(Common::String_GetFileName(file))) continue;
-    if (SyncHelper::GetFileSize(file) == size && SyncHelper::GetFileMD5(file).equalsIgnoreCase(md5)) return file;
+// A file here other than path whose content has md5: one beside path, one
+// queued to go up as new, or one whose row holds that content (gone up as
+// new a moment ago); "" when none. Never read through a link.
+juce::String LocalFileWithContent(const juce::String& path, const juce::String& md5, juce::int64 size) {
+  std::vector<juce::String> folders, candidates;
+  LocalPathGuard::ListFolder(Common::String_GetParentPath(path), folders, candidates);
+  // The queue is asked before the rows: a new file leaves it only once its
+  // row is written.
+  if (auto queued = GetSyncEngineLinks().fileAddWithContent) candidates.push_back(queued(md5));
+  for (const juce::String& held : SyncFileDataManager::FilePathsWithContent(md5)) candidates.push_back(held);
+  for (const juce::String& file : candidates) {
+    if (file.isEmpty() || file == path || SyncDownloadFileOp::IsPartName(Common::String_GetFileName(file))) continue;
+    const juce::File onDisk(file);
+    SyncHelper::FileSnapshot snapshot;
+    if (onDisk.isSymbolicLink() || onDisk.getSize() != size) continue;
+    if (SyncHelper::TakeFileSnapshot(file, snapshot) && snapshot.md5.equalsIgnoreCase(md5)) return file;
   }
   return {};
 }
-}
+}  // namespace
 
 int UpSyncDeleteFileOp::Execute_SyncOperation() {
   UpSyncTask* task = Task();
@@ -71,14 +79,14 @@ bool UpSyncDeleteFileOp::RemoveOwnNewerVersion(const juce::String& path, const S
   // which stays (the rows go and the pull brings it back). Unless a file here
   // holds that very content: then it is this computer's own upload, which the
   // service completed before the program ended and before the row took it
-  // in, and the user renamed the file since. Brought back, it would stand
-  // twice, under the old name and the new one.
+  // in, and the user renamed or moved the file since. Brought back, it would
+  // stand twice, at the old place and the new one.
   ServerFileInfo current;
   if (!ServiceFolderNames::Get().FindCurrentFile(*m_pRequestHeader, row.m_ParentID, Common::String_GetFileName(path),
                                                  current) ||
       current.id != row.m_FileID || current.doc.md5.empty())
     return false;
-  const juce::String holder = FileBesideWithContent(path, juce::String(current.doc.md5), current.doc.size);
+  const juce::String holder = LocalFileWithContent(path, juce::String(current.doc.md5), current.doc.size);
   if (holder.isEmpty()) return false;
   WriteLog(KeyPoint, kExecuteTag,
            "The service's newer version is this computer's own, held here as " + holder + ", it goes: " + path);

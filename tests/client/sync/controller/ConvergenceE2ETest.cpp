@@ -569,19 +569,21 @@ TEST_F(ConvergenceE2ETest, AFileThatAlreadyHoldsTheServicesContentMakesNoCopy) {
 // newer than the row's, but that version is this computer's own edit, which
 // the new file holds: the old name goes, and no copy comes back under it.
 TEST_F(ConvergenceE2ETest, AnUnrecordedUploadRenamedBeforeTheNextStartLeavesNoCopyUnderTheOldName) {
-  const std::pair<std::string, std::string> renames[] = {{"f.txt", "F.txt"}, {"h.txt", "g.txt"}};
+  const std::pair<std::string, std::string> renames[] = {{"f.txt", "F.txt"}, {"h.txt", "g.txt"}, {"k.txt", "D/k.txt"}};
   for (const auto& [from, to] : renames) Put(from, "as synced " + from);
+  MakeServiceFolder("D");
   RunWorkflow();
-  ASSERT_TRUE(WaitUntil([&] { return LocalContent("h.txt") == "as synced h.txt" && Settled(); }));
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("k.txt") == "as synced k.txt" && fs::is_directory(m_rootPath / "D") && Settled(); }));
   StopEngine();
-  std::vector<std::string> expected;
+  std::vector<std::string> expected = {"D/"};
   for (const auto& [from, to] : renames) {
     const std::string edit = "this computer's edit of " + from;
     Put(from, edit);  // the upload the program completed before it ended
     fs::remove(m_rootPath / from);
-    Write(to, edit);
+    std::ofstream(m_rootPath / to, std::ios::binary) << edit;
     expected.push_back(to + "=" + edit);
   }
+  std::sort(expected.begin(), expected.end());
   RunWorkflow();
   EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
