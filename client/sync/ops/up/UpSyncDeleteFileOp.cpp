@@ -76,15 +76,16 @@ int UpSyncDeleteFileOp::Execute_SyncOperation() {
 
 bool UpSyncDeleteFileOp::RemoveOwnNewerVersion(const juce::String& path, const SyncFileData& row) {
   // The service holds a newer version than the row: another party's edit,
-  // which stays (the rows go and the pull brings it back). Unless a file here
-  // holds that very content: then it is this computer's own upload, which the
-  // service completed before the program ended and before the row took it
-  // in, and the user renamed or moved the file since. Brought back, it would
-  // stand twice, at the old place and the new one.
+  // which stays (the rows go and the pull brings it back). Unless its content
+  // is new since the row and a file here holds that very content: then it is
+  // this computer's own upload, which the service completed before the
+  // program ended and before the row took it in, and the user renamed or
+  // moved the file since. Brought back, it would stand twice, at the old
+  // place and the new one.
   ServerFileInfo current;
   if (!ServiceFolderNames::Get().FindCurrentFile(*m_pRequestHeader, row.m_ParentID, Common::String_GetFileName(path),
                                                  current) ||
-      current.id != row.m_FileID || current.doc.md5.empty())
+      current.id != row.m_FileID || current.doc.md5.empty() || row.m_Md5.equalsIgnoreCase(juce::String(current.doc.md5)))
     return false;
   const juce::String holder = LocalFileWithContent(path, juce::String(current.doc.md5), current.doc.size);
   if (holder.isEmpty()) return false;
