@@ -91,8 +91,8 @@ bool UpSyncDeleteFileOp::RemoveOwnNewerVersion(const juce::String& path, const S
   if (holder.isEmpty()) return false;
   WriteLog(KeyPoint, kExecuteTag,
            "The service's newer version is this computer's own, held here as " + holder + ", it goes: " + path);
-  m_sVersion = juce::String(current.versionValue);
-  DelFileRequest request(*m_pRequestHeader, m_nFileID, m_sVersion.toStdString());
+  // The row's version stays the one a failed try pulls from.
+  DelFileRequest request(*m_pRequestHeader, m_nFileID, current.versionValue);
   return PostUpRequest(new DeleteFileTask("DeleteFileTask", request), m_reply) ||
          m_reply.code == FILE_SYNCOP_ERROR_FILE_NOT_FOUND;
 }
