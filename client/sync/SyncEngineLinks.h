@@ -51,6 +51,9 @@ struct SyncEngineLinks {
   // on the disk while renames of folders above it, made here, are still to go
   // up (the rows keep the old names until then).
   std::function<juce::String(const juce::String& path)> pathAfterLocalFolderRenames;
+  // SyncUpTaskManager::FileAddWithContent: the path of a new file queued (or
+  // going) up whose content has the MD5; "" when none.
+  std::function<juce::String(const juce::String& md5)> fileAddWithContent;
 };
 
 // Replaces the entries that are set in links; unset ones stay as they were.

@@ -173,6 +173,7 @@ void SyncLogic::EndThreads() {
   inert.isLeavingPath = [](const juce::String&) { return false; };
   inert.isPathPending = [](const juce::String&) { return false; };
   inert.pathAfterLocalFolderRenames = [](const juce::String& path) { return path; };
+  inert.fileAddWithContent = [](const juce::String&) { return juce::String(); };
   InstallSyncEngineLinks(inert);
   if (m_pTaskDispatcher) m_pTaskDispatcher->SetControllerHooks(SyncControllerHooks{});
   // The filters' threads (the link poll with its callbacks among them).
@@ -275,6 +276,9 @@ void SyncLogic::InstallLinks() {
   };
   links.pathAfterLocalFolderRenames = [this](const juce::String& path) {
     return m_pUpTaskManager ? m_pUpTaskManager->PathAfterFolderRenames(path) : path;
+  };
+  links.fileAddWithContent = [this](const juce::String& md5) {
+    return m_pUpTaskManager ? m_pUpTaskManager->FileAddWithContent(md5) : juce::String();
   };
   InstallSyncEngineLinks(links);
 }

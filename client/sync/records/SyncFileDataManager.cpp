@@ -74,6 +74,16 @@ bool SyncFileDataManager::DeleteFileByPath(const juce::String& path) {
   return files->DeleteFileByName(Common::String_GetFileName(path), folder.m_FolderID) == 0 || held;
 }
 
+std::vector<juce::String> SyncFileDataManager::FilePathsWithContent(const juce::String& md5) {
+  std::vector<SyncFileData> rows;
+  DBStatement statement("SELECT * FROM FileList WHERE lower(Md5) = lower(?)");
+  statement.Bind(md5);
+  std::vector<juce::String> paths;
+  if (md5.isEmpty() || DBManagerBase::ExecSQLUser(&rows, FileDBManager::ReadFileList, statement) != 0) return paths;
+  for (const SyncFileData& row : rows) paths.push_back(row.m_FilePath);
+  return paths;
+}
+
 bool SyncFileDataManager::SelectPartlySyncFileData(const juce::String& path, PartlySyncFileData& data) {
   FileDBManager* files = FileManager();
   SyncFileData row;

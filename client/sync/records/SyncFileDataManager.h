@@ -9,6 +9,8 @@
 // A row counts as found when its statement succeeded and the record's id is
 // not -1 afterwards (the records start with id -1). Without a user database
 // every statement fails, so look-ups report not found and writes false.
+#include <vector>
+
 #include <juce_core/juce_core.h>
 
 #include "client/core/db/SyncFileData.h"
@@ -26,6 +28,8 @@ class SyncFileDataManager {
   static bool SelectPartlySyncFileData(const juce::String& path, PartlySyncFileData& data);
   // "" when the statement failed or no row has the id.
   static juce::String GetFilePathByID(juce::int64 id);
+  // The paths of the file rows whose content has the MD5 (any case).
+  static std::vector<juce::String> FilePathsWithContent(const juce::String& md5);
 
   static bool SelectSyncFolderData(const juce::String& path, SyncFolderData& row);
   static bool IsFolderInDB(const juce::String& path);

@@ -874,6 +874,14 @@ juce::String SyncUpTaskManager::PathAfterFolderRenames(const juce::String& path)
   return now;
 }
 
+juce::String SyncUpTaskManager::FileAddWithContent(const juce::String& md5) {
+  const juce::ScopedLock hold(m_queueLock);
+  for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
+    for (const UpSyncTask* task : *queue)
+      if (task->m_bIsFile && task->m_nOp == UP_OP_FILE_ADD && task->m_sMd5.equalsIgnoreCase(md5)) return task->m_sPath;
+  return {};
+}
+
 bool SyncUpTaskManager::IsFileLeaving(const juce::String& path) {
   const juce::ScopedLock hold(m_queueLock);
   for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})

@@ -47,6 +47,10 @@ TEST_F(SyncFileDataManagerTest, LooksUpRowsByPathAndIdAndReportsMissingOnes) {
   EXPECT_EQ(partly.m_Md5, "abc");
   EXPECT_EQ(SyncFileDataManager::GetFilePathByID(20), odd);
   EXPECT_EQ(SyncFileDataManager::GetFilePathByID(21), "");
+  SaveFile(FileRow(21, "/r/b.txt", 10, "ABC"));
+  SaveFile(FileRow(22, "/r/c.txt", 10, "abd"));
+  EXPECT_EQ(SyncFileDataManager::FilePathsWithContent("aBc"), (std::vector<juce::String>{odd, "/r/b.txt"}));
+  EXPECT_TRUE(SyncFileDataManager::FilePathsWithContent("").empty());
 
   PartlySyncFileData ids;
   ids.m_Md5 = "kept";

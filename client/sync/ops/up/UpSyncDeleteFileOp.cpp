@@ -4,17 +4,42 @@
 #include "client/core/tasks/FileTasks.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
+#include "client/sync/LocalPathGuard.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/ops/down/SyncDownloadFileOp.h"
 #include "client/sync/ops/up/UpDeleteFailure.h"
 #include "client/sync/ops/up/UpErrorCodes.h"
+#include "client/sync/ops/up/ServiceFolderNames.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/tasks/UpSyncTask.h"
+#include "common/PathText.h"
 
 namespace {
 const char* const kExecuteTag = "UpSyncDeleteFileOp::Execute_SyncOperation";
+constexpr int kFileVersionConflict = 610;
+
+// A file here other than path whose content has md5: one beside path, one
+// queued to go up as new, or one whose row holds that content (gone up as
+// new a moment ago); "" when none. Never read through a link.
+juce::String LocalFileWithContent(const juce::String& path, const juce::String& md5, juce::int64 size) {
+  std::vector<juce::String> folders, candidates;
+  LocalPathGuard::ListFolder(Common::String_GetParentPath(path), folders, candidates);
+  // The queue is asked before the rows: a new file leaves it only once its
+  // row is written.
+  if (auto queued = GetSyncEngineLinks().fileAddWithContent) candidates.push_back(queued(md5));
+  for (const juce::String& held : SyncFileDataManager::FilePathsWithContent(md5)) candidates.push_back(held);
+  for (const juce::String& file : candidates) {
+    if (file.isEmpty() || file == path || SyncDownloadFileOp::IsPartName(Common::String_GetFileName(file))) continue;
+    const juce::File onDisk(file);
+    SyncHelper::FileSnapshot snapshot;
+    if (onDisk.isSymbolicLink() || onDisk.getSize() != size) continue;
+    if (SyncHelper::TakeFileSnapshot(file, snapshot) && snapshot.md5.equalsIgnoreCase(md5)) return file;
+  }
+  return {};
 }
+}  // namespace
 
 int UpSyncDeleteFileOp::Execute_SyncOperation() {
   UpSyncTask* task = Task();
@@ -43,9 +68,33 @@ int UpSyncDeleteFileOp::Execute_SyncOperation() {
   DelFileRequest request(*m_pRequestHeader, m_nFileID, m_sVersion.toStdString());
   if (PostUpRequest(new DeleteFileTask("DeleteFileTask", request), m_reply)) return SYNC_RESULT_SUCCESS;
   if (m_reply.code == FILE_SYNCOP_ERROR_FILE_NOT_FOUND) return SYNC_RESULT_SUCCESS;
+  if (m_reply.code == kFileVersionConflict && RemoveOwnNewerVersion(task->m_sPath, row)) return SYNC_RESULT_SUCCESS;
   m_nServerCode = m_reply.code;
   WriteLog(ErrorLog, kExecuteTag, "Up Delete File Error, ErrorCode is " + juce::String(m_reply.code));
   return SYNC_RESULT_ERROR_REMOVE;
+}
+
+bool UpSyncDeleteFileOp::RemoveOwnNewerVersion(const juce::String& path, const SyncFileData& row) {
+  // The service holds a newer version than the row: another party's edit,
+  // which stays (the rows go and the pull brings it back). Unless its content
+  // is new since the row and a file here holds that very content: then it is
+  // this computer's own upload, which the service completed before the
+  // program ended and before the row took it in, and the user renamed or
+  // moved the file since. Brought back, it would stand twice, at the old
+  // place and the new one.
+  ServerFileInfo current;
+  if (!ServiceFolderNames::Get().FindCurrentFile(*m_pRequestHeader, row.m_ParentID, Common::String_GetFileName(path),
+                                                 current) ||
+      current.id != row.m_FileID || current.doc.md5.empty() || row.m_Md5.equalsIgnoreCase(juce::String(current.doc.md5)))
+    return false;
+  const juce::String holder = LocalFileWithContent(path, juce::String(current.doc.md5), current.doc.size);
+  if (holder.isEmpty()) return false;
+  WriteLog(KeyPoint, kExecuteTag,
+           "The service's newer version is this computer's own, held here as " + holder + ", it goes: " + path);
+  // The row's version stays the one a failed try pulls from.
+  DelFileRequest request(*m_pRequestHeader, m_nFileID, current.versionValue);
+  return PostUpRequest(new DeleteFileTask("DeleteFileTask", request), m_reply) ||
+         m_reply.code == FILE_SYNCOP_ERROR_FILE_NOT_FOUND;
 }
 
 int UpSyncDeleteFileOp::Success_SyncOperation() {

@@ -10,6 +10,10 @@ class UpSyncDeleteFileOp : public SyncUpFileBaseOperation {
   int Execute_SyncOperation() override;
   int Success_SyncOperation() override;
   int Error_BeforeSyncOperation(int result) override;
+  // After a refusal for a newer version on the service: true when that
+  // version's content is held by another file here and the removal went at
+  // that version.
+  bool RemoveOwnNewerVersion(const juce::String& path, const SyncFileData& row);
 
   juce::int64 m_nFileID = 0;
   juce::String m_sVersion;

@@ -644,6 +644,33 @@ TEST_F(ConvergenceE2ETest, AFileThatAlreadyHoldsTheServicesContentMakesNoCopy) {
   EXPECT_EQ(ServerFiles(), (std::vector<std::string>{"a.txt=the other device's edit", "d.txt=the other device's edit of c"}));
 }
 
+// The program ends after the service completed the upload of an edit and
+// before the row took it in, and the user renames the file before the next
+// start (by case only, or to another name): the scan sends the old name's
+// removal and a new file. The service refuses the removal, its version being
+// newer than the row's, but that version is this computer's own edit, which
+// the new file holds: the old name goes, and no copy comes back under it.
+TEST_F(ConvergenceE2ETest, AnUnrecordedUploadRenamedBeforeTheNextStartLeavesNoCopyUnderTheOldName) {
+  const std::pair<std::string, std::string> renames[] = {{"f.txt", "F.txt"}, {"h.txt", "g.txt"}, {"k.txt", "D/k.txt"}};
+  for (const auto& [from, to] : renames) Put(from, "as synced " + from);
+  MakeServiceFolder("D");
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("k.txt") == "as synced k.txt" && fs::is_directory(m_rootPath / "D") && Settled(); }));
+  StopEngine();
+  std::vector<std::string> expected = {"D/"};
+  for (const auto& [from, to] : renames) {
+    const std::string edit = "this computer's edit of " + from;
+    Put(from, edit);  // the upload the program completed before it ended
+    fs::remove(m_rootPath / from);
+    std::ofstream(m_rootPath / to, std::ios::binary) << edit;
+    expected.push_back(to + "=" + edit);
+  }
+  std::sort(expected.begin(), expected.end());
+  RunWorkflow();
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 TEST_F(ConvergenceE2ETest, ChangesUnderAFolderRenamedAMomentLaterAllGoUp) {
   const std::string root = std::to_string(m_rootID);
   auto put = [&](juce::int64 folder, const std::string& name, const std::string& bytes) {
