@@ -61,6 +61,34 @@ bool ServiceFolderNames::Find(const RequestHeader& header, juce::int64 folderID,
   return true;
 }
 
+namespace {
+
+void CollectLiveFiles(const DirContent& dir, std::set<juce::int64>& ids) {
+  for (const auto& file : dir.files)
+    if (file && file->status != 1) ids.insert(file->id);
+  for (const auto& sub : dir.subdirs)
+    if (sub) CollectLiveFiles(*sub, ids);
+}
+
+}  // namespace
+
+bool ServiceFolderNames::ListLiveFiles(const RequestHeader& header, juce::int64 folderID, std::set<juce::int64>& ids) {
+  GetDirFilesRequest request;
+  request.header = header;
+  request.id = folderID;
+  request.owner = header.userId;
+  request.recursive = true;
+  request.getFiles = true;
+  auto* task = new ImmediateSyncFromServerTask("ServiceFolderNamesTask", request);
+  GetUpThreadsPool()->PostWorkTask(task, true);
+  task->WaitExecuteFinishEvent();
+  const bool ok = task->IsSuccess() && task->m_pReply && task->m_pReply->dir.id == folderID;
+  if (ok) CollectLiveFiles(task->m_pReply->dir, ids);
+  task->SignReleaseEvent();
+  if (!ok) WriteLog(ErrorLog, "ServiceFolderNames::ListLiveFiles", "Listing the folder failed, id is " + juce::String(folderID));
+  return ok;
+}
+
 void ServiceFolderNames::Forget(juce::int64 folderID) {
   std::lock_guard<std::mutex> hold(m_lock);
   m_listings.erase(folderID);

@@ -11,6 +11,7 @@
 // one each. Any up pump thread may call it.
 #include <map>
 #include <mutex>
+#include <set>
 
 #include <juce_core/juce_core.h>
 
@@ -32,6 +33,10 @@ class ServiceFolderNames {
   // folder, listed now (not from an earlier listing).
   bool FindCurrentFile(const RequestHeader& header, juce::int64 folderID, const juce::String& name,
                        ServerFileInfo& file);
+  // The ids of the live files in folder's whole tree, listed now; false when
+  // it can't be listed. Tells a file the service moved elsewhere from one it
+  // deleted when the folder that held it is gone there.
+  bool ListLiveFiles(const RequestHeader& header, juce::int64 folderID, std::set<juce::int64>& ids);
   // Forgets the folder's listing: an upload into it whose answer was lost may
   // have made a file there meanwhile.
   void Forget(juce::int64 folderID);

@@ -497,6 +497,34 @@ TEST_F(ConvergenceE2ETest, AFolderRenamedHereAfterAnotherDeviceDeletedItGoesUpAn
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// Another device moves the folder P into R as a device sends a folder move (a
+// new folder there, the files moved into it, the old folder deleted) while
+// this computer, before pulling that, makes a folder inside P. P's file is
+// still on the service, at its new place: it comes down there and is not sent
+// again from the old one. At the old place only the new folders remain.
+TEST_F(ConvergenceE2ETest, AFolderMadeInAFolderAnotherDeviceMovedSendsNoSecondCopyOfItsFiles) {
+  const juce::int64 p = FolderInStep("P", "in.txt", "inside");
+  ASSERT_FALSE(HasFailure());
+  const juce::int64 r = MakeServiceFolder("R");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "R") && Settled(); }));
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "P" / "in.txt").string()), row));
+  HoldPulls();
+  const juce::int64 moved =
+      Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(r) + "&name=P")["dir"]["id"].asInt64();
+  Admin("move?account=" + Account() + "&id=" + std::to_string(row.m_FileID) + "&parentId=" + std::to_string(moved));
+  Admin("delete?account=" + Account() + "&id=" + std::to_string(p));
+  fs::create_directories(m_rootPath / "P" / "sub" / "new");
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto tree = ServerTree();
+    return std::find(tree.begin(), tree.end(), "P/sub/new/") != tree.end();
+  })) << ::testing::PrintToString(ServerTree());
+  ReleasePulls();
+  const std::vector<std::string> expected = {"P/", "P/sub/", "P/sub/new/", "R/", "R/P/", "R/P/in.txt=inside"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // Another device deletes the folder box, in which this computer has just
 // made a file, and renames the folder d to box. The file's folder goes up
 // again, and the service answers with d's folder, the one that now holds the
