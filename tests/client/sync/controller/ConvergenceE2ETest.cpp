@@ -525,6 +525,49 @@ TEST_F(ConvergenceE2ETest, AFolderMadeInAFolderAnotherDeviceMovedSendsNoSecondCo
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// The service completes a new file's upload but its answer is lost; another
+// device renames the file there (by case, or to another name), and the user
+// renames it here before either side heard of the other. The upload is
+// adopted under the name it began with, and the rename takes the service's
+// file along: one item with one name on every side, its content in one file.
+TEST_F(ConvergenceE2ETest, AFileRenamedHereAfterItsUploadsAnswerWasLostStaysOneFile) {
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  for (const char* elsewhere : {"B.txt", "other.txt"}) {
+    SCOPED_TRACE(elsewhere);
+    HoldPulls();
+    Fault("op=completeFile&http=502&afterOp=1");
+    { std::ofstream(m_rootPath / "b.txt", std::ios::binary) << "made here"; }
+    juce::int64 id = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      const Json::Value tree = Admin("tree?account=" + Account());
+      for (const Json::Value& item : tree["items"])
+        if (item["path"].asString().ends_with("/b.txt")) id = item["id"].asInt64();
+      return id != 0 && ServerTree() == std::vector<std::string>{"b.txt=made here"};
+    })) << ::testing::PrintToString(ServerTree());
+    Admin("rename?account=" + Account() + "&id=" + std::to_string(id) + "&name=" + elsewhere);
+    fs::rename(m_rootPath / "b.txt", m_rootPath / "c.txt");
+    // The rename goes up before anything comes down.
+    ASSERT_TRUE(WaitUntil([&] {
+      const auto names = ServerNames();
+      return std::find(names.begin(), names.end(), "c.txt") != names.end() &&
+             logic->GetUpTaskManager()->AreQueuesEmpty();
+    })) << ::testing::PrintToString(ServerTree());
+    ReleasePulls();
+    Put("nudge.txt", "wakes the link");
+    EXPECT_TRUE(WaitUntil([&] {
+      const auto local = LocalTree(m_rootPath);
+      return LocalContent("nudge.txt") == "wakes the link" && Settled() && local == ServerTree() &&
+             Contents(local) == std::vector<std::string>{"made here", "wakes the link"};
+    })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+
+    // The next round starts from an empty root.
+    for (const auto& entry : fs::directory_iterator(m_rootPath))
+      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
+    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+  }
+}
+
 // Another device deletes the folder box, in which this computer has just
 // made a file, and renames the folder d to box. The file's folder goes up
 // again, and the service answers with d's folder, the one that now holds the
