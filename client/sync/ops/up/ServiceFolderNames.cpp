@@ -89,6 +89,20 @@ bool ServiceFolderNames::ListLiveFiles(const RequestHeader& header, juce::int64 
   return ok;
 }
 
+void ServiceFolderNames::NoteLeftUpload(const juce::String& path, juce::int64 id) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_leftUploads[path] = id;
+}
+
+juce::int64 ServiceFolderNames::TakeLeftUpload(const juce::String& path) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  auto found = m_leftUploads.find(path);
+  if (found == m_leftUploads.end()) return 0;
+  const juce::int64 id = found->second;
+  m_leftUploads.erase(found);
+  return id;
+}
+
 void ServiceFolderNames::Forget(juce::int64 folderID) {
   std::lock_guard<std::mutex> hold(m_lock);
   m_listings.erase(folderID);
@@ -97,4 +111,5 @@ void ServiceFolderNames::Forget(juce::int64 folderID) {
 void ServiceFolderNames::Clear() {
   std::lock_guard<std::mutex> hold(m_lock);
   m_listings.clear();
+  m_leftUploads.clear();
 }

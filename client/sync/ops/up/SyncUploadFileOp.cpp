@@ -218,6 +218,7 @@ int SyncUploadFileOp::AdoptUnansweredUploadOfLeftFile() {
   // would send the file as a new one beside the one the service completed,
   // or leave that one standing; with the row it takes that file along.
   if (const int r = FindParentID()) return r;
+  const juce::int64 id = Task()->m_nUnansweredID;
   m_bNeedUpload = true;
   const int r = AdoptUnansweredUpload();
   if (r == SYNC_RESULT_SUCCESS && m_bNeedUpload) {
@@ -225,6 +226,9 @@ int SyncUploadFileOp::AdoptUnansweredUploadOfLeftFile() {
     return SYNC_RESULT_SUCCESS;
   }
   m_bNeedUpload = false;
+  // The pull brought the service's file here meanwhile, under another path.
+  const juce::String held = SyncFileDataManager::GetFilePathByID(id);
+  if (held.isNotEmpty() && held != Task()->m_sPath) ServiceFolderNames::Get().NoteLeftUpload(Task()->m_sPath, id);
   return r < 0 ? SYNC_RESULT_SUCCESS : r;
 }
 

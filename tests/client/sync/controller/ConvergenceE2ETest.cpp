@@ -568,6 +568,32 @@ TEST_F(ConvergenceE2ETest, AFileRenamedHereAfterItsUploadsAnswerWasLostStaysOneF
   }
 }
 
+// As above, but the pull brings the service's file here under the other
+// device's name before the upload is tried again, and the user renames the
+// file after that: the rename is the service's file's, and the copy the pull
+// made goes.
+TEST_F(ConvergenceE2ETest, AFileRenamedHereAfterItsLostUploadCameDownUnderAnotherNameStaysOneFile) {
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  Fault("op=completeFile&http=502&afterOp=1&times=0");
+  { std::ofstream(m_rootPath / "b.txt", std::ios::binary) << "made here"; }
+  juce::int64 id = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    const Json::Value tree = Admin("tree?account=" + Account());
+    for (const Json::Value& item : tree["items"])
+      if (item["path"].asString().ends_with("/b.txt")) id = item["id"].asInt64();
+    return id != 0 && ServerTree() == std::vector<std::string>{"b.txt=made here"};
+  }));
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(id) + "&name=other.txt");
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("other.txt") == "made here"; }));
+  fs::rename(m_rootPath / "b.txt", m_rootPath / "c.txt");
+  ASSERT_TRUE(WaitUntil([&] { return UpQueued(UP_OP_FILE_RENAME); }));
+  Admin("faults/clear");
+  const std::vector<std::string> expected = {"c.txt=made here"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // Another device deletes the folder box, in which this computer has just
 // made a file, and renames the folder d to box. The file's folder goes up
 // again, and the service answers with d's folder, the one that now holds the
