@@ -140,6 +140,21 @@ class ConvergenceE2ETest : public SyncControllerE2ETest {
     EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
         << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
   }
+  // A new file here whose upload the service completes under the fault rule
+  // (an answer lost): its service id once the service holds it alone, or 0.
+  juce::int64 UploadWithLostAnswer(const std::string& name, const std::string& bytes, const std::string& rule) {
+    Fault(rule);
+    { std::ofstream(m_rootPath / name, std::ios::binary) << bytes; }
+    juce::int64 id = 0;
+    const bool held = WaitUntil([&] {
+      const Json::Value tree = Admin("tree?account=" + Account());
+      for (const Json::Value& item : tree["items"])
+        if (item["path"].asString().ends_with("/" + name)) id = item["id"].asInt64();
+      return id != 0 && ServerTree() == std::vector<std::string>{name + "=" + bytes};
+    });
+    EXPECT_TRUE(held) << ::testing::PrintToString(ServerTree());
+    return held ? id : 0;
+  }
   bool UpQueued(int op) {
     const auto queue = logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND);
     return std::any_of(queue.begin(), queue.end(), [op](const auto& task) { return task.first == op; });
@@ -536,15 +551,8 @@ TEST_F(ConvergenceE2ETest, AFileRenamedHereAfterItsUploadsAnswerWasLostStaysOneF
   for (const char* elsewhere : {"B.txt", "other.txt"}) {
     SCOPED_TRACE(elsewhere);
     HoldPulls();
-    Fault("op=completeFile&http=502&afterOp=1");
-    { std::ofstream(m_rootPath / "b.txt", std::ios::binary) << "made here"; }
-    juce::int64 id = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-      const Json::Value tree = Admin("tree?account=" + Account());
-      for (const Json::Value& item : tree["items"])
-        if (item["path"].asString().ends_with("/b.txt")) id = item["id"].asInt64();
-      return id != 0 && ServerTree() == std::vector<std::string>{"b.txt=made here"};
-    })) << ::testing::PrintToString(ServerTree());
+    const juce::int64 id = UploadWithLostAnswer("b.txt", "made here", "op=completeFile&http=502&afterOp=1");
+    ASSERT_NE(id, 0);
     Admin("rename?account=" + Account() + "&id=" + std::to_string(id) + "&name=" + elsewhere);
     fs::rename(m_rootPath / "b.txt", m_rootPath / "c.txt");
     // The rename goes up before anything comes down.
@@ -575,15 +583,9 @@ TEST_F(ConvergenceE2ETest, AFileRenamedHereAfterItsUploadsAnswerWasLostStaysOneF
 TEST_F(ConvergenceE2ETest, AFileRenamedHereAfterItsLostUploadCameDownUnderAnotherNameStaysOneFile) {
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
-  Fault("op=completeFile&http=502&afterOp=1&times=0");
-  { std::ofstream(m_rootPath / "b.txt", std::ios::binary) << "made here"; }
-  juce::int64 id = 0;
-  ASSERT_TRUE(WaitUntil([&] {
-    const Json::Value tree = Admin("tree?account=" + Account());
-    for (const Json::Value& item : tree["items"])
-      if (item["path"].asString().ends_with("/b.txt")) id = item["id"].asInt64();
-    return id != 0 && ServerTree() == std::vector<std::string>{"b.txt=made here"};
-  }));
+  // Every answer of a completion is lost until the faults are cleared.
+  const juce::int64 id = UploadWithLostAnswer("b.txt", "made here", "op=completeFile&http=502&afterOp=1&times=0");
+  ASSERT_NE(id, 0);
   Admin("rename?account=" + Account() + "&id=" + std::to_string(id) + "&name=other.txt");
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("other.txt") == "made here"; }));
   fs::rename(m_rootPath / "b.txt", m_rootPath / "c.txt");
