@@ -1,9 +1,41 @@
 #include "client/sync/ops/up/ServiceFolderNames.h"
 
+#include <functional>
+
 #include "client/core/LogWriter.h"
 #include "client/core/tasks/PullTasks.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "win32/Clock.h"
+
+namespace {
+
+// Lists the folder now (its whole tree when recursive) and hands the listing
+// to read; false when the folder can't be listed.
+bool ListNow(const RequestHeader& header, juce::int64 folderID, bool recursive,
+             const std::function<void(const DirContent&)>& read) {
+  GetDirFilesRequest request;
+  request.header = header;
+  request.id = folderID;
+  request.owner = header.userId;
+  request.recursive = recursive;
+  request.getFiles = true;
+  auto* task = new ImmediateSyncFromServerTask("ServiceFolderNamesTask", request);
+  GetUpThreadsPool()->PostWorkTask(task, true);
+  task->WaitExecuteFinishEvent();
+  const bool ok = task->IsSuccess() && task->m_pReply && task->m_pReply->dir.id == folderID;
+  if (ok) read(task->m_pReply->dir);
+  task->SignReleaseEvent();
+  return ok;
+}
+
+void CollectLiveFiles(const DirContent& dir, std::set<juce::int64>& ids) {
+  for (const auto& file : dir.files)
+    if (file && file->status != 1) ids.insert(file->id);
+  for (const auto& sub : dir.subdirs)
+    if (sub) CollectLiveFiles(*sub, ids);
+}
+
+}  // namespace
 
 ServiceFolderNames& ServiceFolderNames::Get() {
   static ServiceFolderNames names;
@@ -56,22 +88,12 @@ const ServiceFolderNames::Listing* ServiceFolderNames::ListingLocked(const Reque
   const juce::uint64 now = win32::CurrentClock().NowMs();
   auto found = m_listings.find(folderID);
   if (found == m_listings.end() || maxAgeMs == 0 || now - found->second.takenMs > maxAgeMs) {
-    GetDirFilesRequest request;
-    request.header = header;
-    request.id = folderID;
-    request.owner = header.userId;
-    request.recursive = false;
-    request.getFiles = true;
-    auto* task = new ImmediateSyncFromServerTask("ServiceFolderNamesTask", request);
-    GetUpThreadsPool()->PostWorkTask(task, true);
-    task->WaitExecuteFinishEvent();
-    const bool ok = task->IsSuccess() && task->m_pReply && task->m_pReply->dir.id == folderID;
     Listing listing;
     listing.takenMs = now;
-    if (ok)
-      for (const auto& entry : task->m_pReply->dir.files)
+    const bool ok = ListNow(header, folderID, false, [&](const DirContent& dir) {
+      for (const auto& entry : dir.files)
         if (entry && entry->status != 1) listing.files[juce::String::fromUTF8(entry->fileName.c_str())] = *entry;
-    task->SignReleaseEvent();
+    });
     if (!ok) {
       WriteLog(ErrorLog, "ServiceFolderNames::FindSameFile", "Listing the folder failed, id is " + juce::String(folderID));
       m_listings.erase(folderID);
@@ -82,6 +104,26 @@ const ServiceFolderNames::Listing* ServiceFolderNames::ListingLocked(const Reque
   return &found->second;
 }
 
+bool ServiceFolderNames::ListLiveFiles(const RequestHeader& header, juce::int64 folderID, std::set<juce::int64>& ids) {
+  const bool ok = ListNow(header, folderID, true, [&](const DirContent& dir) { CollectLiveFiles(dir, ids); });
+  if (!ok) WriteLog(ErrorLog, "ServiceFolderNames::ListLiveFiles", "Listing the folder failed, id is " + juce::String(folderID));
+  return ok;
+}
+
+void ServiceFolderNames::NoteLeftUpload(const juce::String& path, juce::int64 id) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_leftUploads[path] = id;
+}
+
+juce::int64 ServiceFolderNames::TakeLeftUpload(const juce::String& path) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  auto found = m_leftUploads.find(path);
+  if (found == m_leftUploads.end()) return 0;
+  const juce::int64 id = found->second;
+  m_leftUploads.erase(found);
+  return id;
+}
+
 void ServiceFolderNames::Forget(juce::int64 folderID) {
   std::lock_guard<std::mutex> hold(m_lock);
   m_listings.erase(folderID);
@@ -90,4 +132,5 @@ void ServiceFolderNames::Forget(juce::int64 folderID) {
 void ServiceFolderNames::Clear() {
   std::lock_guard<std::mutex> hold(m_lock);
   m_listings.clear();
+  m_leftUploads.clear();
 }

@@ -11,6 +11,7 @@
 // one each. Any up pump thread may call it.
 #include <map>
 #include <mutex>
+#include <set>
 
 #include <juce_core/juce_core.h>
 
@@ -35,6 +36,16 @@ class ServiceFolderNames {
   // The same, found by the file's id: another device may have renamed it.
   bool FindCurrentFileByID(const RequestHeader& header, juce::int64 folderID, juce::int64 fileID,
                            ServerFileInfo& file);
+  // The ids of the live files in folder's whole tree, listed now; false when
+  // it can't be listed. Tells a file the service moved elsewhere from one it
+  // deleted when the folder that held it is gone there.
+  bool ListLiveFiles(const RequestHeader& header, juce::int64 folderID, std::set<juce::int64>& ids);
+  // An upload the service completed without an answer, whose file left its
+  // path here before the retry while the pull brought the service's file
+  // to another one: the change queued for the path takes that file over.
+  void NoteLeftUpload(const juce::String& path, juce::int64 id);
+  // The id noted for path (0 for none), forgotten.
+  juce::int64 TakeLeftUpload(const juce::String& path);
   // Forgets the folder's listing: an upload into it whose answer was lost may
   // have made a file there meanwhile.
   void Forget(juce::int64 folderID);
@@ -55,4 +66,5 @@ class ServiceFolderNames {
 
   std::mutex m_lock;
   std::map<juce::int64, Listing> m_listings;
+  std::map<juce::String, juce::int64> m_leftUploads;
 };

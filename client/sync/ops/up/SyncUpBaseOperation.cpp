@@ -1,6 +1,7 @@
 #include "client/sync/ops/up/SyncUpBaseOperation.h"
 
 #include <deque>
+#include <set>
 
 #include "client/sync/LocalPathGuard.h"
 
@@ -10,6 +11,7 @@
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/ops/ServiceRetry.h"
+#include "client/sync/ops/up/ServiceFolderNames.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/status/SyncPathList.h"
@@ -106,24 +108,47 @@ int SyncUpBaseOperation::ProcessDirNotExist(int result, UpSyncTask* task) {
 
 void SyncUpBaseOperation::SendContentsAnew(juce::int64 folderID, const juce::String& folder,
                                            const juce::String& except) {
-  WriteLog(KeyPoint, "SyncUpBaseOperation::SendContentsAnew",
-           "The service no longer has the folder, what it holds goes up anew: " + folder);
-  SyncFileDataManager::DeleteFolderContents(folderID);
-  SyncFileDataManager::DeleteFolderByID(folderID);
-  const SyncEngineLinks links = GetSyncEngineLinks();
-  std::deque<juce::String> folders{folder};
-  while (!folders.empty()) {
+  static const char* kTag = "SyncUpBaseOperation::SendContentsAnew";
+  WriteLog(KeyPoint, kTag, "The service no longer has the folder, what it holds goes up anew: " + folder);
+  std::vector<juce::String> allFolders, allFiles;
+  std::deque<juce::String> pending{folder};
+  while (!pending.empty()) {
     std::vector<juce::String> subfolders, files;
-    LocalPathGuard::ListFolder(folders.front(), subfolders, files);
-    folders.pop_front();
+    LocalPathGuard::ListFolder(pending.front(), subfolders, files);
+    pending.pop_front();
     for (const juce::String& file : files)
-      if (file != except && links.queueLocalFileAdd && !SyncHelper::IsIgnoredFileName(Common::String_GetFileName(file)))
-        links.queueLocalFileAdd(file);
+      if (file != except && !SyncHelper::IsIgnoredFileName(Common::String_GetFileName(file))) allFiles.push_back(file);
     for (const juce::String& sub : subfolders) {
-      if (sub != except && links.queueLocalFolderAdd) links.queueLocalFolderAdd(sub);
-      folders.push_back(sub);
+      if (sub != except) allFolders.push_back(sub);
+      pending.push_back(sub);
     }
   }
+  // Another device sends a folder's move as a new folder, its files moved
+  // into it, and the old folder's deletion: the files are still on the
+  // service, elsewhere. Sent again from here they would be second copies;
+  // their rows stay instead, and the pull moves them to their new place.
+  std::vector<SyncFileData> known;
+  for (const juce::String& file : allFiles) {
+    SyncFileData row;
+    if (SyncFileDataManager::SelectSyncFileData(file, row) && row.m_FileID > 0) known.push_back(row);
+  }
+  std::set<juce::int64> live;
+  if (!known.empty() && m_pRequestHeader)
+    ServiceFolderNames::Get().ListLiveFiles(*m_pRequestHeader, SyncRootFolder::GetInstance()->GetRootFolderID(), live);
+  SyncFileDataManager::DeleteFolderContents(folderID);
+  SyncFileDataManager::DeleteFolderByID(folderID);
+  std::set<juce::String> elsewhere;
+  for (SyncFileData& row : known)
+    if (live.count(row.m_FileID)) {
+      WriteLog(KeyPoint, kTag, "The file is on the service elsewhere, it is not sent again: " + row.m_FilePath);
+      SaveSyncFileData(row);
+      elsewhere.insert(row.m_FilePath);
+    }
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  for (const juce::String& sub : allFolders)
+    if (links.queueLocalFolderAdd) links.queueLocalFolderAdd(sub);
+  for (const juce::String& file : allFiles)
+    if (!elsewhere.count(file) && links.queueLocalFileAdd) links.queueLocalFileAdd(file);
 }
 
 int SyncUpBaseOperation::ProcessDirLayersExceed(int result, UpSyncTask* task) {

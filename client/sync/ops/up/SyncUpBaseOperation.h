@@ -45,8 +45,10 @@ class SyncUpBaseOperation : public SyncBaseOperation {
   // The service no longer has the folder with this row: its rows and those
   // below it go, and what stands below it here goes up as new items (but
   // except, whose own task carries it). Kept, the rows would say the items
-  // were on the service, and nothing would send them again.
-  static void SendContentsAnew(juce::int64 folderID, const juce::String& folder, const juce::String& except);
+  // were on the service, and nothing would send them again. A file the
+  // service still holds elsewhere (moved out before the folder went) keeps
+  // its row and is not sent.
+  void SendContentsAnew(juce::int64 folderID, const juce::String& folder, const juce::String& except);
   // The cancel token names the task's path (for the exit's report).
   void MarkCancelTokenPath(UpSyncTask* task);
 };

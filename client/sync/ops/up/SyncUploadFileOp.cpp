@@ -64,7 +64,12 @@ int SyncUploadFileOp::Prepare_SyncOperation() {
     return SYNC_RESULT_CANCEL;
   }
   CheckNeedUpload();
-  if (!m_bNeedUpload) return SYNC_RESULT_SUCCESS;
+  if (!m_bNeedUpload) {
+    if (task->m_nUnansweredID > 0 && !juce::File(task->m_sPath).existsAsFile() &&
+        !SyncFileDataManager::IsFileInDB(task->m_sPath))
+      return AdoptUnansweredUploadOfLeftFile();
+    return SYNC_RESULT_SUCCESS;
+  }
   // The file at the path is leaving it (renamed, moved or removed) in a
   // change the watcher still holds: what stands there now may be another
   // file already. The upload waits for that change to come in.
@@ -205,6 +210,26 @@ int SyncUploadFileOp::ProcessCreate() {
   WriteMessageLog(ErrorLog, "Upload Create File Error");
   m_nServerCode = m_reply.code;
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+}
+
+int SyncUploadFileOp::AdoptUnansweredUploadOfLeftFile() {
+  // The change that took the file away (a rename, a move, a removal) is
+  // queued under the path the upload began with. Without a row there it
+  // would send the file as a new one beside the one the service completed,
+  // or leave that one standing; with the row it takes that file along.
+  if (const int r = FindParentID()) return r;
+  const juce::int64 id = Task()->m_nUnansweredID;
+  m_bNeedUpload = true;
+  const int r = AdoptUnansweredUpload();
+  if (r == SYNC_RESULT_SUCCESS && m_bNeedUpload) {
+    m_nUploadState = UPLOAD_NOTHING_KNOWN;
+    return SYNC_RESULT_SUCCESS;
+  }
+  m_bNeedUpload = false;
+  // The pull brought the service's file here meanwhile, under another path.
+  const juce::String held = SyncFileDataManager::GetFilePathByID(id);
+  if (held.isNotEmpty() && held != Task()->m_sPath) ServiceFolderNames::Get().NoteLeftUpload(Task()->m_sPath, id);
+  return r < 0 ? SYNC_RESULT_SUCCESS : r;
 }
 
 int SyncUploadFileOp::AdoptUnansweredUpload() {

@@ -65,6 +65,10 @@ class SyncUploadFileOp : public SyncUpFileBaseOperation {
   // brought it here under its new place already, the copy left at the old
   // place removed).
   int AdoptUnansweredUpload();
+  // The file left its path (renamed, moved or removed) after an earlier run's
+  // upload of it went unanswered: the service's file, when it is there, is
+  // adopted under the path the upload began with.
+  int AdoptUnansweredUploadOfLeftFile();
   // The row written at the local path (see WriteUploadedRecord), and the
   // path reported synced.
   int FinishUpload(bool nameTaken = false);

@@ -3,7 +3,9 @@
 #include "client/core/LogWriter.h"
 #include "client/core/tasks/FileTasks.h"
 #include "client/sync/SyncHelper.h"
+#include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/ops/up/ServiceFolderNames.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/status/SyncPathList.h"
@@ -23,7 +25,7 @@ int UpSyncRenameFileOp::Execute_SyncOperation() {
   }
   const juce::String newName = juce::File(task->m_sPath).getFileName();
   SyncFileData source;
-  if (!SyncFileDataManager::SelectSyncFileData(task->m_sSrcPath, source)) {
+  if (!SyncFileDataManager::SelectSyncFileData(task->m_sSrcPath, source) && !TakeOverLeftUpload(source)) {
     WriteLog(ErrorLog, kTag, "cannot select source file data from db, Change Op from RenameFile to AddFile");
     if (!juce::File(task->m_sPath).existsAsFile()) {
       WriteLog(ErrorLog, kTag, "File not exist and return Cancel");
@@ -56,6 +58,29 @@ int UpSyncRenameFileOp::Execute_SyncOperation() {
   if (PostUpRequest(new RenameFileTask("RenameFileTask", request), m_reply)) return SYNC_RESULT_SUCCESS;
   m_nServerCode = m_reply.code;
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+}
+
+bool UpSyncRenameFileOp::TakeOverLeftUpload(SyncFileData& source) {
+  UpSyncTask* task = Task();
+  const juce::int64 id = ServiceFolderNames::Get().TakeLeftUpload(task->m_sSrcPath);
+  SyncFileData held;
+  if (id <= 0 || !SyncFileDataManager::SelectSyncFileData(SyncFileDataManager::GetFilePathByID(id), held)) return false;
+  // Only the pull's copy, unchanged, of what the user renamed gives way.
+  const juce::String md5 = SyncHelper::GetFileMD5(task->m_sPath);
+  if (md5.isEmpty() || held.m_Md5 != md5 || SyncHelper::GetFileMD5(held.m_FilePath) != md5) return false;
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  if (links.ignoreProgramChange) links.ignoreProgramChange(held.m_FilePath, held.m_FilePath, kIgnoreDelete);
+  if (!juce::File(held.m_FilePath).deleteFile()) {
+    if (links.unignoreProgramChange) links.unignoreProgramChange(held.m_FilePath, held.m_FilePath, kIgnoreDelete);
+    return false;
+  }
+  WriteLog(KeyPoint, kTag, "The service completed the file's upload unanswered and the pull brought it as " +
+                               held.m_FilePath + ", the rename takes that file over: " + task->m_sSrcPath);
+  SyncFileDataManager::DeleteFileByID(id);
+  held.m_FilePath = task->m_sSrcPath;
+  SaveSyncFileData(held);
+  source = held;
+  return true;
 }
 
 int UpSyncRenameFileOp::Success_SyncOperation() {

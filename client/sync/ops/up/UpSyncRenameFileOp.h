@@ -10,4 +10,11 @@ class UpSyncRenameFileOp : public SyncUpFileBaseOperation {
   int Execute_SyncOperation() override;
   int Success_SyncOperation() override;
   int Error_SyncOperation(int result) override;
+
+ private:
+  // The source's upload was completed by the service without an answer and
+  // the pull brought that file here under another name before the retry:
+  // the pull's copy, when unchanged, gives way, and the service's file
+  // becomes the source (its row moved to the source's path).
+  bool TakeOverLeftUpload(SyncFileData& source);
 };

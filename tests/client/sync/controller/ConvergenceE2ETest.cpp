@@ -140,6 +140,21 @@ class ConvergenceE2ETest : public SyncControllerE2ETest {
     EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
         << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
   }
+  // A new file here whose upload the service completes under the fault rule
+  // (an answer lost): its service id once the service holds it alone, or 0.
+  juce::int64 UploadWithLostAnswer(const std::string& name, const std::string& bytes, const std::string& rule) {
+    Fault(rule);
+    { std::ofstream(m_rootPath / name, std::ios::binary) << bytes; }
+    juce::int64 id = 0;
+    const bool held = WaitUntil([&] {
+      const Json::Value tree = Admin("tree?account=" + Account());
+      for (const Json::Value& item : tree["items"])
+        if (item["path"].asString().ends_with("/" + name)) id = item["id"].asInt64();
+      return id != 0 && ServerTree() == std::vector<std::string>{name + "=" + bytes};
+    });
+    EXPECT_TRUE(held) << ::testing::PrintToString(ServerTree());
+    return held ? id : 0;
+  }
   bool UpQueued(int op) {
     const auto queue = logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND);
     return std::any_of(queue.begin(), queue.end(), [op](const auto& task) { return task.first == op; });
@@ -566,6 +581,90 @@ TEST_F(ConvergenceE2ETest, AChangeInAFolderDeletedElsewhereBringsBackOnlyWhatCha
     return LocalContent("nudge.txt") == "wakes the link" && Settled() && ServerTree() == withNudge &&
            LocalTree(m_rootPath) == withNudge;
   })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
+// Another device moves the folder P into R as a device sends a folder move (a
+// new folder there, the files moved into it, the old folder deleted) while
+// this computer, before pulling that, makes a folder inside P. P's file is
+// still on the service, at its new place: it comes down there and is not sent
+// again from the old one. At the old place only the new folders remain.
+TEST_F(ConvergenceE2ETest, AFolderMadeInAFolderAnotherDeviceMovedSendsNoSecondCopyOfItsFiles) {
+  const juce::int64 p = FolderInStep("P", "in.txt", "inside");
+  ASSERT_FALSE(HasFailure());
+  const juce::int64 r = MakeServiceFolder("R");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "R") && Settled(); }));
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "P" / "in.txt").string()), row));
+  HoldPulls();
+  const juce::int64 moved =
+      Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(r) + "&name=P")["dir"]["id"].asInt64();
+  Admin("move?account=" + Account() + "&id=" + std::to_string(row.m_FileID) + "&parentId=" + std::to_string(moved));
+  Admin("delete?account=" + Account() + "&id=" + std::to_string(p));
+  fs::create_directories(m_rootPath / "P" / "sub" / "new");
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto tree = ServerTree();
+    return std::find(tree.begin(), tree.end(), "P/sub/new/") != tree.end();
+  })) << ::testing::PrintToString(ServerTree());
+  ReleasePulls();
+  const std::vector<std::string> expected = {"P/", "P/sub/", "P/sub/new/", "R/", "R/P/", "R/P/in.txt=inside"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
+// The service completes a new file's upload but its answer is lost; another
+// device renames the file there (by case, or to another name), and the user
+// renames it here before either side heard of the other. The upload is
+// adopted under the name it began with, and the rename takes the service's
+// file along: one item with one name on every side, its content in one file.
+TEST_F(ConvergenceE2ETest, AFileRenamedHereAfterItsUploadsAnswerWasLostStaysOneFile) {
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  for (const char* elsewhere : {"B.txt", "other.txt"}) {
+    SCOPED_TRACE(elsewhere);
+    HoldPulls();
+    const juce::int64 id = UploadWithLostAnswer("b.txt", "made here", "op=completeFile&http=502&afterOp=1");
+    ASSERT_NE(id, 0);
+    Admin("rename?account=" + Account() + "&id=" + std::to_string(id) + "&name=" + elsewhere);
+    fs::rename(m_rootPath / "b.txt", m_rootPath / "c.txt");
+    // The rename goes up before anything comes down.
+    ASSERT_TRUE(WaitUntil([&] {
+      const auto names = ServerNames();
+      return std::find(names.begin(), names.end(), "c.txt") != names.end() &&
+             logic->GetUpTaskManager()->AreQueuesEmpty();
+    })) << ::testing::PrintToString(ServerTree());
+    ReleasePulls();
+    Put("nudge.txt", "wakes the link");
+    EXPECT_TRUE(WaitUntil([&] {
+      const auto local = LocalTree(m_rootPath);
+      return LocalContent("nudge.txt") == "wakes the link" && Settled() && local == ServerTree() &&
+             Contents(local) == std::vector<std::string>{"made here", "wakes the link"};
+    })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+
+    // The next round starts from an empty root.
+    for (const auto& entry : fs::directory_iterator(m_rootPath))
+      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
+    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+  }
+}
+
+// As above, but the pull brings the service's file here under the other
+// device's name before the upload is tried again, and the user renames the
+// file after that: the rename is the service's file's, and the copy the pull
+// made goes.
+TEST_F(ConvergenceE2ETest, AFileRenamedHereAfterItsLostUploadCameDownUnderAnotherNameStaysOneFile) {
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  // Every answer of a completion is lost until the faults are cleared.
+  const juce::int64 id = UploadWithLostAnswer("b.txt", "made here", "op=completeFile&http=502&afterOp=1&times=0");
+  ASSERT_NE(id, 0);
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(id) + "&name=other.txt");
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("other.txt") == "made here"; }));
+  fs::rename(m_rootPath / "b.txt", m_rootPath / "c.txt");
+  ASSERT_TRUE(WaitUntil([&] { return UpQueued(UP_OP_FILE_RENAME); }));
+  Admin("faults/clear");
+  const std::vector<std::string> expected = {"c.txt=made here"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
 // Another device deletes the folder box, in which this computer has just
