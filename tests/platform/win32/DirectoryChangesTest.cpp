@@ -418,6 +418,50 @@ TEST(DirectoryChanges, AFolderMadeWhileAMoveOutWaitsIsWatchedAtOnce) {
   EXPECT_GT(watchedWhileWaiting, 0) << "no new folder was watched while the move-out before it waited";
 }
 
+// While a move-out waits for its other half, the folders made behind it are
+// looked at again on every read; renames done in such a folder all the while
+// (a download swapping its part file in, over and over) each come whole. A
+// half lost on the way reads as a file removed, or as a new file.
+TEST(DirectoryChanges, RenamesInAFolderMadeWhileAMoveOutWaitsEachComeWhole) {
+  constexpr int kRounds = 10;
+  constexpr int kMostRenames = 5000;
+  TempDir dir;
+  TempDir outside;
+  for (int round = 0; round < kRounds; ++round) Touch(dir / ("out" + std::to_string(round)));
+  Watch watch(dir.path(), 1 << 20);
+  ASSERT_TRUE(watch.Issue());
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::string r = std::to_string(round);
+    const std::wstring n = L"n" + std::to_wstring(round) + L"/";
+    const fs::path folder = dir / ("n" + r);
+    fs::rename(dir / ("out" + r), outside / ("out" + r));
+    fs::create_directory(folder);
+    for (int polls = 0; !HasWatchOn(folder); ++polls) {
+      ASSERT_LT(polls, 10000) << "no watch on n" << r;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Touch(folder / "a");
+    int renames = 0;
+    while (renames < kMostRenames && (watch.Pending() || renames < 100)) {
+      fs::rename(folder / (renames % 2 ? "b" : "a"), folder / (renames % 2 ? "a" : "b"));
+      ++renames;
+    }
+    Touch(dir / ("end" + r));
+    const std::vector<Change> all = watch.Until(L"end" + std::to_wstring(round));
+    int pairs = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all[i].name.rfind(n, 0) != 0) continue;
+      ASSERT_NE(all[i].action, FILE_ACTION_REMOVED) << i << " " << testing::PrintToString(all[i]);
+      if (all[i].action != FILE_ACTION_RENAMED_OLD_NAME) continue;
+      ASSERT_LT(i + 1, all.size());
+      ASSERT_EQ(all[i + 1].action, FILE_ACTION_RENAMED_NEW_NAME) << i;
+      ++pairs;
+    }
+    EXPECT_EQ(pairs, renames);
+  }
+}
+
 // An entry listed with its new folder, taken out of the tree and made again
 // under its name (a file become a folder) is reported again, with its contents.
 TEST(DirectoryChanges, AListedEntryMovedOutAndMadeAgainIsReportedAgain) {
