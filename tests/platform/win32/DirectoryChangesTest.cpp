@@ -565,8 +565,12 @@ TEST(DirectoryChanges, ChangesThatOutgrowTheBufferCompleteWithZeroBytesAndWatchi
     ASSERT_TRUE(c.ok);
     if (c.bytes == 0) continue;
     ASSERT_FALSE(c.changes.empty());
-    EXPECT_EQ(c.changes[0].action, FILE_ACTION_ADDED);
-    EXPECT_EQ(c.changes[0].name.size(), 1u);
+    for (const Change& change : c.changes) EXPECT_EQ(change.name.size(), 1u);
+    // The write of a name whose creation went with an overflow may come first.
+    if (std::none_of(c.changes.begin(), c.changes.end(),
+                     [](const Change& change) { return change.action == FILE_ACTION_ADDED; })) {
+      continue;
+    }
     break;
   }
 }
