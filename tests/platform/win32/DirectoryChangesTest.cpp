@@ -158,14 +158,19 @@ bool HasWatchOn(const fs::path& folder) {
   return false;
 }
 
-// Waits until the watch has taken in a new folder: its watch exists, and the
-// listing that follows it in the same step is done once a call on the handle
-// gets in (a cancel with no read pending changes nothing).
-void WaitUntilListed(const Watch& watch, const fs::path& folder) {
+// Waits until the watch has put an inotify watch on the folder.
+void WaitForWatchOn(const fs::path& folder) {
   for (int polls = 0; !HasWatchOn(folder); ++polls) {
     ASSERT_LT(polls, 10000) << "no watch on " << folder;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+// Waits until the watch has taken in a new folder: its watch exists, and the
+// listing that follows it in the same step is done once a call on the handle
+// gets in (a cancel with no read pending changes nothing).
+void WaitUntilListed(const Watch& watch, const fs::path& folder) {
+  ASSERT_NO_FATAL_FAILURE(WaitForWatchOn(folder));
   EXPECT_FALSE(CancelIoEx(watch.folder(), nullptr));
 }
 
@@ -394,10 +399,7 @@ TEST(DirectoryChanges, AFolderMadeWhileAMoveOutWaitsIsWatchedAtOnce) {
     const std::wstring w = std::to_wstring(round);
     fs::rename(dir / ("out" + r), outside / ("out" + r));
     fs::create_directory(dir / ("n" + r));
-    for (int polls = 0; !HasWatchOn(dir / ("n" + r)); ++polls) {
-      ASSERT_LT(polls, 10000) << "no watch on n" << r;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_NO_FATAL_FAILURE(WaitForWatchOn(dir / ("n" + r)));
     // The read still pending means the move-out still waits: the folder was
     // watched before it, not once its turn came. Under load the wait may have
     // run out first; then the round tells nothing.
@@ -437,10 +439,7 @@ TEST(DirectoryChanges, RenamesInAFolderMadeWhileAMoveOutWaitsEachComeWhole) {
     const fs::path folder = dir / ("n" + r);
     fs::rename(dir / ("out" + r), outside / ("out" + r));
     fs::create_directory(folder);
-    for (int polls = 0; !HasWatchOn(folder); ++polls) {
-      ASSERT_LT(polls, 10000) << "no watch on n" << r;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_NO_FATAL_FAILURE(WaitForWatchOn(folder));
     Touch(folder / "a");
     int renames = 0;
     while (renames < kMostRenames && (watch.Pending() || renames < 100)) {
