@@ -30,8 +30,13 @@
 namespace win32 {
 namespace {
 
+// IN_MASK_ADD: a folder may be watched already when it is watched again (a new
+// folder watched early and then when its creation is handled, every folder
+// after an overflow). Replacing a watch's mask clears it for a moment in the
+// kernel, and changes in the folder at that moment are dropped with no
+// overflow to tell; adding the same mask leaves it as it is.
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE |
-                                IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+                                IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK | IN_MASK_ADD;
 // The two halves of a rename may be queued apart (other changes between them,
 // a read ending between them). This long after its first half came, the
 // second may still come; then the first counts alone.

@@ -158,14 +158,19 @@ bool HasWatchOn(const fs::path& folder) {
   return false;
 }
 
-// Waits until the watch has taken in a new folder: its watch exists, and the
-// listing that follows it in the same step is done once a call on the handle
-// gets in (a cancel with no read pending changes nothing).
-void WaitUntilListed(const Watch& watch, const fs::path& folder) {
+// Waits until the watch has put an inotify watch on the folder.
+void WaitForWatchOn(const fs::path& folder) {
   for (int polls = 0; !HasWatchOn(folder); ++polls) {
     ASSERT_LT(polls, 10000) << "no watch on " << folder;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+// Waits until the watch has taken in a new folder: its watch exists, and the
+// listing that follows it in the same step is done once a call on the handle
+// gets in (a cancel with no read pending changes nothing).
+void WaitUntilListed(const Watch& watch, const fs::path& folder) {
+  ASSERT_NO_FATAL_FAILURE(WaitForWatchOn(folder));
   EXPECT_FALSE(CancelIoEx(watch.folder(), nullptr));
 }
 
@@ -394,10 +399,7 @@ TEST(DirectoryChanges, AFolderMadeWhileAMoveOutWaitsIsWatchedAtOnce) {
     const std::wstring w = std::to_wstring(round);
     fs::rename(dir / ("out" + r), outside / ("out" + r));
     fs::create_directory(dir / ("n" + r));
-    for (int polls = 0; !HasWatchOn(dir / ("n" + r)); ++polls) {
-      ASSERT_LT(polls, 10000) << "no watch on n" << r;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_NO_FATAL_FAILURE(WaitForWatchOn(dir / ("n" + r)));
     // The read still pending means the move-out still waits: the folder was
     // watched before it, not once its turn came. Under load the wait may have
     // run out first; then the round tells nothing.
@@ -416,6 +418,47 @@ TEST(DirectoryChanges, AFolderMadeWhileAMoveOutWaitsIsWatchedAtOnce) {
     EXPECT_FALSE(Has(all, FILE_ACTION_ADDED, L"n" + w + L"/f")) << testing::PrintToString(all);
   }
   EXPECT_GT(watchedWhileWaiting, 0) << "no new folder was watched while the move-out before it waited";
+}
+
+// While a move-out waits for its other half, the folders made behind it are
+// looked at again on every read; renames done in such a folder all the while
+// (a download swapping its part file in, over and over) each come whole. A
+// half lost on the way reads as a file removed, or as a new file.
+TEST(DirectoryChanges, RenamesInAFolderMadeWhileAMoveOutWaitsEachComeWhole) {
+  constexpr int kRounds = 10;
+  constexpr int kMostRenames = 5000;
+  TempDir dir;
+  TempDir outside;
+  for (int round = 0; round < kRounds; ++round) Touch(dir / ("out" + std::to_string(round)));
+  Watch watch(dir.path(), 1 << 20);
+  ASSERT_TRUE(watch.Issue());
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::string r = std::to_string(round);
+    const std::wstring n = L"n" + std::to_wstring(round) + L"/";
+    const fs::path folder = dir / ("n" + r);
+    fs::rename(dir / ("out" + r), outside / ("out" + r));
+    fs::create_directory(folder);
+    ASSERT_NO_FATAL_FAILURE(WaitForWatchOn(folder));
+    Touch(folder / "a");
+    int renames = 0;
+    while (renames < kMostRenames && (watch.Pending() || renames < 100)) {
+      fs::rename(folder / (renames % 2 ? "b" : "a"), folder / (renames % 2 ? "a" : "b"));
+      ++renames;
+    }
+    Touch(dir / ("end" + r));
+    const std::vector<Change> all = watch.Until(L"end" + std::to_wstring(round));
+    int pairs = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all[i].name.rfind(n, 0) != 0) continue;
+      ASSERT_NE(all[i].action, FILE_ACTION_REMOVED) << i << " " << testing::PrintToString(all[i]);
+      if (all[i].action != FILE_ACTION_RENAMED_OLD_NAME) continue;
+      ASSERT_LT(i + 1, all.size());
+      ASSERT_EQ(all[i + 1].action, FILE_ACTION_RENAMED_NEW_NAME) << i;
+      ++pairs;
+    }
+    EXPECT_EQ(pairs, renames);
+  }
 }
 
 // An entry listed with its new folder, taken out of the tree and made again
@@ -521,8 +564,12 @@ TEST(DirectoryChanges, ChangesThatOutgrowTheBufferCompleteWithZeroBytesAndWatchi
     ASSERT_TRUE(c.ok);
     if (c.bytes == 0) continue;
     ASSERT_FALSE(c.changes.empty());
-    EXPECT_EQ(c.changes[0].action, FILE_ACTION_ADDED);
-    EXPECT_EQ(c.changes[0].name.size(), 1u);
+    for (const Change& change : c.changes) EXPECT_EQ(change.name.size(), 1u);
+    // The write of a name whose creation went with an overflow may come first.
+    if (std::none_of(c.changes.begin(), c.changes.end(),
+                     [](const Change& change) { return change.action == FILE_ACTION_ADDED; })) {
+      continue;
+    }
     break;
   }
 }
