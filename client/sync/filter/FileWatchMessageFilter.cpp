@@ -1029,6 +1029,13 @@ void FileWatchMessageFilter::QueueContentChangeAfterMove(const juce::String& new
 }
 
 void FileWatchMessageFilter::AddFileContentMessage(const juce::String& path, int type) {
+  // A pipe, socket or device has no content to send.
+  struct stat info {};
+  if (lstat(path.toRawUTF8(), &info) == 0 &&
+      (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
+    WriteLog(NormalLog, "FileWatchMessageFilter::AddFileContentMessage", "No plain file, not synced, path is " + path);
+    return;
+  }
   SyncHelper::FileSnapshot read;
   if (SyncHelper::TakeFileSnapshot(path, read)) {
     AddMessage(path, path, read.md5, type, 1, &read);
