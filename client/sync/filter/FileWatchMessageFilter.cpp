@@ -1036,13 +1036,12 @@ void FileWatchMessageFilter::AddFileContentMessage(const juce::String& path, int
     WriteLog(NormalLog, "FileWatchMessageFilter::AddFileContentMessage", "No plain file, not synced, path is " + path);
     return;
   }
+  // One read, as the watcher's digest always took. Changed while read, the
+  // file's digest goes without its time: the upload reads it again.
   SyncHelper::FileSnapshot read;
-  if (SyncHelper::TakeFileSnapshot(path, read)) {
-    AddMessage(path, path, read.md5, type, 1, &read);
-    return;
-  }
-  // Written to all the time, or no plain file: a digest of what is there now.
-  AddMessage(path, path, SyncHelper::GetFileMD5(path), type, 1);
+  bool unchanged = false;
+  if (!SyncHelper::ReadFileOnce(path, read, unchanged)) read = SyncHelper::FileSnapshot();
+  AddMessage(path, path, read.md5, type, 1, unchanged ? &read : nullptr);
 }
 
 void FileWatchMessageFilter::AddMessage(const juce::String& path, const juce::String& srcPath,
