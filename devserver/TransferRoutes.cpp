@@ -115,7 +115,9 @@ void HttpService::Upload(Exchange& ex) {
   // A block past the held bytes isn't stored: the reply's position makes the
   // client resend from there.
   if (offset <= now.position) {
-    if (!m_transfers.WriteBlockFile(uploadId, offset, data)) throw ServiceError(Code::Internal, "cannot write upload");
+    // The block's bytes move on to the upload's running digest.
+    if (!m_transfers.WriteBlockFile(uploadId, offset, std::move(dataPart->second)))
+      throw ServiceError(Code::Internal, "cannot write upload");
     std::lock_guard<std::mutex> lock(m_mutex);
     now = current();
     now.position = offset + length;

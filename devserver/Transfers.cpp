@@ -97,6 +97,7 @@ void Transfers::DropUpload(int64_t fileId) {
     std::lock_guard<std::mutex> hold(m_droppedLock);
     m_dropped.push_back(existing->id);
   }
+  m_running.Forget(existing->id);
   Stmt d(m_store, "DELETE FROM uploads WHERE id=?");
   d.Bind(1, existing->id).Run();
   Stmt t(m_store, "DELETE FROM tokens WHERE uploadId=?");
@@ -173,7 +174,7 @@ std::optional<TransferToken> Transfers::FindToken(const std::string& docURL) con
   return t;
 }
 
-bool Transfers::WriteBlockFile(int64_t uploadId, int64_t offset, const std::string& data) {
+bool Transfers::WriteBlockFile(int64_t uploadId, int64_t offset, std::string data) {
   int fd = ::open(UploadPath(uploadId).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = true;
@@ -190,6 +191,8 @@ bool Transfers::WriteBlockFile(int64_t uploadId, int64_t offset, const std::stri
   struct stat st = {};
   if (ok && (::fstat(fd, &st) != 0 || (st.st_size > end && ::ftruncate(fd, end) != 0))) ok = false;
   ::close(fd);
+  if (ok) m_running.Add(uploadId, offset, std::move(data));
+  else m_running.Forget(uploadId);
   return ok;
 }
 
@@ -202,7 +205,8 @@ UploadDigest Transfers::Digest(const PendingUpload& upload) const {
   UploadDigest digest;
   digest.uploadId = upload.id;
   const std::filesystem::path data = UploadPath(upload.id);
-  digest.md5 = Md5OfFile(data);
+  std::optional<std::string> running = m_running.Finish(upload.id, upload.size);
+  digest.md5 = running ? *running : Md5OfFile(data);
   std::error_code ec;
   const auto size = std::filesystem::file_size(data, ec);
   digest.size = ec ? -1 : static_cast<int64_t>(size);
@@ -220,6 +224,7 @@ std::optional<int64_t> Transfers::CommitUpload(const PendingUpload& upload, cons
   std::filesystem::path data = UploadPath(upload.id);
   const UploadDigest read = digest && digest->uploadId == upload.id && !digest->md5.empty() ? *digest : Digest(upload);
   std::error_code ec;
+  m_running.Forget(upload.id);
   if (read.md5 != upload.md5 || read.size != upload.size) {
     WriteWhole(data, {});
     Stmt s(m_store, "UPDATE uploads SET position=0 WHERE id=?");

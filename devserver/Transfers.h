@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RunningDigests.h"
 #include "Store.h"
 
 namespace devserver {
@@ -79,11 +80,13 @@ class Transfers {
 
   // Writes one block into the upload's file at offset (the caller holds the
   // upload's lock, not the service lock, and has checked that offset is at
-  // most the bytes held). False when it can't be written.
-  bool WriteBlockFile(int64_t uploadId, int64_t offset, const std::string& data);
+  // most the bytes held), and hands it on to the upload's running digest.
+  // False when it can't be written.
+  bool WriteBlockFile(int64_t uploadId, int64_t offset, std::string data);
   // Records the contiguous bytes held after a block.
   void SetPosition(int64_t uploadId, int64_t position);
-  // Reads the upload's file whole (the caller holds the upload's lock).
+  // The digest of the upload's file (the caller holds the upload's lock):
+  // the one taken while its blocks came, else the file read whole.
   UploadDigest Digest(const PendingUpload& upload) const;
 
   // Turns a finished upload into content and returns its id. Content that
@@ -112,6 +115,7 @@ class Transfers {
   std::array<std::mutex, 64> m_uploadLocks;
   std::mutex m_droppedLock;
   std::vector<int64_t> m_dropped;  // uploads whose files are still to remove
+  mutable RunningDigests m_running;
 };
 
 }  // namespace devserver

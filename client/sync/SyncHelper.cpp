@@ -53,13 +53,16 @@ juce::String NameText(const std::string& name) {
 }  // namespace
 
 juce::String GetFileMD5(const juce::String& path) {
-  // JUCE hashes a file it cannot open as no bytes at all, and never finishes
-  // that digest: all zeros, which callers would take for a content.
-  const juce::File file(path);
-  if (!file.existsAsFile()) return {};
-  juce::FileInputStream in(file);
-  if (!in.openedOk()) return {};
-  return juce::MD5(in).toHexString();
+  // A file that can't be opened or read whole has no digest: none that
+  // callers could take for a content. Never waits on a pipe at the path.
+  const int fd = open(path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat info {};
+  juce::String md5;
+  juce::int64 size = 0;
+  const bool read = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && DigestOpenFile(fd, md5, size);
+  close(fd);
+  return read ? md5 : juce::String();
 }
 
 int GetPathType(const juce::String& path) {
@@ -126,22 +129,32 @@ bool DigestOpenFile(int fd, juce::String& md5, juce::int64& size) {
   return true;
 }
 
+bool ReadFileOnce(const juce::String& path, FileSnapshot& out, bool& unchanged) {
+  // Never waits on a pipe at the path: anything but a plain file is refused below.
+  const int fd = open(path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat before {}, after {};
+  FileSnapshot read;
+  const bool whole = fstat(fd, &before) == 0 && S_ISREG(before.st_mode) && DigestOpenFile(fd, read.md5, read.size) &&
+                     fstat(fd, &after) == 0;
+  close(fd);
+  if (!whole) return false;
+  // Unchanged while read: the size read is the file's, and its time then
+  // tells a later change from this content.
+  unchanged = after.st_size == read.size && ModifiedNs(after) == ModifiedNs(before) &&
+              after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec;
+  if (unchanged) read.modifiedNs = ModifiedNs(after);
+  out = read;
+  return true;
+}
+
 bool TakeFileSnapshot(const juce::String& path, FileSnapshot& out) {
   // A file written all the time is caught between two writes, or not at all.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const int fd = open(path.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat before {}, after {};
     FileSnapshot read;
-    const bool whole = fstat(fd, &before) == 0 && S_ISREG(before.st_mode) && DigestOpenFile(fd, read.md5, read.size) &&
-                       fstat(fd, &after) == 0;
-    close(fd);
-    if (!whole) return false;
-    // Unchanged while read: the size read is the file's, and its time then
-    // tells a later change from this content.
-    if (after.st_size == read.size && ModifiedNs(after) == ModifiedNs(before) &&
-        after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec) {
-      read.modifiedNs = ModifiedNs(after);
+    bool unchanged = false;
+    if (!ReadFileOnce(path, read, unchanged)) return false;
+    if (unchanged) {
       out = read;
       return true;
     }

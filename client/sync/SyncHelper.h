@@ -44,6 +44,10 @@ bool DigestOpenFile(int fd, juce::String& md5, juce::int64& size);
 // Reads the file once, never through a link. False when it is no regular
 // file, can't be read, or changed while it was read (tried a few times).
 bool TakeFileSnapshot(const juce::String& path, FileSnapshot& out);
+// One read of the file, never through a link: false when it is no regular
+// file or can't be read. unchanged tells whether the file kept its size and
+// times all through the read; only then is out.modifiedNs set (else 0).
+bool ReadFileOnce(const juce::String& path, FileSnapshot& out, bool& unchanged);
 // Whether the file is not the one of that size and modification time, to the
 // nanosecond (an edit within the same second too); a file gone has changed.
 bool HasFileChangedSince(const juce::String& path, juce::int64 size, juce::int64 modifiedNs);

@@ -1,12 +1,11 @@
 #include "client/core/transfer/FileBlockUpload.h"
 
-#include <juce_cryptography/juce_cryptography.h>
-
 #include "client/core/LogWriter.h"
 #include "client/core/context/ThreadsPools.h"
 #include "client/core/protocol/WireSize.h"
 #include "client/core/tasks/TransferTasks.h"
 #include "base/MyThreadsPool.h"
+#include "common/Md5.h"
 
 namespace {
 
@@ -79,7 +78,12 @@ bool FileBlockUpload::ReadBlock(juce::FileInputStream& stream, int offset, int64
   const int read = stream.read(block.data.data(), static_cast<int>(want));
   if (read <= 0) return false;
   block.data.resize(static_cast<size_t>(read));
-  block.md5 = juce::MD5(block.data.data(), block.data.size()).toHexString().toStdString();
+  md5_ctxt context;
+  md5_init(&context);
+  md5_loop(&context, reinterpret_cast<const uint8_t*>(block.data.data()), static_cast<unsigned int>(block.data.size()));
+  uint8_t digest[16];
+  md5_result(digest, &context);
+  block.md5 = juce::String::toHexString(digest, sizeof digest, 0).toStdString();
   block.offset = offset;
   return true;
 }

@@ -96,6 +96,7 @@ TransferResult FileRangedDownload::Run(int64_t size, const std::function<bool()>
   DownloadFileContentTask* next = nullptr;
   int nextEnd = 0;
   int emptyReplies = 0;
+  int64_t flushed = 0;  // handed to the disk's writeback up to here
   while (m_written < size) {
     DownloadFileContentTask* task = next;
     int end = nextEnd;
@@ -158,6 +159,13 @@ TransferResult FileRangedDownload::Run(int64_t size, const std::function<bool()>
       continue;
     }
     m_written = reached;
+    if (m_syncToDisk && m_written - flushed >= kWriteBackBytes) {
+      // The disk starts on what is written while the rest arrives: the
+      // last wait for it then covers only the tail.
+      if (std::fflush(out.get()) == 0)
+        ::sync_file_range(::fileno(out.get()), flushed, m_written - flushed, SYNC_FILE_RANGE_WRITE);
+      flushed = m_written;
+    }
     if (m_onRangeWritten) m_onRangeWritten(static_cast<int>(length));
     if (cancelAfter) return TransferResult::Cancelled;
   }

@@ -454,7 +454,7 @@ void FileWatchMessageFilter::TranslateAddEvent(const FileWatchMessage& message) 
       Log(NormalLog, "TranslateAddEvent", "A queued rename or move brings the file, path is " + p);
       return;
     }
-    AddMessage(p, p, SyncHelper::GetFileMD5(p), message.m_nType, 1);
+    AddFileContentMessage(p, message.m_nType);
     NoteAdditionSent(p);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     AddMessage(p, p, juce::String(), message.m_nType, 0);
@@ -606,7 +606,7 @@ bool FileWatchMessageFilter::FileStandsAgain(const juce::String& path) {
       (m_reportHeld && m_reportHeld(path)))
     return false;
   Log(KeyPoint, "TranslateDeleteEvent", "A file stands at the removed path again, it goes as a change, path is " + path);
-  AddMessage(path, path, SyncHelper::GetFileMD5(path), WATCHER_EVENT_MODIFIED, 1);
+  AddFileContentMessage(path, WATCHER_EVENT_MODIFIED);
   return true;
 }
 
@@ -646,7 +646,7 @@ void FileWatchMessageFilter::TranslateChangedEvent(const FileWatchMessage& messa
       SyncHelper::ReportFileTooBig(p);
       return;
     }
-    AddMessage(p, p, SyncHelper::GetFileMD5(p), WATCHER_EVENT_MODIFIED, 1);
+    AddFileContentMessage(p, WATCHER_EVENT_MODIFIED);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     // A removal and addition merged where the path was gone for a moment (a
     // folder above it renamed): a folder nothing knows is new.
@@ -826,7 +826,7 @@ void FileWatchMessageFilter::QueueFileAdd(const juce::String& path) {
     SyncHelper::ReportFileTooBig(path);
     return;
   }
-  AddMessage(path, path, SyncHelper::GetFileMD5(path), WATCHER_EVENT_ADDED, 1);
+  AddFileContentMessage(path, WATCHER_EVENT_ADDED);
 }
 
 void FileWatchMessageFilter::QueueNewItemAt(const juce::String& path, int kind) {
@@ -859,7 +859,7 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       if (SyncHelper::IsIgnoredFileName(Common::String_GetFileName(path).toLowerCase())) continue;
       const juce::String old = oldFolder.isEmpty() ? juce::String() : ReplacePrefix(path, folder, oldFolder);
       if (old.isEmpty() || !SyncFileDataManager::IsFileInDB(old)) {
-        AddMessage(path, path, SyncHelper::GetFileMD5(path), WATCHER_EVENT_ADDED, 1);
+        AddFileContentMessage(path, WATCHER_EVENT_ADDED);
         NoteAdditionSent(path);
         continue;
       }
@@ -1038,8 +1038,25 @@ void FileWatchMessageFilter::QueueContentChangeAfterMove(const juce::String& new
   AddMessage(newPath, newPath, md5, WATCHER_EVENT_MODIFIED, 1);
 }
 
+void FileWatchMessageFilter::AddFileContentMessage(const juce::String& path, int type) {
+  // A pipe, socket or device has no content to send.
+  struct stat info {};
+  if (lstat(path.toRawUTF8(), &info) == 0 &&
+      (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
+    WriteLog(NormalLog, "FileWatchMessageFilter::AddFileContentMessage", "No plain file, not synced, path is " + path);
+    return;
+  }
+  // One read, as the watcher's digest always took. Changed while read, the
+  // file's digest goes without its time: the upload reads it again.
+  SyncHelper::FileSnapshot read;
+  bool unchanged = false;
+  if (!SyncHelper::ReadFileOnce(path, read, unchanged)) read = SyncHelper::FileSnapshot();
+  AddMessage(path, path, read.md5, type, 1, unchanged ? &read : nullptr);
+}
+
 void FileWatchMessageFilter::AddMessage(const juce::String& path, const juce::String& srcPath,
-                                        const juce::String& md5, int type, int isFile) {
+                                        const juce::String& md5, int type, int isFile,
+                                        const SyncHelper::FileSnapshot* read) {
   // A link, or anything reached through one, is never uploaded.
   if (type != WATCHER_EVENT_REMOVED && LocalPathGuard::IsThroughLink(path)) {
     WriteLog(NormalLog, "FileWatchMessageFilter::AddMessage", "A symbolic link is not synced, path is " + path);
@@ -1096,7 +1113,12 @@ void FileWatchMessageFilter::AddMessage(const juce::String& path, const juce::St
                        path);
           return;
         }
-        task->m_nSize = SyncHelper::GetFileSize(path);
+        if (read != nullptr && read->md5 == md5) {
+          task->m_nSize = read->size;
+          task->m_nModifiedNs = read->modifiedNs;
+        } else {
+          task->m_nSize = SyncHelper::GetFileSize(path);
+        }
         task->m_nOp = type == WATCHER_EVENT_ADDED ? UP_OP_FILE_ADD : UP_OP_FILE_MODIFY;
         break;
       case WATCHER_EVENT_MOVED:

@@ -22,6 +22,7 @@
 #include <juce_core/juce_core.h>
 
 #include "client/core/db/SyncFolderData.h"
+#include "client/sync/SyncHelper.h"
 #include "client/sync/filter/FileWatchMessage.h"
 #include "client/sync/filter/ProgramChangeIgnoreList.h"
 #include "client/sync/filter/UpTaskQueue.h"
@@ -63,7 +64,11 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // Builds the up task of one change and queues it (type 1-5; isFile 1 file,
   // 0 folder; md5 empty for none).
   void AddMessage(const juce::String& path, const juce::String& srcPath, const juce::String& md5, int type,
-                  int isFile);
+                  int isFile, const SyncHelper::FileSnapshot* read = nullptr);
+  // A file's addition or change (type 1 or 3) with its digest, size and time
+  // from one read: the upload sends what was read without reading it again
+  // unless the file has changed since.
+  void AddFileContentMessage(const juce::String& path, int type);
   void ClearFileWatchMessage();
   void SignExit();
   bool IsPathQueued(const juce::String& path);

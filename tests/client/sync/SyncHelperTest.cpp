@@ -7,6 +7,9 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <future>
+#include <thread>
+#include <utility>
 
 #include "EngineTestSupport.h"
 #include "LockHolderProcess.h"
@@ -152,6 +155,29 @@ TEST_F(SyncHelperTest, ASnapshotOfAFileTellsEveryLaterEdit) {
     EXPECT_FALSE(SyncHelper::TakeFileSnapshot(Local(name), none)) << name;
     EXPECT_TRUE(SyncHelper::HasFileChangedSince(Local(name), snapshot.size, snapshot.modifiedNs)) << name;
   }
+}
+
+// A named pipe in the folder is no file to read: asking for its digest
+// never waits for a program to write into it (the watcher's thread would
+// stop there for good).
+TEST_F(SyncHelperTest, APipeHasNoDigestAndIsNeverWaitedOn) {
+  const juce::String pipe = Local("pipe");
+  ASSERT_EQ(::mkfifo(pipe.toRawUTF8(), 0600), 0);
+  std::promise<std::pair<juce::String, bool>> answer;
+  std::thread reader([&] {
+    SyncHelper::FileSnapshot snapshot;
+    const juce::String md5 = SyncHelper::GetFileMD5(pipe);
+    answer.set_value({md5, SyncHelper::TakeFileSnapshot(pipe, snapshot)});
+  });
+  std::future<std::pair<juce::String, bool>> got = answer.get_future();
+  // A reader stuck on the pipe is let go (a writer opens and closes it
+  // until the reader is done), so that the failure ends.
+  const bool waited = got.wait_for(std::chrono::seconds(30)) != std::future_status::ready;
+  while (got.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    if (const int fd = ::open(pipe.toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+  reader.join();
+  EXPECT_FALSE(waited) << "the read waited for a writer";
+  EXPECT_EQ(got.get(), std::make_pair(juce::String(), false));
 }
 
 TEST_F(SyncHelperTest, PathTypesComeFromDiskThenFromTheDatabase) {

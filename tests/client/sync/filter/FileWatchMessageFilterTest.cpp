@@ -4,10 +4,15 @@
 // watcher.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -332,6 +337,25 @@ TEST_F(FileWatchMessageFilterTest, EachChangeBecomesItsTaskWithTheStoredIds) {
   };
   EXPECT_EQ(m_up.Tasks(), expected);
   EXPECT_EQ(m_sink.PathStates(), (std::vector<std::pair<juce::String, int>>{{same, 3}}));
+}
+
+// A named pipe made in the folder is not sent, and the changes after it go
+// on: reading it for a digest waited for a writer that never came.
+TEST_F(FileWatchMessageFilterTest, ANamedPipeIsPassedOverAndTheNextFileGoesUp) {
+  const juce::String pipe = Local("pipe");
+  ASSERT_EQ(::mkfifo(pipe.toRawUTF8(), 0600), 0);
+  const juce::String fresh = Write("fresh.txt", "fresh");
+  Deliver(A, pipe);
+  Deliver(A, fresh);
+  std::future<void> translated = std::async(std::launch::async, [this] { TranslateAll(); });
+  // A translation stuck on the pipe is let go (a writer opens and closes it
+  // until it is done), so that the failure ends.
+  const bool waited = translated.wait_for(std::chrono::seconds(30)) != std::future_status::ready;
+  while (translated.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    if (const int fd = ::open(pipe.toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+  EXPECT_FALSE(waited) << "the pipe was read";
+  const std::vector<QueuedTask> expected = {{UP_OP_FILE_ADD, fresh, fresh, SyncHelper::GetFileMD5(fresh), 1, 0, 0}};
+  EXPECT_EQ(m_up.Tasks(), expected);
 }
 
 TEST_F(FileWatchMessageFilterTest, AFileWrittenUnderATemporaryNameAndRenamedIntoPlaceIsAnAddition) {
