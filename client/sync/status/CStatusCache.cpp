@@ -67,10 +67,7 @@ CStatusCache::CStatusCache() {
 }
 
 CStatusCache::~CStatusCache() {
-  m_bStopPipe = true;
-  // A server that could not be woken is left blocked in its wait for a client;
-  // the process is ending, and waiting for it would never end.
-  const bool pipeServerEnded = WakePipeServer();
+  StopPipeServer();
   if (m_hMapping) {
     CloseHandle(m_hMapping);
     m_hMapping = nullptr;
@@ -78,10 +75,6 @@ CStatusCache::~CStatusCache() {
   {
     CacheLock hold(m_cacheLock);
     m_nodes.clear();
-  }
-  if (m_hPipeThread && pipeServerEnded) {
-    WaitForSingleObject(m_hPipeThread, INFINITE);
-    CloseHandle(m_hPipeThread);
   }
   m_refresher.Stop();
   if (m_hPipeReady) CloseHandle(m_hPipeReady);

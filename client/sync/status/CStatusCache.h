@@ -72,6 +72,11 @@ class CStatusCache {
   // The answer to one pipe request.
   StatusPipeReply HandleStatusRequest(const StatusPipeRequest& request);
 
+  // Ends the pipe server (the exit's first step): true once its threads have
+  // ended, false when it could not be woken (its name removed with the runtime
+  // folder) and is left to the process's end.
+  bool StopPipeServer();
+
   // For tests and diagnostics: a folder's state and a file's state (-1 when not
   // recorded), and whether the pipe server still runs.
   int GetRecordedFolderState(const juce::String& path);
@@ -95,7 +100,8 @@ class CStatusCache {
   void RunPipeServer();
   void ServeInstance(HANDLE pipe);
   void ServeClient(HANDLE pipe);
-  // True once the server thread has ended; false when it could not be woken.
+  // True once every instance has stopped serving (the server thread then only
+  // closes the pipe and ends); false when it could not be woken.
   bool WakePipeServer();
 
   NodeMap m_nodes;
@@ -103,6 +109,9 @@ class CStatusCache {
   DWORD m_dwPipeThreadId = 0;
   HANDLE m_hPipeReady = nullptr;
   std::atomic<bool> m_bStopPipe{false};
+  // Instances still in their serving loop; 0 before the server starts and once
+  // all have left it.
+  std::atomic<int> m_servingInstances{0};
   HANDLE m_hMapping = nullptr;
   CRITICAL_SECTION m_cacheLock;  // recursive
   // The root text and the off flag, laid out as the shared memory's record.

@@ -43,6 +43,7 @@ void CStatusCache::RunPipeServer() {
     return;
   }
   if (static_cast<int>(pipes.size()) < kPipeInstances) LogPipeFailure("Create pipeline failure", createError);
+  m_servingInstances = static_cast<int>(pipes.size());
   std::vector<std::thread> helpers;
   for (size_t n = 1; n < pipes.size(); ++n) helpers.emplace_back([this, pipe = pipes[n]] { ServeInstance(pipe); });
   // The cache is made once every instance has its thread: the server's threads
@@ -74,6 +75,7 @@ void CStatusCache::ServeInstance(HANDLE pipe) {
       if (error != ERROR_PIPE_NOT_CONNECTED) break;
     }
   }
+  --m_servingInstances;
 }
 
 void CStatusCache::ServeClient(HANDLE pipe) {
@@ -107,12 +109,14 @@ void CStatusCache::ServeClient(HANDLE pipe) {
 bool CStatusCache::WakePipeServer() {
   // Connecting makes an instance that waits for a client look at the stop flag;
   // each waiting instance takes one knock. An instance busy with a slow client
-  // ends after it, so keep knocking until the thread has ended; but not for ever:
-  // once the pipe's name is gone (its runtime folder removed) no knock reaches a
-  // waiting server.
+  // ends after it, so keep knocking until every instance has left; but not for
+  // ever: once the pipe's name is gone while an instance still waits (its runtime
+  // folder removed) no knock reaches it. The name also goes when the last
+  // instance has left and the server closes the pipe: that server is ending, and
+  // its thread only has the closing left to do, which never waits for anyone.
   bool nameGone = false;
   for (int attempt = 0; attempt < kWakeAttempts && !nameGone; ++attempt) {
-    if (!m_hPipeThread || WaitForSingleObject(m_hPipeThread, 0) != WAIT_TIMEOUT) return true;
+    if (!m_hPipeThread || m_servingInstances == 0) return true;
     for (int knock = 0; knock < kPipeInstances; ++knock) {
       HANDLE client = CreateFileW(kStatusPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
       if (client != INVALID_HANDLE_VALUE) {
@@ -122,15 +126,27 @@ bool CStatusCache::WakePipeServer() {
       if (GetLastError() == ERROR_PIPE_BUSY) {
         WaitNamedPipeW(kStatusPipeName, 50);
       } else if (GetLastError() == ERROR_FILE_NOT_FOUND) {
-        nameGone = true;  // the server holds its pipe, so the name can only have been removed
+        nameGone = true;  // closed by the ending server, or removed under a waiting one
       }
       break;
     }
     if (!nameGone) WaitForSingleObject(m_hPipeThread, 50);
   }
-  if (WaitForSingleObject(m_hPipeThread, 0) != WAIT_TIMEOUT) return true;
+  if (m_servingInstances == 0) return true;
   WriteMessageLog(ErrorLog, "The status pipe's server could not be woken at exit");
   return false;
+}
+
+bool CStatusCache::StopPipeServer() {
+  m_bStopPipe = true;
+  if (!m_hPipeThread) return true;
+  // A server that could not be woken is left blocked in its wait for a client;
+  // the process is ending, and waiting for it would never end.
+  if (!WakePipeServer()) return false;
+  WaitForSingleObject(m_hPipeThread, INFINITE);
+  CloseHandle(m_hPipeThread);
+  m_hPipeThread = nullptr;
+  return true;
 }
 
 bool CStatusCache::IsPipeServerRunning() {

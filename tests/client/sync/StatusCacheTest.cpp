@@ -371,17 +371,41 @@ TEST_F(StatusCacheTest, TheExtensionShowsTheOverlayOfEachPathsState) {
   for (auto* overlay : overlays) overlay->Release();
 }
 
+// One silent client, and silent clients on every instance: the end lets them go
+// and returns only once the server has let go of the pipe, so the next cache gets
+// the pipe's name and serves.
 TEST_F(StatusCacheTest, TheCacheEndsWhileAClientHoldsTheServerAndTheNextCacheServesAgain) {
-  HANDLE silent = ConnectPipe();
-  ASSERT_NE(silent, INVALID_HANDLE_VALUE);
-  cache.reset();  // returns: the server lets the silent client go and sees the stop
-  CloseHandle(silent);
-  cache = std::make_unique<CStatusCache>();
-  RecordTree();
-  cache->SetPathStatus(P("top.txt"), 3);
-  WireReply r = Ask(1, W("top.txt"));
-  EXPECT_TRUE(r.ok);
-  EXPECT_EQ(r.state, 3u);
+  for (bool everyInstance : {false, true}) {
+    SCOPED_TRACE(everyInstance ? "every instance held" : "one client");
+    std::vector<HANDLE> silent;
+    HANDLE first = ConnectPipe();
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    silent.push_back(first);
+    // Every instance has taken a client once an open finds the pipe busy (a client
+    // that came while an instance was still free waits behind them).
+    while (everyInstance) {
+      HANDLE pipe = CreateFileW(kPipe, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (pipe == INVALID_HANDLE_VALUE) {
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_BUSY));
+        break;
+      }
+      silent.push_back(pipe);
+      ASSERT_LE(silent.size(), 4u * CStatusCache::kPipeInstances) << "the pipe never became busy";
+    }
+    // Returns: the server lets the silent clients go and sees the stop.
+    EXPECT_TRUE(cache->StopPipeServer()) << "the end gave up on a server that was ending";
+    EXPECT_FALSE(cache->IsPipeServerRunning());
+    cache.reset();
+    for (HANDLE pipe : silent) CloseHandle(pipe);
+    EXPECT_FALSE(WaitNamedPipeW(kPipe, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << "the ended cache still holds the pipe";
+    cache = std::make_unique<CStatusCache>();
+    RecordTree();
+    cache->SetPathStatus(P("top.txt"), 3);
+    WireReply r = Ask(1, W("top.txt"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.state, 3u);
+  }
 }
 
 TEST_F(StatusCacheTest, TheSharedRecordFollowsPublishPauseAndSignOut) {
