@@ -5,6 +5,7 @@
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/filter/ProgramChangeIgnoreList.h"
 #include "client/sync/watcher/FileSystemEventArgs.h"
+#include "TempDir.h"
 #include "win32/ManualClock.h"
 
 namespace {
@@ -87,14 +88,14 @@ TEST_F(IgnoreListTest, TheRemovalOfAFolderCoversTheRemovalsOfItsContentsForAWhil
 // folder of that name back soon after: a removal inside the new folder is
 // the user's own.
 TEST_F(IgnoreListTest, TheRemovalOfAFolderNoLongerCoversItsPathOnceAFolderIsThereAgain) {
-  const juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("ignore", "");
+  const dorvtest::TempDir dir("ignore");
+  const juce::File root(juce::String(dir.path().string()));
   const juce::String folder = root.getChildFile("P").getFullPathName(), inner = folder + "/a.txt";
   m_list.Add(folder, folder, D);
   EXPECT_TRUE(m_list.CheckAndRemove(folder, folder, D));
   EXPECT_TRUE(m_list.CheckAndRemove(inner, inner, D));  // gone with the folder
   ASSERT_TRUE(juce::File(folder).createDirectory());
   EXPECT_FALSE(m_list.CheckAndRemove(inner, inner, D));
-  root.deleteRecursively();
 }
 
 // The program removed a file for the service, and the user wrote a file of
@@ -103,7 +104,8 @@ TEST_F(IgnoreListTest, TheRemovalOfAFolderNoLongerCoversItsPathOnceAFolderIsTher
 // since: neither its removal nor removals inside a folder there later are the
 // program's.
 TEST_F(IgnoreListTest, TheRemovalOfAPathFilledAgainSinceCoversNothingThere) {
-  const juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("ignore", "");
+  const dorvtest::TempDir dir("ignore");
+  const juce::File root(juce::String(dir.path().string()));
   const juce::String path = root.getChildFile("data.bin").getFullPathName(), inner = path + "/a.txt";
   for (const int filled : {M, A, RN}) {
     SCOPED_TRACE(filled);
@@ -113,13 +115,13 @@ TEST_F(IgnoreListTest, TheRemovalOfAPathFilledAgainSinceCoversNothingThere) {
     ASSERT_TRUE(juce::File(path).createDirectory());
     EXPECT_FALSE(m_list.CheckAndRemove(inner, inner, D));
     EXPECT_FALSE(m_list.CheckAndRemove(path, path, D));
-    ASSERT_TRUE(root.deleteRecursively());
+    ASSERT_TRUE(juce::File(path).deleteRecursively());
   }
   // Still waiting, a removal covers nothing inside a folder that stands there.
   m_list.Add(path, path, D);
   ASSERT_TRUE(juce::File(path).createDirectory());
   EXPECT_FALSE(m_list.CheckAndRemove(inner, inner, D));
-  root.deleteRecursively();
+  juce::File(path).deleteRecursively();
   m_list.Withdraw(path, path, D);
 
   // The program swapped the file for a folder, and the user renamed that
@@ -161,8 +163,8 @@ TEST_F(IgnoreListTest, AnItemTheProgramMadeAndRemovedAtOnceLeavesTheNextItemTher
       {"the removal only", {{D, false, true}, {A, true, false}, {D, false, false}}},
       {"the addition only", {{A, false, true}, {M, true, false}, {D, false, false}}},
   };
-  const juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("ignore", "");
-  ASSERT_TRUE(root.createDirectory());
+  const dorvtest::TempDir dir("ignore");
+  const juce::File root(juce::String(dir.path().string()));
   const juce::File item = root.getChildFile("item");
   const juce::String path = item.getFullPathName();
   for (const bool folder : {true, false}) {
@@ -207,7 +209,6 @@ TEST_F(IgnoreListTest, AnItemTheProgramMadeAndRemovedAtOnceLeavesTheNextItemTher
     EXPECT_FALSE(m_list.CheckAndRemove(path, path, D));
     EXPECT_EQ(m_list.GetCount(), 0);
   }
-  root.deleteRecursively();
 }
 
 // The program made a folder inside another (its report never came), and the
