@@ -141,6 +141,12 @@ int ImmediateSyncFromServerOp::Pull() {
   // task will move the stored version, so the listing's newest one is stored
   // now, or every start would pull everything again.
   const juce::String newest = NewestVersion(reply->dir);
+  if (m_pDownManager && !ShouldEnd())
+    m_pDownManager->DropTasksOfUnlisted(
+        [&](bool isFile, juce::int64 id) {
+          return isFile ? m_listedFiles.count(id) != 0 : id == rootID || m_listedFolders.count(id) != 0;
+        },
+        newest);
   if (m_nVersionedTasks == 0 && !ShouldEnd() && SyncHelper::CompareVersionValue(newest, root->GetGlobalVersion()) > 0) {
     juce::int64 number = 0;
     if (PendingVersionList::ParseVersionNumber(newest, number)) {

@@ -451,15 +451,34 @@ void SyncDownTaskManager::DropTasksOfGone(bool isFile, juce::int64 id) {
   DropWaitingTasks(isFile, id, nullptr, "A change listed before the item left the service is dropped, id is ");
 }
 
+void SyncDownTaskManager::DropTasksOfUnlisted(const std::function<bool(bool isFile, juce::int64 id)>& listed,
+                                              const juce::String& listedUpTo) {
+  DropWaitingIf(
+      [&](const DownSyncTask& task) {
+        const juce::String version = task.GetVersion();
+        return task.m_nOp != DOWN_OP_FILE_DELETE && task.m_nOp != DOWN_OP_FOLDER_DELETE && version.isNotEmpty() &&
+               SyncHelper::CompareVersionValue(version, listedUpTo) <= 0 &&
+               !listed(task.m_bIsFile != 0, task.GetRecordID());
+      },
+      "A change listed before the item left the service is dropped, id is ");
+}
+
 void SyncDownTaskManager::DropWaitingTasks(bool isFile, juce::int64 id, const juce::String* upToVersion, const char* why) {
+  DropWaitingIf(
+      [&](const DownSyncTask& task) {
+        return (task.m_bIsFile != 0) == isFile && task.GetRecordID() == id &&
+               !(upToVersion && SyncHelper::CompareVersionValue(task.GetVersion(), *upToVersion) > 0);
+      },
+      why);
+}
+
+void SyncDownTaskManager::DropWaitingIf(const std::function<bool(const DownSyncTask&)>& drop, const char* why) {
   const juce::ScopedLock hold(m_queueLock);
   for (auto* queue : {&m_normal, &m_waitAndRetry})
     for (size_t i = queue->size(); i > 0; --i) {
       DownSyncTask* task = (*queue)[i - 1];
-      if (task->m_bRunning.load() || (task->m_bIsFile != 0) != isFile || task->GetRecordID() != id ||
-          (upToVersion && SyncHelper::CompareVersionValue(task->GetVersion(), *upToVersion) > 0))
-        continue;
-      WriteMessageLog(KeyPoint, why + juce::String(id));
+      if (task->m_bRunning.load() || !drop(*task)) continue;
+      WriteMessageLog(KeyPoint, why + juce::String(task->GetRecordID()));
       VersionDone(*task);
       RemoveLocked(*queue, i - 1);
     }

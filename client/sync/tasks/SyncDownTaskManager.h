@@ -76,6 +76,14 @@ class SyncDownTaskManager {
   // waiting tasks was listed before it went, and would make it again here
   // (an empty file's download asks the service nothing).
   void DropTasksOfGone(bool isFile, juce::int64 id);
+  // The items a full listing of the tree (whose newest version is listedUpTo)
+  // does not hold, whether or not they have a row here: each waiting task that
+  // makes or changes one at a version up to listedUpTo was listed before the
+  // item left the service, and would make it again here after the listing
+  // took the stored version past its deletion. A task of a later version may
+  // be of an item made since; a deletion removes nothing that is listed.
+  void DropTasksOfUnlisted(const std::function<bool(bool isFile, juce::int64 id)>& listed,
+                           const juce::String& listedUpTo);
   void RemoveHead(int queue);
   bool AreQueuesEmpty();
   // Whether either queue holds a later version of the task's item.
@@ -117,6 +125,8 @@ class SyncDownTaskManager {
   // The item's tasks that do not run yet leave the queues, each with the line
   // why and the id; with a version, only those listed at it or before.
   void DropWaitingTasks(bool isFile, juce::int64 id, const juce::String* upToVersion, const char* why);
+  // Every waiting (not running) task that drop picks leaves its queue, its version done.
+  void DropWaitingIf(const std::function<bool(const DownSyncTask&)>& drop, const char* why);
   void ReleaseTask(DownSyncTask* task);
   void VersionDone(DownSyncTask& task);
   void VersionDropped(DownSyncTask& task);

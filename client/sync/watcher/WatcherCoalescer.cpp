@@ -312,6 +312,16 @@ void MergeWithLaterDeparture(Index& list, DiskLooks& disk, size_t i, const NewFo
   list.Erase(removal);
 }
 
+// Whether the removal at i is the first half of a move: an item of its name
+// arrives at another place later in the pass, with no other removal of the
+// name in between (the rule by which the removal itself pairs).
+bool DepartsForMove(const Index& list, size_t i) {
+  const Index::Term name = Index::One(list.NameOf(i));
+  const size_t arrival = list.FirstAfter(Index::kAddedByName, name, i);
+  return arrival != Index::kNone && list.PathOf(arrival) != list.PathOf(i) &&
+         !(list.FirstAfter(Index::kRemovedByName, name, i) < arrival);
+}
+
 // Step 1 of the pass for the record at i: the first later record that merges
 // with it (alone or with the record after it), with the repeated additions
 // and changes of i's path before that record erased on the way.
@@ -334,6 +344,12 @@ void MergeWithPartner(Index& list, DiskLooks& disk, size_t i, const NewFolders& 
         MergeWithLaterDeparture(list, disk, i, newFolders);
         return;
       }
+      // Made and then moved away before either was delivered (a folder the
+      // program made, moved by the user at once): the removal is the move's,
+      // which carries what the item holds by then. Taken as this addition's
+      // partner, the move would fall apart into a removal and a bare arrival.
+      if (list.At(j).type == WATCHER_EVENT_REMOVED && list.PathOf(j) == list.PathOf(i) && DepartsForMove(list, j))
+        return;
       break;
     }
     case WATCHER_EVENT_REMOVED: {

@@ -779,3 +779,23 @@ TEST_F(DownOpsTest, AFileAddedIntoAFolderThatLeftUnheardArrivesWhateverRunsFirst
     EXPECT_EQ(LocalTree(), ServerTree());
   }
 }
+
+// Another device makes a folder and a file in it and deletes them again
+// while their additions, listed before, still wait here; a full pull (asked
+// for by another change) lists the tree without them and takes the stored
+// version past the deletions. The waiting additions would make them here for
+// good: nothing would ever list their deletion again.
+TEST_F(DownOpsTest, AChangeListedBeforeAFullPullOfAnItemGoneSinceIsDropped) {
+  const juce::int64 folder = Mkdir(m_rootID, "gone");
+  const juce::int64 file = Put(m_rootID, "gone.txt", "v1");
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);  // queued, not run
+  Delete(folder);
+  Delete(file);
+  Put(m_rootID, "later.txt", "new");  // a version above the deletions
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  EXPECT_EQ(LocalTree(), ServerTree());
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"later.txt=new"}));
+}

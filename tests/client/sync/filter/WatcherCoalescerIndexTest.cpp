@@ -62,6 +62,10 @@ class ReferenceCoalescer {
         if (i->type == WATCHER_EVENT_REMOVED && j->type == WATCHER_EVENT_ADDED && j->path == i->path &&
             Common::IsDirectory(j->path))
           break;
+        // An addition's removal that leaves for another place is the move's.
+        if (i->type == WATCHER_EVENT_ADDED && j->type == WATCHER_EVENT_REMOVED && j->path == i->path &&
+            DepartsForMove(j))
+          break;
         if (C::MergePair(*i, *j)) {
           m_pending.erase(j);
           break;
@@ -141,6 +145,17 @@ class ReferenceCoalescer {
     added->type = WATCHER_EVENT_MOVED;
     added->otherPath = removal->path;
     m_pending.erase(removal);
+  }
+
+  // Whether the first later record of the removal's name, of an addition or
+  // a removal, is an addition at another place.
+  bool DepartsForMove(std::list<WatcherEvent>::iterator removal) {
+    for (auto k = std::next(removal); k != m_pending.end(); ++k) {
+      if (!SameName(*k, *removal)) continue;
+      if (k->type == WATCHER_EVENT_ADDED) return k->path != removal->path;
+      if (k->type == WATCHER_EVENT_REMOVED) return false;
+    }
+    return false;
   }
 
   bool ParentRemovalPending(std::list<WatcherEvent>::iterator self) {

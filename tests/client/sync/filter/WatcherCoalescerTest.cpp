@@ -148,6 +148,13 @@ TEST_F(WatcherCoalescerTest, OnePassMergesRelatedChanges) {
        {"x/inner/a.txt"},
        {{D, "inner/inner", ""}, {D, "inner", ""}, {A, "x/inner", ""}},
        {{D, "inner/inner", ""}, {MV, "x/inner", "inner"}}},
+      // A folder the program made a moment ago, moved by the user before its
+      // creation came through and changed inside: the move carries what the
+      // folder held, which no listing reports (changes inside follow it).
+      {"a folder moved away before its creation came through is still a move",
+       {"new/f/kept.txt", "new/f/b.txt"},
+       {{A, "old/f", ""}, {D, "old/f", ""}, {A, "new/f", ""}, {RN, "new/f/b.txt", "new/f/a.txt"}},
+       {{A, "old/f", ""}, {MV, "new/f", "old/f"}, {RN, "new/f/b.txt", "new/f/a.txt"}}},
       {"an item removed before another of its name moves stays removed",
        {"b/y.txt"},
        {{D, "a/y.txt", ""}, {D, "c/y.txt", ""}, {A, "b/y.txt", ""}},
