@@ -551,7 +551,7 @@ bool FileWatchMessageFilter::IsRemovalOfSwapSent(const juce::String& path) {
 
 void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& message) {
   const juce::String& p = message.m_sPath;
-  if (m_pIgnoreList && m_pIgnoreList->CheckAndRemove(p, p, WATCHER_EVENT_REMOVED)) {
+  if (m_pIgnoreList && m_pIgnoreList->CheckAndRemove(p, p, WATCHER_EVENT_REMOVED, !IsLeftByFolderMove(p))) {
     Log(NormalLog, "TranslateDeleteEvent", "TranslateDeleteEvent By download File or the program, path is " + p);
     return;
   }
@@ -580,6 +580,14 @@ void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& messag
   }
   if (removed != p) Log(KeyPoint, "TranslateDeleteEvent", "Removed before its folder was relocated here, now " + removed);
   AddMessage(removed, removed, juce::String(), message.m_nType, kind == SyncHelper::PATH_FILE ? 1 : 0);
+}
+
+bool FileWatchMessageFilter::IsLeftByFolderMove(const juce::String& path) {
+  SyncFileData row;
+  SyncFolderData folder;
+  return SyncFileDataManager::SelectSyncFileData(path, row) && row.m_ParentID > 0 &&
+         SyncFileDataManager::SelectSyncFolderDataByID(row.m_ParentID, folder) &&
+         juce::File(folder.m_FolderPath) != juce::File(path).getParentDirectory();
 }
 
 bool FileWatchMessageFilter::FileStandsAgain(const juce::String& path) {

@@ -228,6 +228,11 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // stands (nothing there, another kind, or a rename onto the path queued
   // or a report of the path still held back by the watcher).
   bool FileStandsAgain(const juce::String& path);
+  // The file's row still names the path while its folder's row names another
+  // place: the program moved the folder away and left the file to the user's
+  // change of it, reported since. The file was not in the folder the program
+  // removed there.
+  static bool IsLeftByFolderMove(const juce::String& path);
   // A rename or move whose source nothing knows: what stands at the target
   // goes up as new, and is noted as an addition sent.
   void QueueNewItemAt(const juce::String& path, int kind);

@@ -83,7 +83,8 @@ void ProgramChangeIgnoreList::Add(const juce::String& path, const juce::String& 
   m_nextExpiryMs = std::min(m_nextExpiryMs, ExpiryOf(*it));
 }
 
-bool ProgramChangeIgnoreList::CheckAndRemove(const juce::String& path, const juce::String& newPath, int type) {
+bool ProgramChangeIgnoreList::CheckAndRemove(const juce::String& path, const juce::String& newPath, int type,
+                                             bool coverContents) {
   const juce::ScopedLock guard(m_lock);
   ULONGLONG now = Now();
   DropExpired(now);
@@ -127,7 +128,7 @@ bool ProgramChangeIgnoreList::CheckAndRemove(const juce::String& path, const juc
   }
   for (Entries::iterator e : done) Erase(e);
   if (own) return true;
-  if (type == WATCHER_EVENT_REMOVED) {
+  if (type == WATCHER_EVENT_REMOVED && coverContents) {
     for (Entries::iterator removal : m_removals) {
       if (!SyncHelper::IsUnderFolder(removal->path, path)) continue;
       // A folder there now is a new one, or one whose removal has not begun:

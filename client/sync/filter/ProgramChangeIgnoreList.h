@@ -52,7 +52,11 @@ class ProgramChangeIgnoreList {
   // before it. An addition or change reported while something stands at a
   // path where the program listed a removal after its own last addition is
   // not the program's: the program removed what it made there.
-  bool CheckAndRemove(const juce::String& path, const juce::String& newPath, int type);
+  //
+  // Without coverContents, a removal matches only an entry of its own path:
+  // the caller knows the item was not in the folder when the program removed
+  // it.
+  bool CheckAndRemove(const juce::String& path, const juce::String& newPath, int type, bool coverContents = true);
 
   // The watcher reported an addition at path where the program renamed one
   // of its own files (a source that ownSource accepts) and never reported the

@@ -28,6 +28,13 @@ bool FileIsAnotherItems(const SyncFileData& row) {
   return false;
 }
 
+bool NameHeldByAnotherItem(const DownSyncTask* task, const juce::String& target) {
+  if (!task || !task->m_pFileData) return false;
+  PartlySyncFileData row;
+  return SyncFileDataManager::SelectPartlySyncFileData(target, row) && row.m_FileID != -1 &&
+         row.m_FileID != task->m_pFileData->m_FileID;
+}
+
 bool WaitsForFolderChange(DownSyncTask* task, const juce::String& source) {
   if (!task || task->m_nRetryCount > 0 || juce::File(source).getParentDirectory().isDirectory()) return false;
   WriteMessageLog(KeyPoint, "The folder of the file is not here, its change goes up first, Path is " + source);
@@ -46,10 +53,18 @@ int RelocateFile(SyncDownBaseOperation& op, DownSyncTask* task, const juce::Stri
     return result;
   }
   Unignore(source, target, ignoreType);
-  if (error == ERROR_ALREADY_EXISTS)
+  if (error == ERROR_ALREADY_EXISTS) {
+    // Another synced item still holds the name: the service has moved it on,
+    // and its change comes in the same pull, often queued behind this one.
+    // This file waits for it rather than spend its tries first and stay at
+    // its old name for good.
+    if (NameHeldByAnotherItem(task, target) &&
+        SyncDownBaseOperation::WaitForName(task, "another item still stands at ", target))
+      return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
     WriteMessageLog(ErrorLog, "Target exists, nothing replaced, source is " + source + ", target is " + target);
-  else
+  } else {
     WriteMessageLog(KeyPoint, failedText + ", File not be Occupy, Path is " + source);
+  }
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
 }
 

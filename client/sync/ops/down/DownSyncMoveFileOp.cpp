@@ -16,6 +16,7 @@ int DownSyncMoveFileOp::Execute_SyncOperation() {
     WriteMessageLog(ErrorLog, "DownSyncMoveFileOp::Execute_SyncOperation DownSyncTask Cancel");
     return SYNC_RESULT_CANCEL;
   }
+  if (IsWaitingForName(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (!task->m_pFileData) return SYNC_RESULT_CANCEL;
   const SyncFileData& record = *task->m_pFileData;
   const juce::int64 id = task->m_nServerID > 0 ? task->m_nServerID : record.m_FileID;

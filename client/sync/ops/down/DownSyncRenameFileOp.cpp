@@ -12,6 +12,7 @@ int DownSyncRenameFileOp::Execute_SyncOperation() {
     WriteMessageLog(ErrorLog, "DownSyncRenameFileOp::Execute_SyncOperation DownSyncTask Cancel");
     return SYNC_RESULT_CANCEL;
   }
+  if (IsWaitingForName(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (!task->m_pFileData) {
     WriteMessageLog(ErrorLog, "pData is 0 and return SYNC_RESULT_ERROR_REMOVE");
     return SYNC_RESULT_ERROR_REMOVE;

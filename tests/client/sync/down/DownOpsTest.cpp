@@ -337,6 +337,51 @@ TEST_F(DownOpsTest, AServiceRenameNeverCarriesOffAnotherItemsFile) {
   EXPECT_EQ(RowPath(f), Local("g.txt").toStdString());
 }
 
+// The user renamed c.txt to b.txt here while the service moved it into a
+// folder; the service renamed (or moved) a.txt to b.txt too. The pull lists
+// a.txt's change first: it waits for the change that takes c away from the
+// name, queued after it, rather than spend its tries and stay a.txt.
+TEST_F(DownOpsTest, AServiceRenameOntoAFileTheSamePullMovesAwayWaitsForThatMove) {
+  for (const bool rename : {true, false}) {
+    SCOPED_TRACE(rename ? "rename" : "move");
+    const std::string top = rename ? "r" : "m";
+    win32::ManualClock clock;
+    win32::ScopedClock use(clock);
+    const juce::int64 folder = Mkdir(m_rootID, top);
+    const juce::int64 from = rename ? folder : Mkdir(folder, "from");
+    const juce::int64 away = Mkdir(folder, "away");
+    const juce::int64 a = Put(from, "a.txt", "A");
+    const juce::int64 c = Put(folder, "c.txt", "C");
+    ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    std::filesystem::rename(Path(top + "/c.txt"), Path(top + "/b.txt"));
+    SyncFileData row;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(Local(top + "/c.txt"), row));
+    row.m_FilePath = Local(top + "/b.txt");
+    ASSERT_TRUE(SaveSyncFileData(row));
+
+    if (rename) {
+      Rename(a, "b.txt");
+    } else {
+      Rename(a, "b.txt");
+      Move(a, folder);
+    }
+    Move(c, away);
+    Rename(c, "b.txt");
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    for (int round = 0; round < 8 && !m_manager->AreQueuesEmpty(); ++round) {
+      Drain();
+      clock.Advance(8000);
+    }
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    EXPECT_EQ(RowPath(a), Local(top + "/b.txt").toStdString());
+    EXPECT_EQ(RowPath(c), Local(top + "/away/b.txt").toStdString());
+    const std::vector<std::string> tree = LocalTree();
+    EXPECT_TRUE(std::find(tree.begin(), tree.end(), top + "/b.txt=A") != tree.end()) << testing::PrintToString(tree);
+    EXPECT_TRUE(std::find(tree.begin(), tree.end(), top + "/away/b.txt=C") != tree.end()) << testing::PrintToString(tree);
+  }
+}
+
 // A file another program holds: the change waits, the user is told once,
 // and it is applied once the file is free.
 TEST_F(DownOpsTest, AHeldFileWaitsAndIsReplacedOrDeletedWhenFree) {

@@ -1171,6 +1171,43 @@ TEST_F(FileWatchMessageFilterTest, AFolderRenamedInAFolderRenamedAMomentBeforeIs
   }
 }
 
+// The user deleted a file just before the program, moving its folder for the
+// service, took the folder's other files to the new place and removed the
+// emptied old folder. The file's row stays at the old path for the user's
+// change, whose report comes after the program listed the folder's removal:
+// it is the user's, and goes up. Where the program removed a folder that stays
+// where its rows say, what is reported inside it is still the program's.
+TEST_F(FileWatchMessageFilterTest, AFileDeletedJustBeforeTheProgramMovedItsFolderIsDeletedOnTheService) {
+  struct Case {
+    std::string folder;
+    bool moved;
+    int tasks;
+  };
+  const Case cases[] = {{"moved", true, 1}, {"removed", false, 0}};
+  juce::int64 id = 10;
+  SaveFolder(FolderRow(++id, Folder("P"), 1));
+  const juce::int64 newParent = id;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    m_up.Forget();
+    const juce::String old = Local(c.folder);
+    const juce::int64 folderID = ++id;
+    SaveFolder(FolderRow(folderID, c.moved ? Folder("P/" + c.folder) : old, c.moved ? newParent : 1));
+    SaveFile(FileRow(++id, old + "/Report.TXT", folderID));
+    m_ignore.Add(old, old, D);
+
+    Deliver(D, old + "/Report.TXT");
+    Deliver(D, old);
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = DistinctTasks();
+    ASSERT_EQ(tasks.size(), static_cast<size_t>(c.tasks)) << testing::PrintToString(tasks);
+    if (c.tasks == 1) {
+      EXPECT_EQ(tasks[0].op, UP_OP_FILE_DELETE);
+      EXPECT_EQ(tasks[0].path, old + "/Report.TXT");
+    }
+  }
+}
+
 TEST_F(FileWatchMessageFilterTest, AFileAboveTheSizeLimitIsReportedNotQueued) {
   UserConfigInfo config = GetAccountData()->GetUserConfig();
   config.UC_FileSizeLimit = 4;
