@@ -610,6 +610,19 @@ TEST_F(UpOpsTest, WhatAFolderTheServiceLostHeldHereGoesUpAgainWithIt) {
   ASSERT_EQ(Run(UP_OP_FILE_ADD, "f/sub/y.txt"), SYNC_RESULT_SUCCESS);
   Admin(std::string("delete?account=") + kAccount + "&id=" + std::to_string(FolderRow("f").m_FolderID));
   Write("f/sub/y.txt", "y changed here");
+  // A pull brought this file into a folder of f's name made again there: its
+  // row places it in that folder, not in the one the service lost.
+  const juce::int64 again =
+      Admin(std::string("mkdir?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) + "&name=f")["dir"]["id"].asInt64();
+  Write("f/pulled.txt", "pulled");
+  SyncFileData pulled = FileRow("f/x.txt");
+  pulled.m_FileID = Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(again) +
+                          "&name=pulled.txt", "pulled")["file"]["id"].asInt64();
+  pulled.m_ParentID = again;
+  pulled.m_FilePath = Local("f/pulled.txt");
+  pulled.m_FileName = "pulled.txt";
+  pulled.m_Md5 = SyncHelper::GetFileMD5(Local("f/pulled.txt"));
+  ASSERT_TRUE(SaveSyncFileData(pulled));
 
   fs::create_directory(m_root / "f" / "new");
   auto task = Task(UP_OP_FOLDER_ADD, "f/new");
@@ -621,6 +634,7 @@ TEST_F(UpOpsTest, WhatAFolderTheServiceLostHeldHereGoesUpAgainWithIt) {
   EXPECT_EQ(FileRow("f/sub/y.txt").m_FileID, -1);
   EXPECT_FALSE(fs::exists(m_root / "f" / "x.txt"));
   EXPECT_TRUE(fs::exists(m_root / "f" / "sub" / "y.txt"));
+  EXPECT_TRUE(fs::exists(m_root / "f" / "pulled.txt"));
   std::vector<std::string> links = Links();
   std::sort(links.begin(), links.end());
   const std::vector<std::string> expected = {

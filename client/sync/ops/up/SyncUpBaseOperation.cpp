@@ -38,25 +38,30 @@ bool RemoveDropped(const juce::String& path, bool folder) {
 // since its last sync goes with it, as a pulled deletion of the folder takes
 // it (another device deleted it, or moved it elsewhere first, and then it
 // arrives there). Sent again, it would come back, or stand at both places.
-// What changed here, or is new, stays to go up.
-void RemoveUnchangedContents(const juce::String& folder, const juce::String& except) {
-  std::deque<juce::String> queue{folder};
+// What changed here, or is new, stays to go up, and so does what a row
+// places in another service folder (a pull brought it into a folder made
+// again there under the same name).
+void RemoveUnchangedContents(const juce::String& folder, juce::int64 folderID, const juce::String& except) {
+  std::deque<std::pair<juce::String, juce::int64>> queue{{folder, folderID}};
   std::vector<juce::String> walked;
   while (!queue.empty()) {
-    const juce::String current = queue.front();
+    const auto [current, currentID] = queue.front();
     queue.pop_front();
     walked.push_back(current);
     std::vector<juce::String> subfolders, files;
     LocalPathGuard::ListFolder(current, subfolders, files);
     for (const juce::String& file : files) {
       SyncFileData row;
-      if (file == except || !SyncFileDataManager::SelectSyncFileData(file, row) || row.m_Md5.isEmpty() ||
-          SyncHelper::GetFileMD5(file) != row.m_Md5)
+      if (file == except || !SyncFileDataManager::SelectSyncFileData(file, row) || row.m_ParentID != currentID ||
+          row.m_Md5.isEmpty() || SyncHelper::GetFileMD5(file) != row.m_Md5)
         continue;
       if (RemoveDropped(file, false))
         WriteLog(KeyPoint, "SyncUpBaseOperation::RemoveUnchangedContents", "Unchanged, it went with its folder: " + file);
     }
-    for (const juce::String& sub : subfolders) queue.push_back(sub);
+    for (const juce::String& sub : subfolders) {
+      SyncFolderData row;
+      queue.push_back({sub, SyncFileDataManager::SelectSyncFolderData(sub, row) ? row.m_FolderID : 0});
+    }
   }
   // Deepest first: a synced folder left empty went too; one new here stays.
   for (auto it = walked.rbegin(); it != walked.rend(); ++it) {
@@ -98,7 +103,7 @@ int SyncUpBaseOperation::ProcessDirNotExist(int result, UpSyncTask* task) {
   SyncFolderData row;
   if (SyncFileDataManager::SelectSyncFolderData(parent, row) && row.m_FolderID > 0 &&
       row.m_FolderID != SyncRootFolder::GetInstance()->GetRootFolderID()) {
-    RemoveUnchangedContents(parent, task->m_sPath);
+    RemoveUnchangedContents(parent, row.m_FolderID, task->m_sPath);
     SendContentsAnew(row.m_FolderID, parent, task->m_sPath);
   }
   else
