@@ -103,7 +103,7 @@ bool CWatcherCoalescer::MergePair(WatcherEvent& a, const WatcherEvent& b) {
 // Each row holds only when the paths tie the three changes together; three
 // unrelated changes of these types are left to the pair rules, so that no
 // removal is lost and no unrelated rename becomes a change of another file.
-bool CWatcherCoalescer::MergeTriple(WatcherEvent& a, const WatcherEvent& b, const WatcherEvent& c) {
+bool CWatcherCoalescer::MergeTriple(WatcherEvent& a, WatcherEvent& b, WatcherEvent& c) {
   if (a.type == WATCHER_EVENT_REMOVED && b.type == WATCHER_EVENT_REMOVED && c.type == WATCHER_EVENT_ADDED) {
     // A file moved over another: the target removed, the source removed, the
     // target added again.
@@ -112,6 +112,7 @@ bool CWatcherCoalescer::MergeTriple(WatcherEvent& a, const WatcherEvent& b, cons
     a.type = WATCHER_EVENT_MOVED;
     a.otherPath = b.path;
     a.path = c.path;
+    b.type = c.type = WATCHER_EVENT_VOID;
     return true;
   }
   if (a.type == WATCHER_EVENT_RENAMED && b.type == WATCHER_EVENT_RENAMED && c.type == WATCHER_EVENT_REMOVED) {
@@ -121,6 +122,14 @@ bool CWatcherCoalescer::MergeTriple(WatcherEvent& a, const WatcherEvent& b, cons
     a.type = WATCHER_EVENT_MODIFIED;
     a.path = a.otherPath;
     a.otherPath.Empty();
+    // The same three changes come from another file renamed onto the name of
+    // one the program had just renamed away, and the user's removal of that
+    // one: both names are gone, and the engine may know either (the renamed
+    // file synced, the program's copy sent up). Their removals stay; of an
+    // editor's copy and backup, which nothing knows, they are dropped later.
+    b.type = WATCHER_EVENT_REMOVED;
+    b.path = b.otherPath;
+    b.otherPath.Empty();
     return true;
   }
   if (a.type == WATCHER_EVENT_ADDED && b.type == WATCHER_EVENT_REMOVED && c.type == WATCHER_EVENT_RENAMED) {
@@ -130,6 +139,7 @@ bool CWatcherCoalescer::MergeTriple(WatcherEvent& a, const WatcherEvent& b, cons
     a.type = WATCHER_EVENT_MODIFIED;
     a.path = c.path;
     a.otherPath.Empty();
+    b.type = c.type = WATCHER_EVENT_VOID;
     return true;
   }
   return false;
@@ -390,10 +400,15 @@ void MergeWithPartner(Index& list, DiskLooks& disk, size_t i, const NewFolders& 
     return;
   }
   size_t k = list.Next(j);
-  if (k != Index::kNone && CWatcherCoalescer::MergeTriple(merged, list.At(j), list.At(k))) {
-    list.Replace(i, merged);
-    list.Erase(k);
-    list.Erase(j);
+  if (k == Index::kNone) return;
+  WatcherEvent second = list.At(j), third = list.At(k);
+  if (!CWatcherCoalescer::MergeTriple(merged, second, third)) return;
+  list.Replace(i, merged);
+  for (auto [at, left] : {std::pair{k, &third}, std::pair{j, &second}}) {
+    if (left->type == WATCHER_EVENT_VOID)
+      list.Erase(at);
+    else
+      list.Replace(at, *left);
   }
 }
 

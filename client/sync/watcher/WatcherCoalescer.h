@@ -42,7 +42,9 @@ class CWatcherCoalescer {
   std::vector<WatcherEvent> RunPass();
 
   static bool MergePair(WatcherEvent& a, const WatcherEvent& b);
-  static bool MergeTriple(WatcherEvent& a, const WatcherEvent& b, const WatcherEvent& c);
+  // On a merge the result is in a; b and c are left as what they still say,
+  // WATCHER_EVENT_VOID when merged away.
+  static bool MergeTriple(WatcherEvent& a, WatcherEvent& b, WatcherEvent& c);
   // Whether an added or modified file that cannot be read is dropped rather
   // than waiting: only temporary files (extension "tmp", any case) are.
   static bool IsDroppedWhenUnreadable(const CString& path);

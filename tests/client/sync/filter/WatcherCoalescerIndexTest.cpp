@@ -72,8 +72,8 @@ class ReferenceCoalescer {
         }
         auto k = std::next(j);
         if (k != m_pending.end() && C::MergeTriple(*i, *j, *k)) {
-          m_pending.erase(k);
-          m_pending.erase(j);
+          if (k->type == WATCHER_EVENT_VOID) m_pending.erase(k);
+          if (j->type == WATCHER_EVENT_VOID) m_pending.erase(j);
           break;
         }
         bool repeat = (i->type == WATCHER_EVENT_ADDED && j->type == WATCHER_EVENT_MODIFIED) ||

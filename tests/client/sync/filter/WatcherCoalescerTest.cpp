@@ -92,10 +92,13 @@ TEST_F(WatcherCoalescerTest, OnePassMergesRelatedChanges) {
        {"x.txt", "y.txt"},
        {{A, "x.txt", ""}, {M, "x.txt", ""}, {RN, "y.txt", "x.txt"}, {A, "x.txt", ""}, {M, "x.txt", ""}},
        {{A, "x.txt", ""}, {RN, "y.txt", "x.txt"}, {A, "x.txt", ""}}},
-      {"safe save by renames is one change of the document",
+      // The same three changes come from a synced file renamed onto the name
+      // the program's conflict copy was just renamed away from, and the user's
+      // removal of that copy: neither departure may be lost.
+      {"safe save by renames is a change of the document and keeps the other names' removals",
        {"doc.txt"},
        {{RN, "doc.bak", "doc.txt"}, {RN, "doc.txt", "doc.new"}, {D, "doc.bak", ""}},
-       {{M, "doc.txt", ""}}},
+       {{M, "doc.txt", ""}, {D, "doc.new", ""}, {D, "doc.bak", ""}}},
       {"safe save by a new file is one change of the document",
        {"doc.txt"},
        {{A, "doc.new", ""}, {D, "doc.txt", ""}, {RN, "doc.txt", "doc.new"}},
