@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// AddPhotos cuts the fourth photo short; it never gets a thumbnail.
+bool IsDamaged(const UI::ListItemData* record) { return record->GetOriPath().Right(11) == L"/photo3.jpg"; }
+
 const char kSkin[] =
     "<css><CUIForm><Win BkColor=\"255, 255, 255\" MinSize=\"10, 10\"/></CUIForm>"
     "<CUIList><Photos ItemCss=\"Cell\" ItemSize=\"170, 200\" BkColor=\"246, 248, 250\"/>"
@@ -115,7 +118,7 @@ void PhotoForm::AddPhotos(int count) {
       case 3:
         if (i == 3) {
           file = root / (name + ".jpg");
-          dorvtest::WriteFile(file, JpegBytes(picture).substr(0, 200));  // damaged
+          dorvtest::WriteFile(file, JpegBytes(picture).substr(0, 200));  // damaged: see IsDamaged
           break;
         }
         [[fallthrough]];
@@ -132,9 +135,21 @@ void PhotoForm::AddPhotos(int count) {
   m_list->MeasureItems();
 }
 
+// The worker reports done each time its queue runs dry, which can happen while
+// AddPhotos is still writing the next file: wait for a report after which every
+// photo but the damaged one has its thumbnail.
 bool PhotoForm::WaitForThumbnails() {
   const int before = m_thumbsDone;
-  return display::Desktop::Get().PumpUntil([&] { return m_thumbsDone > before; }, 30000);
+  return display::Desktop::Get().PumpUntil(
+      [&] {
+        if (m_thumbsDone <= before) return false;
+        for (int i = 0; i < m_list->GetDataCount(); ++i) {
+          auto* record = dynamic_cast<UI::ListItemData*>(m_list->GetDataFromIndex(i));
+          if (record && record->GetPhotoThumbPath().IsEmpty() && !IsDamaged(record)) return false;
+        }
+        return true;
+      },
+      30000);
 }
 
 std::vector<std::string> PhotoForm::Order() {
