@@ -88,7 +88,7 @@ bool OverlappedIoObject::BindToPort(std::shared_ptr<CompletionQueue> port, ULONG
 
 void OverlappedIoObject::CompleteRequest(OVERLAPPED* overlapped, ULONG_PTR status, DWORD error, DWORD bytes) {
   overlapped->InternalHigh = bytes;
-  overlapped->Internal = status;
+  __atomic_store_n(&overlapped->Internal, status, __ATOMIC_RELEASE);
   std::shared_ptr<CompletionQueue> port;
   ULONG_PTR key = 0;
   {

@@ -27,4 +27,8 @@ constexpr ULONG_PTR STATUS_NOTIFY_ENUM_DIR = 0x10C;  // change records were lost
 constexpr ULONG_PTR STATUS_UNSUCCESSFUL = 0xC0000001;
 constexpr ULONG_PTR STATUS_CANCELLED = 0xC0000120;
 
-inline bool HasOverlappedIoCompleted(const OVERLAPPED* overlapped) { return overlapped->Internal != STATUS_PENDING; }
+// The status is the one field a caller may poll while the request runs: it is
+// written last, with release order, so a completed status shows the byte count too.
+inline bool HasOverlappedIoCompleted(const OVERLAPPED* overlapped) {
+  return __atomic_load_n(&overlapped->Internal, __ATOMIC_ACQUIRE) != STATUS_PENDING;
+}

@@ -60,7 +60,7 @@ class UpSyncTask {
   // the removal of the old place.
   void TurnMoveIntoRemovalOfSource();
   // Changes what other threads read of a running task to find it by its path
-  // (its op, paths and ids): under the queue lock of the manager running it,
+  // (its op, paths, ids and digest): under the queue lock of the manager running it,
   // as they look under that lock. Without a manager, at once.
   template <typename Edit>
   void EditWhileRunning(Edit&& edit) {

@@ -134,9 +134,11 @@ int SyncUploadFileOp::TakeSnapshot() {
     WriteLog(ErrorLog, kParentTag, "The file could not be read whole and unchanged, tried again: " + task->m_sPath);
     return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
   }
-  task->m_sMd5 = now.md5;
-  task->m_nSize = now.size;
-  task->m_nModifiedNs = now.modifiedNs;
+  task->EditWhileRunning([task, &now] {
+    task->m_sMd5 = now.md5;
+    task->m_nSize = now.size;
+    task->m_nModifiedNs = now.modifiedNs;
+  });
   return SYNC_RESULT_SUCCESS;
 }
 
@@ -158,7 +160,8 @@ int SyncUploadFileOp::EnsureTaskMD5() {
   UpSyncTask* task = Task();
   if (task->m_sMd5.isNotEmpty()) return SYNC_RESULT_SUCCESS;
   if (juce::File(task->m_sPath).existsAsFile()) {
-    task->m_sMd5 = SyncHelper::GetFileMD5(task->m_sPath);
+    const juce::String md5 = SyncHelper::GetFileMD5(task->m_sPath);
+    task->EditWhileRunning([task, &md5] { task->m_sMd5 = md5; });
     return SYNC_RESULT_SUCCESS;
   }
   WriteMessageLog(KeyPoint, "MD5 Height and low is 0, and File Not Exist, path is  return Error Remove" + task->m_sPath);
