@@ -8,6 +8,7 @@
 
 #include "client/core/db/SyncFileData.h"
 #include "client/core/db/SyncFolderData.h"
+#include "client/sync/tasks/RunningTaskEdits.h"
 #include "client/sync/tasks/SyncOperationSlot.h"
 #include "client/sync/tasks/SyncTaskPlacement.h"
 
@@ -42,7 +43,7 @@ enum DownWaitState {
   DOWN_WAIT_NAME_TAKEN = 6
 };
 
-class DownSyncTask {
+class DownSyncTask : public RunningTaskEdits {
  public:
   DownSyncTask();
   DownSyncTask(const DownSyncTask&) = delete;

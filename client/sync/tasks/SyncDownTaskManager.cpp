@@ -175,6 +175,7 @@ int SyncDownTaskManager::RunHead(int queueNumber) {
       return SYNC_RESULT_SUCCESS;
     }
     if (m_bStop.load()) return SYNC_RESULT_SUCCESS;
+    head->m_pQueueLock = &m_queueLock;
     head->m_bRunning.store(true);
   }
   const int opBefore = head->m_nOp;
@@ -217,6 +218,7 @@ std::vector<DownSyncTask*> SyncDownTaskManager::FillWindowLocked() {
                                            running->m_pFileData->m_FileName == next->m_pFileData->m_FileName);
     });
     if (clash) break;
+    next->m_pQueueLock = &m_queueLock;
     next->m_bRunning.store(true);
     window.push_back(next);
     start.push_back(next);
@@ -377,6 +379,7 @@ int SyncDownTaskManager::RunWaitAndRetryTask() {
       // The folder move left the old folder's path in the task's note when it
       // handed the occupied files to the registry.
       sourceFolder = head->m_sNote;
+      head->m_pQueueLock = &m_queueLock;
       head->m_bRunning.store(true);
     }
   }

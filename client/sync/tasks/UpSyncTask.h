@@ -11,6 +11,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "client/sync/tasks/RunningTaskEdits.h"
 #include "client/sync/tasks/SyncOperationSlot.h"
 #include "client/sync/tasks/SyncTaskPlacement.h"
 
@@ -47,7 +48,7 @@ enum UpWaitReason {
   UP_WAIT_SERVICE = 9,
 };
 
-class UpSyncTask {
+class UpSyncTask : public RunningTaskEdits {
  public:
   // Takes the next number of the process-wide sequence (the first task gets 1).
   UpSyncTask();
@@ -59,19 +60,6 @@ class UpSyncTask {
   // holds the file as an item of its own already. What is left to send is
   // the removal of the old place.
   void TurnMoveIntoRemovalOfSource();
-  // Changes what other threads read of a running task to find it by its path
-  // (its op, paths, ids and digest): under the queue lock of the manager running it,
-  // as they look under that lock. Without a manager, at once.
-  template <typename Edit>
-  void EditWhileRunning(Edit&& edit) {
-    if (m_pQueueLock == nullptr) {
-      edit();
-      return;
-    }
-    const juce::ScopedLock hold(*m_pQueueLock);
-    edit();
-  }
-
   juce::int64 m_nSequence = 0;
   int m_nReserved1 = 0;
   int m_nReserved2 = 0;
@@ -119,7 +107,4 @@ class UpSyncTask {
   // moved on the disk (old, new) while the task ran; its paths follow them
   // once its run is over, for the run that may come again.
   std::vector<std::pair<juce::String, juce::String>> m_repathsAfterRun;
-  // The queue lock of the manager whose pump runs the task (set under it when
-  // the task starts to run).
-  juce::CriticalSection* m_pQueueLock = nullptr;
 };

@@ -300,9 +300,10 @@ int SyncDownloadFileOp::BuildDownloadFilePath() {
     // A new content of a file this device holds lands where it holds it: the
     // pull saw the file in that place, and a rename or move this device sent
     // up since (the download waited for it) has taken the file elsewhere.
-    SyncFileData& moved = *task->m_pFileData;
-    moved.m_FileName = Common::String_GetFileName(row.m_FilePath);
-    moved.m_ParentID = row.m_ParentID;
+    task->EditWhileRunning([task, &row] {
+      task->m_pFileData->m_FileName = Common::String_GetFileName(row.m_FilePath);
+      task->m_pFileData->m_ParentID = row.m_ParentID;
+    });
     m_sParentFolderPath = DownOps::WithSeparator(DownOps::ParentOf(row.m_FilePath));
     m_sDownloadFilePath = row.m_FilePath;
     return SYNC_RESULT_SUCCESS;
@@ -334,8 +335,10 @@ int SyncDownloadFileOp::BuildDownloadFilePath() {
     m_sParentFolderPath = DownOps::WithSeparator(DownOps::ParentOf(now.m_FilePath));
     m_sDownloadFilePath = now.m_FilePath;
     // The row written on success keeps the item's place.
-    task->m_pFileData->m_FileName = Common::String_GetFileName(now.m_FilePath);
-    task->m_pFileData->m_ParentID = now.m_ParentID;
+    task->EditWhileRunning([task, &now] {
+      task->m_pFileData->m_FileName = Common::String_GetFileName(now.m_FilePath);
+      task->m_pFileData->m_ParentID = now.m_ParentID;
+    });
   }
   return SYNC_RESULT_SUCCESS;
 }
