@@ -866,13 +866,20 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
     for (const juce::String& path : files) {
       if (SyncHelper::IsIgnoredFileName(Common::String_GetFileName(path).toLowerCase())) continue;
       const juce::String old = oldFolder.isEmpty() ? juce::String() : ReplacePrefix(path, folder, oldFolder);
-      if (old.isEmpty() || !SyncFileDataManager::IsFileInDB(old)) {
+      // A folder in the tree renamed before it moved, the rename not up yet:
+      // the rows keep the folder's old name until the rename goes, which it
+      // does before the move (files wait for folders). Taken for new, the
+      // file would go up beside itself.
+      juce::String row = old;
+      if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(old) && m_pUpManager)
+        row = m_pUpManager->PathBeforeFolderRenames(old);
+      if (old.isEmpty() || !SyncFileDataManager::IsFileInDB(row)) {
         AddFileContentMessage(path, WATCHER_EVENT_ADDED);
         NoteAdditionSent(path);
         continue;
       }
       AddMessage(path, old, juce::String(), WATCHER_EVENT_MOVED, 1);
-      QueueContentChangeAfterMove(path, old);
+      QueueContentChangeAfterMove(path, row);
     }
     for (const juce::String& sub : subfolders)
       folders.emplace_back(sub, oldFolder.isEmpty() ? juce::String() : OldPlaceOfSubfolder(sub, folder, oldFolder));
