@@ -700,6 +700,33 @@ TEST_F(ConvergenceE2ETest, AFolderRenamedHereAfterAnotherDeviceMovedItSendsNoSec
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// The user renames P/inner to P/Inner; the service fails the rename once, so
+// it waits, still queued, when the user moves P into R. The file in the
+// renamed folder moves with the tree (the rename goes up first) and keeps its
+// id on the service: sent up as a new file, it would lose what another device
+// does to it meanwhile, and stand twice wherever the service keeps the old P.
+TEST_F(ConvergenceE2ETest, AFolderMovedWhileTheRenameOfAFolderInItWaitsMovesItsFiles) {
+  const juce::int64 p = MakeServiceFolder("P");
+  const juce::int64 inner =
+      Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=inner")["dir"]["id"].asInt64();
+  const juce::int64 file =
+      Admin("put?account=" + Account() + "&parentId=" + std::to_string(inner) + "&name=f.txt", "inside")["file"]["id"]
+          .asInt64();
+  MakeServiceFolder("R");
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("P/inner/f.txt") == "inside" && fs::is_directory(m_rootPath / "R") && Settled(); }));
+  Fault("op=renameDir&code=500&times=1");
+  fs::rename(m_rootPath / "P" / "inner", m_rootPath / "P" / "Inner");
+  ASSERT_TRUE(WaitUntil([&] { return Admin("faults")["faults"].empty(); }));
+  fs::rename(m_rootPath / "P", m_rootPath / "R" / "P");
+  const std::vector<std::string> expected = {"R/", "R/P/", "R/P/Inner/", "R/P/Inner/f.txt=inside"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "R" / "P" / "Inner" / "f.txt").string()), row));
+  EXPECT_EQ(row.m_FileID, file);
+}
+
 // Another device deletes the folder box, in which this computer has just
 // made a file, and renames the folder d to box. The file's folder goes up
 // again, and the service answers with d's folder, the one that now holds the
