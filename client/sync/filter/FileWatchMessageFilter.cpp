@@ -758,7 +758,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     QueueContentChangeAfterMove(n, o);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     QueueTreeMove(n, o);
-    AddMessage(o, o, juce::String(), WATCHER_EVENT_REMOVED, 0);
+    AddMessage(o, o, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, n);
     Log(KeyPoint, "TranslateMoveEvent", "Move Event  judge file is Folder type, process to add and delete, path is " + n);
   } else {
     LogGone("TranslateMoveEvent", n);
@@ -1071,7 +1071,7 @@ void FileWatchMessageFilter::AddFileContentMessage(const juce::String& path, int
 
 void FileWatchMessageFilter::AddMessage(const juce::String& path, const juce::String& srcPath,
                                         const juce::String& md5, int type, int isFile,
-                                        const SyncHelper::FileSnapshot* read) {
+                                        const SyncHelper::FileSnapshot* read, const juce::String& movedTo) {
   // A link, or anything reached through one, is never uploaded.
   if (type != WATCHER_EVENT_REMOVED && LocalPathGuard::IsThroughLink(path)) {
     WriteLog(NormalLog, "FileWatchMessageFilter::AddMessage", "A symbolic link is not synced, path is " + path);
@@ -1096,6 +1096,7 @@ void FileWatchMessageFilter::AddMessage(const juce::String& path, const juce::St
       task->m_nID = task->m_nSrcID = row.m_FolderID;
       task->m_nParentID = task->m_nSrcParentID = row.m_ParentID;
     }
+    task->m_sMovedTo = movedTo;
     switch (type) {
       case WATCHER_EVENT_REMOVED: task->m_nOp = UP_OP_FOLDER_DELETE; break;
       case WATCHER_EVENT_ADDED: task->m_nOp = UP_OP_FOLDER_ADD; break;

@@ -727,6 +727,29 @@ TEST_F(ConvergenceE2ETest, AFolderMovedWhileTheRenameOfAFolderInItWaitsMovesItsF
   EXPECT_EQ(row.m_FileID, file);
 }
 
+// Another device adds a file to the folder P while this computer, before
+// pulling that, moves P into R. The move goes up as a new folder with the
+// files moved into it and the old folder's deletion, which the service
+// answers by keeping P with the newer file: the file follows the folder to
+// its new place, and P is gone from every side.
+TEST_F(ConvergenceE2ETest, AFileAddedElsewhereToAFolderMovedHereFollowsTheFolder) {
+  const juce::int64 p = FolderInStep("P", "in.txt", "inside");
+  ASSERT_FALSE(HasFailure());
+  MakeServiceFolder("R");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "R") && Settled(); }));
+  HoldPulls();
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=b.txt", "added there");
+  fs::rename(m_rootPath / "P", m_rootPath / "R" / "P");
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto tree = ServerTree();
+    return std::find(tree.begin(), tree.end(), "R/P/in.txt=inside") != tree.end();
+  })) << ::testing::PrintToString(ServerTree());
+  ReleasePulls();
+  const std::vector<std::string> expected = {"R/", "R/P/", "R/P/b.txt=added there", "R/P/in.txt=inside"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // Another device deletes the folder box, in which this computer has just
 // made a file, and renames the folder d to box. The file's folder goes up
 // again, and the service answers with d's folder, the one that now holds the
