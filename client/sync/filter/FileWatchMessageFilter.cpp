@@ -758,7 +758,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     QueueContentChangeAfterMove(n, o);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     QueueTreeMove(n, o);
-    AddMessage(o, o, juce::String(), WATCHER_EVENT_REMOVED, 0);
+    AddMessage(o, o, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, n);
     Log(KeyPoint, "TranslateMoveEvent", "Move Event  judge file is Folder type, process to add and delete, path is " + n);
   } else {
     LogGone("TranslateMoveEvent", n);
@@ -866,13 +866,20 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
     for (const juce::String& path : files) {
       if (SyncHelper::IsIgnoredFileName(Common::String_GetFileName(path).toLowerCase())) continue;
       const juce::String old = oldFolder.isEmpty() ? juce::String() : ReplacePrefix(path, folder, oldFolder);
-      if (old.isEmpty() || !SyncFileDataManager::IsFileInDB(old)) {
+      // A folder in the tree renamed before it moved, the rename not up yet:
+      // the rows keep the folder's old name until the rename goes, which it
+      // does before the move (files wait for folders). Taken for new, the
+      // file would go up beside itself.
+      juce::String row = old;
+      if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(old) && m_pUpManager)
+        row = m_pUpManager->PathBeforeFolderRenames(old);
+      if (old.isEmpty() || !SyncFileDataManager::IsFileInDB(row)) {
         AddFileContentMessage(path, WATCHER_EVENT_ADDED);
         NoteAdditionSent(path);
         continue;
       }
       AddMessage(path, old, juce::String(), WATCHER_EVENT_MOVED, 1);
-      QueueContentChangeAfterMove(path, old);
+      QueueContentChangeAfterMove(path, row);
     }
     for (const juce::String& sub : subfolders)
       folders.emplace_back(sub, oldFolder.isEmpty() ? juce::String() : OldPlaceOfSubfolder(sub, folder, oldFolder));
@@ -1064,7 +1071,7 @@ void FileWatchMessageFilter::AddFileContentMessage(const juce::String& path, int
 
 void FileWatchMessageFilter::AddMessage(const juce::String& path, const juce::String& srcPath,
                                         const juce::String& md5, int type, int isFile,
-                                        const SyncHelper::FileSnapshot* read) {
+                                        const SyncHelper::FileSnapshot* read, const juce::String& movedTo) {
   // A link, or anything reached through one, is never uploaded.
   if (type != WATCHER_EVENT_REMOVED && LocalPathGuard::IsThroughLink(path)) {
     WriteLog(NormalLog, "FileWatchMessageFilter::AddMessage", "A symbolic link is not synced, path is " + path);
@@ -1089,6 +1096,7 @@ void FileWatchMessageFilter::AddMessage(const juce::String& path, const juce::St
       task->m_nID = task->m_nSrcID = row.m_FolderID;
       task->m_nParentID = task->m_nSrcParentID = row.m_ParentID;
     }
+    task->m_sMovedTo = movedTo;
     switch (type) {
       case WATCHER_EVENT_REMOVED: task->m_nOp = UP_OP_FOLDER_DELETE; break;
       case WATCHER_EVENT_ADDED: task->m_nOp = UP_OP_FOLDER_ADD; break;

@@ -63,8 +63,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
 
   // Builds the up task of one change and queues it (type 1-5; isFile 1 file,
   // 0 folder; md5 empty for none).
+  // movedTo: for a folder's removal that is the old side of its move, the
+  // new place.
   void AddMessage(const juce::String& path, const juce::String& srcPath, const juce::String& md5, int type,
-                  int isFile, const SyncHelper::FileSnapshot* read = nullptr);
+                  int isFile, const SyncHelper::FileSnapshot* read = nullptr, const juce::String& movedTo = {});
   // A file's addition or change (type 1 or 3) with its digest, size and time
   // from one read: the upload sends what was read without reading it again
   // unless the file has changed since.

@@ -29,6 +29,10 @@ bool UpTaskManagerQueue::IsFileLeaving(const juce::String& path) {
   return m_pManager && m_pManager->IsFileLeaving(path);
 }
 
+juce::String UpTaskManagerQueue::PathBeforeFolderRenames(const juce::String& path) {
+  return m_pManager ? m_pManager->PathBeforeFolderRenames(path) : path;
+}
+
 void UpTaskManagerQueue::AddWaiter(HANDLE event) {
   if (m_pManager) m_pManager->GetWakeList().Add(event);
 }

@@ -27,6 +27,9 @@ class IUpTaskQueue {
   virtual bool FindTaskByPath(const juce::String& path, int& isFile) = 0;
   // Whether a queued rename or move takes a file away from `path`.
   virtual bool IsFileLeaving(const juce::String& path) = 0;
+  // Where the rows place `path` while renames of folders at or above it,
+  // made here, are still to go up (their old names); path itself when none.
+  virtual juce::String PathBeforeFolderRenames(const juce::String& path) { return path; }
   // An event set whenever an up run ends or a task is queued, until removed.
   virtual void AddWaiter(HANDLE) {}
   virtual void RemoveWaiter(HANDLE) {}

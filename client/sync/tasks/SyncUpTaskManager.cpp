@@ -874,6 +874,17 @@ juce::String SyncUpTaskManager::PathAfterFolderRenames(const juce::String& path)
   return now;
 }
 
+juce::String SyncUpTaskManager::PathBeforeFolderRenames(const juce::String& path) {
+  const juce::ScopedLock hold(m_queueLock);
+  juce::String before = path;
+  for (auto it = m_noDepend.rbegin(); it != m_noDepend.rend(); ++it) {
+    const UpSyncTask* task = *it;
+    if (task->m_nOp != UP_OP_FOLDER_RENAME || task->m_sSrcPath.isEmpty()) continue;
+    if (before == task->m_sPath || Under(task->m_sPath, before)) before = Rebase(before, task->m_sPath, task->m_sSrcPath);
+  }
+  return before;
+}
+
 juce::String SyncUpTaskManager::FileAddWithContent(const juce::String& md5) {
   const juce::ScopedLock hold(m_queueLock);
   for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})

@@ -73,6 +73,9 @@ class SyncUpTaskManager {
   // folders at or above it, in their order: the rows keep the old names
   // until a rename has gone up.
   juce::String PathAfterFolderRenames(const juce::String& path);
+  // The other way: where the rows place a path on the disk while those
+  // renames are still to go up.
+  juce::String PathBeforeFolderRenames(const juce::String& path);
   // The path of a new file queued or going up whose content has the MD5 (as
   // the task knows it); "" when none.
   juce::String FileAddWithContent(const juce::String& md5);

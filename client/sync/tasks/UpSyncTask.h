@@ -97,6 +97,10 @@ class UpSyncTask : public RunningTaskEdits {
   int m_nPullWaits = 0;
   int m_bRenamePending = 0;
   juce::String m_sNewName;
+  // A folder's deletion that is the old side of a move made here (the move
+  // goes up as a new folder, its files moved into it, and this deletion):
+  // the folder's new place here.
+  juce::String m_sMovedTo;
   std::atomic<bool> m_bCancelled{false};
   int m_nPlacement = PLACE_APPEND;
   std::atomic<bool> m_bRunning{false};

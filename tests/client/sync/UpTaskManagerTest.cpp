@@ -222,6 +222,17 @@ TEST_F(UpTaskManagerTest, AFolderRenameRewritesTheQueuedFilePaths) {
   EXPECT_TRUE(m_manager.FindTaskByPath(P("new/e"), isFile));
 }
 
+// Queued folder renames map a path on the disk back to where the rows keep
+// it, through each rename, last first; other paths stay as they are.
+TEST_F(UpTaskManagerTest, APathGoesBackThroughTheQueuedFolderRenamesToItsRowsPlace) {
+  Change(8, "B", "A");
+  Change(8, "B/y", "B/x");
+  EXPECT_EQ(m_manager.PathBeforeFolderRenames(P("B/y/f.txt")), P("A/x/f.txt"));
+  EXPECT_EQ(m_manager.PathBeforeFolderRenames(P("B/z.txt")), P("A/z.txt"));
+  EXPECT_EQ(m_manager.PathBeforeFolderRenames(P("By/f.txt")), P("By/f.txt"));
+  EXPECT_EQ(m_manager.PathAfterFolderRenames(P("A/x/f.txt")), P("B/y/f.txt"));
+}
+
 // The service renamed a folder here while a rename below it stood in a run
 // (held back by that very folder's move, to run again): run again, it looks
 // for the file at the folder's new name, not where nothing is any more.

@@ -110,6 +110,14 @@ bool ServiceFolderNames::ListLiveFiles(const RequestHeader& header, juce::int64 
   return ok;
 }
 
+bool ServiceFolderNames::ListLiveFilesIn(const RequestHeader& header, juce::int64 folderID,
+                                         std::vector<ServerFileInfo>& files) {
+  return ListNow(header, folderID, false, [&](const DirContent& dir) {
+    for (const auto& file : dir.files)
+      if (file && file->status != 1) files.push_back(*file);
+  });
+}
+
 void ServiceFolderNames::NoteLeftUpload(const juce::String& path, juce::int64 id) {
   std::lock_guard<std::mutex> hold(m_lock);
   m_leftUploads[path] = id;

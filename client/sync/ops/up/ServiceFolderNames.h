@@ -40,6 +40,9 @@ class ServiceFolderNames {
   // it can't be listed. Tells a file the service moved elsewhere from one it
   // deleted when the folder that held it is gone there.
   bool ListLiveFiles(const RequestHeader& header, juce::int64 folderID, std::set<juce::int64>& ids);
+  // The service's records of the live files right in folder (not below it),
+  // listed now; false when it can't be listed.
+  bool ListLiveFilesIn(const RequestHeader& header, juce::int64 folderID, std::vector<ServerFileInfo>& files);
   // An upload the service completed without an answer, whose file left its
   // path here before the retry while the pull brought the service's file
   // to another one: the change queued for the path takes that file over.

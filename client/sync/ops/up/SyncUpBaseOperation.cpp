@@ -1,12 +1,16 @@
 #include "client/sync/ops/up/SyncUpBaseOperation.h"
 
 #include <deque>
+#include <map>
 #include <set>
 
 #include "client/sync/LocalPathGuard.h"
 
 #include "client/core/LogWriter.h"
+#include "client/core/context/GlobalContext.h"
 #include "client/core/context/SyncCancelToken.h"
+#include "client/core/db/FileDBManager.h"
+#include "client/core/db/FolderDBManager.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
@@ -71,6 +75,18 @@ void RemoveUnchangedContents(const juce::String& folder, juce::int64 folderID, c
       RemoveDropped(*it, true);
   }
 }
+
+// The file rows of the folder with this id and of every folder below it.
+void CollectFileRowsBelow(juce::int64 folderID, std::vector<SyncFileData>& rows) {
+  GlobalContext* context = GetGlobalContext();
+  if (!context || !context->m_pFileDBManager || !context->m_pFolderDBManager) return;
+  std::vector<SyncFileData> files;
+  context->m_pFileDBManager->SelectFilesByParentID(folderID, files);
+  rows.insert(rows.end(), files.begin(), files.end());
+  std::vector<SyncFolderData> folders;
+  context->m_pFolderDBManager->SelectFoldersByParentID(folderID, folders);
+  for (const SyncFolderData& sub : folders) CollectFileRowsBelow(sub.m_FolderID, rows);
+}
 }  // namespace
 
 int SyncUpBaseOperation::ProcessUploadConflict(const juce::String& path) {
@@ -112,7 +128,7 @@ int SyncUpBaseOperation::ProcessDirNotExist(int result, UpSyncTask* task) {
 }
 
 void SyncUpBaseOperation::SendContentsAnew(juce::int64 folderID, const juce::String& folder,
-                                           const juce::String& except) {
+                                           const juce::String& except, const juce::String& rowsFolder) {
   static const char* kTag = "SyncUpBaseOperation::SendContentsAnew";
   WriteLog(KeyPoint, kTag, "The service no longer has the folder, what it holds goes up anew: " + folder);
   std::vector<juce::String> allFolders, allFiles;
@@ -132,10 +148,33 @@ void SyncUpBaseOperation::SendContentsAnew(juce::int64 folderID, const juce::Str
   // into it, and the old folder's deletion: the files are still on the
   // service, elsewhere. Sent again from here they would be second copies;
   // their rows stay instead, and the pull moves them to their new place.
-  std::vector<SyncFileData> known;
+  // The rows name the folder as it was before a rename here that the service
+  // could not apply: they take the name it has now, as the rename would have
+  // given them.
+  const juce::String rows = rowsFolder.isEmpty() ? folder : rowsFolder;
+  const auto here = [&](const juce::String& rowPath) { return folder + rowPath.substring(rows.length()); };
+  std::map<juce::int64, SyncFileData> known;
   for (const juce::String& file : allFiles) {
     SyncFileData row;
-    if (SyncFileDataManager::SelectSyncFileData(file, row) && row.m_FileID > 0) known.push_back(row);
+    if (SyncFileDataManager::SelectSyncFileData(rows + file.substring(folder.length()), row) && row.m_FileID > 0) {
+      row.m_FilePath = file;
+      known[row.m_FileID] = row;
+    }
+  }
+  // A file renamed or moved within the folder here, with that change still
+  // to go up, is found by its row's place: the change goes up for the item
+  // the row names, wherever the service now keeps it.
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  std::vector<SyncFileData> below;
+  CollectFileRowsBelow(folderID, below);
+  for (SyncFileData& row : below) {
+    if (row.m_FileID <= 0 || known.count(row.m_FileID) || !SyncHelper::IsUnderFolder(rows, row.m_FilePath)) continue;
+    const juce::String path = here(row.m_FilePath);
+    if (path == except || juce::File(path).exists() || !links.isPathPendingBesidesRunning ||
+        !links.isPathPendingBesidesRunning(path))
+      continue;
+    row.m_FilePath = path;
+    known[row.m_FileID] = row;
   }
   std::set<juce::int64> live;
   if (!known.empty() && m_pRequestHeader)
@@ -143,17 +182,21 @@ void SyncUpBaseOperation::SendContentsAnew(juce::int64 folderID, const juce::Str
   SyncFileDataManager::DeleteFolderContents(folderID);
   SyncFileDataManager::DeleteFolderByID(folderID);
   std::set<juce::String> elsewhere;
-  for (SyncFileData& row : known)
-    if (live.count(row.m_FileID)) {
+  for (auto& [id, row] : known)
+    if (live.count(id)) {
       WriteLog(KeyPoint, kTag, "The file is on the service elsewhere, it is not sent again: " + row.m_FilePath);
       SaveSyncFileData(row);
       elsewhere.insert(row.m_FilePath);
     }
-  const SyncEngineLinks links = GetSyncEngineLinks();
   for (const juce::String& sub : allFolders)
     if (links.queueLocalFolderAdd) links.queueLocalFolderAdd(sub);
-  for (const juce::String& file : allFiles)
-    if (!elsewhere.count(file) && links.queueLocalFileAdd) links.queueLocalFileAdd(file);
+  for (const juce::String& file : allFiles) {
+    if (elsewhere.count(file) || !links.queueLocalFileAdd) continue;
+    // A change still to go up names it (a rename's target, say): that
+    // change sends it, for the item its row names or as a new one.
+    if (rows != folder && links.isPathPendingBesidesRunning && links.isPathPendingBesidesRunning(file)) continue;
+    links.queueLocalFileAdd(file);
+  }
 }
 
 int SyncUpBaseOperation::ProcessDirLayersExceed(int result, UpSyncTask* task) {

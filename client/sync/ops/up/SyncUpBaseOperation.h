@@ -47,8 +47,10 @@ class SyncUpBaseOperation : public SyncBaseOperation {
   // except, whose own task carries it). Kept, the rows would say the items
   // were on the service, and nothing would send them again. A file the
   // service still holds elsewhere (moved out before the folder went) keeps
-  // its row and is not sent.
-  void SendContentsAnew(juce::int64 folderID, const juce::String& folder, const juce::String& except);
+  // its row and is not sent. rowsFolder is where the rows place the folder
+  // when a rename here has not reached them (empty: where it stands).
+  void SendContentsAnew(juce::int64 folderID, const juce::String& folder, const juce::String& except,
+                        const juce::String& rowsFolder = juce::String());
   // The cancel token names the task's path (for the exit's report).
   void MarkCancelTokenPath(UpSyncTask* task);
 };

@@ -4,12 +4,14 @@
 #include "client/core/context/GlobalContext.h"
 #include "client/core/db/FileDBManager.h"
 #include "client/core/db/FolderDBManager.h"
+#include "client/core/tasks/FileTasks.h"
 #include "client/core/tasks/FolderTasks.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/ops/up/UpDeleteFailure.h"
 #include "client/sync/ops/up/UpErrorCodes.h"
+#include "client/sync/ops/up/ServiceFolderNames.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
@@ -151,10 +153,41 @@ int UpSyncDeleteFolderOp::Success_SyncOperation() {
   // and the next pulls list only what changes later: a full pull brings the
   // kept items here.
   if (m_reply.type == kSomeItemsKept) {
+    if (MoveKeptFilesAfterTheFolder())
+      WriteMessageLog(KeyPoint, "The service kept newer files of the moved folder, they went to its new place");
     WriteMessageLog(KeyPoint, "The service kept newer items of the deleted folder, they are pulled");
     if (auto pull = GetSyncEngineLinks().startImmediatePull) pull();
   }
   return SYNC_RESULT_SUCCESS;
+}
+
+bool UpSyncDeleteFolderOp::MoveKeptFilesAfterTheFolder() {
+  static const char* kTag = "UpSyncDeleteFolderOp::MoveKeptFilesAfterTheFolder";
+  UpSyncTask* task = Task();
+  if (!task || task->m_sMovedTo.isEmpty() || !m_pRequestHeader) return false;
+  SyncFolderData target;
+  if (!juce::File(task->m_sMovedTo).isDirectory() ||
+      !SyncFileDataManager::SelectSyncFolderData(task->m_sMovedTo, target) || target.m_FolderID <= 0)
+    return false;
+  std::vector<ServerFileInfo> kept;
+  if (!ServiceFolderNames::Get().ListLiveFilesIn(*m_pRequestHeader, m_nFolderID, kept) || kept.empty()) return false;
+  for (const ServerFileInfo& file : kept) {
+    // Where the user's tree holds an item of that name already, the service
+    // would replace it: that file stays, and comes back at the old place.
+    if (juce::File(task->m_sMovedTo).getChildFile(juce::String::fromUTF8(file.fileName.c_str())).exists()) continue;
+    MoveFileInfo info(file.versionValue, file.id, file.ownerId, target.m_FolderID);
+    MoveFileRequest request(*m_pRequestHeader, info, nullptr);
+    FileReply reply;
+    if (!PostUpRequest(new MoveFileTask("MoveFileTask", request), reply))
+      WriteLog(ErrorLog, kTag, "Moving a kept file failed, code is " + juce::String(reply.code) + ", id is " +
+                                   juce::String(file.id));
+  }
+  // The folder goes now unless the service still keeps something in it.
+  DelDirRequest again(*m_pRequestHeader, m_nFolderID, SyncRootFolder::GetInstance()->GetGlobalVersion().toStdString(),
+                      true, false);
+  DirReply reply;
+  PostUpRequest(new DeleteFolderTask("DeleteFolderTask", again), reply);
+  return true;
 }
 
 int UpSyncDeleteFolderOp::Error_BeforeSyncOperation(int result) {

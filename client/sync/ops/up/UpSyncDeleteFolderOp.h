@@ -31,6 +31,10 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
 
  private:
   void DeleteRows();
+  // The folder moved here: the files the service kept in it (another
+  // device's, newer than this computer's last pull) follow it to its new
+  // place, and the folder goes again. False when they stay.
+  bool MoveKeptFilesAfterTheFolder();
   // The down tasks of the items below the folder deleted on the service.
   static void DropDownTasksBelow(juce::int64 folderID);
 };

@@ -57,7 +57,7 @@ int UpSyncRenameFolderOp::Error_BeforeSyncOperation(int result) {
   // The folder itself is gone on the service: nothing there to rename, and
   // its rows speak of items the service no longer has. The folder goes up
   // anew under its new name, with everything in it.
-  SendContentsAnew(m_nFolderID, task->m_sPath, task->m_sPath);
+  SendContentsAnew(m_nFolderID, task->m_sPath, task->m_sPath, task->m_sSrcPath);
   task->EditWhileRunning([task] {
     task->m_nOp = UP_OP_FOLDER_ADD;
     task->m_sSrcPath = task->m_sPath;

@@ -667,6 +667,89 @@ TEST_F(ConvergenceE2ETest, AFileRenamedHereAfterItsLostUploadCameDownUnderAnothe
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// Another device moves the folder P into R as a device sends a folder move,
+// while this computer, before pulling that, renames P to Q and then a file in
+// it. The rename finds no P on the service: Q goes up anew, but its files,
+// still on the service in R/P, are not sent a second time; the file's rename
+// reaches it there, and the pull moves both to their new place.
+TEST_F(ConvergenceE2ETest, AFolderRenamedHereAfterAnotherDeviceMovedItSendsNoSecondCopyOfItsFiles) {
+  const juce::int64 p = FolderInStep("P", "in.txt", "inside");
+  ASSERT_FALSE(HasFailure());
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=two.txt", "second");
+  const juce::int64 r = MakeServiceFolder("R");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "R") && LocalContent("P/two.txt") == "second" && Settled(); }));
+  HoldPulls();
+  const juce::int64 moved =
+      Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(r) + "&name=P")["dir"]["id"].asInt64();
+  for (const char* name : {"in.txt", "two.txt"}) {
+    SyncFileData row;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "P" / name).string()), row));
+    Admin("move?account=" + Account() + "&id=" + std::to_string(row.m_FileID) + "&parentId=" + std::to_string(moved));
+  }
+  Admin("delete?account=" + Account() + "&id=" + std::to_string(p));
+  fs::rename(m_rootPath / "P", m_rootPath / "Q");
+  fs::rename(m_rootPath / "Q" / "two.txt", m_rootPath / "Q" / "renamed.txt");
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto tree = ServerTree();
+    return std::find(tree.begin(), tree.end(), "Q/") != tree.end() &&
+           std::find(tree.begin(), tree.end(), "R/P/renamed.txt=second") != tree.end();
+  })) << ::testing::PrintToString(ServerTree());
+  ReleasePulls();
+  const std::vector<std::string> expected = {"Q/", "R/", "R/P/", "R/P/in.txt=inside", "R/P/renamed.txt=second"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
+// The user renames P/inner to P/Inner; the service fails the rename once, so
+// it waits, still queued, when the user moves P into R. The file in the
+// renamed folder moves with the tree (the rename goes up first) and keeps its
+// id on the service: sent up as a new file, it would lose what another device
+// does to it meanwhile, and stand twice wherever the service keeps the old P.
+TEST_F(ConvergenceE2ETest, AFolderMovedWhileTheRenameOfAFolderInItWaitsMovesItsFiles) {
+  const juce::int64 p = MakeServiceFolder("P");
+  const juce::int64 inner =
+      Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=inner")["dir"]["id"].asInt64();
+  const juce::int64 file =
+      Admin("put?account=" + Account() + "&parentId=" + std::to_string(inner) + "&name=f.txt", "inside")["file"]["id"]
+          .asInt64();
+  MakeServiceFolder("R");
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("P/inner/f.txt") == "inside" && fs::is_directory(m_rootPath / "R") && Settled(); }));
+  Fault("op=renameDir&code=500&times=1");
+  fs::rename(m_rootPath / "P" / "inner", m_rootPath / "P" / "Inner");
+  ASSERT_TRUE(WaitUntil([&] { return Admin("faults")["faults"].empty(); }));
+  fs::rename(m_rootPath / "P", m_rootPath / "R" / "P");
+  const std::vector<std::string> expected = {"R/", "R/P/", "R/P/Inner/", "R/P/Inner/f.txt=inside"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "R" / "P" / "Inner" / "f.txt").string()), row));
+  EXPECT_EQ(row.m_FileID, file);
+}
+
+// Another device adds a file to the folder P while this computer, before
+// pulling that, moves P into R. The move goes up as a new folder with the
+// files moved into it and the old folder's deletion, which the service
+// answers by keeping P with the newer file: the file follows the folder to
+// its new place, and P is gone from every side.
+TEST_F(ConvergenceE2ETest, AFileAddedElsewhereToAFolderMovedHereFollowsTheFolder) {
+  const juce::int64 p = FolderInStep("P", "in.txt", "inside");
+  ASSERT_FALSE(HasFailure());
+  MakeServiceFolder("R");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "R") && Settled(); }));
+  HoldPulls();
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=b.txt", "added there");
+  fs::rename(m_rootPath / "P", m_rootPath / "R" / "P");
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto tree = ServerTree();
+    return std::find(tree.begin(), tree.end(), "R/P/in.txt=inside") != tree.end();
+  })) << ::testing::PrintToString(ServerTree());
+  ReleasePulls();
+  const std::vector<std::string> expected = {"R/", "R/P/", "R/P/b.txt=added there", "R/P/in.txt=inside"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // Another device deletes the folder box, in which this computer has just
 // made a file, and renames the folder d to box. The file's folder goes up
 // again, and the service answers with d's folder, the one that now holds the

@@ -86,6 +86,15 @@ class RecordingUpQueue : public IUpTaskQueue {
       return (t.op == UP_OP_FILE_RENAME || t.op == UP_OP_FILE_MOVE) && t.srcPath == path && t.path != path;
     });
   }
+  // The folder renames queued so far, last first, as the manager does.
+  juce::String PathBeforeFolderRenames(const juce::String& path) override {
+    std::lock_guard guard(m_lock);
+    juce::String before = path;
+    for (auto it = m_tasks.rbegin(); it != m_tasks.rend(); ++it)
+      if (it->op == UP_OP_FOLDER_RENAME && before.startsWith(it->path + "/"))
+        before = it->srcPath + before.substring(it->path.length());
+    return before;
+  }
   std::vector<QueuedTask> Tasks() {
     std::lock_guard guard(m_lock);
     return m_tasks;
@@ -463,6 +472,27 @@ TEST_F(FileWatchMessageFilterTest, AFolderRenamedRightAfterItsFolderMovedMovesIt
     return t.op == UP_OP_FILE_MOVE && t.path == deep && t.srcPath == old + "/inner/deep.txt";
   })) << testing::PrintToString(tasks);
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
+// A folder in the tree renamed, its rename queued for upload but not up yet,
+// and then the tree moved: the rows still know the old name. The file moves
+// from the name the rename gives it (the rename goes up first), and nothing
+// goes up as new.
+TEST_F(FileWatchMessageFilterTest, AFolderRenamedBeforeItsFolderMovedMovesItsFiles) {
+  const juce::String old = Local("src/moved"), moved = Local("dest/moved"), deep = moved + "/Inner/deep.txt";
+  SaveFolder(FolderRow(41, old + "/inner", 10));
+  SaveFile(FileRow(42, old + "/inner/deep.txt", 41, SyncHelper::GetFileMD5(Write("src/moved/Inner/deep.txt", "d"))));
+  Deliver(RN, old + "/Inner", old + "/inner");
+  TranslateAll();
+  Folder("dest");
+  ASSERT_TRUE(juce::File(old).moveFileTo(juce::File(moved)));
+  Deliver(MV, moved, old);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FILE_MOVE && t.path == deep && t.srcPath == old + "/Inner/deep.txt";
+  })) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_FALSE(t.isFile && t.op != UP_OP_FILE_MOVE) << testing::PrintToString(tasks);
 }
 
 TEST_F(FileWatchMessageFilterTest, AFileMovedUnderItsNameWithNewContentIsMovedThenChanged) {
