@@ -643,6 +643,34 @@ TEST_F(UpOpsTest, WhatAFolderTheServiceLostHeldHereGoesUpAgainWithIt) {
   EXPECT_EQ(links, expected);
 }
 
+// A file's row can name the folder it stood in before another party replaced
+// that folder with a new one of the same name. The service refuses an upload
+// into the old folder; the folder here is the new one, still on the service
+// with what it holds: nothing of it goes, and the retry asks its row.
+TEST_F(UpOpsTest, AnUploadIntoAFolderReplacedSinceKeepsTheNewFoldersContents) {
+  const juce::int64 old =
+      Admin(std::string("mkdir?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) + "&name=P")["dir"]["id"].asInt64();
+  Admin(std::string("delete?account=") + kAccount + "&id=" + std::to_string(old));
+  fs::create_directory(m_root / "p");
+  Write("p/c.txt", "c");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "p"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "p/c.txt"), SYNC_RESULT_SUCCESS);
+
+  Write("p/Report.TXT", "edited while the old folder went");
+  auto task = Task(UP_OP_FILE_ADD, "p/Report.TXT");
+  task->m_nParentID = task->m_nSrcParentID = old;
+  EXPECT_EQ(Run(*task), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(task->m_nWaitReason, UP_WAIT_NO_PARENT_ID);
+  EXPECT_TRUE(fs::exists(m_root / "p" / "c.txt"));
+  EXPECT_GT(FolderRow("p").m_FolderID, 0);
+  EXPECT_GT(FileRow("p/c.txt").m_FileID, 0);
+  EXPECT_TRUE(Links().empty());
+
+  EXPECT_EQ(Run(*task), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("p/Report.TXT")["parentId"].asInt64(), FolderRow("p").m_FolderID);
+  EXPECT_FALSE(Item("p/c.txt").isNull());
+}
+
 struct FaultCase {
   const char* name;
   int op;
