@@ -168,4 +168,27 @@ TEST(SimulationRecorded, EditsOfOneFileUnderFailingContentUpdatesAreAllKept) {
   ExpectNoViolation(steps);
 }
 
+// A device's edit of a file is held by a failing service while another
+// party swaps the file's folder for a file and back, and then renames the new
+// folder by case; the device pulls all that first, and its old folder becomes
+// the new one. Its edit then goes up into the new folder, and what that folder
+// holds on the service stays on the device.
+TEST(SimulationRecorded, AnEditHeldWhileItsFolderIsSwappedTwiceKeepsTheNewFoldersFiles) {
+  Step updateFault = Make(Op::Fault, kService);
+  updateFault.text = "op=updateFileContent&code=500&times=2";
+  Step caseRename = Make(Op::CaseRename, kW, "P", "p");
+  caseRename.pauseMs = 4000;
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "P"),
+                                   Sized(Op::Write, kW, "P/Report.TXT", 700, 21),
+                                   Make(Op::Quiesce, kService),
+                                   updateFault,
+                                   Sized(Op::Write, kB, "P/Report.TXT", 1400, 22),
+                                   Sized(Op::Swap, kW, "P", 900, 23),
+                                   Sized(Op::Swap, kW, "P", 800, 24),
+                                   caseRename,
+                                   Sized(Op::Write, kW, "p/c.txt", 600, 25),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
