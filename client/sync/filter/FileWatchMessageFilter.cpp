@@ -757,12 +757,29 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     AddMessage(n, o, juce::String(), message.m_nType, 1);
     QueueContentChangeAfterMove(n, o);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
+    // Sent as its old place's removal, the service would delete the folder
+    // with what goes up into it meanwhile, and the device would keep it all.
+    if (FolderMovedStraightBack(n, o)) {
+      Log(KeyPoint, "TranslateMoveEvent", "The folder was moved straight back, it stays where it was, path is " + o);
+      return;
+    }
     QueueTreeMove(n, o);
     AddMessage(o, o, juce::String(), WATCHER_EVENT_REMOVED, 0);
     Log(KeyPoint, "TranslateMoveEvent", "Move Event  judge file is Folder type, process to add and delete, path is " + n);
   } else {
     LogGone("TranslateMoveEvent", n);
   }
+}
+
+bool FileWatchMessageFilter::FolderMovedStraightBack(const juce::String& path, const juce::String& oldPath) {
+  if (KindStandingAt(path) == SyncHelper::PATH_FOLDER || KindStandingAt(oldPath) != SyncHelper::PATH_FOLDER ||
+      KindInDatabase(oldPath, 0) != SyncHelper::PATH_FOLDER)
+    return false;
+  const juce::ScopedLock guard(m_lock);
+  return std::any_of(m_messages.begin(), m_messages.end(), [&](const auto& message) {
+    return (message->m_nType == WATCHER_EVENT_RENAMED || message->m_nType == WATCHER_EVENT_MOVED) &&
+           message->m_sSrcPath == path && message->m_sPath == oldPath;
+  });
 }
 
 bool FileWatchMessageFilter::SourceReplacedAtTarget(const FileWatchMessage& message) {
