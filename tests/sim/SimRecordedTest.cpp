@@ -191,4 +191,20 @@ TEST(SimulationRecorded, AnEditHeldWhileItsFolderIsSwappedTwiceKeepsTheNewFolder
   ExpectNoViolation(steps);
 }
 
+// A device moves a folder into another folder and straight back: the folder
+// stays on the service with what it holds, on every side.
+TEST(SimulationRecorded, AFolderMovedAwayAndStraightBackStaysWithItsFiles) {
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "box"),
+                                   Sized(Op::Write, kW, "box/a.txt", 500, 31),
+                                   Make(Op::Mkdir, kW, "box/Q"),
+                                   Sized(Op::Write, kW, "box/Q/b.txt", 400, 32),
+                                   Make(Op::Mkdir, kW, "s"),
+                                   Make(Op::Quiesce, kService),
+                                   Make(Op::Move, kA, "box", "s/box"),
+                                   Sized(Op::Append, kA, "s/box/a.txt", 300, 33),
+                                   Make(Op::Move, kA, "s/box", "box"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
