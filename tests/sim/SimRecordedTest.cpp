@@ -191,20 +191,26 @@ TEST(SimulationRecorded, AnEditHeldWhileItsFolderIsSwappedTwiceKeepsTheNewFolder
   ExpectNoViolation(steps);
 }
 
-// A device moves a folder into another folder and straight back: the folder
-// stays on the service with what it holds, on every side.
-TEST(SimulationRecorded, AFolderMovedAwayAndStraightBackStaysWithItsFiles) {
-  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "box"),
-                                   Sized(Op::Write, kW, "box/a.txt", 500, 31),
-                                   Make(Op::Mkdir, kW, "box/Q"),
-                                   Sized(Op::Write, kW, "box/Q/b.txt", 400, 32),
-                                   Make(Op::Mkdir, kW, "s"),
-                                   Make(Op::Quiesce, kService),
-                                   Make(Op::Move, kA, "box", "s/box"),
-                                   Sized(Op::Append, kA, "s/box/a.txt", 300, 33),
-                                   Make(Op::Move, kA, "s/box", "box"),
-                                   Make(Op::Quiesce, kService)};
-  ExpectNoViolation(steps);
+// A device moves a folder into another folder and back, at once or after
+// the first move went up: the folder stays on the service with what it holds,
+// on every side.
+TEST(SimulationRecorded, AFolderMovedAwayAndBackStaysWithItsFiles) {
+  for (const int pauseMs : {0, 4000}) {
+    SCOPED_TRACE("moved back after " + std::to_string(pauseMs) + " ms");
+    Step back = Make(Op::Move, kA, "s/box", "box");
+    back.pauseMs = pauseMs;
+    const std::vector<Step> steps = {Make(Op::Mkdir, kW, "box"),
+                                     Sized(Op::Write, kW, "box/a.txt", 500, 31),
+                                     Make(Op::Mkdir, kW, "box/Q"),
+                                     Sized(Op::Write, kW, "box/Q/b.txt", 400, 32),
+                                     Make(Op::Mkdir, kW, "s"),
+                                     Make(Op::Quiesce, kService),
+                                     Make(Op::Move, kA, "box", "s/box"),
+                                     Sized(Op::Append, kA, "s/box/a.txt", 300, 33),
+                                     back,
+                                     Make(Op::Quiesce, kService)};
+    ExpectNoViolation(steps);
+  }
 }
 
 }  // namespace

@@ -416,6 +416,32 @@ TEST_F(UpOpsTest, FoldersAreCreatedRenamedWithWhatTheyHoldAndDeleted) {
   EXPECT_EQ(FileRow("g/x.txt").m_FileID, -1);
 }
 
+// A folder's removal goes up while a folder stands at its path again (moved
+// away and back, or made anew): the service deletes the folder with all it
+// held there, so what stands here goes up anew, the folder first. Its rows
+// would say the service had it all, and nothing would send it again.
+TEST_F(UpOpsTest, AFolderRemovedWhileOneStandsAtItsPathAgainGoesUpAnew) {
+  fs::create_directories(m_root / "box" / "Q");
+  Write("box/a.txt", "a");
+  Write("box/Q/b.txt", "b");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "box"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "box/Q"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "box/a.txt"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "box/Q/b.txt"), SYNC_RESULT_SUCCESS);
+  CatchUp();
+
+  ASSERT_EQ(Run(UP_OP_FOLDER_DELETE, "box"), SYNC_RESULT_SUCCESS);
+  EXPECT_TRUE(Item("box").isNull());
+  EXPECT_EQ(FolderRow("box").m_FolderID, -1);
+  EXPECT_EQ(FileRow("box/Q/b.txt").m_FileID, -1);
+  EXPECT_TRUE(fs::exists(m_root / "box" / "Q" / "b.txt"));
+  const std::vector<std::string> expected = {"queue folder " + Local("box").toStdString(),
+                                             "queue folder " + Local("box/Q").toStdString(),
+                                             "queue " + Local("box/a.txt").toStdString(),
+                                             "queue " + Local("box/Q/b.txt").toStdString()};
+  EXPECT_EQ(Links(), expected);
+}
+
 // A folder's creation reported twice (its own report and a listing of its
 // parent, say) goes up once: the second finds the row the first wrote, also
 // after another party renamed the folder on the service, where a second

@@ -31,6 +31,8 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
 
  private:
   void DeleteRows();
+  // A folder itself (no link, none on the way) stands at the path.
+  static bool FolderStandsAt(const juce::String& path);
   // The down tasks of the items below the folder deleted on the service.
   static void DropDownTasksBelow(juce::int64 folderID);
 };
