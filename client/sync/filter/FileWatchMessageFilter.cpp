@@ -775,11 +775,15 @@ bool FileWatchMessageFilter::FolderMovedStraightBack(const juce::String& path, c
   if (KindStandingAt(path) == SyncHelper::PATH_FOLDER || KindStandingAt(oldPath) != SyncHelper::PATH_FOLDER ||
       KindInDatabase(oldPath, 0) != SyncHelper::PATH_FOLDER)
     return false;
+  // The first later report of an item leaving or reaching path tells where
+  // the folder went from there (changes inside it are beside the point).
   const juce::ScopedLock guard(m_lock);
-  return std::any_of(m_messages.begin(), m_messages.end(), [&](const auto& message) {
-    return (message->m_nType == WATCHER_EVENT_RENAMED || message->m_nType == WATCHER_EVENT_MOVED) &&
-           message->m_sSrcPath == path && message->m_sPath == oldPath;
-  });
+  for (const auto& message : m_messages) {
+    const bool relocation = message->m_nType == WATCHER_EVENT_RENAMED || message->m_nType == WATCHER_EVENT_MOVED;
+    if (message->m_sPath == path || (relocation && message->m_sSrcPath == path))
+      return relocation && message->m_sSrcPath == path && message->m_sPath == oldPath;
+  }
+  return false;
 }
 
 bool FileWatchMessageFilter::SourceReplacedAtTarget(const FileWatchMessage& message) {

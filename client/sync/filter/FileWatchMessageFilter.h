@@ -163,7 +163,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // the new item's addition. Queues both; false for anything else.
   bool SourceReplacedAtTarget(const FileWatchMessage& message);
   // A known folder moved from oldPath to path and, in a message not yet
-  // translated, straight back: it stands at oldPath again and path holds no
+  // translated, straight back from there (the first later report of an item
+  // leaving or reaching path): it stands at oldPath again and path holds no
   // folder. That later message carries what changed in it meanwhile.
   bool FolderMovedStraightBack(const juce::String& path, const juce::String& oldPath);
   void QueueFileAdd(const juce::String& path);

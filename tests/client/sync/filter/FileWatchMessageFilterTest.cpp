@@ -461,9 +461,10 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedAwayAndStraightBackIsNotRemoved) 
   const juce::String away = Local("s/box");
 
   Deliver(MV, away, box);
+  Deliver(M, away + "/changed.txt");
   Deliver(MV, box, away);
   TranslateAll();
-  const std::vector<QueuedTask> tasks = DistinctTasks();
+  std::vector<QueuedTask> tasks = DistinctTasks();
   for (const QueuedTask& t : tasks) {
     EXPECT_FALSE(t.op == UP_OP_FOLDER_DELETE && t.path == box) << testing::PrintToString(tasks);
     EXPECT_FALSE(t.op == UP_OP_FOLDER_ADD && t.path == away) << testing::PrintToString(tasks);
@@ -471,6 +472,18 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedAwayAndStraightBackIsNotRemoved) 
   }
   EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
     return t.path == changed && t.md5 == SyncHelper::GetFileMD5(changed);
+  })) << testing::PrintToString(tasks);
+
+  // Moved on from there first, and another folder brought in after: the
+  // folder at the old place is not the one that left, whose removal stands.
+  m_up.Forget();
+  Deliver(MV, away, box);
+  Deliver(MV, Local("elsewhere"), away);
+  Deliver(MV, box, away);
+  TranslateAll();
+  tasks = DistinctTasks();
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FOLDER_DELETE && t.path == box;
   })) << testing::PrintToString(tasks);
 }
 
