@@ -168,4 +168,49 @@ TEST(SimulationRecorded, EditsOfOneFileUnderFailingContentUpdatesAreAllKept) {
   ExpectNoViolation(steps);
 }
 
+// A device's edit of a file is held by a failing service while another
+// party swaps the file's folder for a file and back, and then renames the new
+// folder by case; the device pulls all that first, and its old folder becomes
+// the new one. Its edit then goes up into the new folder, and what that folder
+// holds on the service stays on the device.
+TEST(SimulationRecorded, AnEditHeldWhileItsFolderIsSwappedTwiceKeepsTheNewFoldersFiles) {
+  Step updateFault = Make(Op::Fault, kService);
+  updateFault.text = "op=updateFileContent&code=500&times=2";
+  Step caseRename = Make(Op::CaseRename, kW, "P", "p");
+  caseRename.pauseMs = 4000;
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "P"),
+                                   Sized(Op::Write, kW, "P/Report.TXT", 700, 21),
+                                   Make(Op::Quiesce, kService),
+                                   updateFault,
+                                   Sized(Op::Write, kB, "P/Report.TXT", 1400, 22),
+                                   Sized(Op::Swap, kW, "P", 900, 23),
+                                   Sized(Op::Swap, kW, "P", 800, 24),
+                                   caseRename,
+                                   Sized(Op::Write, kW, "p/c.txt", 600, 25),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// A device moves a folder into another folder and back, at once or after
+// the first move went up: the folder stays on the service with what it holds,
+// on every side.
+TEST(SimulationRecorded, AFolderMovedAwayAndBackStaysWithItsFiles) {
+  for (const int pauseMs : {0, 4000}) {
+    SCOPED_TRACE("moved back after " + std::to_string(pauseMs) + " ms");
+    Step back = Make(Op::Move, kA, "s/box", "box");
+    back.pauseMs = pauseMs;
+    const std::vector<Step> steps = {Make(Op::Mkdir, kW, "box"),
+                                     Sized(Op::Write, kW, "box/a.txt", 500, 31),
+                                     Make(Op::Mkdir, kW, "box/Q"),
+                                     Sized(Op::Write, kW, "box/Q/b.txt", 400, 32),
+                                     Make(Op::Mkdir, kW, "s"),
+                                     Make(Op::Quiesce, kService),
+                                     Make(Op::Move, kA, "box", "s/box"),
+                                     Sized(Op::Append, kA, "s/box/a.txt", 300, 33),
+                                     back,
+                                     Make(Op::Quiesce, kService)};
+    ExpectNoViolation(steps);
+  }
+}
+
 }  // namespace

@@ -757,12 +757,33 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     AddMessage(n, o, juce::String(), message.m_nType, 1);
     QueueContentChangeAfterMove(n, o);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
+    // Sent as its old place's removal, the service would delete the folder
+    // with what goes up into it meanwhile, and the device would keep it all.
+    if (FolderMovedStraightBack(n, o)) {
+      Log(KeyPoint, "TranslateMoveEvent", "The folder was moved straight back, it stays where it was, path is " + o);
+      return;
+    }
     QueueTreeMove(n, o);
     AddMessage(o, o, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, n);
     Log(KeyPoint, "TranslateMoveEvent", "Move Event  judge file is Folder type, process to add and delete, path is " + n);
   } else {
     LogGone("TranslateMoveEvent", n);
   }
+}
+
+bool FileWatchMessageFilter::FolderMovedStraightBack(const juce::String& path, const juce::String& oldPath) {
+  if (KindStandingAt(path) == SyncHelper::PATH_FOLDER || KindStandingAt(oldPath) != SyncHelper::PATH_FOLDER ||
+      KindInDatabase(oldPath, 0) != SyncHelper::PATH_FOLDER)
+    return false;
+  // The first later report of an item leaving or reaching path tells where
+  // the folder went from there (changes inside it are beside the point).
+  const juce::ScopedLock guard(m_lock);
+  for (const auto& message : m_messages) {
+    const bool relocation = message->m_nType == WATCHER_EVENT_RENAMED || message->m_nType == WATCHER_EVENT_MOVED;
+    if (message->m_sPath == path || (relocation && message->m_sSrcPath == path))
+      return relocation && message->m_sSrcPath == path && message->m_sPath == oldPath;
+  }
+  return false;
 }
 
 bool FileWatchMessageFilter::SourceReplacedAtTarget(const FileWatchMessage& message) {

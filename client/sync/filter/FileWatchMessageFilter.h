@@ -164,6 +164,11 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // arrived, so what is left of the relocation is its source's removal and
   // the new item's addition. Queues both; false for anything else.
   bool SourceReplacedAtTarget(const FileWatchMessage& message);
+  // A known folder moved from oldPath to path and, in a message not yet
+  // translated, straight back from there (the first later report of an item
+  // leaving or reaching path): it stands at oldPath again and path holds no
+  // folder. That later message carries what changed in it meanwhile.
+  bool FolderMovedStraightBack(const juce::String& path, const juce::String& oldPath);
   void QueueFileAdd(const juce::String& path);
   // The folder, then its files (but the shell's own) and sub-folders, breadth first.
   // A file replaced by a folder of the same name (or the reverse): queues

@@ -416,6 +416,32 @@ TEST_F(UpOpsTest, FoldersAreCreatedRenamedWithWhatTheyHoldAndDeleted) {
   EXPECT_EQ(FileRow("g/x.txt").m_FileID, -1);
 }
 
+// A folder's removal goes up while a folder stands at its path again (moved
+// away and back, or made anew): the service deletes the folder with all it
+// held there, so what stands here goes up anew, the folder first. Its rows
+// would say the service had it all, and nothing would send it again.
+TEST_F(UpOpsTest, AFolderRemovedWhileOneStandsAtItsPathAgainGoesUpAnew) {
+  fs::create_directories(m_root / "box" / "Q");
+  Write("box/a.txt", "a");
+  Write("box/Q/b.txt", "b");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "box"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "box/Q"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "box/a.txt"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "box/Q/b.txt"), SYNC_RESULT_SUCCESS);
+  CatchUp();
+
+  ASSERT_EQ(Run(UP_OP_FOLDER_DELETE, "box"), SYNC_RESULT_SUCCESS);
+  EXPECT_TRUE(Item("box").isNull());
+  EXPECT_EQ(FolderRow("box").m_FolderID, -1);
+  EXPECT_EQ(FileRow("box/Q/b.txt").m_FileID, -1);
+  EXPECT_TRUE(fs::exists(m_root / "box" / "Q" / "b.txt"));
+  const std::vector<std::string> expected = {"queue folder " + Local("box").toStdString(),
+                                             "queue folder " + Local("box/Q").toStdString(),
+                                             "queue " + Local("box/a.txt").toStdString(),
+                                             "queue " + Local("box/Q/b.txt").toStdString()};
+  EXPECT_EQ(Links(), expected);
+}
+
 // A folder's creation reported twice (its own report and a listing of its
 // parent, say) goes up once: the second finds the row the first wrote, also
 // after another party renamed the folder on the service, where a second
@@ -641,6 +667,34 @@ TEST_F(UpOpsTest, WhatAFolderTheServiceLostHeldHereGoesUpAgainWithIt) {
       "ignore " + Local("f/x.txt").toStdString() + " -> " + Local("f/x.txt").toStdString() + " 2",
       "queue " + Local("f/sub/y.txt").toStdString(), "queue folder " + Local("f/sub").toStdString()};
   EXPECT_EQ(links, expected);
+}
+
+// A file's row can name the folder it stood in before another party replaced
+// that folder with a new one of the same name. The service refuses an upload
+// into the old folder; the folder here is the new one, still on the service
+// with what it holds: nothing of it goes, and the retry asks its row.
+TEST_F(UpOpsTest, AnUploadIntoAFolderReplacedSinceKeepsTheNewFoldersContents) {
+  const juce::int64 old =
+      Admin(std::string("mkdir?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) + "&name=P")["dir"]["id"].asInt64();
+  Admin(std::string("delete?account=") + kAccount + "&id=" + std::to_string(old));
+  fs::create_directory(m_root / "p");
+  Write("p/c.txt", "c");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "p"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "p/c.txt"), SYNC_RESULT_SUCCESS);
+
+  Write("p/Report.TXT", "edited while the old folder went");
+  auto task = Task(UP_OP_FILE_ADD, "p/Report.TXT");
+  task->m_nParentID = task->m_nSrcParentID = old;
+  EXPECT_EQ(Run(*task), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(task->m_nWaitReason, UP_WAIT_NO_PARENT_ID);
+  EXPECT_TRUE(fs::exists(m_root / "p" / "c.txt"));
+  EXPECT_GT(FolderRow("p").m_FolderID, 0);
+  EXPECT_GT(FileRow("p/c.txt").m_FileID, 0);
+  EXPECT_TRUE(Links().empty());
+
+  EXPECT_EQ(Run(*task), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("p/Report.TXT")["parentId"].asInt64(), FolderRow("p").m_FolderID);
+  EXPECT_FALSE(Item("p/c.txt").isNull());
 }
 
 struct FaultCase {

@@ -112,13 +112,23 @@ int SyncUpBaseOperation::ProcessDirNotExist(int result, UpSyncTask* task) {
   if (!task) return result;
   task->m_nWaitReason = UP_WAIT_NO_PARENT_ID;
   task->m_nParentID = 0;
+  const juce::String parent = Common::String_GetParentPath(task->m_sPath);
+  SyncFolderData row;
+  const bool known = SyncFileDataManager::SelectSyncFolderData(parent, row) && row.m_FolderID > 0;
+  // The request named the folder the item's own row remembered; another
+  // party replaced that folder since by one of the same name, and the
+  // folder's row here names the new one: that one was not refused, and
+  // neither it nor what it holds goes. The retry asks the folder's row.
+  const juce::int64 named = RequestedParentID();
+  if (known && named > 0 && named != row.m_FolderID) {
+    WriteLog(KeyPoint, "SyncUpBaseOperation::ProcessDirNotExist",
+             "The folder the item's row named is gone, the one here is asked next: " + task->m_sPath);
+    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  }
   // The folder is made again by name before the task is tried again; what
   // it holds here was on the service inside it and is gone there with it:
   // what changed here goes up again, the rest follows the service.
-  const juce::String parent = Common::String_GetParentPath(task->m_sPath);
-  SyncFolderData row;
-  if (SyncFileDataManager::SelectSyncFolderData(parent, row) && row.m_FolderID > 0 &&
-      row.m_FolderID != SyncRootFolder::GetInstance()->GetRootFolderID()) {
+  if (known && row.m_FolderID != SyncRootFolder::GetInstance()->GetRootFolderID()) {
     RemoveUnchangedContents(parent, row.m_FolderID, task->m_sPath);
     SendContentsAnew(row.m_FolderID, parent, task->m_sPath);
   }

@@ -53,6 +53,9 @@ class SyncUpBaseOperation : public SyncBaseOperation {
                         const juce::String& rowsFolder = juce::String());
   // The cancel token names the task's path (for the exit's report).
   void MarkCancelTokenPath(UpSyncTask* task);
+  // The service folder the request named as the item's parent when that came
+  // from the task (its row) rather than from the folder's row; 0 otherwise.
+  virtual juce::int64 RequestedParentID() const { return 0; }
 };
 
 // The types of change an up operation announces to the ignore list.

@@ -30,6 +30,7 @@ class SyncUploadFileOp : public SyncUpFileBaseOperation {
   // A 610 (the service's file changed since the row's version while this one
   // changed too) keeps both versions; other codes as the base maps them.
   int Error_BeforeSyncOperation(int result) override;
+  juce::int64 RequestedParentID() const override { return m_nParentID; }
 
   // The file changed (size or time) after the task was made.
   bool CheckFileModify() const;

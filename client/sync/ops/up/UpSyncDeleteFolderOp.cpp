@@ -1,5 +1,9 @@
 #include "client/sync/ops/up/UpSyncDeleteFolderOp.h"
 
+#include <sys/stat.h>
+
+#include "client/sync/LocalPathGuard.h"
+
 #include "client/core/LogWriter.h"
 #include "client/core/context/GlobalContext.h"
 #include "client/core/db/FileDBManager.h"
@@ -136,6 +140,12 @@ void UpSyncDeleteFolderOp::DropDownTasksBelow(juce::int64 folderID) {
   }
 }
 
+bool UpSyncDeleteFolderOp::FolderStandsAt(const juce::String& path) {
+  struct stat info {};
+  return path.isNotEmpty() && !LocalPathGuard::IsThroughLink(path) && lstat(path.toRawUTF8(), &info) == 0 &&
+         S_ISDIR(info.st_mode);
+}
+
 void UpSyncDeleteFolderOp::DeleteRows() {
   SyncFileDataManager::DeleteFolderContents(m_nFolderID);
   SyncFileDataManager::DeleteFolderByID(m_nFolderID);
@@ -147,7 +157,16 @@ int UpSyncDeleteFolderOp::Success_SyncOperation() {
   // renamed or moved since): what it queued would make the folder again.
   if (auto drop = GetSyncEngineLinks().dropDownTasksOfDeleted) drop(false, m_nFolderID, m_sFolderVersion);
   DropDownTasksBelow(m_nFolderID);
-  DeleteRows();
+  // A folder stands at the path again (moved away and straight back, or made
+  // anew): the service no longer has what it held there, and the rows would
+  // say it had. It goes up anew, the folder first.
+  const juce::String path = Task() ? Task()->m_sPath : juce::String();
+  if (FolderStandsAt(path)) {
+    if (auto add = GetSyncEngineLinks().queueLocalFolderAdd) add(path);
+    SendContentsAnew(m_nFolderID, path, path);
+  } else {
+    DeleteRows();
+  }
   // The service kept what is newer there than this computer's last pull
   // (another device's additions), and the folder with it. The rows are gone
   // and the next pulls list only what changes later: a full pull brings the

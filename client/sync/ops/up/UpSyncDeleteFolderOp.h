@@ -35,6 +35,8 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
   // device's, newer than this computer's last pull) follow it to its new
   // place, and the folder goes again. False when they stay.
   bool MoveKeptFilesAfterTheFolder();
+  // A folder itself (no link, none on the way) stands at the path.
+  static bool FolderStandsAt(const juce::String& path);
   // The down tasks of the items below the folder deleted on the service.
   static void DropDownTasksBelow(juce::int64 folderID);
 };

@@ -454,6 +454,48 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedInMovesTheFilesItHeldThenRemovesT
   EXPECT_EQ(tasks[4], (QueuedTask{UP_OP_FOLDER_DELETE, old, old, "", 0, 0, 0}));
 }
 
+// A folder moved into another folder and straight back, both reported before
+// either is translated: the folder never left its place on the service. Sent
+// as the removal of its old place and a new tree there, the removal would
+// take with it on the service what goes up into the folder meanwhile. What
+// changed in it while it was away still goes up.
+TEST_F(FileWatchMessageFilterTest, AFolderMovedAwayAndStraightBackIsNotRemoved) {
+  const juce::String box = Folder("box");
+  Folder("s");
+  const juce::String same = Write("box/same.txt", "same"), changed = Write("box/changed.txt", "changed away");
+  SaveFolder(FolderRow(50, box, 10));
+  SaveFolder(FolderRow(51, Local("s"), 10));
+  SaveFile(FileRow(52, same, 50, SyncHelper::GetFileMD5(same)));
+  SaveFile(FileRow(53, changed, 50, "0123"));
+  const juce::String away = Local("s/box");
+
+  Deliver(MV, away, box);
+  Deliver(M, away + "/changed.txt");
+  Deliver(MV, box, away);
+  TranslateAll();
+  std::vector<QueuedTask> tasks = DistinctTasks();
+  for (const QueuedTask& t : tasks) {
+    EXPECT_FALSE(t.op == UP_OP_FOLDER_DELETE && t.path == box) << testing::PrintToString(tasks);
+    EXPECT_FALSE(t.op == UP_OP_FOLDER_ADD && t.path == away) << testing::PrintToString(tasks);
+    EXPECT_NE(t.path, same) << testing::PrintToString(tasks);
+  }
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.path == changed && t.md5 == SyncHelper::GetFileMD5(changed);
+  })) << testing::PrintToString(tasks);
+
+  // Moved on from there first, and another folder brought in after: the
+  // folder at the old place is not the one that left, whose removal stands.
+  m_up.Forget();
+  Deliver(MV, away, box);
+  Deliver(MV, Local("elsewhere"), away);
+  Deliver(MV, box, away);
+  TranslateAll();
+  tasks = DistinctTasks();
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FOLDER_DELETE && t.path == box;
+  })) << testing::PrintToString(tasks);
+}
+
 // A folder moved to another parent and a folder in it renamed right after,
 // both reported before either is translated: the listing finds the new name,
 // and the files there still move from their rows' places. Nothing goes up as
