@@ -517,22 +517,31 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("\n%-14s %-20s %-20s %s\n", "work", "Dorv (best-worst)", "Syncthing", "ratio (best)");
+  // The best round of each is the one whose watcher happened to fire soonest
+  // (a 1.8 s and a 2 s wait): the medians' ratio is printed beside it.
+  const auto median = [](std::vector<double> runs) {
+    std::sort(runs.begin(), runs.end());
+    const size_t n = runs.size();
+    return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
+  };
+  std::printf("\n%-14s %-20s %-20s %-14s %s\n", "work", "Dorv (best-worst)", "Syncthing", "ratio (best)",
+              "ratio (median)");
   for (const char* what : {"small files", "large file", "renamed files"}) {
     if (times["Dorv"][what].empty()) continue;
     const auto& ours = times["Dorv"][what];
     const double oursBest = *std::min_element(ours.begin(), ours.end());
     const double oursWorst = *std::max_element(ours.begin(), ours.end());
-    char peer[64] = "-", ratio[32] = "-";
+    char peer[64] = "-", ratio[32] = "-", medianRatio[32] = "-";
     if (times.count("Syncthing")) {
       const auto& theirs = times["Syncthing"][what];
       const double best = *std::min_element(theirs.begin(), theirs.end());
       std::snprintf(peer, sizeof peer, "%.2f-%.2f s", best, *std::max_element(theirs.begin(), theirs.end()));
       std::snprintf(ratio, sizeof ratio, "%.2fx", oursBest / best);
+      std::snprintf(medianRatio, sizeof medianRatio, "%.2fx", median(ours) / median(theirs));
     }
     char mine[64];
     std::snprintf(mine, sizeof mine, "%.2f-%.2f s", oursBest, oursWorst);
-    std::printf("%-14s %-20s %-20s %s\n", what, mine, peer, ratio);
+    std::printf("%-14s %-20s %-20s %-14s %s\n", what, mine, peer, ratio, medianRatio);
   }
   pairs.clear();
   if (const char* keep = std::getenv("DORV_BENCH_KEEP")) {
