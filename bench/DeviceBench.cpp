@@ -10,7 +10,11 @@
 //   device_bench [rounds] [small files] [large MiB] [renamed]   (default 3 2000 256 500)
 //
 // Works: the small files (4 KiB) written at once; one large file; the
-// renamed files moved into a new folder. With DORV_BENCH_KEEP=<new path>, the
+// renamed files moved into a new folder. A count of 0 small files leaves out
+// the small and the renamed works, 0 MiB the large one. For the large file,
+// Dorv's run prints where its time went, from the service's request log:
+// until createFile is answered (the watcher's wait and the hash), the token,
+// the blocks, the completion, B's ranges, and B's final move. With DORV_BENCH_KEEP=<new path>, the
 // work folder (devices' homes, logs) is moved there at the end. Not run by ctest.
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -228,6 +232,11 @@ class Pair {
   const fs::path& A() const { return m_a; }
   const fs::path& B() const { return m_b; }
 
+  // Called as a timed work begins, and after it ended: what the program
+  // tells of where the time went (nothing by default).
+  virtual void WorkBegins() {}
+  virtual std::string Timeline(Clock::time_point /*start*/, Clock::time_point /*end*/) { return {}; }
+
   // A marker written in A that reaches B: both ends run and see each other.
   void WaitConnected() {
     WriteBytes(m_a / "warm-up.bin", kSmallSize, 1);
@@ -267,8 +276,62 @@ class DorvPair : public Pair {
   }
   std::string Name() const override { return "Dorv"; }
 
+  void WorkBegins() override { m_logSeen = LogEntries(m_logSeen).second; }
+
+  // The transfer's steps as the service answered them, in ms from the start.
+  std::string Timeline(Clock::time_point start, Clock::time_point end) override {
+    const auto [entries, last] = LogEntries(m_logSeen);
+    m_logSeen = last;
+    const int64_t startMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(start.time_since_epoch()).count();
+    std::map<std::string, std::pair<int64_t, int64_t>> span;  // op: first, last answer
+    std::map<std::string, int> count;
+    for (const Json::Value& entry : entries) {
+      if (!entry.isMember("at")) return {};  // a service that does not tell the time
+      const std::string op = entry["op"].asString();
+      const int64_t at = entry["at"].asInt64() - startMs;
+      auto [it, fresh] = span.emplace(op, std::make_pair(at, at));
+      if (!fresh) it->second.second = at;
+      ++count[op];
+    }
+    auto first = [&](const char* op) { return span.count(op) ? span[op].first : -1; };
+    auto lastOf = [&](const char* op) { return span.count(op) ? span[op].second : -1; };
+    const int64_t endMs = std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "createFile answered %lld ms; token %lld; %d blocks %lld-%lld (%.1f ms a block); completeFile %lld; "
+                  "B: token %lld, %d ranges %lld-%lld; B holds it %lld",
+                  static_cast<long long>(first("createFile")), static_cast<long long>(first("uploadFileControl")),
+                  count["uploadFile"], static_cast<long long>(first("uploadFile")),
+                  static_cast<long long>(lastOf("uploadFile")),
+                  count["uploadFile"] > 1 ? static_cast<double>(lastOf("uploadFile") - first("uploadFile")) /
+                                                (count["uploadFile"] - 1)
+                                          : 0.0,
+                  static_cast<long long>(first("completeFile")), static_cast<long long>(first("downloadFileControl")),
+                  count["downloadFile"], static_cast<long long>(first("downloadFile")),
+                  static_cast<long long>(lastOf("downloadFile")), static_cast<long long>(endMs));
+    return text;
+  }
+
  private:
+  // The log's entries after seq `after`, and the last seq among them.
+  std::pair<std::vector<Json::Value>, int64_t> LogEntries(int64_t after) {
+    Json::Value reply;
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+    const std::string text = m_server.AdminGet("log?since=" + std::to_string(after));
+    std::vector<Json::Value> entries;
+    int64_t last = after;
+    if (!reader->parse(text.data(), text.data() + text.size(), &reply, &errors)) return {entries, last};
+    for (const Json::Value& entry : reply["result"]["entries"]) {
+      entries.push_back(entry);
+      last = std::max<int64_t>(last, entry["seq"].asInt64());
+    }
+    return {entries, last};
+  }
+
   dorvtest::DevServer m_server;
+  int64_t m_logSeen = 0;
   std::vector<std::unique_ptr<Child>> m_devices;
 };
 
@@ -340,43 +403,56 @@ class SyncthingPair : public Pair {
   std::vector<std::unique_ptr<Child>> m_devices;
 };
 
+unsigned SmallSeed(const std::string& tag, int i) {
+  return static_cast<unsigned>(std::stoi(tag.substr(1)) * 100000 + i);
+}
+
 struct Works {
   int smallFiles = 2000;
   size_t largeMiB = 256;
   int renamed = 500;
 };
 
-// The three works of one round on a pair; seconds of each by name.
-std::map<std::string, double> RunRound(Pair& pair, const Works& works, int round) {
-  std::map<std::string, double> seconds;
-  const std::string tag = "r" + std::to_string(round);
+void RunSmall(Pair& pair, const Works& works, const std::string& tag, std::map<std::string, double>& seconds) {
   const fs::path smallA = pair.A() / (tag + "-small"), smallB = pair.B() / (tag + "-small");
   // Written beside the folder and moved in at once, as a copy into it lands.
   const fs::path staging = pair.A().parent_path() / (tag + "-small");
   fs::create_directories(staging);
   for (int i = 0; i < works.smallFiles; ++i)
-    WriteBytes(staging / ("f" + std::to_string(i) + ".bin"), kSmallSize, static_cast<unsigned>(round * 100000 + i));
-  Clock::time_point start = Clock::now();
+    WriteBytes(staging / ("f" + std::to_string(i) + ".bin"), kSmallSize, SmallSeed(tag, i));
+  const Clock::time_point start = Clock::now();
   fs::rename(staging, smallA);
   if (!WaitFor([&] { return CountFiles(smallB, kSmallSize) == works.smallFiles; }))
     Fail(pair.Name() + ": the small files never all arrived");
   seconds["small files"] = Seconds(start);
+}
 
+void RunLarge(Pair& pair, const Works& works, const std::string& tag, std::map<std::string, double>& seconds) {
   const std::string large = tag + "-large.bin";
   const uintmax_t largeSize = works.largeMiB * 1024 * 1024;
-  WriteBytes(pair.A().parent_path() / large, largeSize, static_cast<unsigned>(round));
-  start = Clock::now();
+  WriteBytes(pair.A().parent_path() / large, largeSize, static_cast<unsigned>(std::stoi(tag.substr(1))));
+  pair.WorkBegins();
+  const Clock::time_point start = Clock::now();
   fs::rename(pair.A().parent_path() / large, pair.A() / large);
   if (!WaitFor([&] {
         std::error_code error;
         return fs::exists(pair.B() / large, error) && fs::file_size(pair.B() / large, error) == largeSize;
       }))
     Fail(pair.Name() + ": the large file never arrived");
+  const Clock::time_point end = Clock::now();
   seconds["large file"] = Seconds(start);
+  const std::string timeline = pair.Timeline(start, end);
+  if (!timeline.empty()) std::printf("    %s large file: %s\n", pair.Name().c_str(), timeline.c_str());
   if (FileText(pair.A() / large) != FileText(pair.B() / large)) Fail(pair.Name() + ": the large file differs");
+  // The large file goes again, untimed, so that the disk holds one at a time.
+  fs::remove(pair.A() / large);
+  WaitFor([&] { return !fs::exists(pair.B() / large); });
+}
 
+void RunRenamed(Pair& pair, const Works& works, const std::string& tag, std::map<std::string, double>& seconds) {
+  const fs::path smallA = pair.A() / (tag + "-small"), smallB = pair.B() / (tag + "-small");
   const fs::path movedA = pair.A() / (tag + "-moved"), movedB = pair.B() / (tag + "-moved");
-  start = Clock::now();
+  const Clock::time_point start = Clock::now();
   fs::create_directory(movedA);
   for (int i = 0; i < works.renamed; ++i)
     fs::rename(smallA / ("f" + std::to_string(i) + ".bin"), movedA / ("f" + std::to_string(i) + ".bin"));
@@ -386,13 +462,18 @@ std::map<std::string, double> RunRound(Pair& pair, const Works& works, int round
       }))
     Fail(pair.Name() + ": the renamed files never all arrived");
   seconds["renamed files"] = Seconds(start);
-
-  // The large file goes again, untimed, so that the disk holds one at a time.
-  fs::remove(pair.A() / large);
-  WaitFor([&] { return !fs::exists(pair.B() / large); });
-  return seconds;
 }
 
+
+// The works of one round on a pair; seconds of each by name.
+std::map<std::string, double> RunRound(Pair& pair, const Works& works, int round) {
+  std::map<std::string, double> seconds;
+  const std::string tag = "r" + std::to_string(round);
+  if (works.smallFiles > 0) RunSmall(pair, works, tag, seconds);
+  if (works.largeMiB > 0) RunLarge(pair, works, tag, seconds);
+  if (works.smallFiles > 0) RunRenamed(pair, works, tag, seconds);
+  return seconds;
+}
 bool HavePeer() { return std::system("command -v syncthing >/dev/null 2>&1") == 0; }
 
 }  // namespace
@@ -403,9 +484,10 @@ int main(int argc, char** argv) {
 
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   Works works;
-  if (argc > 2) works.smallFiles = std::max(1, std::atoi(argv[2]));
-  if (argc > 3) works.largeMiB = static_cast<size_t>(std::max(1, std::atoi(argv[3])));
-  if (argc > 4) works.renamed = std::clamp(std::atoi(argv[4]), 1, works.smallFiles);
+  if (argc > 2) works.smallFiles = std::max(0, std::atoi(argv[2]));
+  if (argc > 3) works.largeMiB = static_cast<size_t>(std::max(0, std::atoi(argv[3])));
+  if (argc > 4) works.renamed = std::clamp(std::atoi(argv[4]), 1, std::max(1, works.smallFiles));
+  if (works.smallFiles == 0 && works.largeMiB == 0) Fail("no work left: give small files or large MiB");
 
   dorvtest::TempDir work("device-bench");
   const fs::path self = fs::read_symlink("/proc/self/exe");
@@ -435,21 +517,31 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("\n%-14s %-20s %-20s %s\n", "work", "Dorv (best-worst)", "Syncthing", "ratio (best)");
+  // The best round of each is the one whose watcher happened to fire soonest
+  // (a 1.8 s and a 2 s wait): the medians' ratio is printed beside it.
+  const auto median = [](std::vector<double> runs) {
+    std::sort(runs.begin(), runs.end());
+    const size_t n = runs.size();
+    return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
+  };
+  std::printf("\n%-14s %-20s %-20s %-14s %s\n", "work", "Dorv (best-worst)", "Syncthing", "ratio (best)",
+              "ratio (median)");
   for (const char* what : {"small files", "large file", "renamed files"}) {
+    if (times["Dorv"][what].empty()) continue;
     const auto& ours = times["Dorv"][what];
     const double oursBest = *std::min_element(ours.begin(), ours.end());
     const double oursWorst = *std::max_element(ours.begin(), ours.end());
-    char peer[64] = "-", ratio[32] = "-";
+    char peer[64] = "-", ratio[32] = "-", medianRatio[32] = "-";
     if (times.count("Syncthing")) {
       const auto& theirs = times["Syncthing"][what];
       const double best = *std::min_element(theirs.begin(), theirs.end());
       std::snprintf(peer, sizeof peer, "%.2f-%.2f s", best, *std::max_element(theirs.begin(), theirs.end()));
       std::snprintf(ratio, sizeof ratio, "%.2fx", oursBest / best);
+      std::snprintf(medianRatio, sizeof medianRatio, "%.2fx", median(ours) / median(theirs));
     }
     char mine[64];
     std::snprintf(mine, sizeof mine, "%.2f-%.2f s", oursBest, oursWorst);
-    std::printf("%-14s %-20s %-20s %s\n", what, mine, peer, ratio);
+    std::printf("%-14s %-20s %-20s %-14s %s\n", what, mine, peer, ratio, medianRatio);
   }
   pairs.clear();
   if (const char* keep = std::getenv("DORV_BENCH_KEEP")) {

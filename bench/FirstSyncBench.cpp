@@ -10,6 +10,13 @@
 //
 // Built on the engine's end-to-end fixture; not run by ctest. Prints seconds,
 // requests per file by operation, and the ratio engine / floor.
+//
+// One run of each takes about two seconds, and a moment's load on the
+// machine (a build beside it) slows the run it falls in by half or more: a
+// single engine run against a single floor run gave ratios from 0.8 to 2.4.
+// With --gtest_repeat=N the engine and floor runs take turns N times and the
+// ratios are printed of the best and of the median runs, beside the range of
+// the rounds' own ratios.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <vector>
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -72,10 +80,19 @@ auto RunTask(juce::MyThreadsPool* pool, const Request& request) {
   return reply;
 }
 
-// Seconds of each kind of run, kept across the tests for the ratios.
-std::map<std::string, double>& Results() {
-  static std::map<std::string, double> results;
+// Seconds of each kind of run, kept across the tests (and repeats) for the
+// ratios.
+std::map<std::string, std::vector<double>>& Results() {
+  static std::map<std::string, std::vector<double>> results;
   return results;
+}
+
+double Best(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
+
+double Median(std::vector<double> runs) {
+  std::sort(runs.begin(), runs.end());
+  const size_t n = runs.size();
+  return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
 }
 
 class FirstSyncBench : public signintest::ServiceTest {
@@ -210,7 +227,7 @@ class FirstSyncBench : public signintest::ServiceTest {
     std::printf("    requests per file:%s\n", line.c_str());
   }
   void Report(const std::string& what, double seconds, int files) {
-    Results()[what] = seconds;
+    Results()[what].push_back(seconds);
     std::printf("%-22s %6d files: %8.2f s  (%.2f ms a file)\n", what.c_str(), files, seconds, seconds * 1000 / files);
     std::fflush(stdout);
   }
@@ -300,10 +317,23 @@ TEST_F(FirstSyncBench, FloorDown) {
 
 TEST(FirstSyncRatios, Print) {
   auto& r = Results();
-  if (r.count("engine, local->service") && r.count("floor, local->service"))
-    std::printf("local->service engine / floor: %.2f\n", r["engine, local->service"] / r["floor, local->service"]);
-  if (r.count("engine, service->local") && r.count("floor, service->local"))
-    std::printf("service->local engine / floor: %.2f\n", r["engine, service->local"] / r["floor, service->local"]);
+  for (const char* way : {"local->service", "service->local"}) {
+    const std::vector<double>& engine = r[std::string("engine, ") + way];
+    const std::vector<double>& floor = r[std::string("floor, ") + way];
+    if (engine.empty() || floor.empty()) continue;
+    // Rounds pair the runs made one after the other.
+    const size_t rounds = std::min(engine.size(), floor.size());
+    double low = 1e30, high = 0;
+    for (size_t i = 0; i < rounds; ++i) {
+      low = std::min(low, engine[i] / floor[i]);
+      high = std::max(high, engine[i] / floor[i]);
+    }
+    std::printf("%s engine / floor: %.2f (best runs), %.2f (median runs); engine %.2f-%.2f s, floor %.2f-%.2f s; "
+                "%zu rounds' own ratios %.2f-%.2f\n",
+                way, Best(engine) / Best(floor), Median(engine) / Median(floor), Best(engine),
+                *std::max_element(engine.begin(), engine.end()), Best(floor),
+                *std::max_element(floor.begin(), floor.end()), rounds, low, high);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,13 @@
 //
 // Prints the throughputs of both and their ratio (tasks / curl).
 //
+//   transfer_bench --up [MiB] [repeats]   (default 256 MiB, 5 repeats)
+//
+// The block upload through the tasks alone, each run timed with the CPU it
+// took on each side: this process (reading, MD5, the request) and the
+// service's (parsing, its MD5, the write). Per block: the wall time, the time
+// the loop waited for the service's answer, and both CPU figures.
+//
 //   transfer_bench --limit [KiB/s]      (default 100)
 //
 // The bandwidth limits as the settings window applies them: while an upload
@@ -16,6 +23,8 @@
 // applied at once (ApplyBandwidthLimits, as the main form does on the
 // window's message); the rest of the transfer is timed against the limit.
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -25,6 +34,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +195,45 @@ class Bench {
                 static_cast<long long>(downSize - FileRangedDownload::kRangeSize), downSeconds);
   }
 
+  // Uploads through the tasks only, with where each block's time goes.
+  void RunUploadsOnly() {
+    StartClient();
+    const pid_t service = ServicePid();
+    const fs::path file = m_dir / "up.bin";
+    const int blocks = static_cast<int>((m_size + FileBlockUpload::kBlockSize - 1) / FileBlockUpload::kBlockSize);
+    std::printf("upload of %lld bytes in %d blocks through the tasks, %d runs\n", static_cast<long long>(m_size),
+                blocks, m_repeats);
+    std::printf("%-5s %9s %12s %14s %14s %14s\n", "run", "MiB/s", "ms a block", "waited a block", "ours CPU a blk",
+                "service CPU a blk");
+    double best = 1e30;
+    for (int i = 0; i < m_repeats; ++i) {
+      WriteRandomFile(file, m_size, 3000 + i);
+      int64_t id = 0;
+      const TransportToken token = Announce(file, "up-" + std::to_string(i), id);
+      FileBlockUpload upload(m_header, token, juce::File(file.string()));
+      // From the end of the loop's own work on a block (its post) to the
+      // answer: the part the service and the wire take.
+      Clock::duration waited{};
+      Clock::time_point before{};
+      upload.m_beforeBlock = [&] {
+        before = Clock::now();
+        return true;
+      };
+      upload.m_onBlockSent = [&](int) { waited += Clock::now() - before; };
+      const double ourCpu = ProcessCpuSeconds(0), serviceCpu = ProcessCpuSeconds(service);
+      const Clock::time_point start = Clock::now();
+      if (upload.Run(m_size) != TransferResult::Done) Fail("upload through the tasks failed");
+      const double seconds = Seconds(Clock::now() - start);
+      const double ours = ProcessCpuSeconds(0) - ourCpu, theirs = ProcessCpuSeconds(service) - serviceCpu;
+      Complete(id, file);
+      best = std::min(best, seconds);
+      std::printf("%-5d %9.1f %12.2f %14.2f %14.2f %14.2f\n", i + 1, MiBps(m_size, seconds), seconds * 1000 / blocks,
+                  Seconds(waited) * 1000 / blocks, ours * 1000 / blocks, theirs * 1000 / blocks);
+      std::fflush(stdout);
+    }
+    std::printf("best: %.1f MiB/s, %.2f ms a block\n", MiBps(m_size, best), best * 1000 / blocks);
+  }
+
   void Run() {
     StartClient();
     const fs::path tasksFile = m_dir / "tasks.bin";
@@ -223,6 +272,44 @@ class Bench {
     // One direction limited: the other goes as fast as it can.
     if (upKibps <= 0) Net::ProxySocket::SetUploadSpeedLimit(-1);
     if (downKibps <= 0) Net::ProxySocket::SetDownloadSpeedLimit(-1);
+  }
+
+  // The service's process: the child of this one that runs the devserver.
+  static pid_t ServicePid() {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
+      std::ifstream children(task.path() / "children");
+      for (pid_t pid; children >> pid;) {
+        std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("dorv-devserver", 0) == 0) return pid;
+      }
+    }
+    Fail("the service's process is not found");
+    return -1;
+  }
+
+  // User and system CPU seconds of a process (0: this one).
+  static double ProcessCpuSeconds(pid_t pid) {
+    if (pid == 0) {
+      rusage usage{};
+      getrusage(RUSAGE_SELF, &usage);
+      return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    // Fields after the command's closing parenthesis; utime and stime are
+    // the 14th and 15th of the line.
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int n = 3; n <= 15 && rest >> field; ++n) {
+      if (n == 14) user = std::stoull(field);
+      if (n == 15) system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
 
   void Print(const char* what, double tasks, double curl) {
@@ -387,10 +474,12 @@ class Bench {
 
 int main(int argc, char** argv) {
   const bool limit = argc > 1 && std::string(argv[1]) == "--limit";
+  const bool up = argc > 1 && std::string(argv[1]) == "--up";
   const int kibps = limit && argc > 2 ? std::atoi(argv[2]) : 100;
   if (limit && (kibps < 1 || kibps > 9999)) Fail("usage: transfer_bench --limit [KiB/s from 1 to 9999]");
-  const int64_t mib = !limit && argc > 1 ? std::atoll(argv[1]) : 256;
-  const int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
+  const int first = up ? 2 : 1;  // the first argument after a mode
+  const int64_t mib = !limit && argc > first ? std::atoll(argv[first]) : 256;
+  const int repeats = argc > first + 1 ? std::atoi(argv[first + 1]) : up ? 5 : 3;
   if (mib <= 0 || mib >= 2048 || repeats <= 0) Fail("usage: transfer_bench [MiB below 2048] [repeats]");
   // The program's folders (log, databases) in a temporary folder of their own.
   dorvtest::TempDir home("transfer-bench-home");
@@ -400,6 +489,8 @@ int main(int argc, char** argv) {
     Bench bench(mib * 1024 * 1024, repeats);
     if (limit)
       bench.RunLimit(kibps);
+    else if (up)
+      bench.RunUploadsOnly();
     else
       bench.Run();
   }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "JsonIo.h"
+#include "Multipart.h"
 #include "ServiceError.h"
 
 namespace devserver {
@@ -56,6 +57,10 @@ const std::map<std::string, FsOpInfo>& FsOps() {
 
 bool IsGet(const httplib::Request& req) { return req.method == "GET"; }
 
+// Where a multipart body's Content-Type is kept while the HTTP library reads
+// the body as plain bytes.
+const char* const kMultipartType = "X-Devserver-Multipart-Type";
+
 }  // namespace
 
 HttpService::FileSweep::~FileSweep() { transfers.RemoveDroppedFiles(); }
@@ -92,6 +97,20 @@ void HttpService::Routes() {
   m_server.set_payload_max_length(kMaxPayload);
   m_server.set_keep_alive_max_count(kRequestsPerConnection);
   m_server.set_tcp_nodelay(true);
+  // Multipart bodies are split here (Multipart.h): the HTTP library's reader
+  // splits any body whose Content-Type says multipart, so the type is moved
+  // aside before the body is read. The request is the library's own
+  // (not a const object); it is handed to this hook as const only.
+  m_server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    if (req.is_multipart_form_data()) {
+      auto& headers = const_cast<httplib::Headers&>(req.headers);
+      auto type = headers.find("Content-Type");
+      std::string value = type->second;
+      headers.erase(type);
+      headers.emplace(kMultipartType, std::move(value));
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   const std::pair<const char*, Endpoint> endpoints[] = {{R"(/app/service/?)", Endpoint::App},
                                                         {R"(/fs/service/?)", Endpoint::Fs},
                                                         {R"(/dfs/service/?)", Endpoint::Dfs},
@@ -132,24 +151,20 @@ void HttpService::Routes() {
 bool HttpService::ReadBody(Exchange& ex, const httplib::ContentReader& reader) {
   size_t total = 0;
   auto fits = [&](size_t length) { return (total += length) <= kMaxPayload; };
-  if (ex.req.is_multipart_form_data()) {
-    ex.multipart = true;
-    std::string current;
-    return reader(
-        [&](const httplib::MultipartFormData& part) {
-          current = part.name;
-          ex.parts[current];
-          return true;
-        },
-        [&](const char* data, size_t length) {
-          ex.parts[current].append(data, length);
-          return fits(length);
-        });
-  }
-  return reader([&](const char* data, size_t length) {
-    ex.body.append(data, length);
-    return fits(length);
-  });
+  // TooLarge let only announced lengths within the cap through.
+  if (auto announced = ParseInt64(ex.req.get_header_value("Content-Length")); announced && *announced > 0)
+    ex.body.reserve(static_cast<size_t>(*announced));
+  if (!reader([&](const char* data, size_t length) {
+        ex.body.append(data, length);
+        return fits(length);
+      }))
+    return false;
+  if (!ex.req.has_header(kMultipartType)) return true;
+  ex.multipart = true;
+  const std::string boundary = MultipartBoundary(ex.req.get_header_value(kMultipartType));
+  const bool ok = ParseMultipart(ex.body, boundary, ex.parts);
+  ex.body = std::string();
+  return ok;
 }
 
 void HttpService::Serve(Endpoint endpoint, const httplib::Request& req, httplib::Response& res,

@@ -81,6 +81,8 @@ class HttpService {
   // completeFile: the upload is read before the service lock is taken.
   Json::Value CompleteFile(Exchange& ex, const Json::Value& body);
   void Upload(Exchange& ex);
+  PendingUpload StoreBlock(Exchange& ex, int64_t userId, const std::string& docURL, int64_t offset,
+                           std::string& data, const std::function<void()>& checkBlock);
   void Download(Exchange& ex, bool wrongMd5);
   void Link(Exchange& ex);
   void Statistics(Exchange& ex);

@@ -1,5 +1,7 @@
 #include "RequestLog.h"
 
+#include <chrono>
+
 namespace devserver {
 
 namespace {
@@ -9,6 +11,9 @@ constexpr size_t kMaxEntries = 100000;
 void RequestLog::Add(LogEntry entry) {
   std::lock_guard<std::mutex> lock(m_mutex);
   entry.seq = m_next++;
+  entry.atMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+                   .count();
   m_entries.push_back(std::move(entry));
   if (m_entries.size() > kMaxEntries) m_entries.pop_front();
 }
@@ -26,6 +31,7 @@ Json::Value RequestLog::Since(int64_t after) const {
     v["query"] = e.query;
     v["status"] = e.status;
     v["code"] = e.code;
+    v["at"] = Json::Int64(e.atMs);
     list.append(v);
   }
   return list;

@@ -16,6 +16,8 @@ struct LogEntry {
   std::string query;  // raw, as received
   int status = 0;     // HTTP status (0 when the connection was dropped)
   int code = 0;       // the reply's service code; 0 for replies without one
+  int64_t atMs = 0;   // when it was answered: milliseconds of CLOCK_MONOTONIC,
+                      // the clock every process of the machine shares
 };
 
 // The requests the service answered, newest last; thread-safe, bounded.

@@ -1,5 +1,8 @@
 // Content transfers: block upload (multipart, per-block MD5) and ranged download.
 #include <fstream>
+#include <functional>
+#include <future>
+#include <optional>
 #include <memory>
 
 #include "HttpService.h"
@@ -79,8 +82,51 @@ void HttpService::Upload(Exchange& ex) {
     throw ServiceError(Code::BadRequest, "block length differs from its description");
   if (checkSumType != kChecksumMd5) throw ServiceError(Code::BadRequest, "unknown checksum type");
   for (char& c : checkSum) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (Md5Hex(data) != checkSum) throw ServiceError(Code::ChecksumError, "block checksum differs");
+  // The block's MD5 is taken on a thread of its own while the upload is
+  // looked up and the block written. A block that differs is refused with
+  // the checksum error before any other error; written meanwhile, it lies
+  // past the bytes held and the position does not move over it. The data
+  // stays put until the hash is done.
+  std::future<bool> sound =
+      std::async(std::launch::async, [&data, &checkSum] { return Md5Hex(data) == checkSum; });
+  std::optional<bool> soundResult;
+  auto checkBlock = [&] {
+    if (!soundResult) soundResult = sound.get();
+    if (!*soundResult) throw ServiceError(Code::ChecksumError, "block checksum differs");
+  };
+  PendingUpload now;
+  try {
+    now = StoreBlock(ex, userId, docURL, offset, dataPart->second, checkBlock);
+  } catch (const ServiceError&) {
+    checkBlock();
+    throw;
+  }
+  checkBlock();
 
+  Json::Value result(Json::objectValue);
+  result["id"] = Json::Int64(now.fileId);
+  result["message"] = "";
+  result["type"] = 0;
+  Json::Value doc(Json::objectValue);
+  doc["id"] = Json::Int64(now.id);
+  doc["bucketId"] = Json::Int64(0);
+  doc["md5"] = now.md5;
+  doc["curMD5"] = "";
+  doc["size"] = Json::Int64(now.size);
+  doc["position"] = Json::Int64(now.position);
+  doc["completed"] = now.position >= now.size;
+  doc["createTime"] = Json::Int64(NowMs());
+  doc["completedTime"] = Json::Int64(0);
+  result["doc"] = doc;
+  Reply(ex, Code::Ok, result);
+}
+
+// Writes a block into its upload and moves the upload's position on; the
+// upload as it then stands. checkBlock throws when the block is not sound:
+// called before bytes held are overwritten, and once the block is written.
+PendingUpload HttpService::StoreBlock(Exchange& ex, int64_t userId, const std::string& docURL, int64_t offset,
+                                      std::string& data, const std::function<void()>& checkBlock) {
+  const int64_t length = static_cast<int64_t>(data.size());
   const FileSweep sweep{m_transfers};
   // The upload it belongs to, looked up under the service lock; the block is
   // then written under that upload's lock alone.
@@ -113,33 +159,21 @@ void HttpService::Upload(Exchange& ex) {
     now = current();
   }
   // A block past the held bytes isn't stored: the reply's position makes the
-  // client resend from there.
+  // client resend from there. Bytes held are overwritten only by a block
+  // known to be sound; one at their end is written while it is checked.
+  if (offset < now.position) checkBlock();
   if (offset <= now.position) {
+    const bool written = m_transfers.WriteBlockFile(uploadId, offset, data);
+    checkBlock();
+    if (!written) throw ServiceError(Code::Internal, "cannot write upload");
     // The block's bytes move on to the upload's running digest.
-    if (!m_transfers.WriteBlockFile(uploadId, offset, std::move(dataPart->second)))
-      throw ServiceError(Code::Internal, "cannot write upload");
+    m_transfers.DigestBlock(uploadId, offset, std::move(data));
     std::lock_guard<std::mutex> lock(m_mutex);
     now = current();
     now.position = offset + length;
     m_transfers.SetPosition(uploadId, now.position);
   }
-
-  Json::Value result(Json::objectValue);
-  result["id"] = Json::Int64(now.fileId);
-  result["message"] = "";
-  result["type"] = 0;
-  Json::Value doc(Json::objectValue);
-  doc["id"] = Json::Int64(now.id);
-  doc["bucketId"] = Json::Int64(0);
-  doc["md5"] = now.md5;
-  doc["curMD5"] = "";
-  doc["size"] = Json::Int64(now.size);
-  doc["position"] = Json::Int64(now.position);
-  doc["completed"] = now.position >= now.size;
-  doc["createTime"] = Json::Int64(NowMs());
-  doc["completedTime"] = Json::Int64(0);
-  result["doc"] = doc;
-  Reply(ex, Code::Ok, result);
+  return now;
 }
 
 void HttpService::Download(Exchange& ex, bool wrongMd5) {

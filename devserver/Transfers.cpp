@@ -174,7 +174,7 @@ std::optional<TransferToken> Transfers::FindToken(const std::string& docURL) con
   return t;
 }
 
-bool Transfers::WriteBlockFile(int64_t uploadId, int64_t offset, std::string data) {
+bool Transfers::WriteBlockFile(int64_t uploadId, int64_t offset, std::string_view data) {
   int fd = ::open(UploadPath(uploadId).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = true;
@@ -191,9 +191,12 @@ bool Transfers::WriteBlockFile(int64_t uploadId, int64_t offset, std::string dat
   struct stat st = {};
   if (ok && (::fstat(fd, &st) != 0 || (st.st_size > end && ::ftruncate(fd, end) != 0))) ok = false;
   ::close(fd);
-  if (ok) m_running.Add(uploadId, offset, std::move(data));
-  else m_running.Forget(uploadId);
+  if (!ok) m_running.Forget(uploadId);
   return ok;
+}
+
+void Transfers::DigestBlock(int64_t uploadId, int64_t offset, std::string data) {
+  m_running.Add(uploadId, offset, std::move(data));
 }
 
 void Transfers::SetPosition(int64_t uploadId, int64_t position) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "RunningDigests.h"
@@ -80,9 +81,12 @@ class Transfers {
 
   // Writes one block into the upload's file at offset (the caller holds the
   // upload's lock, not the service lock, and has checked that offset is at
-  // most the bytes held), and hands it on to the upload's running digest.
-  // False when it can't be written.
-  bool WriteBlockFile(int64_t uploadId, int64_t offset, std::string data);
+  // most the bytes held, and that the block is sound unless it lies at the
+  // end of them: there it may still be checked, and refused, after). False
+  // when it can't be written.
+  bool WriteBlockFile(int64_t uploadId, int64_t offset, std::string_view data);
+  // Hands a block written and accepted on to the upload's running digest.
+  void DigestBlock(int64_t uploadId, int64_t offset, std::string data);
   // Records the contiguous bytes held after a block.
   void SetPosition(int64_t uploadId, int64_t position);
   // The digest of the upload's file (the caller holds the upload's lock):

@@ -29,6 +29,33 @@ TEST_F(ServiceTest, BlocksAreCheckedAndHeldContiguously) {
                                     {{"dataDescriptor", ToJson(d)}}, "dataBlocks", "abcdefghij",
                                     {{"Authorization", token["context"].asString()}});
   EXPECT_EQ(bad.Code(), 1005);
+  // Blocks whose bytes differ from their checksum leave the held bytes and
+  // the position as they were, and the checksum error comes before others.
+  auto badBlock = [&](const Json::Value& to, int offset, const std::string& block) {
+    Json::Value b;
+    b["file"]["offset"] = offset;
+    b["file"]["length"] = static_cast<int>(block.size());
+    b["file"]["checkSumType"] = 17;
+    b["file"]["checkSumValue"] = Md5(std::string(block.size(), '?'));
+    b["dataSize"] = static_cast<int>(block.size());
+    return HttpPostMultipart(client.DfsUrl("uploadFile", client.U() + "&file=" + to["docURL"].asString()),
+                             {{"dataDescriptor", ToJson(b)}}, "dataBlocks", block,
+                             {{"Authorization", to["context"].asString()}});
+  };
+  Json::Value wrongContext = token;
+  wrongContext["context"] = "0000";
+  const struct {
+    const char* name;
+    const Json::Value& token;
+    int offset;
+    std::string block;
+  } badBlocks[] = {
+      {"over held bytes", token, 3, "XXXXXXX"},
+      {"at the end of the held bytes", token, 10, "ZZZZZZZZZZ"},
+      {"shorter, at the end of the held bytes", token, 10, "ZZZ"},
+      {"with a wrong credential", wrongContext, 10, "ZZZZZZZZZZ"},
+  };
+  for (const auto& row : badBlocks) EXPECT_EQ(badBlock(row.token, row.offset, row.block).Code(), 1005) << row.name;
   // A wrong credential, an unknown token.
   Json::Value wrong = token;
   wrong["context"] = "0000";
@@ -40,6 +67,48 @@ TEST_F(ServiceTest, BlocksAreCheckedAndHeldContiguously) {
 
   HttpReply last = client.UploadBlock(token, 10, "abcdefghij");
   EXPECT_TRUE(last.Result()["doc"]["completed"].asBool());
+  ASSERT_EQ(client.Complete(id).Result()["type"].asInt(), 6);
+  EXPECT_EQ(client.Download(id), bytes);
+}
+
+TEST_F(ServiceTest, MultipartBodiesAreSplitAtTheirBoundaryOnly) {
+  // Block bytes that look like the start of a delimiter stay block bytes.
+  const std::string bytes = "a\r\n--BOUND\r\n--BOUNDARx\r\n";
+  int64_t id = client.CreateFile(Root(), "multipart.bin", bytes).Result()["id"].asInt64();
+  Json::Value token = client.UploadToken(id).Result()["token"];
+  Json::Value d;
+  d["file"]["offset"] = 0;
+  d["file"]["length"] = static_cast<int>(bytes.size());
+  d["file"]["checkSumType"] = 17;
+  d["file"]["checkSumValue"] = Md5(bytes);
+  d["dataSize"] = static_cast<int>(bytes.size());
+  const std::string descriptor = "Content-Disposition: form-data; name=\"dataDescriptor\"\r\n\r\n" + ToJson(d);
+  const std::string block =
+      "Content-Disposition: form-data; name=\"dataBlocks\"; filename=\"b\"\r\n"
+      "Content-Type: application/octet-stream\r\n\r\n" + bytes;
+  const struct {
+    const char* name;
+    std::string type;
+    std::string body;
+    int code;
+  } rows[] = {
+      {"plain", "multipart/form-data; boundary=BOUNDARY",
+       "--BOUNDARY\r\n" + descriptor + "\r\n--BOUNDARY\r\n" + block + "\r\n--BOUNDARY--\r\n", 200},
+      {"quoted boundary, a preamble", "multipart/form-data; boundary=\"BOUNDARY\"",
+       "preamble\r\n--BOUNDARY\r\n" + descriptor + "\r\n--BOUNDARY\r\n" + block + "\r\n--BOUNDARY--", 200},
+      {"no closing delimiter", "multipart/form-data; boundary=BOUNDARY",
+       "--BOUNDARY\r\n" + descriptor + "\r\n--BOUNDARY\r\n" + block, 400},
+      {"a part without a name", "multipart/form-data; boundary=BOUNDARY",
+       "--BOUNDARY\r\n" + descriptor + "\r\n--BOUNDARY\r\nContent-Type: text/plain\r\n\r\nx\r\n--BOUNDARY--", 400},
+      {"no boundary named", "multipart/form-data",
+       "--BOUNDARY\r\n" + descriptor + "\r\n--BOUNDARY\r\n" + block + "\r\n--BOUNDARY--", 400},
+  };
+  const std::string url = client.DfsUrl("uploadFile", client.U() + "&file=" + token["docURL"].asString());
+  for (const auto& row : rows) {
+    HttpReply reply =
+        HttpPost(url, row.body, {{"Authorization", token["context"].asString()}, {"Content-Type", row.type}});
+    EXPECT_EQ(reply.Code(), row.code) << row.name << ": " << reply.body;
+  }
   ASSERT_EQ(client.Complete(id).Result()["type"].asInt(), 6);
   EXPECT_EQ(client.Download(id), bytes);
 }

@@ -37,12 +37,16 @@ TransferResult FileBlockUpload::Run(int64_t size, const std::atomic<bool>* cance
     Block block;
     if (next.offset == offset) {
       block = std::move(next);
-    } else if (!ReadBlock(stream, offset, size, block)) {
-      if (++failures > kMaxFailures) {
-        WriteLog(ErrorLog, kTag, "Read UpFile content error try 10 times");
-        return TransferResult::Failed;
+    } else {
+      Recycle(std::move(next.data));
+      next = Block();
+      if (!ReadBlock(stream, offset, size, block)) {
+        if (++failures > kMaxFailures) {
+          WriteLog(ErrorLog, kTag, "Read UpFile content error try 10 times");
+          return TransferResult::Failed;
+        }
+        continue;
       }
-      continue;
     }
     const int length = static_cast<int>(block.data.size());
     UploadFileContentTask* task = PostBlock(block);
@@ -53,6 +57,7 @@ TransferResult FileBlockUpload::Run(int64_t size, const std::atomic<bool>* cance
         WriteLog(ErrorLog, kTag, "Send UpFile content error try 10 times");
         return TransferResult::Failed;
       }
+      Recycle(std::move(next.data));
       next = Block();
       continue;
     }
@@ -70,8 +75,17 @@ TransferResult FileBlockUpload::Run(int64_t size, const std::atomic<bool>* cance
   return TransferResult::Done;
 }
 
+void FileBlockUpload::Recycle(std::string&& buffer) {
+  if (buffer.capacity() >= static_cast<size_t>(kBlockSize) && m_spare.size() < 2) m_spare.push_back(std::move(buffer));
+}
+
 bool FileBlockUpload::ReadBlock(juce::FileInputStream& stream, int offset, int64_t size, Block& block) {
+  Recycle(std::move(block.data));
   block = Block();
+  if (!m_spare.empty()) {
+    block.data = std::move(m_spare.back());
+    m_spare.pop_back();
+  }
   const int64_t want = std::min<int64_t>(kBlockSize, size - offset);
   block.data.resize(static_cast<size_t>(want));
   if (!stream.setPosition(offset)) return false;
@@ -100,6 +114,7 @@ UploadFileContentTask* FileBlockUpload::PostBlock(Block& block) {
 
 bool FileBlockUpload::FinishBlock(UploadFileContentTask* task) {
   task->WaitExecuteFinishEvent();
+  Recycle(std::move(task->m_request.data));
   const bool success = task->IsSuccess();
   if (success) {
     task->GetResult(m_reply);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <juce_core/juce_core.h>
 
@@ -55,6 +56,9 @@ class FileBlockUpload {
     std::string md5;
   };
   bool ReadBlock(juce::FileInputStream& stream, int offset, int64_t size, Block& block);
+  // Keeps a block's buffer for the next read: a fresh 2 MiB buffer is
+  // allocated and zeroed before the file's bytes overwrite it.
+  void Recycle(std::string&& buffer);
   // Posts the block's task to the Up pool; the block's bytes move into it.
   UploadFileContentTask* PostBlock(Block& block);
   // Waits for the task, keeps its reply (or its code), lets it go; its success.
@@ -65,4 +69,7 @@ class FileBlockUpload {
   juce::File m_file;
   UploadFileContentReply m_reply;
   int m_serverCode = -1;
+  // Buffers of blocks sent or dropped, at most two (one block is on the
+  // wire while the next is read).
+  std::vector<std::string> m_spare;
 };
