@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace win32 {
@@ -51,25 +52,38 @@ FileLock WholeFileLock(int fd) {
 using FileKey = std::pair<unsigned long long, unsigned long long>;  // device, inode
 
 // The files that carry any lock, from the kernel's table; nothing when the
-// table can't be read (then every file is asked).
+// table can't be read whole at once (then every file is asked). The kernel
+// hands the table out a page per read and finds its place again by count:
+// a lock dropped between two reads shifts the rest, and one of them would
+// be missed. One read is one consistent look.
 std::optional<std::set<FileKey>> LockedFiles() {
-  FILE* table = std::fopen("/proc/locks", "re");
-  if (!table) return std::nullopt;
+  const int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string table(64 * 1024, '\0');
+  const ssize_t got = read(fd, table.data(), table.size());
+  char more = 0;
+  const bool whole = got >= 0 && read(fd, &more, 1) == 0;
+  close(fd);
+  if (!whole) return std::nullopt;
+  table.resize(static_cast<size_t>(got));
   std::set<FileKey> files;
-  char line[512];
-  while (std::fgets(line, sizeof line, table)) {
+  size_t start = 0;
+  while (start < table.size()) {
+    size_t end = table.find('\n', start);
+    if (end == std::string::npos) end = table.size();
+    const std::string line = table.substr(start, end - start);
+    start = end + 1;
     unsigned major = 0, minor = 0;
     unsigned long long inode = 0;
     // "1: POSIX  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; blocked waiters start with "->".
     char kind[32], mode[32], access[32];
     int pid = 0;
-    if (std::sscanf(line, "%*d: %31s %31s %31s %d %x:%x:%llu", kind, mode, access, &pid, &major, &minor,
+    if (std::sscanf(line.c_str(), "%*d: %31s %31s %31s %d %x:%x:%llu", kind, mode, access, &pid, &major, &minor,
                     &inode) == 7 ||
-        std::sscanf(line, "%*d: -> %31s %31s %31s %d %x:%x:%llu", kind, mode, access, &pid, &major, &minor,
-                    &inode) == 7)
+        std::sscanf(line.c_str(), "%*d: -> %31s %31s %31s %d %x:%x:%llu", kind, mode, access, &pid, &major,
+                    &minor, &inode) == 7)
       files.insert({makedev(major, minor), inode});
   }
-  std::fclose(table);
   return files;
 }
 
