@@ -49,6 +49,7 @@ int UpSyncDeleteFileOp::Execute_SyncOperation() {
   }
   SyncFileData row;
   if (!SyncFileDataManager::SelectSyncFileData(task->m_sPath, row)) {
+    if (task->m_nUnansweredID > 0) return RemoveUnansweredUpload(*task);
     WriteLog(ErrorLog, kExecuteTag, "SyncFileDataManager::SelectSyncFileData return false, path is " + task->m_sPath);
     return SYNC_RESULT_CANCEL;
   }
@@ -69,6 +70,31 @@ int UpSyncDeleteFileOp::Execute_SyncOperation() {
   if (PostUpRequest(new DeleteFileTask("DeleteFileTask", request), m_reply)) return SYNC_RESULT_SUCCESS;
   if (m_reply.code == FILE_SYNCOP_ERROR_FILE_NOT_FOUND) return SYNC_RESULT_SUCCESS;
   if (m_reply.code == kFileVersionConflict && RemoveOwnNewerVersion(task->m_sPath, row)) return SYNC_RESULT_SUCCESS;
+  m_nServerCode = m_reply.code;
+  WriteLog(ErrorLog, kExecuteTag, "Up Delete File Error, ErrorCode is " + juce::String(m_reply.code));
+  return SYNC_RESULT_ERROR_REMOVE;
+}
+
+int UpSyncDeleteFileOp::RemoveUnansweredUpload(const UpSyncTask& task) {
+  // Only while it stands there as this computer sent it: a name or content
+  // another party gave it since is a change of theirs, which stays (as it
+  // does when a recorded file's removal meets a newer version).
+  SyncFolderData parent;
+  ServerFileInfo current;
+  const juce::String name = Common::String_GetFileName(task.m_sPath);
+  if (!SyncFileDataManager::SelectSyncFolderData(Common::String_GetParentPath(task.m_sPath), parent) ||
+      parent.m_FolderID <= 0 ||
+      !ServiceFolderNames::Get().FindCurrentFile(*m_pRequestHeader, parent.m_FolderID, name, current) ||
+      current.id != task.m_nUnansweredID || !task.m_sMd5.equalsIgnoreCase(juce::String(current.doc.md5))) {
+    WriteLog(KeyPoint, kExecuteTag, "The unanswered upload is not on the service as sent, nothing to remove: " + task.m_sPath);
+    return SYNC_RESULT_CANCEL;
+  }
+  WriteLog(KeyPoint, kExecuteTag, "The service completed the removed file's upload unanswered, it goes: " + task.m_sPath);
+  m_nFileID = current.id;
+  m_sVersion = juce::String(current.versionValue);
+  DelFileRequest request(*m_pRequestHeader, m_nFileID, current.versionValue);
+  if (PostUpRequest(new DeleteFileTask("DeleteFileTask", request), m_reply)) return SYNC_RESULT_SUCCESS;
+  if (m_reply.code == FILE_SYNCOP_ERROR_FILE_NOT_FOUND) return SYNC_RESULT_SUCCESS;
   m_nServerCode = m_reply.code;
   WriteLog(ErrorLog, kExecuteTag, "Up Delete File Error, ErrorCode is " + juce::String(m_reply.code));
   return SYNC_RESULT_ERROR_REMOVE;

@@ -1525,6 +1525,31 @@ TEST_F(ConvergenceE2ETest, ANewFileWhoseCompletionAnswerWasLostKeepsAnotherDevic
   })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// The answers to two new files' completions are lost, and the user deletes
+// one of them before its upload is tried again (the other's retry is at the
+// head of the queue). The file the service completed is this computer's own:
+// the deletion takes it from the service too, and nothing comes back here.
+TEST_F(ConvergenceE2ETest, ANewFileDeletedAfterItsCompletionAnswerWasLostLeavesTheService) {
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  HoldPulls();
+  // Every completion's answer is lost: no retry adopts a file before the removal.
+  Fault("op=completeFile&http=502&afterOp=1&times=0");
+  for (const char* name : {"a.txt", "b.txt"}) std::ofstream(m_rootPath / name, std::ios::binary) << "made here as " << name;
+  ASSERT_TRUE(WaitUntil([&] { return ServerNames() == std::vector<std::string>{"a.txt", "b.txt"}; }));
+  const auto queue = logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND);
+  ASSERT_EQ(queue.size(), 2u);
+  const fs::path removed = queue.back().second.toStdString(), kept = queue.front().second.toStdString();
+  fs::remove(removed);
+  ASSERT_TRUE(WaitUntil([&] { return UpQueued(UP_OP_FILE_DELETE); }));
+  Admin("faults/clear");
+  Put("nudge.txt", "wakes the link");
+  const std::vector<std::string> expected = {kept.filename().string() + "=made here as " + kept.filename().string(),
+                                             "nudge.txt=wakes the link"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // This computer moves a file into one folder while another device moves it
 // into another: the service applies the other device's move first, and then
 // this computer's, the later one. One file, where this computer put it,
