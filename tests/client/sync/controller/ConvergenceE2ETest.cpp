@@ -583,6 +583,65 @@ TEST_F(ConvergenceE2ETest, AChangeInAFolderDeletedElsewhereBringsBackOnlyWhatCha
   })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// Another device deletes the folder P (holding u.txt and S/v.txt) while
+// this computer, before pulling that, changes something inside it, at any
+// depth. The change comes back on the service with the folders that hold
+// it; the files left as they were synced go with P, here as well, as when
+// the deletion is pulled first.
+TEST_F(ConvergenceE2ETest, AChangeInAFolderDeletedElsewhereBringsBackNoUnchangedFile) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> change;
+    std::vector<std::string> expected;  // besides the nudge
+  };
+  const Case cases[] = {
+      {"a file in the sub-folder edited",
+       [](const fs::path& p) { std::ofstream(p / "S" / "v.txt", std::ios::binary | std::ios::trunc) << "edited v"; },
+       {"P/", "P/S/", "P/S/v.txt=edited v"}},
+      {"a new file in the sub-folder", [](const fs::path& p) { std::ofstream(p / "S" / "n.txt", std::ios::binary) << "new"; },
+       {"P/", "P/S/", "P/S/n.txt=new"}},
+      {"a new folder", [](const fs::path& p) { fs::create_directory(p / "N"); }, {"P/", "P/N/"}},
+      {"a file moved in", [](const fs::path& p) { fs::rename(p.parent_path() / "m.txt", p / "S" / "m.txt"); },
+       {"P/", "P/S/", "P/S/m.txt=moved in"}},
+  };
+  RunWorkflow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const juce::int64 p = MakeServiceFolder("P");
+    const juce::int64 s = Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=S")["dir"]["id"].asInt64();
+    Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=u.txt", "as synced u");
+    Admin("put?account=" + Account() + "&parentId=" + std::to_string(s) + "&name=v.txt", "as synced v");
+    Put("m.txt", "moved in");
+    ASSERT_TRUE(WaitUntil([&] {
+      return LocalContent("P/S/v.txt") == "as synced v" && LocalContent("P/u.txt") == "as synced u" &&
+             LocalContent("m.txt") == "moved in" && Settled();
+    }));
+    HoldPulls();
+    Admin("delete?account=" + Account() + "&id=" + std::to_string(p));
+    c.change(m_rootPath / "P");
+    const std::string last = c.expected.back();
+    ASSERT_TRUE(WaitUntil([&] {
+      const auto tree = ServerTree();
+      return std::find(tree.begin(), tree.end(), last) != tree.end() && logic->GetUpTaskManager()->AreQueuesEmpty();
+    })) << ::testing::PrintToString(ServerTree());
+    ReleasePulls();
+    Put("nudge.txt", std::string("wakes the link: ") + c.what);
+    std::vector<std::string> expected = c.expected;
+    if (LocalContent("m.txt") == "moved in") expected.push_back("m.txt=moved in");
+    expected.push_back(std::string("nudge.txt=wakes the link: ") + c.what);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(WaitUntil([&] {
+      return LocalContent("nudge.txt") == std::string("wakes the link: ") + c.what && Settled() &&
+             ServerTree() == expected && LocalTree(m_rootPath) == expected;
+    })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+
+    // The next round starts from an empty root.
+    for (const auto& entry : fs::directory_iterator(m_rootPath))
+      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
+    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+  }
+}
+
 // Another device moves the folder P into R as a device sends a folder move (a
 // new folder there, the files moved into it, the old folder deleted) while
 // this computer, before pulling that, makes a folder inside P. P's file is
