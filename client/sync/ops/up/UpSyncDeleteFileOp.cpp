@@ -49,7 +49,12 @@ int UpSyncDeleteFileOp::Execute_SyncOperation() {
   }
   SyncFileData row;
   if (!SyncFileDataManager::SelectSyncFileData(task->m_sPath, row)) {
-    if (task->m_nUnansweredID > 0) return RemoveUnansweredUpload(*task);
+    // A file whose upload's completion went unanswered: the removal took the
+    // upload's place in the queue, or came after its retry found the file
+    // already pulled here under another name.
+    const juce::int64 unanswered =
+        task->m_nUnansweredID > 0 ? task->m_nUnansweredID : ServiceFolderNames::Get().TakeLeftUpload(task->m_sPath);
+    if (unanswered > 0) return RemoveUnansweredUpload(*task, unanswered);
     WriteLog(ErrorLog, kExecuteTag, "SyncFileDataManager::SelectSyncFileData return false, path is " + task->m_sPath);
     return SYNC_RESULT_CANCEL;
   }
@@ -75,29 +80,50 @@ int UpSyncDeleteFileOp::Execute_SyncOperation() {
   return SYNC_RESULT_ERROR_REMOVE;
 }
 
-int UpSyncDeleteFileOp::RemoveUnansweredUpload(const UpSyncTask& task) {
-  // Only while it stands there as this computer sent it: a name or content
-  // another party gave it since is a change of theirs, which stays (as it
-  // does when a recorded file's removal meets a newer version).
-  SyncFolderData parent;
-  ServerFileInfo current;
-  const juce::String name = Common::String_GetFileName(task.m_sPath);
-  if (!SyncFileDataManager::SelectSyncFolderData(Common::String_GetParentPath(task.m_sPath), parent) ||
-      parent.m_FolderID <= 0 ||
-      !ServiceFolderNames::Get().FindCurrentFile(*m_pRequestHeader, parent.m_FolderID, name, current) ||
-      current.id != task.m_nUnansweredID || !task.m_sMd5.equalsIgnoreCase(juce::String(current.doc.md5))) {
-    WriteLog(KeyPoint, kExecuteTag, "The unanswered upload is not on the service as sent, nothing to remove: " + task.m_sPath);
-    return SYNC_RESULT_CANCEL;
+int UpSyncDeleteFileOp::RemoveUnansweredUpload(const UpSyncTask& task, juce::int64 id) {
+  // The file goes wherever another party renamed it (as this computer's
+  // rename of it would take it along), but only while it holds the content
+  // this computer sent: a write since is another party's, and stays.
+  const juce::String held = SyncFileDataManager::GetFilePathByID(id);
+  SyncFileData pulled;
+  if (held.isNotEmpty() && SyncFileDataManager::SelectSyncFileData(held, pulled)) {
+    // The pull brought it here under its new name: that copy goes with it,
+    // when the user has left it as it came.
+    const juce::String md5 = SyncHelper::GetFileMD5(held);
+    if (md5.isEmpty() || md5 != pulled.m_Md5 || (task.m_sMd5.isNotEmpty() && !task.m_sMd5.equalsIgnoreCase(md5))) {
+      WriteLog(KeyPoint, kExecuteTag, "The unanswered upload was changed since as " + held + ", it stays: " + task.m_sPath);
+      return SYNC_RESULT_CANCEL;
+    }
+    m_sVersion = pulled.m_VersionValue;
+  } else {
+    SyncFolderData parent;
+    ServerFileInfo current;
+    if (!SyncFileDataManager::SelectSyncFolderData(Common::String_GetParentPath(task.m_sPath), parent) ||
+        !ServiceFolderNames::Get().FindCurrentFileByID(*m_pRequestHeader, parent.m_FolderID, id, current) ||
+        task.m_sMd5.isEmpty() || !task.m_sMd5.equalsIgnoreCase(juce::String(current.doc.md5))) {
+      WriteLog(KeyPoint, kExecuteTag, "The unanswered upload is not on the service as sent, nothing to remove: " + task.m_sPath);
+      return SYNC_RESULT_CANCEL;
+    }
+    m_sVersion = juce::String(current.versionValue);
   }
   WriteLog(KeyPoint, kExecuteTag, "The service completed the removed file's upload unanswered, it goes: " + task.m_sPath);
-  m_nFileID = current.id;
-  m_sVersion = juce::String(current.versionValue);
-  DelFileRequest request(*m_pRequestHeader, m_nFileID, current.versionValue);
-  if (PostUpRequest(new DeleteFileTask("DeleteFileTask", request), m_reply)) return SYNC_RESULT_SUCCESS;
-  if (m_reply.code == FILE_SYNCOP_ERROR_FILE_NOT_FOUND) return SYNC_RESULT_SUCCESS;
-  m_nServerCode = m_reply.code;
-  WriteLog(ErrorLog, kExecuteTag, "Up Delete File Error, ErrorCode is " + juce::String(m_reply.code));
-  return SYNC_RESULT_ERROR_REMOVE;
+  m_nFileID = id;
+  DelFileRequest request(*m_pRequestHeader, m_nFileID, m_sVersion.toStdString());
+  if (!PostUpRequest(new DeleteFileTask("DeleteFileTask", request), m_reply) &&
+      m_reply.code != FILE_SYNCOP_ERROR_FILE_NOT_FOUND) {
+    m_nServerCode = m_reply.code;
+    WriteLog(ErrorLog, kExecuteTag, "Up Delete File Error, ErrorCode is " + juce::String(m_reply.code));
+    return SYNC_RESULT_ERROR_REMOVE;
+  }
+  if (held.isEmpty()) return SYNC_RESULT_SUCCESS;
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  if (links.ignoreProgramChange) links.ignoreProgramChange(held, held, kIgnoreDelete);
+  if (!juce::File(held).deleteFile()) {
+    // Its row stays, and the pull of the deletion removes it later.
+    if (links.unignoreProgramChange) links.unignoreProgramChange(held, held, kIgnoreDelete);
+    m_nFileID = 0;
+  }
+  return SYNC_RESULT_SUCCESS;
 }
 
 bool UpSyncDeleteFileOp::RemoveOwnNewerVersion(const juce::String& path, const SyncFileData& row) {

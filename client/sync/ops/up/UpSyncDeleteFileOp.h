@@ -15,10 +15,10 @@ class UpSyncDeleteFileOp : public SyncUpFileBaseOperation {
   // that version.
   bool RemoveOwnNewerVersion(const juce::String& path, const SyncFileData& row);
 
-  // The file has no row: its upload's completion went unanswered, and the
-  // removal took that upload's place in the queue. The service's file goes
-  // when it is still this computer's upload, unchanged since; else nothing.
-  int RemoveUnansweredUpload(const UpSyncTask& task);
+  // The file has no row: its upload's completion (the service's file id)
+  // went unanswered. The service's file goes while it holds the content this
+  // computer sent, under any name, and so does the pull's copy of it here.
+  int RemoveUnansweredUpload(const UpSyncTask& task, juce::int64 id);
 
   juce::int64 m_nFileID = 0;
   juce::String m_sVersion;

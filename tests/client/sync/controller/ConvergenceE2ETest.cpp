@@ -1584,29 +1584,56 @@ TEST_F(ConvergenceE2ETest, ANewFileWhoseCompletionAnswerWasLostKeepsAnotherDevic
   })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
-// The answers to two new files' completions are lost, and the user deletes
-// one of them before its upload is tried again (the other's retry is at the
-// head of the queue). The file the service completed is this computer's own:
-// the deletion takes it from the service too, and nothing comes back here.
+// The answer to a new file's completion is lost, and the user deletes the
+// file before its upload is tried again: a file whose retry waits behind
+// another's, or one that another device renamed there meanwhile, which the
+// pull brought here under that name. The file the service completed is this
+// computer's own: the deletion takes it from the service too, and nothing
+// of it stays here.
 TEST_F(ConvergenceE2ETest, ANewFileDeletedAfterItsCompletionAnswerWasLostLeavesTheService) {
+  struct Case {
+    std::vector<std::string> made;  // the last one queued is deleted
+    const char* renamedTo;          // elsewhere, or nullptr
+  };
+  const Case cases[] = {{{"a.txt", "b.txt"}, nullptr}, {{"b.txt"}, "other.txt"}};
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
-  HoldPulls();
-  // Every completion's answer is lost: no retry adopts a file before the removal.
-  Fault("op=completeFile&http=502&afterOp=1&times=0");
-  for (const char* name : {"a.txt", "b.txt"}) std::ofstream(m_rootPath / name, std::ios::binary) << "made here as " << name;
-  ASSERT_TRUE(WaitUntil([&] { return ServerNames() == std::vector<std::string>{"a.txt", "b.txt"}; }));
-  const auto queue = logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND);
-  ASSERT_EQ(queue.size(), 2u);
-  const fs::path removed = queue.back().second.toStdString(), kept = queue.front().second.toStdString();
-  fs::remove(removed);
-  ASSERT_TRUE(WaitUntil([&] { return UpQueued(UP_OP_FILE_DELETE); }));
-  Admin("faults/clear");
-  Put("nudge.txt", "wakes the link");
-  const std::vector<std::string> expected = {kept.filename().string() + "=made here as " + kept.filename().string(),
-                                             "nudge.txt=wakes the link"};
-  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
-      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("renamed to ") + (c.renamedTo ? c.renamedTo : "nothing"));
+    HoldPulls();
+    // Every completion's answer is lost: no retry adopts a file before the removal.
+    Fault("op=completeFile&http=502&afterOp=1&times=0");
+    // Each round writes new content: none is taken for an earlier round's file.
+    const std::string made = "made in round " + std::to_string(&c - cases) + " as ";
+    for (const std::string& name : c.made) std::ofstream(m_rootPath / name, std::ios::binary) << made << name;
+    ASSERT_TRUE(WaitUntil([&] { return ServerNames() == c.made; }));
+    const auto queue = logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND);
+    ASSERT_EQ(queue.size(), c.made.size());
+    const fs::path removed = queue.back().second.toStdString();
+    if (c.renamedTo) {
+      const Json::Value tree = Admin("tree?account=" + Account());
+      for (const Json::Value& item : tree["items"])
+        if (item["status"].asInt() == 0 && item["path"].asString().ends_with("/" + removed.filename().string()))
+          Admin("rename?account=" + Account() + "&id=" + std::to_string(item["id"].asInt64()) + "&name=" + c.renamedTo);
+      Admin("faults/clear?op=syncDir");  // the pulls alone
+      ASSERT_TRUE(WaitUntil([&] { return LocalContent(c.renamedTo) == made + removed.filename().string(); }));
+    }
+    fs::remove(removed);
+    ASSERT_TRUE(WaitUntil([&] { return UpQueued(UP_OP_FILE_DELETE); }));
+    Admin("faults/clear");
+    Put("nudge.txt", "wakes the link");
+    std::vector<std::string> expected = {"nudge.txt=wakes the link"};
+    for (const std::string& name : c.made)
+      if (name != removed.filename().string()) expected.push_back(name + "=" + made + name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+
+    // The next round starts from an empty root.
+    for (const auto& entry : fs::directory_iterator(m_rootPath))
+      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
+    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+  }
 }
 
 // This computer moves a file into one folder while another device moves it
