@@ -228,7 +228,7 @@ int SyncUploadFileOp::AdoptUnansweredUploadOfLeftFile() {
   m_bNeedUpload = false;
   // The pull brought the service's file here meanwhile, under another path.
   const juce::String held = SyncFileDataManager::GetFilePathByID(id);
-  if (held.isNotEmpty() && held != Task()->m_sPath) ServiceFolderNames::Get().NoteLeftUpload(Task()->m_sPath, id);
+  if (held.isNotEmpty() && held != Task()->m_sPath) ServiceFolderNames::Get().NoteLeftUpload(Task()->m_sPath, id, Task()->m_sMd5);
   return r < 0 ? SYNC_RESULT_SUCCESS : r;
 }
 

@@ -51,10 +51,17 @@ int UpSyncDeleteFileOp::Execute_SyncOperation() {
   if (!SyncFileDataManager::SelectSyncFileData(task->m_sPath, row)) {
     // A file whose upload's completion went unanswered: the removal took the
     // upload's place in the queue, or came after its retry found the file
-    // already pulled here under another name.
-    const juce::int64 unanswered =
-        task->m_nUnansweredID > 0 ? task->m_nUnansweredID : ServiceFolderNames::Get().TakeLeftUpload(task->m_sPath);
-    if (unanswered > 0) return RemoveUnansweredUpload(*task, unanswered);
+    // already pulled here under another name. Kept on the task, the id is
+    // still known when the removal is tried again.
+    if (task->m_nUnansweredID <= 0) {
+      juce::String md5;
+      if (const juce::int64 id = ServiceFolderNames::Get().TakeLeftUpload(task->m_sPath, &md5))
+        task->EditWhileRunning([&] {
+          task->m_nUnansweredID = id;
+          task->m_sMd5 = md5;
+        });
+    }
+    if (task->m_nUnansweredID > 0) return RemoveUnansweredUpload(*task);
     WriteLog(ErrorLog, kExecuteTag, "SyncFileDataManager::SelectSyncFileData return false, path is " + task->m_sPath);
     return SYNC_RESULT_CANCEL;
   }
@@ -80,7 +87,8 @@ int UpSyncDeleteFileOp::Execute_SyncOperation() {
   return SYNC_RESULT_ERROR_REMOVE;
 }
 
-int UpSyncDeleteFileOp::RemoveUnansweredUpload(const UpSyncTask& task, juce::int64 id) {
+int UpSyncDeleteFileOp::RemoveUnansweredUpload(const UpSyncTask& task) {
+  const juce::int64 id = task.m_nUnansweredID;
   // The file goes wherever another party renamed it (as this computer's
   // rename of it would take it along), but only while it holds the content
   // this computer sent: a write since is another party's, and stays.
@@ -90,7 +98,7 @@ int UpSyncDeleteFileOp::RemoveUnansweredUpload(const UpSyncTask& task, juce::int
     // The pull brought it here under its new name: that copy goes with it,
     // when the user has left it as it came.
     const juce::String md5 = SyncHelper::GetFileMD5(held);
-    if (md5.isEmpty() || md5 != pulled.m_Md5 || (task.m_sMd5.isNotEmpty() && !task.m_sMd5.equalsIgnoreCase(md5))) {
+    if (md5.isEmpty() || md5 != pulled.m_Md5 || !task.m_sMd5.equalsIgnoreCase(md5)) {
       WriteLog(KeyPoint, kExecuteTag, "The unanswered upload was changed since as " + held + ", it stays: " + task.m_sPath);
       return SYNC_RESULT_CANCEL;
     }

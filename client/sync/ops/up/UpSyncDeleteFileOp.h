@@ -15,10 +15,11 @@ class UpSyncDeleteFileOp : public SyncUpFileBaseOperation {
   // that version.
   bool RemoveOwnNewerVersion(const juce::String& path, const SyncFileData& row);
 
-  // The file has no row: its upload's completion (the service's file id)
-  // went unanswered. The service's file goes while it holds the content this
-  // computer sent, under any name, and so does the pull's copy of it here.
-  int RemoveUnansweredUpload(const UpSyncTask& task, juce::int64 id);
+  // The file has no row: its upload's completion (the service's file id, and
+  // the content sent, on the task) went unanswered. The service's file goes
+  // while it holds that content, under any name, and so does the pull's copy
+  // of it here.
+  int RemoveUnansweredUpload(const UpSyncTask& task);
 
   juce::int64 m_nFileID = 0;
   juce::String m_sVersion;
