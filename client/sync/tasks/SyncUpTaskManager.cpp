@@ -171,6 +171,12 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
       scan([&](UpSyncTask* queued, size_t index) {
         if (queued->m_sPath == task->m_sPath && IsTransfer(queued->m_nOp)) {
           replacedAdd = replacedAdd || queued->m_nOp == UP_OP_FILE_ADD;
+          // Its completion went unanswered: the service may hold the file
+          // already, which the new content then replaces.
+          if (queued->m_nUnansweredID > 0 && task->m_nUnansweredID == 0) {
+            task->m_nUnansweredID = queued->m_nUnansweredID;
+            task->m_sUnansweredMd5 = queued->m_sUnansweredMd5;
+          }
           RemoveLocked(files, index);
         }
         return true;
@@ -197,7 +203,7 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
           // on the service with no row here: the removal takes it along.
           if (queued->m_nUnansweredID > 0) {
             task->m_nUnansweredID = queued->m_nUnansweredID;
-            task->m_sMd5 = queued->m_sMd5;
+            task->m_sUnansweredMd5 = queued->m_sUnansweredMd5;
           }
           RemoveLocked(files, index);
         }

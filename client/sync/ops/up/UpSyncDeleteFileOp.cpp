@@ -58,7 +58,7 @@ int UpSyncDeleteFileOp::Execute_SyncOperation() {
       if (const juce::int64 id = ServiceFolderNames::Get().TakeLeftUpload(task->m_sPath, &md5))
         task->EditWhileRunning([&] {
           task->m_nUnansweredID = id;
-          task->m_sMd5 = md5;
+          task->m_sUnansweredMd5 = md5;
         });
     }
     if (task->m_nUnansweredID > 0) return RemoveUnansweredUpload(*task);
@@ -98,7 +98,7 @@ int UpSyncDeleteFileOp::RemoveUnansweredUpload(const UpSyncTask& task) {
     // The pull brought it here under its new name: that copy goes with it,
     // when the user has left it as it came.
     const juce::String md5 = SyncHelper::GetFileMD5(held);
-    if (md5.isEmpty() || md5 != pulled.m_Md5 || !task.m_sMd5.equalsIgnoreCase(md5)) {
+    if (md5.isEmpty() || md5 != pulled.m_Md5 || !task.m_sUnansweredMd5.equalsIgnoreCase(md5)) {
       WriteLog(KeyPoint, kExecuteTag, "The unanswered upload was changed since as " + held + ", it stays: " + task.m_sPath);
       return SYNC_RESULT_CANCEL;
     }
@@ -108,7 +108,7 @@ int UpSyncDeleteFileOp::RemoveUnansweredUpload(const UpSyncTask& task) {
     ServerFileInfo current;
     if (!SyncFileDataManager::SelectSyncFolderData(Common::String_GetParentPath(task.m_sPath), parent) ||
         !ServiceFolderNames::Get().FindCurrentFileByID(*m_pRequestHeader, parent.m_FolderID, id, current) ||
-        task.m_sMd5.isEmpty() || !task.m_sMd5.equalsIgnoreCase(juce::String(current.doc.md5))) {
+        task.m_sUnansweredMd5.isEmpty() || !task.m_sUnansweredMd5.equalsIgnoreCase(juce::String(current.doc.md5))) {
       WriteLog(KeyPoint, kExecuteTag, "The unanswered upload is not on the service as sent, nothing to remove: " + task.m_sPath);
       return SYNC_RESULT_CANCEL;
     }

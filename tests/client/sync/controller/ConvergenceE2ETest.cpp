@@ -1636,6 +1636,42 @@ TEST_F(ConvergenceE2ETest, ANewFileDeletedAfterItsCompletionAnswerWasLostLeavesT
   }
 }
 
+// The answer to a new file's completion is lost, and the user writes the
+// file again before its upload is tried again (its retry at the head of the
+// queue, or behind another's). The file the service completed is this
+// computer's own: the new content replaces it there, and no copy is made.
+TEST_F(ConvergenceE2ETest, ANewFileWrittenAgainAfterItsCompletionAnswerWasLostMakesNoCopy) {
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  for (const bool head : {false, true}) {
+    SCOPED_TRACE(head ? "the head" : "behind the head");
+    HoldPulls();
+    Fault("op=completeFile&http=502&afterOp=1&times=0");
+    // Each round writes new content: none is taken for an earlier round's file.
+    const std::string made = std::string("made ") + (head ? "first" : "second") + " as ";
+    for (const char* name : {"a.txt", "b.txt"}) std::ofstream(m_rootPath / name, std::ios::binary) << made << name;
+    ASSERT_TRUE(WaitUntil([&] { return ServerNames() == std::vector<std::string>{"a.txt", "b.txt"}; }));
+    const auto queue = logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND);
+    ASSERT_EQ(queue.size(), 2u);
+    const fs::path written = (head ? queue.front() : queue.back()).second.toStdString();
+    const fs::path kept = (head ? queue.back() : queue.front()).second.toStdString();
+    std::ofstream(written, std::ios::binary | std::ios::trunc) << "written again " << made;
+    ASSERT_TRUE(WaitUntil([&] { return logic->GetFileWatchMessageFilter()->GetMessageCount() == 0; }));
+    Admin("faults/clear");
+    Put("nudge.txt", "wakes the link");
+    std::vector<std::string> expected = {kept.filename().string() + "=" + made + kept.filename().string(),
+                                         written.filename().string() + "=written again " + made, "nudge.txt=wakes the link"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+
+    // The next round starts from an empty root.
+    for (const auto& entry : fs::directory_iterator(m_rootPath))
+      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
+    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+  }
+}
+
 // This computer moves a file into one folder while another device moves it
 // into another: the service applies the other device's move first, and then
 // this computer's, the later one. One file, where this computer put it,
