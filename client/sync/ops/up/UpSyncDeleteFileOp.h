@@ -1,6 +1,7 @@
 #pragma once
 // A local file that was deleted: delFile with the row's version, then the row
-// goes. An answer that the file is gone counts as done.
+// goes. An answer that the file is gone counts as done. A file with no row
+// whose upload's completion went unanswered goes by the service's id.
 #include "client/sync/ops/up/SyncUpFileBaseOperation.h"
 
 class UpSyncDeleteFileOp : public SyncUpFileBaseOperation {
