@@ -155,6 +155,27 @@ class ConvergenceE2ETest : public SyncControllerE2ETest {
     EXPECT_TRUE(held) << ::testing::PrintToString(ServerTree());
     return held ? id : 0;
   }
+  // New files here (content made + name) whose completions the service
+  // carries out with every answer lost, pulls held: no retry adopts one. Their
+  // paths in the order their uploads wait in the queue, the head first.
+  std::vector<fs::path> NewFilesWithLostAnswers(const std::vector<std::string>& names, const std::string& made) {
+    HoldPulls();
+    Fault("op=completeFile&http=502&afterOp=1&times=0");
+    for (const std::string& name : names) std::ofstream(m_rootPath / name, std::ios::binary) << made << name;
+    EXPECT_TRUE(WaitUntil([&] { return ServerNames() == names; })) << ::testing::PrintToString(ServerTree());
+    std::vector<fs::path> queued;
+    for (const auto& task : logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND))
+      queued.push_back(task.second.toStdString());
+    EXPECT_EQ(queued.size(), names.size());
+    return queued;
+  }
+  // Empties the root here, and waits until the service is empty too: the
+  // next round of a test starts afresh.
+  void EmptyTheRoot() {
+    for (const auto& entry : fs::directory_iterator(m_rootPath))
+      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
+    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+  }
   bool UpQueued(int op) {
     const auto queue = logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND);
     return std::any_of(queue.begin(), queue.end(), [op](const auto& task) { return task.first == op; });
@@ -634,11 +655,7 @@ TEST_F(ConvergenceE2ETest, AChangeInAFolderDeletedElsewhereBringsBackNoUnchanged
       return LocalContent("nudge.txt") == std::string("wakes the link: ") + c.what && Settled() &&
              ServerTree() == expected && LocalTree(m_rootPath) == expected;
     })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
-
-    // The next round starts from an empty root.
-    for (const auto& entry : fs::directory_iterator(m_rootPath))
-      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
-    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+    ASSERT_NO_FATAL_FAILURE(EmptyTheRoot());
   }
 }
 
@@ -698,11 +715,7 @@ TEST_F(ConvergenceE2ETest, AFileRenamedHereAfterItsUploadsAnswerWasLostStaysOneF
       return LocalContent("nudge.txt") == "wakes the link" && Settled() && local == ServerTree() &&
              Contents(local) == std::vector<std::string>{"made here", "wakes the link"};
     })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
-
-    // The next round starts from an empty root.
-    for (const auto& entry : fs::directory_iterator(m_rootPath))
-      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
-    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+    ASSERT_NO_FATAL_FAILURE(EmptyTheRoot());
   }
 }
 
@@ -761,11 +774,7 @@ TEST_F(ConvergenceE2ETest, AFolderMadeAgainWhereAnotherDeviceRenamedAFolderTakes
     })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
     EXPECT_EQ(LocalContent(std::string("box/") + c.nameInD), "inside d");
     EXPECT_EQ(LocalContent(std::string("box/") + c.made), "made here");
-
-    // The next round starts from an empty root.
-    for (const auto& entry : fs::directory_iterator(m_rootPath))
-      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
-    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+    ASSERT_NO_FATAL_FAILURE(EmptyTheRoot());
   }
 }
 
@@ -1600,16 +1609,11 @@ TEST_F(ConvergenceE2ETest, ANewFileDeletedAfterItsCompletionAnswerWasLostLeavesT
   ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("renamed to ") + (c.renamedTo ? c.renamedTo : "nothing"));
-    HoldPulls();
-    // Every completion's answer is lost: no retry adopts a file before the removal.
-    Fault("op=completeFile&http=502&afterOp=1&times=0");
     // Each round writes new content: none is taken for an earlier round's file.
     const std::string made = "made in round " + std::to_string(&c - cases) + " as ";
-    for (const std::string& name : c.made) std::ofstream(m_rootPath / name, std::ios::binary) << made << name;
-    ASSERT_TRUE(WaitUntil([&] { return ServerNames() == c.made; }));
-    const auto queue = logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND);
-    ASSERT_EQ(queue.size(), c.made.size());
-    const fs::path removed = queue.back().second.toStdString();
+    const std::vector<fs::path> queued = NewFilesWithLostAnswers(c.made, made);
+    ASSERT_FALSE(HasFailure());
+    const fs::path removed = queued.back();
     if (c.renamedTo) {
       const Json::Value tree = Admin("tree?account=" + Account());
       for (const Json::Value& item : tree["items"])
@@ -1628,11 +1632,7 @@ TEST_F(ConvergenceE2ETest, ANewFileDeletedAfterItsCompletionAnswerWasLostLeavesT
     std::sort(expected.begin(), expected.end());
     EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
         << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
-
-    // The next round starts from an empty root.
-    for (const auto& entry : fs::directory_iterator(m_rootPath))
-      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
-    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+    ASSERT_NO_FATAL_FAILURE(EmptyTheRoot());
   }
 }
 
@@ -1645,16 +1645,11 @@ TEST_F(ConvergenceE2ETest, ANewFileWrittenAgainAfterItsCompletionAnswerWasLostMa
   ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
   for (const bool head : {false, true}) {
     SCOPED_TRACE(head ? "the head" : "behind the head");
-    HoldPulls();
-    Fault("op=completeFile&http=502&afterOp=1&times=0");
     // Each round writes new content: none is taken for an earlier round's file.
     const std::string made = std::string("made ") + (head ? "first" : "second") + " as ";
-    for (const char* name : {"a.txt", "b.txt"}) std::ofstream(m_rootPath / name, std::ios::binary) << made << name;
-    ASSERT_TRUE(WaitUntil([&] { return ServerNames() == std::vector<std::string>{"a.txt", "b.txt"}; }));
-    const auto queue = logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND);
-    ASSERT_EQ(queue.size(), 2u);
-    const fs::path written = (head ? queue.front() : queue.back()).second.toStdString();
-    const fs::path kept = (head ? queue.back() : queue.front()).second.toStdString();
+    const std::vector<fs::path> queued = NewFilesWithLostAnswers({"a.txt", "b.txt"}, made);
+    ASSERT_FALSE(HasFailure());
+    const fs::path written = head ? queued.front() : queued.back(), kept = head ? queued.back() : queued.front();
     std::ofstream(written, std::ios::binary | std::ios::trunc) << "written again " << made;
     ASSERT_TRUE(WaitUntil([&] { return logic->GetFileWatchMessageFilter()->GetMessageCount() == 0; }));
     Admin("faults/clear");
@@ -1664,11 +1659,7 @@ TEST_F(ConvergenceE2ETest, ANewFileWrittenAgainAfterItsCompletionAnswerWasLostMa
     std::sort(expected.begin(), expected.end());
     EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
         << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
-
-    // The next round starts from an empty root.
-    for (const auto& entry : fs::directory_iterator(m_rootPath))
-      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
-    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+    ASSERT_NO_FATAL_FAILURE(EmptyTheRoot());
   }
 }
 
