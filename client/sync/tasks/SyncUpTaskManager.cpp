@@ -171,6 +171,12 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
       scan([&](UpSyncTask* queued, size_t index) {
         if (queued->m_sPath == task->m_sPath && IsTransfer(queued->m_nOp)) {
           replacedAdd = replacedAdd || queued->m_nOp == UP_OP_FILE_ADD;
+          // Its completion went unanswered: the service may hold the file
+          // already, which the new content then replaces.
+          if (queued->m_nUnansweredID > 0 && task->m_nUnansweredID == 0) {
+            task->m_nUnansweredID = queued->m_nUnansweredID;
+            task->m_sUnansweredMd5 = queued->m_sUnansweredMd5;
+          }
           RemoveLocked(files, index);
         }
         return true;
@@ -192,8 +198,15 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
         if (queued->m_nWaitReason == UP_WAIT_FILES_NUM || queued->m_nWaitReason == UP_WAIT_CAPACITY)
           task->m_nPlacement = PLACE_FRONT;
         if (queued->m_sPath == task->m_sPath &&
-            (IsTransfer(queued->m_nOp) || queued->m_nOp == UP_OP_FILE_DELETE))
+            (IsTransfer(queued->m_nOp) || queued->m_nOp == UP_OP_FILE_DELETE)) {
+          // An upload whose completion went unanswered may have put the file
+          // on the service with no row here: the removal takes it along.
+          if (queued->m_nUnansweredID > 0) {
+            task->m_nUnansweredID = queued->m_nUnansweredID;
+            task->m_sUnansweredMd5 = queued->m_sUnansweredMd5;
+          }
           RemoveLocked(files, index);
+        }
         return true;
       });
       if (!files.empty()) {

@@ -92,6 +92,9 @@ class UpSyncTask : public RunningTaskEdits {
   // an answer: the service may hold the file complete, and another device may
   // have renamed or moved it since, so the next run asks for it by its id.
   juce::int64 m_nUnansweredID = 0;
+  // The content that completion declared: the file may be written again
+  // here before the retry.
+  juce::String m_sUnansweredMd5;
   // Turns a folder's task has waited: a delete for the pull of its own newer
   // version, a new folder for the report of another that left its place.
   int m_nPullWaits = 0;

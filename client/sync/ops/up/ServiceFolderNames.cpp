@@ -118,17 +118,18 @@ bool ServiceFolderNames::ListLiveFilesIn(const RequestHeader& header, juce::int6
   });
 }
 
-void ServiceFolderNames::NoteLeftUpload(const juce::String& path, juce::int64 id) {
+void ServiceFolderNames::NoteLeftUpload(const juce::String& path, juce::int64 id, const juce::String& md5) {
   std::lock_guard<std::mutex> hold(m_lock);
-  m_leftUploads[path] = id;
+  m_leftUploads[path] = {id, md5};
 }
 
-juce::int64 ServiceFolderNames::TakeLeftUpload(const juce::String& path) {
+juce::int64 ServiceFolderNames::TakeLeftUpload(const juce::String& path, juce::String* md5) {
   std::lock_guard<std::mutex> hold(m_lock);
   auto found = m_leftUploads.find(path);
   if (found == m_leftUploads.end()) return 0;
-  const juce::int64 id = found->second;
+  const auto [id, content] = found->second;
   m_leftUploads.erase(found);
+  if (md5) *md5 = content;
   return id;
 }
 

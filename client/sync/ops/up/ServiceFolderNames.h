@@ -46,9 +46,10 @@ class ServiceFolderNames {
   // An upload the service completed without an answer, whose file left its
   // path here before the retry while the pull brought the service's file
   // to another one: the change queued for the path takes that file over.
-  void NoteLeftUpload(const juce::String& path, juce::int64 id);
-  // The id noted for path (0 for none), forgotten.
-  juce::int64 TakeLeftUpload(const juce::String& path);
+  // md5 is the content the upload sent.
+  void NoteLeftUpload(const juce::String& path, juce::int64 id, const juce::String& md5 = {});
+  // The id noted for path (0 for none), with its content when asked, forgotten.
+  juce::int64 TakeLeftUpload(const juce::String& path, juce::String* md5 = nullptr);
   // Forgets the folder's listing: an upload into it whose answer was lost may
   // have made a file there meanwhile.
   void Forget(juce::int64 folderID);
@@ -69,5 +70,5 @@ class ServiceFolderNames {
 
   std::mutex m_lock;
   std::map<juce::int64, Listing> m_listings;
-  std::map<juce::String, juce::int64> m_leftUploads;
+  std::map<juce::String, std::pair<juce::int64, juce::String>> m_leftUploads;
 };

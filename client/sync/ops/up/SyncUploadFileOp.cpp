@@ -36,6 +36,11 @@ constexpr int kFileVersionConflict = 610;
 
 std::string Utf8(const juce::String& text) { return text.toStdString(); }
 
+// The content the task's unanswered completion declared.
+juce::String SentContent(const UpSyncTask& task) {
+  return task.m_sUnansweredMd5.isNotEmpty() ? task.m_sUnansweredMd5 : task.m_sMd5;
+}
+
 }  // namespace
 
 bool SyncUploadFileOp::CheckFileModify() const {
@@ -231,7 +236,8 @@ int SyncUploadFileOp::AdoptUnansweredUploadOfLeftFile() {
   m_bNeedUpload = false;
   // The pull brought the service's file here meanwhile, under another path.
   const juce::String held = SyncFileDataManager::GetFilePathByID(id);
-  if (held.isNotEmpty() && held != Task()->m_sPath) ServiceFolderNames::Get().NoteLeftUpload(Task()->m_sPath, id);
+  if (held.isNotEmpty() && held != Task()->m_sPath)
+    ServiceFolderNames::Get().NoteLeftUpload(Task()->m_sPath, id, SentContent(*Task()));
   return r < 0 ? SYNC_RESULT_SUCCESS : r;
 }
 
@@ -254,7 +260,7 @@ int SyncUploadFileOp::AdoptUnansweredUpload() {
   const juce::String service(reply.file.doc.md5);
   // Another device wrote the file since: that content is not this upload's,
   // and taken for it, it would be overwritten by the local file.
-  if (!service.equalsIgnoreCase(task->m_sMd5)) {
+  if (!service.equalsIgnoreCase(SentContent(*task))) {
     WriteLog(KeyPoint, kPrepareTag, "The service holds other content in the unanswered upload, it goes up anew: " +
                                         task->m_sPath);
     return -1;
@@ -263,6 +269,19 @@ int SyncUploadFileOp::AdoptUnansweredUpload() {
   m_reply = reply;
   m_reply.type = 3;
   const juce::String held = SyncFileDataManager::GetFilePathByID(reply.file.id);
+  if ((held.isEmpty() || held == task->m_sPath) && !service.equalsIgnoreCase(task->m_sMd5) &&
+      reply.file.parentId == m_nParentID && juce::File(task->m_sPath).existsAsFile()) {
+    // The user wrote the file again since: the service's file is this
+    // computer's own, and the new content goes up over it as its next
+    // version. Sent as a new file, it would stand beside it as a copy.
+    WriteLog(KeyPoint, kPrepareTag, "The service completed the file before and it was written again since, "
+                                    "the new content goes up over it: " + task->m_sPath);
+    WriteUploadedRecord(task->m_sPath);
+    m_reply = FileReply();
+    SyncFileData row;
+    if (!SyncFileDataManager::SelectSyncFileData(task->m_sPath, row)) return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+    return ProcessModify(row);
+  }
   if (held.isEmpty() || held == task->m_sPath) {
     WriteLog(KeyPoint, kPrepareTag, "The service completed the file before, it is adopted: " + task->m_sPath);
     return SYNC_RESULT_SUCCESS;
@@ -431,7 +450,10 @@ int SyncUploadFileOp::CompleteUpload() {
     // the retry asks for the file by its id (the folder's listing no longer
     // holds it once another device moved it), or looks at the folder afresh.
     // An answer with a code of its own is no lost answer.
-    if (NoAnswer(reply.code) && !SyncFileDataManager::IsFileInDB(Task()->m_sPath)) Task()->m_nUnansweredID = ReplyFileID();
+    if (NoAnswer(reply.code) && !SyncFileDataManager::IsFileInDB(Task()->m_sPath)) {
+      Task()->m_nUnansweredID = ReplyFileID();
+      Task()->m_sUnansweredMd5 = Task()->m_sMd5;
+    }
     ServiceFolderNames::Get().Forget(m_nParentID);
     m_nServerCode = reply.code;
     return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;

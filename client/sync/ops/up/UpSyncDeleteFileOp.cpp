@@ -49,6 +49,19 @@ int UpSyncDeleteFileOp::Execute_SyncOperation() {
   }
   SyncFileData row;
   if (!SyncFileDataManager::SelectSyncFileData(task->m_sPath, row)) {
+    // A file whose upload's completion went unanswered: the removal took the
+    // upload's place in the queue, or came after its retry found the file
+    // already pulled here under another name. Kept on the task, the id is
+    // still known when the removal is tried again.
+    if (task->m_nUnansweredID <= 0) {
+      juce::String md5;
+      if (const juce::int64 id = ServiceFolderNames::Get().TakeLeftUpload(task->m_sPath, &md5))
+        task->EditWhileRunning([&] {
+          task->m_nUnansweredID = id;
+          task->m_sUnansweredMd5 = md5;
+        });
+    }
+    if (task->m_nUnansweredID > 0) return RemoveUnansweredUpload(*task);
     WriteLog(ErrorLog, kExecuteTag, "SyncFileDataManager::SelectSyncFileData return false, path is " + task->m_sPath);
     return SYNC_RESULT_CANCEL;
   }
@@ -72,6 +85,53 @@ int UpSyncDeleteFileOp::Execute_SyncOperation() {
   m_nServerCode = m_reply.code;
   WriteLog(ErrorLog, kExecuteTag, "Up Delete File Error, ErrorCode is " + juce::String(m_reply.code));
   return SYNC_RESULT_ERROR_REMOVE;
+}
+
+int UpSyncDeleteFileOp::RemoveUnansweredUpload(const UpSyncTask& task) {
+  const juce::int64 id = task.m_nUnansweredID;
+  // The file goes wherever another party renamed it (as this computer's
+  // rename of it would take it along), but only while it holds the content
+  // this computer sent: a write since is another party's, and stays.
+  const juce::String held = SyncFileDataManager::GetFilePathByID(id);
+  SyncFileData pulled;
+  if (held.isNotEmpty() && SyncFileDataManager::SelectSyncFileData(held, pulled)) {
+    // The pull brought it here under its new name: that copy goes with it,
+    // when the user has left it as it came.
+    const juce::String md5 = SyncHelper::GetFileMD5(held);
+    if (md5.isEmpty() || md5 != pulled.m_Md5 || !task.m_sUnansweredMd5.equalsIgnoreCase(md5)) {
+      WriteLog(KeyPoint, kExecuteTag, "The unanswered upload was changed since as " + held + ", it stays: " + task.m_sPath);
+      return SYNC_RESULT_CANCEL;
+    }
+    m_sVersion = pulled.m_VersionValue;
+  } else {
+    SyncFolderData parent;
+    ServerFileInfo current;
+    if (!SyncFileDataManager::SelectSyncFolderData(Common::String_GetParentPath(task.m_sPath), parent) ||
+        !ServiceFolderNames::Get().FindCurrentFileByID(*m_pRequestHeader, parent.m_FolderID, id, current) ||
+        task.m_sUnansweredMd5.isEmpty() || !task.m_sUnansweredMd5.equalsIgnoreCase(juce::String(current.doc.md5))) {
+      WriteLog(KeyPoint, kExecuteTag, "The unanswered upload is not on the service as sent, nothing to remove: " + task.m_sPath);
+      return SYNC_RESULT_CANCEL;
+    }
+    m_sVersion = juce::String(current.versionValue);
+  }
+  WriteLog(KeyPoint, kExecuteTag, "The service completed the removed file's upload unanswered, it goes: " + task.m_sPath);
+  m_nFileID = id;
+  DelFileRequest request(*m_pRequestHeader, m_nFileID, m_sVersion.toStdString());
+  if (!PostUpRequest(new DeleteFileTask("DeleteFileTask", request), m_reply) &&
+      m_reply.code != FILE_SYNCOP_ERROR_FILE_NOT_FOUND) {
+    m_nServerCode = m_reply.code;
+    WriteLog(ErrorLog, kExecuteTag, "Up Delete File Error, ErrorCode is " + juce::String(m_reply.code));
+    return SYNC_RESULT_ERROR_REMOVE;
+  }
+  if (held.isEmpty()) return SYNC_RESULT_SUCCESS;
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  if (links.ignoreProgramChange) links.ignoreProgramChange(held, held, kIgnoreDelete);
+  if (!juce::File(held).deleteFile()) {
+    // Its row stays, and the pull of the deletion removes it later.
+    if (links.unignoreProgramChange) links.unignoreProgramChange(held, held, kIgnoreDelete);
+    m_nFileID = 0;
+  }
+  return SYNC_RESULT_SUCCESS;
 }
 
 bool UpSyncDeleteFileOp::RemoveOwnNewerVersion(const juce::String& path, const SyncFileData& row) {

@@ -1,6 +1,7 @@
 #pragma once
 // A local file that was deleted: delFile with the row's version, then the row
-// goes. An answer that the file is gone counts as done.
+// goes. An answer that the file is gone counts as done. A file with no row
+// whose upload's completion went unanswered goes by the service's id.
 #include "client/sync/ops/up/SyncUpFileBaseOperation.h"
 
 class UpSyncDeleteFileOp : public SyncUpFileBaseOperation {
@@ -14,6 +15,12 @@ class UpSyncDeleteFileOp : public SyncUpFileBaseOperation {
   // version's content is held by another file here and the removal went at
   // that version.
   bool RemoveOwnNewerVersion(const juce::String& path, const SyncFileData& row);
+
+  // The file has no row: its upload's completion (the service's file id, and
+  // the content sent, on the task) went unanswered. The service's file goes
+  // while it holds that content, under any name, and so does the pull's copy
+  // of it here.
+  int RemoveUnansweredUpload(const UpSyncTask& task);
 
   juce::int64 m_nFileID = 0;
   juce::String m_sVersion;

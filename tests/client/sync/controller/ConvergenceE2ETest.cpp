@@ -155,6 +155,27 @@ class ConvergenceE2ETest : public SyncControllerE2ETest {
     EXPECT_TRUE(held) << ::testing::PrintToString(ServerTree());
     return held ? id : 0;
   }
+  // New files here (content made + name) whose completions the service
+  // carries out with every answer lost, pulls held: no retry adopts one. Their
+  // paths in the order their uploads wait in the queue, the head first.
+  std::vector<fs::path> NewFilesWithLostAnswers(const std::vector<std::string>& names, const std::string& made) {
+    HoldPulls();
+    Fault("op=completeFile&http=502&afterOp=1&times=0");
+    for (const std::string& name : names) std::ofstream(m_rootPath / name, std::ios::binary) << made << name;
+    EXPECT_TRUE(WaitUntil([&] { return ServerNames() == names; })) << ::testing::PrintToString(ServerTree());
+    std::vector<fs::path> queued;
+    for (const auto& task : logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND))
+      queued.push_back(task.second.toStdString());
+    EXPECT_EQ(queued.size(), names.size());
+    return queued;
+  }
+  // Empties the root here, and waits until the service is empty too: the
+  // next round of a test starts afresh.
+  void EmptyTheRoot() {
+    for (const auto& entry : fs::directory_iterator(m_rootPath))
+      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
+    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+  }
   bool UpQueued(int op) {
     const auto queue = logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND);
     return std::any_of(queue.begin(), queue.end(), [op](const auto& task) { return task.first == op; });
@@ -583,6 +604,61 @@ TEST_F(ConvergenceE2ETest, AChangeInAFolderDeletedElsewhereBringsBackOnlyWhatCha
   })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// Another device deletes the folder P (holding u.txt and S/v.txt) while
+// this computer, before pulling that, changes something inside it, at any
+// depth. The change comes back on the service with the folders that hold
+// it; the files left as they were synced go with P, here as well, as when
+// the deletion is pulled first.
+TEST_F(ConvergenceE2ETest, AChangeInAFolderDeletedElsewhereBringsBackNoUnchangedFile) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> change;
+    std::vector<std::string> expected;  // besides the nudge
+  };
+  const Case cases[] = {
+      {"a file in the sub-folder edited",
+       [](const fs::path& p) { std::ofstream(p / "S" / "v.txt", std::ios::binary | std::ios::trunc) << "edited v"; },
+       {"P/", "P/S/", "P/S/v.txt=edited v"}},
+      {"a new file in the sub-folder", [](const fs::path& p) { std::ofstream(p / "S" / "n.txt", std::ios::binary) << "new"; },
+       {"P/", "P/S/", "P/S/n.txt=new"}},
+      {"a new folder", [](const fs::path& p) { fs::create_directory(p / "N"); }, {"P/", "P/N/"}},
+      {"a file moved in", [](const fs::path& p) { fs::rename(p.parent_path() / "m.txt", p / "S" / "m.txt"); },
+       {"P/", "P/S/", "P/S/m.txt=moved in"}},
+  };
+  RunWorkflow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const juce::int64 p = MakeServiceFolder("P");
+    const juce::int64 s = Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=S")["dir"]["id"].asInt64();
+    Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=u.txt", "as synced u");
+    Admin("put?account=" + Account() + "&parentId=" + std::to_string(s) + "&name=v.txt", "as synced v");
+    Put("m.txt", "moved in");
+    ASSERT_TRUE(WaitUntil([&] {
+      return LocalContent("P/S/v.txt") == "as synced v" && LocalContent("P/u.txt") == "as synced u" &&
+             LocalContent("m.txt") == "moved in" && Settled();
+    }));
+    HoldPulls();
+    Admin("delete?account=" + Account() + "&id=" + std::to_string(p));
+    c.change(m_rootPath / "P");
+    const std::string last = c.expected.back();
+    ASSERT_TRUE(WaitUntil([&] {
+      const auto tree = ServerTree();
+      return std::find(tree.begin(), tree.end(), last) != tree.end() && logic->GetUpTaskManager()->AreQueuesEmpty();
+    })) << ::testing::PrintToString(ServerTree());
+    ReleasePulls();
+    Put("nudge.txt", std::string("wakes the link: ") + c.what);
+    std::vector<std::string> expected = c.expected;
+    if (LocalContent("m.txt") == "moved in") expected.push_back("m.txt=moved in");
+    expected.push_back(std::string("nudge.txt=wakes the link: ") + c.what);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(WaitUntil([&] {
+      return LocalContent("nudge.txt") == std::string("wakes the link: ") + c.what && Settled() &&
+             ServerTree() == expected && LocalTree(m_rootPath) == expected;
+    })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+    ASSERT_NO_FATAL_FAILURE(EmptyTheRoot());
+  }
+}
+
 // Another device moves the folder P into R as a device sends a folder move (a
 // new folder there, the files moved into it, the old folder deleted) while
 // this computer, before pulling that, makes a folder inside P. P's file is
@@ -639,11 +715,7 @@ TEST_F(ConvergenceE2ETest, AFileRenamedHereAfterItsUploadsAnswerWasLostStaysOneF
       return LocalContent("nudge.txt") == "wakes the link" && Settled() && local == ServerTree() &&
              Contents(local) == std::vector<std::string>{"made here", "wakes the link"};
     })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
-
-    // The next round starts from an empty root.
-    for (const auto& entry : fs::directory_iterator(m_rootPath))
-      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
-    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+    ASSERT_NO_FATAL_FAILURE(EmptyTheRoot());
   }
 }
 
@@ -785,11 +857,7 @@ TEST_F(ConvergenceE2ETest, AFolderMadeAgainWhereAnotherDeviceRenamedAFolderTakes
     })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
     EXPECT_EQ(LocalContent(std::string("box/") + c.nameInD), "inside d");
     EXPECT_EQ(LocalContent(std::string("box/") + c.made), "made here");
-
-    // The next round starts from an empty root.
-    for (const auto& entry : fs::directory_iterator(m_rootPath))
-      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
-    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+    ASSERT_NO_FATAL_FAILURE(EmptyTheRoot());
   }
 }
 
@@ -1606,6 +1674,76 @@ TEST_F(ConvergenceE2ETest, ANewFileWhoseCompletionAnswerWasLostKeepsAnotherDevic
     const auto local = LocalTree(m_rootPath);
     return Settled() && local == ServerTree() && Contents(local) == std::vector<std::string>{"made here", "written elsewhere"};
   })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
+// The answer to a new file's completion is lost, and the user deletes the
+// file before its upload is tried again: a file whose retry waits behind
+// another's, or one that another device renamed there meanwhile, which the
+// pull brought here under that name. The file the service completed is this
+// computer's own: the deletion takes it from the service too, and nothing
+// of it stays here.
+TEST_F(ConvergenceE2ETest, ANewFileDeletedAfterItsCompletionAnswerWasLostLeavesTheService) {
+  struct Case {
+    std::vector<std::string> made;  // the last one queued is deleted
+    const char* renamedTo;          // elsewhere, or nullptr
+  };
+  const Case cases[] = {{{"a.txt", "b.txt"}, nullptr}, {{"b.txt"}, "other.txt"}};
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("renamed to ") + (c.renamedTo ? c.renamedTo : "nothing"));
+    // Each round writes new content: none is taken for an earlier round's file.
+    const std::string made = "made in round " + std::to_string(&c - cases) + " as ";
+    const std::vector<fs::path> queued = NewFilesWithLostAnswers(c.made, made);
+    ASSERT_FALSE(HasFailure());
+    const fs::path removed = queued.back();
+    if (c.renamedTo) {
+      const Json::Value tree = Admin("tree?account=" + Account());
+      for (const Json::Value& item : tree["items"])
+        if (item["status"].asInt() == 0 && item["path"].asString().ends_with("/" + removed.filename().string()))
+          Admin("rename?account=" + Account() + "&id=" + std::to_string(item["id"].asInt64()) + "&name=" + c.renamedTo);
+      Admin("faults/clear?op=syncDir");  // the pulls alone
+      ASSERT_TRUE(WaitUntil([&] { return LocalContent(c.renamedTo) == made + removed.filename().string(); }));
+    }
+    fs::remove(removed);
+    ASSERT_TRUE(WaitUntil([&] { return UpQueued(UP_OP_FILE_DELETE); }));
+    Admin("faults/clear");
+    Put("nudge.txt", "wakes the link");
+    std::vector<std::string> expected = {"nudge.txt=wakes the link"};
+    for (const std::string& name : c.made)
+      if (name != removed.filename().string()) expected.push_back(name + "=" + made + name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+    ASSERT_NO_FATAL_FAILURE(EmptyTheRoot());
+  }
+}
+
+// The answer to a new file's completion is lost, and the user writes the
+// file again before its upload is tried again (its retry at the head of the
+// queue, or behind another's). The file the service completed is this
+// computer's own: the new content replaces it there, and no copy is made.
+TEST_F(ConvergenceE2ETest, ANewFileWrittenAgainAfterItsCompletionAnswerWasLostMakesNoCopy) {
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  for (const bool head : {false, true}) {
+    SCOPED_TRACE(head ? "the head" : "behind the head");
+    // Each round writes new content: none is taken for an earlier round's file.
+    const std::string made = std::string("made ") + (head ? "first" : "second") + " as ";
+    const std::vector<fs::path> queued = NewFilesWithLostAnswers({"a.txt", "b.txt"}, made);
+    ASSERT_FALSE(HasFailure());
+    const fs::path written = head ? queued.front() : queued.back(), kept = head ? queued.back() : queued.front();
+    std::ofstream(written, std::ios::binary | std::ios::trunc) << "written again " << made;
+    ASSERT_TRUE(WaitUntil([&] { return logic->GetFileWatchMessageFilter()->GetMessageCount() == 0; }));
+    Admin("faults/clear");
+    Put("nudge.txt", "wakes the link");
+    std::vector<std::string> expected = {kept.filename().string() + "=" + made + kept.filename().string(),
+                                         written.filename().string() + "=written again " + made, "nudge.txt=wakes the link"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+    ASSERT_NO_FATAL_FAILURE(EmptyTheRoot());
+  }
 }
 
 // This computer moves a file into one folder while another device moves it
