@@ -5,11 +5,16 @@
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/watcher/FileSystemEventArgs.h"
+#include "common/PathText.h"
 #include "win32/Clock.h"
 
 namespace {
 ULONGLONG Now() { return win32::CurrentClock().NowMs(); }
 bool IsRelocation(int type) { return type == WATCHER_EVENT_RENAMED || type == WATCHER_EVENT_MOVED; }
+// A relocation's source as the folders above a path are named.
+juce::String SourceKey(const juce::String& path) {
+  return path.endsWithChar(Common::kPathSeparator) ? path.dropLastCharacters(1) : path;
+}
 bool IsArrival(int type) { return type == WATCHER_EVENT_ADDED || type == WATCHER_EVENT_MODIFIED; }
 }  // namespace
 
@@ -51,7 +56,14 @@ void ProgramChangeIgnoreList::Erase(Entries::iterator it) {
     if (byPaths->second.empty()) m_byPaths.erase(byPaths);
   }
   if (it->type == WATCHER_EVENT_REMOVED) remove(m_removals);
-  if (IsRelocation(it->type)) remove(m_relocations);
+  if (IsRelocation(it->type)) {
+    remove(m_relocations);
+    auto from = m_relocationsFrom.find(SourceKey(it->path));
+    if (from != m_relocationsFrom.end()) {
+      remove(from->second);
+      if (from->second.empty()) m_relocationsFrom.erase(from);
+    }
+  }
   m_entries.erase(it);
 }
 
@@ -79,7 +91,10 @@ void ProgramChangeIgnoreList::Add(const juce::String& path, const juce::String& 
   auto it = m_entries.insert(m_entries.end(), Entry{path, newPath, type, now, m_nextOrder++, false, 0});
   m_byPaths[Paths{path, newPath}].push_back(it);
   if (type == WATCHER_EVENT_REMOVED) m_removals.push_back(it);
-  if (IsRelocation(type)) m_relocations.push_back(it);
+  if (IsRelocation(type)) {
+    m_relocations.push_back(it);
+    m_relocationsFrom[SourceKey(path)].push_back(it);
+  }
   m_nextExpiryMs = std::min(m_nextExpiryMs, ExpiryOf(*it));
 }
 
@@ -207,14 +222,30 @@ void ProgramChangeIgnoreList::ForgetAdditionsAt(const juce::String& path) {
 juce::String ProgramChangeIgnoreList::FollowRelocations(const juce::String& path) {
   const juce::ScopedLock guard(m_lock);
   DropExpired(Now());
+  // The relocations apply in the order listed, each to where the path is
+  // after the ones before: the next to apply is the first listed after the
+  // last applied whose source is a folder above the path as it is now.
   juce::String followed = path;
-  for (Entries::iterator relocation : m_relocations) {
-    // What lies below a folder starts with its path: the cheap test first,
-    // as a burst of downloads lists thousands of renames of files.
-    if (followed.startsWith(relocation->path) && SyncHelper::IsUnderFolder(relocation->path, followed))
-      followed = relocation->newPath + followed.substring(relocation->path.length());
+  ULONGLONG after = 0;
+  for (;;) {
+    const Entry* next = nullptr;
+    for (juce::String folder = Common::String_GetParentPath(followed);;) {
+      auto from = m_relocationsFrom.find(folder);
+      if (from != m_relocationsFrom.end()) {
+        for (Entries::iterator relocation : from->second) {
+          if (relocation->order <= after) continue;
+          if (!next || relocation->order < next->order) next = &*relocation;
+          break;
+        }
+      }
+      const juce::String up = Common::String_GetParentPath(folder);
+      if (up == folder) break;
+      folder = up;
+    }
+    if (!next) return followed;
+    followed = next->newPath + followed.substring(next->path.length());
+    after = next->order;
   }
-  return followed;
 }
 
 int ProgramChangeIgnoreList::GetCount() {

@@ -135,6 +135,13 @@ class ProgramChangeIgnoreList {
   std::unordered_map<Paths, std::vector<Entries::iterator>, PathsHash> m_byPaths;
   std::vector<Entries::iterator> m_removals;  // the removals, in the order they were listed
   std::vector<Entries::iterator> m_relocations;  // the renames and moves, in the order they were listed
+  // The renames and moves by the path they left (no trailing separator), each
+  // list in the order listed: a path is followed by looking up the folders
+  // above it, not by going through every download's rename.
+  struct StringHash {
+    size_t operator()(const juce::String& s) const { return static_cast<size_t>(s.hashCode64()); }
+  };
+  std::unordered_map<juce::String, std::vector<Entries::iterator>, StringHash> m_relocationsFrom;
   ULONGLONG m_nextOrder = 1;
   // No entry expires before this time (it may be earlier than the first expiry).
   ULONGLONG m_nextExpiryMs = ~0ULL;

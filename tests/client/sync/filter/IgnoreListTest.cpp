@@ -60,6 +60,12 @@ TEST_F(IgnoreListTest, PathsInsideAFolderTheProgramRelocatedFollowItUntilItsRepo
   EXPECT_EQ(m_list.FollowRelocations("/r/a.txt"), "/r/a.txt");
   EXPECT_TRUE(m_list.CheckAndRemove("/r/Q", "/r/P", RN));
   EXPECT_EQ(m_list.FollowRelocations("/r/Q/y.txt"), "/r/Q/y.txt");
+  // A move listed before the rename that brings a path under its source
+  // took what stood there then, not what the rename brought.
+  m_list.Add("/r/V/sub", "/r/W/sub", MV);
+  m_list.Add("/r/S", "/r/V", RN);
+  EXPECT_EQ(m_list.FollowRelocations("/r/S/sub/x.txt"), "/r/V/sub/x.txt");
+  EXPECT_EQ(m_list.FollowRelocations("/r/V/sub/x.txt"), "/r/W/sub/x.txt");
 }
 
 TEST_F(IgnoreListTest, AnEntryWhoseChangeNeverCameExpiresAndSwallowsNoLaterChange) {
