@@ -626,10 +626,12 @@ void FileWatchMessageFilter::FollowSourceThroughOwnRelocations(FileWatchMessage&
   // relocation finds nothing known there and goes up as a new item, and the
   // service keeps the item at its old place as well, which this device then
   // never holds.
+  // The relocations first: they are few, and every download's rename comes this way.
   const juce::String& source = message.m_sSrcPath;
-  if (KindOfSource(source, SyncHelper::PATH_UNKNOWN) != SyncHelper::PATH_UNKNOWN) return;
   const juce::String now = PathAfterOwnRelocations(source);
-  if (now == source || KindOfSource(now, SyncHelper::PATH_UNKNOWN) == SyncHelper::PATH_UNKNOWN) return;
+  if (now == source || KindOfSource(source, SyncHelper::PATH_UNKNOWN) != SyncHelper::PATH_UNKNOWN ||
+      KindOfSource(now, SyncHelper::PATH_UNKNOWN) == SyncHelper::PATH_UNKNOWN)
+    return;
   Log(KeyPoint, "FollowSourceThroughOwnRelocations", "Relocated before its folder was relocated, from " + now);
   message.m_sSrcPath = now;
   // Renamed again since, the target is gone as well: it is the place the
