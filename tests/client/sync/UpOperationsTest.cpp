@@ -643,6 +643,45 @@ TEST_F(UpOpsTest, WhatAFolderTheServiceLostHeldHereGoesUpAgainWithIt) {
   EXPECT_EQ(links, expected);
 }
 
+// A new file's task was made while f was the folder the service then dropped;
+// another device made f again with a file in it, and a pull brought both here
+// before the task ran. The service refuses the task's old folder, but the
+// folder f's row names is live: what it holds stays here with its rows, and
+// the task goes there on its retry.
+TEST_F(UpOpsTest, AnUploadRefusedForAFolderAPullHasReplacedSinceGoesIntoTheNewFolder) {
+  fs::create_directory(m_root / "f");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "f"), SYNC_RESULT_SUCCESS);
+  const juce::int64 dropped = FolderRow("f").m_FolderID;
+  Admin(std::string("delete?account=") + kAccount + "&id=" + std::to_string(dropped));
+  SyncFolderData again = FolderRow("f");
+  again.m_FolderID = Admin(std::string("mkdir?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) +
+                           "&name=f")["dir"]["id"].asInt64();
+  SyncFileDataManager::DeleteFolderByPath(Local("f"));
+  ASSERT_TRUE(SaveSyncFolderData(again));
+  Write("f/pulled.txt", "pulled");
+  SyncFileData pulled;
+  pulled.m_FileID = Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(again.m_FolderID) +
+                          "&name=pulled.txt", "pulled")["file"]["id"].asInt64();
+  pulled.m_ParentID = again.m_FolderID;
+  pulled.m_FilePath = Local("f/pulled.txt");
+  pulled.m_FileName = "pulled.txt";
+  pulled.m_Md5 = SyncHelper::GetFileMD5(Local("f/pulled.txt"));
+  ASSERT_TRUE(SaveSyncFileData(pulled));
+
+  Write("f/n.txt", "new here");
+  auto task = Task(UP_OP_FILE_ADD, "f/n.txt");
+  task->m_nParentID = dropped;
+  EXPECT_EQ(Run(*task), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(task->m_nWaitReason, UP_WAIT_NO_PARENT_ID);
+  EXPECT_TRUE(fs::exists(m_root / "f" / "pulled.txt"));
+  EXPECT_EQ(FolderRow("f").m_FolderID, again.m_FolderID);
+  EXPECT_EQ(FileRow("f/pulled.txt").m_FileID, pulled.m_FileID);
+  EXPECT_TRUE(Links().empty()) << testing::PrintToString(Links());
+
+  EXPECT_EQ(Run(*task), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("f/n.txt")["parentId"].asInt64(), again.m_FolderID);
+}
+
 struct FaultCase {
   const char* name;
   int op;

@@ -94,15 +94,26 @@ int SyncUpBaseOperation::ProcessUploadConflict(const juce::String& path) {
 
 int SyncUpBaseOperation::ProcessDirNotExist(int result, UpSyncTask* task) {
   if (!task) return result;
+  const juce::int64 tried = task->m_nParentID;
   task->m_nWaitReason = UP_WAIT_NO_PARENT_ID;
   task->m_nParentID = 0;
+  const juce::String parent = Common::String_GetParentPath(task->m_sPath);
+  SyncFolderData row;
+  const bool stored = SyncFileDataManager::SelectSyncFolderData(parent, row) && row.m_FolderID > 0;
+  // The task was made for a folder that a pull has replaced here since (the
+  // service dropped it, and another device made one of its name again): the
+  // folder the row names now is live, and the task goes there on its retry.
+  // Taken for the dropped one, the pulled folder's content was removed here
+  // and its rows with it, and never came back.
+  if (stored && tried > 0 && row.m_FolderID != tried) {
+    WriteLog(KeyPoint, "SyncUpBaseOperation::ProcessDirNotExist",
+             "The folder the task was made for was replaced here since, tried again in it: " + parent);
+    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  }
   // The folder is made again by name before the task is tried again; what
   // it holds here was on the service inside it and is gone there with it:
   // what changed here goes up again, the rest follows the service.
-  const juce::String parent = Common::String_GetParentPath(task->m_sPath);
-  SyncFolderData row;
-  if (SyncFileDataManager::SelectSyncFolderData(parent, row) && row.m_FolderID > 0 &&
-      row.m_FolderID != SyncRootFolder::GetInstance()->GetRootFolderID()) {
+  if (stored && row.m_FolderID != SyncRootFolder::GetInstance()->GetRootFolderID()) {
     RemoveUnchangedContents(parent, row.m_FolderID, task->m_sPath);
     SendContentsAnew(row.m_FolderID, parent, task->m_sPath);
   }
