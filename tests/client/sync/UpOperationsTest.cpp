@@ -503,6 +503,43 @@ TEST_F(UpOpsTest, TheLocalItemTakesTheNameTheServiceChose) {
   EXPECT_EQ(Links().back(), repath);
 }
 
+// The user renamed folder x to e while another device made a folder e, and a
+// pull took the renamed folder for that one (its rename not reported yet),
+// bringing e's file into it. The rename then lands as "e (1)": the service's
+// e stands here again with its file, and x's own file stays with x. Left
+// behind in "e (1)", e was never here again.
+TEST_F(UpOpsTest, AFolderRenamedOntoAFolderAPullTookItForLeavesThatFolderStanding) {
+  const std::string account = std::string("account=") + kAccount;
+  fs::create_directory(m_root / "x");
+  Write("x/in.txt", "in");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "x"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "x/in.txt"), SYNC_RESULT_SUCCESS);
+  fs::rename(m_root / "x", m_root / "e");
+  SyncFolderData theirs = FolderRow("x");
+  theirs.m_FolderID =
+      Admin("mkdir?" + account + "&parentId=" + std::to_string(m_rootID) + "&name=e")["dir"]["id"].asInt64();
+  theirs.m_FolderPath = Local("e");
+  ASSERT_TRUE(SaveSyncFolderData(theirs));
+  Write("e/pulled.txt", "pulled");
+  SyncFileData pulled = FileRow("x/in.txt");
+  pulled.m_FileID = Admin("put?" + account + "&parentId=" + std::to_string(theirs.m_FolderID) + "&name=pulled.txt",
+                          "pulled")["file"]["id"].asInt64();
+  pulled.m_ParentID = theirs.m_FolderID;
+  pulled.m_FilePath = Local("e/pulled.txt");
+  pulled.m_FileName = "pulled.txt";
+  pulled.m_Md5 = SyncHelper::GetFileMD5(Local("e/pulled.txt"));
+  ASSERT_TRUE(SaveSyncFileData(pulled));
+
+  ASSERT_EQ(Run(UP_OP_FOLDER_RENAME, "e", "x"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "e (1)" / "in.txt"), "in");
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "e" / "pulled.txt"), "pulled");
+  EXPECT_FALSE(fs::exists(m_root / "e (1)" / "pulled.txt"));
+  EXPECT_EQ(FolderRow("e").m_FolderID, theirs.m_FolderID);
+  EXPECT_EQ(FileRow("e/pulled.txt").m_FileID, pulled.m_FileID);
+  EXPECT_EQ(FolderRow("e (1)").m_FolderID, Item("e (1)")["id"].asInt64());
+  EXPECT_NE(FileRow("e (1)/in.txt").m_FileID, -1);
+}
+
 // Another device renamed the file while this computer's edit of it went up,
 // and a new file here held that name until a moment after the edit tried to
 // take it (its own upload gave it another name): the edit is done, under its
