@@ -414,6 +414,7 @@ void FileWatchMessageFilter::Translate(FileWatchMessage message) {
   // gone, but the item still left the old one. It goes as what the old place
   // was known as, and the later report of where it went follows from there.
   const bool relocation = message.m_nType == WATCHER_EVENT_RENAMED || message.m_nType == WATCHER_EVENT_MOVED;
+  if (relocation) FollowSourceThroughOwnRelocations(message);
   if (relocation && message.m_nPathType != SyncHelper::PATH_FILE && message.m_nPathType != SyncHelper::PATH_FOLDER)
     message.m_nPathType = KindOfSource(message.m_sSrcPath, message.m_nPathType);
   switch (message.m_nType) {
@@ -618,16 +619,25 @@ bool FileWatchMessageFilter::FileStandsAgain(const juce::String& path) {
   return true;
 }
 
-bool FileWatchMessageFilter::RelocateKnownFile(const FileWatchMessage& message) {
-  // The user renamed or moved the file out of a folder that the program then
-  // renamed or moved: the rows know the file by the folder's new path. Sent
-  // as a new file, it would stay on the service at the old place as well.
-  const juce::String source = PathAfterOwnRelocations(message.m_sSrcPath);
-  if (source == message.m_sSrcPath || !IsKnownSource(source, 1)) return false;
-  Log(KeyPoint, "RelocateKnownFile", "Renamed or moved before its folder was relocated here, from " + source);
-  AddMessage(message.m_sPath, source, juce::String(), message.m_nType, 1);
-  if (message.m_nType == WATCHER_EVENT_MOVED) QueueContentChangeAfterMove(message.m_sPath, source);
-  return true;
+void FileWatchMessageFilter::FollowSourceThroughOwnRelocations(FileWatchMessage& message) {
+  // The user renamed or moved the item inside a folder (or out of it) that
+  // the program then renamed or moved for the service: the rows know the
+  // item by the folder's new path already. Sent from the old one, the
+  // relocation finds nothing known there and goes up as a new item, and the
+  // service keeps the item at its old place as well, which this device then
+  // never holds.
+  // The relocations first: they are few, and every download's rename comes this way.
+  const juce::String& source = message.m_sSrcPath;
+  const juce::String now = PathAfterOwnRelocations(source);
+  if (now == source || KindOfSource(source, SyncHelper::PATH_UNKNOWN) != SyncHelper::PATH_UNKNOWN ||
+      KindOfSource(now, SyncHelper::PATH_UNKNOWN) == SyncHelper::PATH_UNKNOWN)
+    return;
+  Log(KeyPoint, "FollowSourceThroughOwnRelocations", "Relocated before its folder was relocated, from " + now);
+  message.m_sSrcPath = now;
+  // Renamed again since, the target is gone as well: it is the place the
+  // item took in the relocated folder, where the later report takes it from.
+  if (KindStandingAt(message.m_sPath) == SyncHelper::PATH_UNKNOWN && m_pIgnoreList)
+    message.m_sPath = m_pIgnoreList->FollowRelocations(message.m_sPath);
 }
 
 juce::String FileWatchMessageFilter::PathAfterOwnRelocations(const juce::String& path) const {
@@ -712,7 +722,7 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
   if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
-      if (!RelocateKnownFile(message)) QueueNewItemAt(n, SyncHelper::PATH_FILE);
+      QueueNewItemAt(n, SyncHelper::PATH_FILE);
       return;
     }
     AddMessage(n, o, juce::String(), message.m_nType, 1);
@@ -738,7 +748,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
   if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
-      if (!RelocateKnownFile(message)) QueueNewItemAt(n, SyncHelper::PATH_FILE);
+      QueueNewItemAt(n, SyncHelper::PATH_FILE);
       return;
     }
     if (IsAnotherItemInStep(n, o)) {

@@ -154,10 +154,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // and moves whose reports are still to come; the path itself when none
   // applies or something stands there.
   juce::String PathAfterOwnRelocations(const juce::String& path) const;
-  // A file's rename or move whose source is unknown because the program
-  // relocated a folder above it since: sent from the file's stored path.
-  // False when that does not apply.
-  bool RelocateKnownFile(const FileWatchMessage& message);
+  // A rename or move whose source is unknown because the program relocated a
+  // folder above it since: takes the item's stored path as its source (and,
+  // when its target is gone too, the target's place after those relocations).
+  void FollowSourceThroughOwnRelocations(FileWatchMessage& message);
   bool IsKnownSource(const juce::String& oldPath, int isFile);
   // A rename or move whose target holds an item of the other kind now than
   // the one known at its source: the item was replaced there right after it

@@ -529,6 +529,43 @@ TEST_F(UpOpsTest, TheLocalItemTakesTheNameTheServiceChose) {
   EXPECT_EQ(Links().back(), repath);
 }
 
+// The user renamed folder x to e while another device made a folder e, and a
+// pull took the renamed folder for that one (its rename not reported yet),
+// bringing e's file into it. The rename then lands as "e (1)": the service's
+// e stands here again with its file, and x's own file stays with x. Left
+// behind in "e (1)", e was never here again.
+TEST_F(UpOpsTest, AFolderRenamedOntoAFolderAPullTookItForLeavesThatFolderStanding) {
+  const std::string account = std::string("account=") + kAccount;
+  fs::create_directory(m_root / "x");
+  Write("x/in.txt", "in");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "x"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "x/in.txt"), SYNC_RESULT_SUCCESS);
+  fs::rename(m_root / "x", m_root / "e");
+  SyncFolderData theirs = FolderRow("x");
+  theirs.m_FolderID =
+      Admin("mkdir?" + account + "&parentId=" + std::to_string(m_rootID) + "&name=e")["dir"]["id"].asInt64();
+  theirs.m_FolderPath = Local("e");
+  ASSERT_TRUE(SaveSyncFolderData(theirs));
+  Write("e/pulled.txt", "pulled");
+  SyncFileData pulled = FileRow("x/in.txt");
+  pulled.m_FileID = Admin("put?" + account + "&parentId=" + std::to_string(theirs.m_FolderID) + "&name=pulled.txt",
+                          "pulled")["file"]["id"].asInt64();
+  pulled.m_ParentID = theirs.m_FolderID;
+  pulled.m_FilePath = Local("e/pulled.txt");
+  pulled.m_FileName = "pulled.txt";
+  pulled.m_Md5 = SyncHelper::GetFileMD5(Local("e/pulled.txt"));
+  ASSERT_TRUE(SaveSyncFileData(pulled));
+
+  ASSERT_EQ(Run(UP_OP_FOLDER_RENAME, "e", "x"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "e (1)" / "in.txt"), "in");
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "e" / "pulled.txt"), "pulled");
+  EXPECT_FALSE(fs::exists(m_root / "e (1)" / "pulled.txt"));
+  EXPECT_EQ(FolderRow("e").m_FolderID, theirs.m_FolderID);
+  EXPECT_EQ(FileRow("e/pulled.txt").m_FileID, pulled.m_FileID);
+  EXPECT_EQ(FolderRow("e (1)").m_FolderID, Item("e (1)")["id"].asInt64());
+  EXPECT_NE(FileRow("e (1)/in.txt").m_FileID, -1);
+}
+
 // Another device renamed the file while this computer's edit of it went up,
 // and a new file here held that name until a moment after the edit tried to
 // take it (its own upload gave it another name): the edit is done, under its
@@ -695,6 +732,45 @@ TEST_F(UpOpsTest, AnUploadIntoAFolderReplacedSinceKeepsTheNewFoldersContents) {
   EXPECT_EQ(Run(*task), SYNC_RESULT_SUCCESS);
   EXPECT_EQ(Item("p/Report.TXT")["parentId"].asInt64(), FolderRow("p").m_FolderID);
   EXPECT_FALSE(Item("p/c.txt").isNull());
+}
+
+// A new file's task was made while f was the folder the service then dropped;
+// another device made f again with a file in it, and a pull brought both here
+// before the task ran. The service refuses the task's old folder, but the
+// folder f's row names is live: what it holds stays here with its rows, and
+// the task goes there on its retry.
+TEST_F(UpOpsTest, AnUploadRefusedForAFolderAPullHasReplacedSinceGoesIntoTheNewFolder) {
+  fs::create_directory(m_root / "f");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "f"), SYNC_RESULT_SUCCESS);
+  const juce::int64 dropped = FolderRow("f").m_FolderID;
+  Admin(std::string("delete?account=") + kAccount + "&id=" + std::to_string(dropped));
+  SyncFolderData again = FolderRow("f");
+  again.m_FolderID = Admin(std::string("mkdir?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) +
+                           "&name=f")["dir"]["id"].asInt64();
+  SyncFileDataManager::DeleteFolderByPath(Local("f"));
+  ASSERT_TRUE(SaveSyncFolderData(again));
+  Write("f/pulled.txt", "pulled");
+  SyncFileData pulled;
+  pulled.m_FileID = Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(again.m_FolderID) +
+                          "&name=pulled.txt", "pulled")["file"]["id"].asInt64();
+  pulled.m_ParentID = again.m_FolderID;
+  pulled.m_FilePath = Local("f/pulled.txt");
+  pulled.m_FileName = "pulled.txt";
+  pulled.m_Md5 = SyncHelper::GetFileMD5(Local("f/pulled.txt"));
+  ASSERT_TRUE(SaveSyncFileData(pulled));
+
+  Write("f/n.txt", "new here");
+  auto task = Task(UP_OP_FILE_ADD, "f/n.txt");
+  task->m_nParentID = dropped;
+  EXPECT_EQ(Run(*task), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(task->m_nWaitReason, UP_WAIT_NO_PARENT_ID);
+  EXPECT_TRUE(fs::exists(m_root / "f" / "pulled.txt"));
+  EXPECT_EQ(FolderRow("f").m_FolderID, again.m_FolderID);
+  EXPECT_EQ(FileRow("f/pulled.txt").m_FileID, pulled.m_FileID);
+  EXPECT_TRUE(Links().empty()) << testing::PrintToString(Links());
+
+  EXPECT_EQ(Run(*task), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("f/n.txt")["parentId"].asInt64(), again.m_FolderID);
 }
 
 struct FaultCase {

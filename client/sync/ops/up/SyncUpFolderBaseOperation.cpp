@@ -1,6 +1,9 @@
 #include "client/sync/ops/up/SyncUpFolderBaseOperation.h"
 
 #include "client/core/LogWriter.h"
+#include "client/core/context/GlobalContext.h"
+#include "client/core/db/FileDBManager.h"
+#include "client/core/db/FolderDBManager.h"
 #include "client/sync/LocalPathGuard.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
@@ -9,6 +12,7 @@
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/status/SyncPathList.h"
 #include "client/sync/tasks/UpSyncTask.h"
+#include "client/sync/watcher/FileSystemEventArgs.h"
 #include "common/PathText.h"
 #include "win32/Windows.h"
 
@@ -144,6 +148,11 @@ int SyncUpFolderBaseOperation::ProcessUserDirsNumExceed(int result, UpSyncTask* 
 int SyncUpFolderBaseOperation::ProcessNameConflict(juce::String& newPath, const juce::String& localPath,
                                                    const juce::String& serverName, juce::int64 parentID) {
   if (!ConflictTargetPath(localPath, serverName, parentID, newPath)) return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+  // A pull may have taken this folder for the service's other folder of the
+  // name while the user's rename to it was still on its way here.
+  SyncFolderData other;
+  const bool otherHere = SyncFileDataManager::SelectSyncFolderData(localPath, other) && other.m_FolderID > 0 &&
+                         other.m_FolderID != m_reply.dir.id;
   AnnounceChange(localPath, newPath);
   // The folder itself takes the service's name, so that what it holds stays
   // with it; a folder that is already gone leaves an empty one of that name.
@@ -157,11 +166,52 @@ int SyncUpFolderBaseOperation::ProcessNameConflict(juce::String& newPath, const 
   // Changes queued below the folder follow it: under the old name they would
   // find no folder, and a move into it would fail until it is dropped.
   if (auto repath = GetSyncEngineLinks().repathUpTasks) repath(localPath, newPath);
+  if (otherHere) RestoreOtherFolder(other, localPath, newPath);
   if (UpSyncTask* task = Task()) {
     task->m_bRenamePending = 1;
     task->m_sNewName = newPath;
   }
   return SYNC_RESULT_SUCCESS;
+}
+
+void SyncUpFolderBaseOperation::RestoreOtherFolder(const SyncFolderData& other, const juce::String& path,
+                                                   const juce::String& movedTo) {
+  // The service's other folder keeps its name: it stands here again, and
+  // what the pull brought into it goes back. Left out, this device never
+  // held that folder again, as its rows and version were in step already.
+  WriteLog(KeyPoint, "SyncUpFolderBaseOperation::RestoreOtherFolder",
+           "The service's other folder of this name stands here again: " + path);
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  if (links.ignoreProgramChange) links.ignoreProgramChange(path, path, WATCHER_EVENT_ADDED);
+  if (!juce::File(path).createDirectory().wasOk()) return;
+  GlobalContext* context = GetGlobalContext();
+  std::vector<SyncFileData> files;
+  std::vector<SyncFolderData> folders;
+  if (!context || !context->m_pFileDBManager || !context->m_pFolderDBManager) return;
+  context->m_pFileDBManager->SelectFilesByParentID(other.m_FolderID, files);
+  context->m_pFolderDBManager->SelectFoldersByParentID(other.m_FolderID, folders);
+  // Where the item at is taken back to; empty when it stays.
+  auto takeBack = [&](const juce::String& at) {
+    if (!SyncHelper::IsUnderFolder(movedTo, at)) return juce::String();
+    const juce::String back = path + at.substring(movedTo.length());
+    AnnounceChange(at, back);
+    if (SyncHelper::MoveWithoutReplace(at, back)) return back;
+    ForgetChange(at, back);
+    return juce::String();
+  };
+  for (SyncFileData& row : files) {
+    const juce::String back = takeBack(row.m_FilePath);
+    if (back.isEmpty()) continue;
+    row.m_FilePath = back;
+    SaveSyncFileData(row);
+  }
+  for (SyncFolderData& row : folders) {
+    const juce::String at = row.m_FolderPath, back = takeBack(at);
+    if (back.isEmpty()) continue;
+    row.m_FolderPath = back;
+    SaveSyncFolderData(row);
+    SyncFileDataManager::ReplacePathPrefix(at + "/", back + "/");
+  }
 }
 
 int SyncUpFolderBaseOperation::FinishFolder(const char* tag, const juce::String& opName, const juce::String& oldPath) {

@@ -21,6 +21,10 @@ class SyncUpFolderBaseOperation : public SyncUpBaseOperation {
   // below it follow), newPath is its new path and the task's later queued
   // tasks take the new name. 0 done; 3 when the parent is gone or the rename
   // failed (an item of that name already there, a file held open below).
+  // After a folder took the service's name for its own: the service's other
+  // folder of the old name, whose row is there still, stands there again with
+  // what its rows place in it (moved along with the folder at movedTo).
+  void RestoreOtherFolder(const SyncFolderData& other, const juce::String& path, const juce::String& movedTo);
   int ProcessNameConflict(juce::String& newPath, const juce::String& localPath, const juce::String& serverName,
                           juce::int64 parentID);
 

@@ -1167,6 +1167,55 @@ TEST_F(FileWatchMessageFilterTest, AMoveOfARenamesTargetReportedBeforeTheProgram
   EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
 }
 
+// The user moved folder d/P/burst to the top, then the program renamed d/P to
+// d/box for the service (its rows follow at once), and both reports come
+// after. The move goes from where the rows know the folder: its files move,
+// and the folder at d/box/burst leaves the service. Sent from d/P/burst, the
+// files went up as new and the service kept the folder under d/box as well,
+// which this device never got back.
+TEST_F(FileWatchMessageFilterTest, AFolderMovedOutOfAFolderTheProgramRenamesAfterIsMovedFromItsRowsPlace) {
+  SaveFolder(FolderRow(60, Folder("d/box"), 1));
+  SaveFolder(FolderRow(61, Local("d/box/burst"), 60));
+  const juce::String file = Write("burst/f0.txt", "in step");
+  SaveFile(FileRow(62, Local("d/box/burst/f0.txt"), 61, SyncHelper::GetFileMD5(file)));
+  m_ignore.Add(Local("d/P"), Local("d/box"), RN);
+
+  Deliver(MV, Local("burst"), Local("d/P/burst"));
+  Deliver(RN, Local("d/box"), Local("d/P"));
+  TranslateAll();
+
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FOLDER_ADD, Local("burst"), Local("burst"), "", 0, 0, 0},
+      {UP_OP_FILE_MOVE, file, Local("d/box/burst/f0.txt"), "", 1, 0, 62},
+      {UP_OP_FOLDER_DELETE, Local("d/box/burst"), Local("d/box/burst"), "", 0, 61, 61},
+  };
+  EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
+}
+
+// The user renamed burst/f9.txt to notes 1.txt, the program renamed burst to
+// d for the service, and the user renamed d/notes 1.txt to data.bin; the
+// first report is translated before the program's comes. It goes from the
+// file's row under d, and the second rename chains onto it: dropped as gone,
+// the second went up as a new file and the service kept d/f9.txt beside it.
+TEST_F(FileWatchMessageFilterTest, ARenameReportedBeforeTheProgramsFolderRenameWithItsTargetGoneChainsOn) {
+  SaveFolder(FolderRow(70, Folder("d"), 1));
+  const juce::String file = Write("d/data.bin", "in step");
+  SaveFile(FileRow(71, Local("d/f9.txt"), 70, SyncHelper::GetFileMD5(file)));
+  m_ignore.Add(Local("burst"), Local("d"), RN);
+
+  Deliver(RN, Local("burst/notes 1.txt"), Local("burst/f9.txt"));
+  TranslateAll();
+  Deliver(RN, Local("d"), Local("burst"));
+  Deliver(RN, file, Local("d/notes 1.txt"));
+  TranslateAll();
+
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FILE_RENAME, Local("d/notes 1.txt"), Local("d/f9.txt"), "", 1, 0, 71},
+      {UP_OP_FILE_RENAME, file, Local("d/notes 1.txt"), "", 1, 0, 0},
+  };
+  EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
+}
+
 // The user renamed a stored folder twice (by case, then to P) and, at once, a
 // file in it; the look into P comes before the file's rename is reported and
 // finds the file under its new name, which no row knows. Its row is under the
