@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "client/core/LogWriter.h"
+#include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/status/SyncPathList.h"
@@ -35,6 +36,18 @@ void SyncDownBaseOperation::WaitForQueuedChange(DownSyncTask* task, const juce::
 
 bool SyncDownBaseOperation::IsWaitingForName(const DownSyncTask* task) {
   return task && task->m_nWaitState == DOWN_WAIT_NAME_TAKEN && win32::CurrentClock().NowMs() < task->m_nRetryAfterMs;
+}
+
+bool SyncDownBaseOperation::WaitForChangeAtFreePlace(DownSyncTask* task, const juce::String& path) {
+  // Placed there first, the item's row would name the path that change
+  // reports, and the change would be taken for the item's own: the rename of
+  // the user's new folder sent as this folder's rename, leaving the service
+  // and this device apart.
+  if (juce::File(path).exists()) return false;
+  const auto pending = GetSyncEngineLinks().isPathPending;
+  if (!pending || !pending(path)) return false;
+  WaitForQueuedChange(task, "a change of the user's at the new place is on its way: ", path);
+  return true;
 }
 
 int SyncDownBaseOperation::CheckOccupied(DownSyncTask* task, const juce::String& path, bool& occupied) {
