@@ -38,14 +38,19 @@ bool SyncDownBaseOperation::IsWaitingForName(const DownSyncTask* task) {
   return task && task->m_nWaitState == DOWN_WAIT_NAME_TAKEN && win32::CurrentClock().NowMs() < task->m_nRetryAfterMs;
 }
 
-bool SyncDownBaseOperation::WaitForChangeAtFreePlace(DownSyncTask* task, const juce::String& path) {
-  // Placed there first, the item's row would name the path that change
-  // reports, and the change would be taken for the item's own: the rename of
-  // the user's new folder sent as this folder's rename, leaving the service
-  // and this device apart.
-  if (juce::File(path).exists()) return false;
-  const auto pending = GetSyncEngineLinks().isPathPending;
-  if (!pending || !pending(path)) return false;
+bool SyncDownBaseOperation::WaitForChangeAtFolderPlace(DownSyncTask* task, const juce::String& path) {
+  // Placed at a free place first, the folder's row would name the path that
+  // change reports, and the change would be taken for the folder's own: the
+  // rename of the user's new folder sent as this folder's rename. Merged into
+  // a folder the user renamed there, the folder's items would leave with it
+  // when the service gives that folder another name. Either way the service
+  // and this device would stay apart.
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  const juce::File place(path);
+  const bool waits = place.exists()
+                         ? place.isDirectory() && links.isLocalFolderRenameTarget && links.isLocalFolderRenameTarget(path)
+                         : links.isPathPending && links.isPathPending(path);
+  if (!waits) return false;
   WaitForQueuedChange(task, "a change of the user's at the new place is on its way: ", path);
   return true;
 }

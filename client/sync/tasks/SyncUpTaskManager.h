@@ -73,6 +73,8 @@ class SyncUpTaskManager {
   // folders at or above it, in their order: the rows keep the old names
   // until a rename has gone up.
   juce::String PathAfterFolderRenames(const juce::String& path);
+  // Whether a queued (or running) rename or move of a folder takes it to path.
+  bool IsFolderRenameTarget(const juce::String& path);
   // The path of a new file queued or going up whose content has the MD5 (as
   // the task knows it); "" when none.
   juce::String FileAddWithContent(const juce::String& md5);

@@ -290,6 +290,42 @@ TEST_F(DownOpsTest, AServiceFolderChangeWaitsForTheUsersChangeAtItsNewPlace) {
   EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(renamed), Local("lid"));
 }
 
+// The user renamed a folder here to the name another device's move brings,
+// the rename still to go up. The move waits for it instead of merging into
+// that folder: the service gives the renamed folder another name, and the
+// rename's answer would take the moved folder's items along under it.
+TEST_F(DownOpsTest, AServiceFolderMoveWaitsForAFolderRenamedHereToItsName) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 d = Mkdir(m_rootID, "d");
+  const juce::int64 moved = Mkdir(m_rootID, "box");
+  const juce::int64 renamed = Mkdir(d, "R");
+  Put(moved, "x.txt", "x");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  std::filesystem::rename(Path("d/R"), Path("d/box"));
+  Move(moved, d);
+  bool queued = true;
+  SyncEngineLinks links = GetSyncEngineLinks();
+  links.isLocalFolderRenameTarget = [&](const juce::String& path) { return queued && path == Local("d/box"); };
+  InstallSyncEngineLinks(links);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"box/", "box/x.txt=x", "d/", "d/box/"}));
+
+  // The rename went up and the service named the folder "box (1)".
+  std::filesystem::rename(Path("d/box"), Path("d/box (1)"));
+  SyncFolderData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFolderDataByID(renamed, row));
+  row.m_FolderPath = Local("d/box (1)");
+  SaveSyncFolderData(row);
+  queued = false;
+  clock.Advance(1000);
+  Drain();
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"d/", "d/box (1)/", "d/box/", "d/box/x.txt=x"}));
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(moved), Local("d/box"));
+}
+
 // The user swapped the synced folder S for a file (and moved a file out of
 // it) while the service renamed it; the watcher still holds those reports.
 // The service's rename waits for them rather than take the folder for lost:
