@@ -51,6 +51,9 @@ struct SyncEngineLinks {
   // on the disk while renames of folders above it, made here, are still to go
   // up (the rows keep the old names until then).
   std::function<juce::String(const juce::String& path)> pathAfterLocalFolderRenames;
+  // SyncUpTaskManager::IsFolderRenameTarget: a folder renamed or moved here
+  // to the path is still to go up.
+  std::function<bool(const juce::String& path)> isLocalFolderRenameTarget;
   // SyncUpTaskManager::FileAddWithContent: the path of a new file queued (or
   // going) up whose content has the MD5; "" when none.
   std::function<juce::String(const juce::String& md5)> fileAddWithContent;

@@ -173,6 +173,7 @@ void SyncLogic::EndThreads() {
   inert.isLeavingPath = [](const juce::String&) { return false; };
   inert.isPathPending = [](const juce::String&) { return false; };
   inert.pathAfterLocalFolderRenames = [](const juce::String& path) { return path; };
+  inert.isLocalFolderRenameTarget = [](const juce::String&) { return false; };
   inert.fileAddWithContent = [](const juce::String&) { return juce::String(); };
   InstallSyncEngineLinks(inert);
   if (m_pTaskDispatcher) m_pTaskDispatcher->SetControllerHooks(SyncControllerHooks{});
@@ -276,6 +277,9 @@ void SyncLogic::InstallLinks() {
   };
   links.pathAfterLocalFolderRenames = [this](const juce::String& path) {
     return m_pUpTaskManager ? m_pUpTaskManager->PathAfterFolderRenames(path) : path;
+  };
+  links.isLocalFolderRenameTarget = [this](const juce::String& path) {
+    return m_pUpTaskManager && m_pUpTaskManager->IsFolderRenameTarget(path);
   };
   links.fileAddWithContent = [this](const juce::String& md5) {
     return m_pUpTaskManager ? m_pUpTaskManager->FileAddWithContent(md5) : juce::String();

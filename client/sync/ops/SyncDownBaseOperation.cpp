@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "client/core/LogWriter.h"
+#include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/status/SyncPathList.h"
@@ -35,6 +36,23 @@ void SyncDownBaseOperation::WaitForQueuedChange(DownSyncTask* task, const juce::
 
 bool SyncDownBaseOperation::IsWaitingForName(const DownSyncTask* task) {
   return task && task->m_nWaitState == DOWN_WAIT_NAME_TAKEN && win32::CurrentClock().NowMs() < task->m_nRetryAfterMs;
+}
+
+bool SyncDownBaseOperation::WaitForChangeAtFolderPlace(DownSyncTask* task, const juce::String& path) {
+  // Placed at a free place first, the folder's row would name the path that
+  // change reports, and the change would be taken for the folder's own: the
+  // rename of the user's new folder sent as this folder's rename. Merged into
+  // a folder the user renamed there, the folder's items would leave with it
+  // when the service gives that folder another name. Either way the service
+  // and this device would stay apart.
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  const juce::File place(path);
+  const bool waits = place.exists()
+                         ? place.isDirectory() && links.isLocalFolderRenameTarget && links.isLocalFolderRenameTarget(path)
+                         : links.isPathPending && links.isPathPending(path);
+  if (!waits) return false;
+  WaitForQueuedChange(task, "a change of the user's at the new place is on its way: ", path);
+  return true;
 }
 
 int SyncDownBaseOperation::CheckOccupied(DownSyncTask* task, const juce::String& path, bool& occupied) {

@@ -547,6 +547,7 @@ void SyncDownTaskManager::QueueServerFileAdd(const SyncFileData& record, juce::i
   task->m_nOp = DOWN_OP_FILE_ADD;
   task->m_nQueue = DOWN_QUEUE_NORMAL;
   task->m_nPriority = PLACE_BEHIND_HEAD;
+  task->m_bTracksVersion = FollowUpTracksVersion(record.m_VersionValue);
   AddTask(task);
 }
 
@@ -561,7 +562,19 @@ void SyncDownTaskManager::QueueServerFolderAdd(const SyncFolderData& record, juc
   task->m_nQueue = DOWN_QUEUE_NORMAL;
   task->m_nPriority = PLACE_BEHIND_HEAD;
   task->m_bRestores = true;
+  task->m_bTracksVersion = FollowUpTracksVersion(record.m_VersionValue);
   AddTask(task);
+}
+
+bool SyncDownTaskManager::FollowUpTracksVersion(const juce::String& version) {
+  // A change that another change queued here holds the stored version back
+  // until it is done, as the change that queued it does. But one that came
+  // from a folder's pull (after an upload met another device's edit) carries
+  // a version past changes elsewhere that no pull listed yet: stored, it
+  // would skip those changes for good. Its version is neither listed by a
+  // root pull nor behind the stored one.
+  if (m_versions.GetCount(version) > 0) return true;
+  return SyncHelper::CompareVersionValue(version, SyncRootFolder::GetInstance()->GetGlobalVersion()) <= 0;
 }
 
 std::vector<std::pair<int, juce::int64>> SyncDownTaskManager::DescribeQueue(int queueNumber) {

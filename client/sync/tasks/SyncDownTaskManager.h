@@ -119,6 +119,9 @@ class SyncDownTaskManager {
 
  private:
   std::vector<DownSyncTask*>* Queue(int queue);
+  // Whether a task queued by QueueServerFileAdd or QueueServerFolderAdd at
+  // the version takes part in the stored version.
+  bool FollowUpTracksVersion(const juce::String& version);
   // Under the queue lock: out of its queue and freed (or only taken out when
   // it runs).
   void RemoveLocked(std::vector<DownSyncTask*>& queue, size_t index);

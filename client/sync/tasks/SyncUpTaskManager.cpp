@@ -898,6 +898,14 @@ juce::String SyncUpTaskManager::PathBeforeFolderRenames(const juce::String& path
   return before;
 }
 
+bool SyncUpTaskManager::IsFolderRenameTarget(const juce::String& path) {
+  const juce::ScopedLock hold(m_queueLock);
+  for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
+    for (const UpSyncTask* task : *queue)
+      if (task->m_nOp == UP_OP_FOLDER_RENAME && task->m_sPath == path && task->m_sSrcPath != path) return true;
+  return false;
+}
+
 juce::String SyncUpTaskManager::FileAddWithContent(const juce::String& md5) {
   const juce::ScopedLock hold(m_queueLock);
   for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})

@@ -76,6 +76,8 @@ class SyncUpTaskManager {
   // The other way: where the rows place a path on the disk while those
   // renames are still to go up.
   juce::String PathBeforeFolderRenames(const juce::String& path);
+  // Whether a queued (or running) rename or move of a folder takes it to path.
+  bool IsFolderRenameTarget(const juce::String& path);
   // The path of a new file queued or going up whose content has the MD5 (as
   // the task knows it); "" when none.
   juce::String FileAddWithContent(const juce::String& md5);

@@ -154,12 +154,34 @@ TEST_F(DownTaskManagerTest, AppliedChangesOlderThanTheStoredVersionLeaveItWhereI
   EXPECT_EQ(StoredVersion(), "2|58");
 }
 
+// So do the downloads and folder creations those tasks queue in turn (a
+// rename that finds the content changed too): their versions are past
+// changes elsewhere that no pull has listed yet. Queued by a task the root's
+// pull listed, such a change holds that version back until it is done.
 TEST_F(DownTaskManagerTest, TasksOfAFolderPullLeaveTheRootVersionAlone) {
   auto* folderPull = MakeDownFile(1, 1, "2|50");
   folderPull->m_bTracksVersion = false;
   m_manager.AddTask(folderPull);
   m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
   EXPECT_EQ(StoredVersion(), "0|0");
+  auto file = [&](juce::int64 id, const juce::String& version) {
+    SyncFileData row = FileRow(id, Local("f" + std::to_string(id)), 1);
+    row.m_VersionValue = version;
+    return row;
+  };
+  m_manager.QueueServerFileAdd(file(2, "2|51"), 2, 1);
+  SyncFolderData folder = FolderRow(3, Local("d"), 1);
+  folder.m_VersionValue = "2|52";
+  m_manager.QueueServerFolderAdd(folder, 3, 1);
+  while (!m_manager.AreQueuesEmpty()) m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+  EXPECT_EQ(StoredVersion(), "0|0");
+
+  m_manager.AddTask(MakeDownFile(4, 1, "2|60"));
+  m_manager.QueueServerFileAdd(file(4, "2|60"), 4, 1);
+  m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+  EXPECT_EQ(StoredVersion(), "0|0");
+  m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+  EXPECT_EQ(StoredVersion(), "2|60");
 }
 
 TEST_F(DownTaskManagerTest, ResultsRemoveRetryOrMoveTheHead) {

@@ -36,6 +36,7 @@
 #include "client/sync/items/UpSyncFolder.h"
 #include "client/sync/ops/LocalNetErrorManager.h"
 #include "client/sync/ops/SyncBaseOperation.h"
+#include "client/sync/ops/up/ServiceFolderNames.h"
 #include "client/sync/ops/up/SyncUploadFileOp.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/SyncFileDataManager.h"
@@ -832,6 +833,35 @@ TEST_F(UpOpsTest, ANewFileWhoseCompletionAnswerWasLostIsAdoptedOnTheRetry) {
   EXPECT_EQ(Run(*task), SYNC_RESULT_SUCCESS);
   EXPECT_TRUE(Item("n (1).txt").isNull());
   EXPECT_EQ(FileRow("n.txt").m_FileID, Item("n.txt")["id"].asInt64());
+}
+
+// Another device renamed a synced file, and before the pull brings the rename
+// here the user makes a new file of the new name with the same content. The
+// upload adopts the service's file; the old name, which the service no
+// longer has, goes when it is the same file left behind, and goes up as a
+// new file when it was changed here since.
+TEST_F(UpOpsTest, ANewFileAdoptedUnderANameAnotherDeviceGaveTakesOverTheOldPlace) {
+  for (const bool changedHere : {false, true}) {
+    SCOPED_TRACE(changedHere ? "old place changed here" : "old place as synced");
+    const std::string old = changedHere ? "q.png" : "p.png", renamed = changedHere ? "s.docx" : "r.docx";
+    Write(old, "same " + old);
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, old), SYNC_RESULT_SUCCESS);
+    CatchUp();
+    const juce::int64 id = FileRow(old).m_FileID;
+    Admin(std::string("rename?account=") + kAccount + "&id=" + std::to_string(id) + "&name=" + renamed);
+    ServiceFolderNames::Get().Clear();  // the rename is in the listing the upload reads
+    Write(renamed, "same " + old);
+    if (changedHere) Write(old, "mine");
+    EXPECT_EQ(Run(UP_OP_FILE_ADD, renamed), SYNC_RESULT_SUCCESS);
+    EXPECT_EQ(FileRow(renamed).m_FileID, id);
+    EXPECT_EQ(FileRow(old).m_FileID, -1);
+    EXPECT_EQ(fs::exists(m_root / old), changedHere);
+    const std::vector<std::string> links = Links();
+    EXPECT_EQ(std::find(links.begin(), links.end(), "queue " + Local(old).toStdString()) != links.end(), changedHere);
+    if (changedHere) {
+      EXPECT_EQ(dorvtest::ReadFile(m_root / old), "mine");
+    }
+  }
 }
 
 // An upload whose content was all sent, run with a step in between: what

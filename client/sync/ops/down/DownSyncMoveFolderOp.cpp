@@ -98,6 +98,7 @@ int DownSyncMoveFolderOp::FindSourceAndTarget(DownSyncTask* task) {
     return cancel();
   }
   if (!IsSafePath(task, m_sSourcePath) || !IsSafePath(task, m_sDownloadFilePath)) return SYNC_RESULT_CANCEL;
+  if (WaitForChangeAtFolderPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   return SYNC_RESULT_SUCCESS;
 }
 

@@ -207,6 +207,7 @@ int SyncUploadFileOp::ProcessCreate() {
     m_reply.id = existing.id;
     m_reply.type = 3;
     m_reply.file = existing;
+    TakeOverFromOldPlace();
     return SYNC_RESULT_SUCCESS;
   }
   const SyncFileData& own = *m_pItem->m_pFileData;
@@ -218,6 +219,36 @@ int SyncUploadFileOp::ProcessCreate() {
   WriteMessageLog(ErrorLog, "Upload Create File Error");
   m_nServerCode = m_reply.code;
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+}
+
+void SyncUploadFileOp::TakeOverFromOldPlace() {
+  UpSyncTask* task = Task();
+  const juce::String held = SyncFileDataManager::GetFilePathByID(m_reply.file.id);
+  if (held.isEmpty() || held == task->m_sPath) return;
+  // The adopted file has a row here at another place: another device renamed
+  // or moved it to this name before the pull brought that here, and the user
+  // made this file with the same content meanwhile. The row goes with the
+  // adoption, so the pull finds the rename done and would leave the old
+  // place standing as a file the service no longer has. The row is moved
+  // first: a delete seen at the old place while it still had the row would
+  // go up as the removal of the adopted file.
+  WriteUploadedRecord(task->m_sPath);
+  if (!juce::File(held).existsAsFile()) return;
+  if (SyncHelper::GetFileMD5(held) != juce::String(m_reply.file.doc.md5)) {
+    // Changed here since: content of its own, sent as a new file.
+    WriteLog(KeyPoint, kPrepareTag, "The adopted file's old place " + held + " holds content of its own, it goes up as new");
+    if (auto queue = GetSyncEngineLinks().queueLocalFileAdd) queue(held);
+    return;
+  }
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  if (links.ignoreProgramChange) links.ignoreProgramChange(held, held, kIgnoreDelete);
+  if (juce::File(held).deleteFile()) {
+    WriteLog(KeyPoint, kPrepareTag, "The adopted file stood here at its old place too, that copy goes: " + held);
+    return;
+  }
+  if (links.unignoreProgramChange) links.unignoreProgramChange(held, held, kIgnoreDelete);
+  // Held by another program: it stays as a file of its own.
+  if (links.queueLocalFileAdd) links.queueLocalFileAdd(held);
 }
 
 int SyncUploadFileOp::AdoptUnansweredUploadOfLeftFile() {

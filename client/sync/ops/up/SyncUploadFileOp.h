@@ -53,6 +53,9 @@ class SyncUploadFileOp : public SyncUpFileBaseOperation {
   int EnsureTaskMD5();
   int PrepareUpload();
   int ProcessCreate();
+  // A file adopted by ProcessCreate whose row stood at another local path
+  // takes that row over; what stands at the old path goes or goes up anew.
+  void TakeOverFromOldPlace();
   int ProcessModify(const SyncFileData& row);
   int ProcessToken();
   int ProcessUploadTransportToken();

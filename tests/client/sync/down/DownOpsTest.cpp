@@ -248,6 +248,84 @@ TEST_F(DownOpsTest, AServiceFolderRenameWaitsForAnotherFolderRenamedHereToItsNam
   EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(d), Local("P"));
 }
 
+// The user made a folder of the name another device's move or rename brings
+// here and renamed it a moment later, the reports still on their way. The
+// service's change waits for them: placed first, the folder would stand where
+// the user's rename reports its source, and that rename would go up as this
+// folder's. Once the user's change has gone up, the folder lands.
+TEST_F(DownOpsTest, AServiceFolderChangeWaitsForTheUsersChangeAtItsNewPlace) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 d = Mkdir(m_rootID, "d");
+  const juce::int64 moved = Mkdir(m_rootID, "box");
+  const juce::int64 renamed = Mkdir(m_rootID, "tin");
+  Put(moved, "x.txt", "x");
+  Put(renamed, "y.txt", "y");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  for (const char* made : {"d/box", "lid"}) std::filesystem::create_directory(Path(made));
+  std::filesystem::rename(Path("d/box"), Path("d/mine"));
+  std::filesystem::rename(Path("lid"), Path("mine"));
+  Move(moved, d);
+  Rename(renamed, "lid");
+  bool pending = true;
+  SyncEngineLinks links = GetSyncEngineLinks();
+  links.isPathPending = [&](const juce::String& path) {
+    return pending && (path == Local("d/box") || path == Local("lid"));
+  };
+  InstallSyncEngineLinks(links);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  const std::vector<int> waits(2, SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(Drain(2), waits);
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"box/", "box/x.txt=x", "d/", "d/mine/", "mine/", "tin/",
+                                                   "tin/y.txt=y"}));
+
+  pending = false;
+  clock.Advance(1000);
+  Drain();
+  EXPECT_TRUE(m_manager->AreQueuesEmpty());
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"d/", "d/box/", "d/box/x.txt=x", "d/mine/", "lid/", "lid/y.txt=y",
+                                                   "mine/"}));
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(moved), Local("d/box"));
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(renamed), Local("lid"));
+}
+
+// The user renamed a folder here to the name another device's move brings,
+// the rename still to go up. The move waits for it instead of merging into
+// that folder: the service gives the renamed folder another name, and the
+// rename's answer would take the moved folder's items along under it.
+TEST_F(DownOpsTest, AServiceFolderMoveWaitsForAFolderRenamedHereToItsName) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 d = Mkdir(m_rootID, "d");
+  const juce::int64 moved = Mkdir(m_rootID, "box");
+  const juce::int64 renamed = Mkdir(d, "R");
+  Put(moved, "x.txt", "x");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  std::filesystem::rename(Path("d/R"), Path("d/box"));
+  Move(moved, d);
+  bool queued = true;
+  SyncEngineLinks links = GetSyncEngineLinks();
+  links.isLocalFolderRenameTarget = [&](const juce::String& path) { return queued && path == Local("d/box"); };
+  InstallSyncEngineLinks(links);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"box/", "box/x.txt=x", "d/", "d/box/"}));
+
+  // The rename went up and the service named the folder "box (1)".
+  std::filesystem::rename(Path("d/box"), Path("d/box (1)"));
+  SyncFolderData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFolderDataByID(renamed, row));
+  row.m_FolderPath = Local("d/box (1)");
+  SaveSyncFolderData(row);
+  queued = false;
+  clock.Advance(1000);
+  Drain();
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"d/", "d/box (1)/", "d/box/", "d/box/x.txt=x"}));
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(moved), Local("d/box"));
+}
+
 // The user swapped the synced folder S for a file (and moved a file out of
 // it) while the service renamed it; the watcher still holds those reports.
 // The service's rename waits for them rather than take the folder for lost:
