@@ -318,9 +318,8 @@ TEST_F(UpOpsTest, AMoveThatReplacedTheContentQueuesItsUpload) {
 }
 
 // The service deleted the moved file meanwhile, and the file at the move's
-// target went up on its own already: the move becomes an upload of the target
-// and the target keeps its row, so that upload finds the service's file there
-// instead of making a second one under a free name.
+// target went up on its own already: the move carries nothing, the target
+// keeps its row and its item, and no second one is made under a free name.
 TEST_F(UpOpsTest, AMoveOfAFileTheServiceDeletedKeepsTheTargetsOwnRow) {
   Write("m.txt", "content");
   ASSERT_EQ(Run(UP_OP_FILE_ADD, "m.txt"), SYNC_RESULT_SUCCESS);
@@ -333,12 +332,39 @@ TEST_F(UpOpsTest, AMoveOfAFileTheServiceDeletedKeepsTheTargetsOwnRow) {
 
   auto move = Task(UP_OP_FILE_MOVE, "d/m.txt", "m.txt");
   EXPECT_EQ(Run(*move), SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK);
-  EXPECT_EQ(move->m_nOp, UP_OP_FILE_ADD);
-  EXPECT_EQ(FileRow("m.txt").m_FileID, -1);
+  EXPECT_EQ(move->m_nOp, UP_OP_FILE_DELETE);
   EXPECT_EQ(FileRow("d/m.txt").m_FileID, target);
-  EXPECT_EQ(Run(*move), SYNC_RESULT_SUCCESS);
+  Run(*move);
+  EXPECT_EQ(FileRow("m.txt").m_FileID, -1);
   EXPECT_EQ(Item("d/m.txt")["id"].asInt64(), target);
   EXPECT_TRUE(Item("d/m (1).txt").isNull());
+}
+
+// A file deleted here and another of its name made in a new folder, reported
+// together, read as a move; the new folder's listing sent the new file up on
+// its own first. The move then carries nothing: sent, it replaced the new
+// file on the service with the deleted one's older content, and the pull of
+// that replacement deleted the new file here. It sends the removal instead.
+TEST_F(UpOpsTest, AMoveWhoseTargetWentUpOnItsOwnRemovesTheSourceAndKeepsTheTarget) {
+  Write("f6.txt", "deleted here");
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "f6.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 source = FileRow("f6.txt").m_FileID;
+  fs::create_directory(m_root / "R");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "R"), SYNC_RESULT_SUCCESS);
+  fs::remove(m_root / "f6.txt");
+  Write("R/f6.txt", "new in R");
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "R/f6.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 target = FileRow("R/f6.txt").m_FileID;
+
+  auto move = Task(UP_OP_FILE_MOVE, "R/f6.txt", "f6.txt");
+  EXPECT_EQ(Run(*move), SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK);
+  EXPECT_EQ(move->m_nOp, UP_OP_FILE_DELETE);
+  EXPECT_EQ(Run(*move), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("R/f6.txt")["id"].asInt64(), target);
+  EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + "&id=" + std::to_string(target)), "new in R");
+  for (const Json::Value& item : Admin(std::string("tree?account=") + kAccount)["items"])
+    EXPECT_FALSE(item["id"].asInt64() == source && item["status"].asInt() == 0) << "the deleted file is gone";
+  EXPECT_EQ(FileRow("R/f6.txt").m_FileID, target);
 }
 
 // A file edited and renamed over a name whose own item went away: the file

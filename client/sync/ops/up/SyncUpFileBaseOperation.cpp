@@ -42,6 +42,21 @@ void SyncUpFileBaseOperation::TurnIntoAdd(UpSyncTask* task) {
   });
 }
 
+bool SyncUpFileBaseOperation::LeaveTargetToItsOwnItem(const SyncFileData& source, const char* tag) {
+  UpSyncTask* task = Task();
+  SyncFileData target;
+  if (!task || !SyncFileDataManager::SelectSyncFileData(task->m_sPath, target) || target.m_FileID == source.m_FileID ||
+      target.m_Md5.isEmpty() || SyncHelper::GetFileMD5(task->m_sPath) != target.m_Md5)
+    return false;
+  // The removal names the version last synced, so an edit another device
+  // made to the source meanwhile is refused removal and comes back.
+  WriteLog(KeyPoint, tag, "The file is on the service at its new name already, its old item goes: " + task->m_sSrcPath);
+  task->m_nSrcID = source.m_FileID;
+  task->m_nSrcParentID = source.m_ParentID;
+  task->TurnMoveIntoRemovalOfSource();
+  return true;
+}
+
 namespace {
 
 // The row stored for path goes, found by its path: its parent may name a

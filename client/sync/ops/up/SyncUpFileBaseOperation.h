@@ -34,6 +34,12 @@ class SyncUpFileBaseOperation : public SyncUpBaseOperation {
   int FinishRelocation(const char* tag, bool rowAtFinal, juce::String& finalPath);
   // The task becomes an add of its path with the file's fresh digest.
   static void TurnIntoAdd(UpSyncTask* task);
+  // A move or rename whose target went up already as an item of its own (a
+  // new folder's first listing reported it there ahead of the relocation, or
+  // its edit went up as a new file there): the task becomes the removal of
+  // the source item, and true. Relocated as well, the source would stand
+  // beside the file, or replace it on the service with older content.
+  bool LeaveTargetToItsOwnItem(const SyncFileData& source, const char* tag);
 
   UpSyncFile* m_pItem = nullptr;  // not owned
   FileReply m_reply;

@@ -55,6 +55,7 @@ int UpSyncMoveFileOp::Execute_SyncOperation() {
     task->m_nWaitReason = UP_WAIT_NO_PARENT_ID;
     return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   }
+  if (LeaveTargetToItsOwnItem(source, kTag)) return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
   task->m_nParentID = parentIDs.m_FileID;
   MoveFileInfo info(source.m_VersionValue.toStdString(), source.m_FileID, source.m_OwnerID, parentIDs.m_FileID);
   std::unique_ptr<OverwrittenFile> overwritten;

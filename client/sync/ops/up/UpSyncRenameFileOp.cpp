@@ -37,22 +37,7 @@ int UpSyncRenameFileOp::Execute_SyncOperation() {
     TurnIntoAdd(task);
     return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
   }
-  // The file went up at its new name already, as an item of its own (a new
-  // folder's first listing reported it there ahead of this rename, or its
-  // edit went up as a new file there because the service had let the name's
-  // old item go): what is left is the old item's removal. Renamed as well,
-  // it would stand beside itself under a free name. The removal names the
-  // version last synced, so an edit another device made to the old item
-  // meanwhile is refused removal and comes back.
-  SyncFileData target;
-  if (SyncFileDataManager::SelectSyncFileData(task->m_sPath, target) && target.m_FileID != source.m_FileID &&
-      target.m_Md5.isNotEmpty() && SyncHelper::GetFileMD5(task->m_sPath) == target.m_Md5) {
-    WriteLog(KeyPoint, kTag, "The file is on the service at its new name already, its old item goes: " + task->m_sSrcPath);
-    task->m_nSrcID = source.m_FileID;
-    task->m_nSrcParentID = source.m_ParentID;
-    task->TurnMoveIntoRemovalOfSource();
-    return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
-  }
+  if (LeaveTargetToItsOwnItem(source, kTag)) return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
   RenameFileRequest request(*m_pRequestHeader, source.m_FileID, m_pRequestHeader->userId,
                             source.m_VersionValue.toStdString(), newName.toStdString(), 1, 1, 0);
   if (PostUpRequest(new RenameFileTask("RenameFileTask", request), m_reply)) return SYNC_RESULT_SUCCESS;
