@@ -217,6 +217,8 @@ void SyncUpFolderBaseOperation::RestoreOtherFolder(const SyncFolderData& other, 
 int SyncUpFolderBaseOperation::FinishFolder(const char* tag, const juce::String& opName, const juce::String& oldPath) {
   UpSyncTask* task = Task();
   juce::String path = task->m_sPath;
+  SyncFolderData before;
+  const bool synced = oldPath.isNotEmpty() && SyncFileDataManager::SelectSyncFolderData(oldPath, before);
   const juce::String localName = Common::String_GetFileName(path);
   const juce::String serverName = juce::String::fromUTF8(m_reply.dir.dirName.c_str());
   if (serverName != localName) {
@@ -230,6 +232,17 @@ int SyncUpFolderBaseOperation::FinishFolder(const char* tag, const juce::String&
   SyncFolderData rec;
   SyncHelper::ServerDirToSyncFolderData(m_reply.dir, rec);
   rec.m_FolderPath = path;
+  // Another device moved the folder into another folder before this change
+  // went up, and the answer names its place there. The row keeps the local
+  // folder and the version last synced, so that the pull's report of that
+  // place (this very version) moves the folder there too.
+  SyncFolderData here;
+  if (synced && SyncFileDataManager::SelectSyncFolderData(Common::String_GetParentPath(path), here) &&
+      here.m_FolderID > 0 && here.m_FolderID != rec.m_ParentID) {
+    WriteLog(KeyPoint, tag, "The service holds the folder in another folder, the pull moves it: " + path);
+    rec.m_ParentID = here.m_FolderID;
+    rec.m_VersionValue = before.m_VersionValue;
+  }
   // Rows are keyed by the folder's id: written over another local folder's
   // row, that folder would be left with none, for good.
   const juce::String other = SyncFileDataManager::GetFolderPathByID(rec.m_FolderID);

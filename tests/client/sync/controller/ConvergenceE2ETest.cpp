@@ -1097,6 +1097,25 @@ TEST_F(ConvergenceE2ETest, ARenameSentAfterAnotherDeviceMovedTheFileBringsTheMov
   EXPECT_EQ(LocalContent("D/g.txt"), "as synced");
 }
 
+// The folder's rename answers with its place on the service, in D: the
+// pull's report of that same version still has to bring the folder there.
+TEST_F(ConvergenceE2ETest, AFolderRenameSentAfterAnotherDeviceMovedTheFolderBringsTheMoveHere) {
+  const juce::int64 p = FolderInStep("P", "in.txt", "inside");
+  ASSERT_FALSE(HasFailure());
+  const juce::int64 d = MakeServiceFolder("D");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "D") && Settled(); }));
+  HoldPulls();
+  Admin("move?account=" + Account() + "&id=" + std::to_string(p) + "&parentId=" + std::to_string(d));
+  fs::rename(m_rootPath / "P", m_rootPath / "Q");
+  ASSERT_TRUE(WaitUntil([&] { return ServerTree() == std::vector<std::string>{"D/", "D/Q/", "D/Q/in.txt=inside"}; }))
+      << ::testing::PrintToString(ServerTree());
+  ReleasePulls();
+  Put("nudge.txt", "wakes the link");
+  const std::vector<std::string> expected = {"D/", "D/Q/", "D/Q/in.txt=inside", "nudge.txt=wakes the link"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 TEST_F(ConvergenceE2ETest, AFileAddedOfflineIntoAFolderRenamedElsewhereGoesUp) {
   const juce::int64 s = FolderInStep("S", "old.txt", "old");
   ASSERT_FALSE(HasFailure());
