@@ -345,7 +345,7 @@ void SyncLogic::RunStartupWorkflow() {
 
   if (m_pFileWatchMessageFilter) m_pFileWatchMessageFilter->SetHold(true);
   InitWatchFolderFromDB();
-  ScanLocalTree();
+  ScanLocalTree(true);
   if (m_pFileWatchMessageFilter) {
     m_pFileWatchMessageFilter->SetHold(false);
     m_pFileWatchMessageFilter->Wake();
@@ -429,7 +429,7 @@ void SyncLogic::InitWatchFolderFromDB() {
   m_pFileSystemWatcher->AddDirectory(Common::String_To_CString(rootPath), m_pFileWatchMessageFilter.get());
 }
 
-void SyncLogic::ScanLocalTree() {
+void SyncLogic::ScanLocalTree(bool atStart) {
   const juce::String rootPath = SyncRootFolder::GetInstance()->GetRootPath();
   if (rootPath.isEmpty()) return;
   const juce::File root(rootPath);
@@ -438,6 +438,7 @@ void SyncLogic::ScanLocalTree() {
   // Links are never followed: the walk lists neither them nor what they point at.
   std::deque<ScannedFolder> folders{{root.getFullPathName(), root.getFullPathName()}};
   WalkLeftovers left;
+  left.atStart = atStart;
   while (!folders.empty() && !m_workflowTask.threadShouldExit()) {
     const ScannedFolder folder = folders.front();
     folders.pop_front();
@@ -508,6 +509,51 @@ void SyncLogic::QueueWalkLeftovers(const WalkLeftovers& left) {
   for (const juce::String& folder : left.goneFolders) filter->AddMessage(folder, folder, {}, kFileDeleted, 0);
 }
 
+void SyncLogic::RestoreRowsOfUnstoredDownloads(juce::int64 folderID, const ScannedFolder& folder,
+                                               const std::vector<juce::String>& files) {
+  // A crash can end the program after a download put its file in place and
+  // before the file's row, committed together with the stored version, was
+  // on the disk: the pull at the next start lists the file again. A file
+  // here that no row knows and that holds just that content is the download,
+  // under whatever name the user gave it while the program was off. Its row
+  // comes back under the name it came with, so that the walk sees the rename
+  // or the change made since as one. Sent as new files, they would put the
+  // content beside the service's file a second time, or make a conflict copy
+  // of a plain edit.
+  SyncDownTaskManager* downs = m_pDownTaskManager.get();
+  if (!downs || folderID <= 0) return;
+  std::vector<SyncFileData> lost;
+  for (const SyncFileData& record : downs->QueuedFileRecordsIn(folderID)) {
+    SyncFileData stored;
+    if (record.m_Md5.isNotEmpty() && record.m_FileName.isNotEmpty() && !DownOps::SelectFileByID(record.m_FileID, stored))
+      lost.push_back(record);
+  }
+  if (lost.empty()) return;
+  auto recorded = [&](const juce::String& path) { return folder.recorded + path.substring(folder.path.length()); };
+  std::map<juce::String, juce::String> unknown;  // on disk -> content's MD5, files no row knows
+  for (const juce::String& path : files)
+    if (!SyncDownloadFileOp::IsPartName(Common::String_GetFileName(path)) &&
+        !SyncFileDataManager::IsFileInDB(recorded(path)) && !SyncFileDataManager::IsFolderInDB(recorded(path)))
+      unknown[path] = SyncHelper::GetFileMD5(path);
+  for (SyncFileData& record : lost) {
+    const juce::File onDisk = juce::File(folder.path).getChildFile(record.m_FileName);
+    const juce::String name = juce::File(folder.recorded).getChildFile(record.m_FileName).getFullPathName();
+    // The name belongs to another item here.
+    if (onDisk.isDirectory() || SyncFileDataManager::IsFileInDB(name) || SyncFileDataManager::IsFolderInDB(name))
+      continue;
+    auto holds = [&](const auto& entry) { return entry.second.equalsIgnoreCase(record.m_Md5); };
+    auto match = unknown.find(onDisk.getFullPathName());
+    if (match == unknown.end() || !holds(*match)) match = std::find_if(unknown.begin(), unknown.end(), holds);
+    if (match == unknown.end()) continue;
+    WriteLog(KeyPoint, "SyncLogic::RestoreRowsOfUnstoredDownloads",
+             "A download the last run did not store is here: " + match->first + ", it came as " + name);
+    unknown.erase(match);
+    record.m_FilePath = name;
+    record.m_ParentID = folderID;
+    SaveSyncFileData(record);
+  }
+}
+
 std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const ScannedFolder& folder, WalkLeftovers& left) {
   const juce::String& folderPath = folder.path;
   // Below a folder renamed while the program was not running, the rows still
@@ -528,6 +574,7 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
   std::vector<SyncFileData> goneFiles;
   SyncFolderData row;
   if (SyncFileDataManager::SelectSyncFolderData(folder.recorded, row)) {
+    if (left.atStart) RestoreRowsOfUnstoredDownloads(row.m_FolderID, folder, files);
     std::vector<SyncFolderData> childFolders;
     std::vector<SyncFileData> childFiles;
     const bool foldersRead =
