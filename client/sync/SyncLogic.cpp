@@ -452,8 +452,9 @@ void SyncLogic::QueueWalkLeftovers(const WalkLeftovers& left) {
   if (!filter) return;
   // Sent as a deletion and an addition, a file moved while the program was
   // not running would come back beside itself when another device moved or
-  // changed it meanwhile: the same content in two places. Only a move that
-  // keeps the name is taken for one; the name and the content both match.
+  // changed it meanwhile: the same content in two places. A move that keeps
+  // the name is taken for one where the name and the content both match; one
+  // that renamed it too, further on, only where no other file holds its content.
   auto key = [](const WalkLeftovers::File& file) { return file.md5 + "/" + Common::String_GetFileName(file.path); };
   std::multimap<juce::String, size_t> byKey;
   for (size_t i = 0; i < left.added.size(); ++i)
@@ -473,8 +474,49 @@ void SyncLogic::QueueWalkLeftovers(const WalkLeftovers& left) {
     filter->AddMessage(added.path, gone.path, {}, kFileMoved, 1);
     return true;
   };
+  // Moved and renamed: it goes up as a move under its old name, then its
+  // rename; not while another file holds that name there.
+  auto moveAndRename = [&](const WalkLeftovers::File& gone, size_t i) {
+    const juce::String between = juce::File(Common::String_GetParentPath(left.added[i].path))
+                                     .getChildFile(Common::String_GetFileName(gone.path))
+                                     .getFullPathName();
+    if (juce::File(between).exists()) return false;
+    moved[i] = true;
+    WriteLog(KeyPoint, "SyncLogic::QueueWalkLeftovers",
+             "Moved and renamed while the program was not running: " + gone.path + " -> " + left.added[i].path);
+    filter->AddMessage(between, gone.path, {}, kFileMoved, 1);
+    filter->AddMessage(left.added[i].path, between, {}, kFileRenamed, 1);
+    return true;
+  };
+  std::vector<const WalkLeftovers::File*> deleted;
   for (const auto& gone : left.gone)
-    if (!pair(gone)) filter->AddMessage(gone.path, {}, {}, kFileDeleted, 1);
+    if (!pair(gone)) deleted.push_back(&gone);
+  // A file moved to another folder and renamed there is found by its content
+  // alone where no other file gone or new holds that content. Sent as a
+  // deletion and a new file, another device's rename or move of it meanwhile
+  // would keep it on the service, beside the new one.
+  auto holding = [](const std::vector<WalkLeftovers::File>& files, const juce::String& md5) {
+    return std::count_if(files.begin(), files.end(), [&](const WalkLeftovers::File& file) { return file.md5 == md5; });
+  };
+  std::vector<std::pair<const WalkLeftovers::File*, size_t>> relocated;
+  for (auto it = deleted.begin(); it != deleted.end();) {
+    const juce::String& md5 = (*it)->md5;
+    size_t adds = 0, at = 0;
+    for (size_t i = 0; i < left.added.size(); ++i)
+      if (!moved[i] && left.added[i].md5 == md5) ++adds, at = i;
+    if (md5.isEmpty() || adds != 1 || holding(left.gone, md5) != 1 || holding(left.inGoneFolders, md5) != 0) {
+      ++it;
+      continue;
+    }
+    moved[at] = true;  // taken; the move goes up after the deletions
+    relocated.emplace_back(*it, at);
+    it = deleted.erase(it);
+  }
+  for (const WalkLeftovers::File* gone : deleted) filter->AddMessage(gone->path, {}, {}, kFileDeleted, 1);
+  for (const auto& [gone, at] : relocated) {
+    moved[at] = false;
+    if (!moveAndRename(*gone, at)) filter->AddMessage(gone->path, {}, {}, kFileDeleted, 1);
+  }
   // The files of a folder moved away keep their ids on the service when they
   // go up as moves into the folder's new place; the rest go with the folder.
   std::vector<const WalkLeftovers::File*> unpaired;
@@ -483,21 +525,14 @@ void SyncLogic::QueueWalkLeftovers(const WalkLeftovers& left) {
   // One renamed in the folder after the move is found by its content alone,
   // in the place where the rest of its folder went: sent as a new file, its
   // content would stand in both places wherever the service keeps the old
-  // folder. It goes up as a move under its old name, then its rename; not
-  // while another file holds that name there.
+  // folder.
   for (const WalkLeftovers::File* gone : unpaired) {
     const auto to = folderMoves.find(Common::String_GetParentPath(gone->path));
     if (to == folderMoves.end() || gone->md5.isEmpty()) continue;
-    const juce::String between = juce::File(to->second).getChildFile(Common::String_GetFileName(gone->path)).getFullPathName();
-    if (juce::File(between).exists()) continue;
     for (size_t i = 0; i < left.added.size(); ++i) {
       if (moved[i] || left.added[i].md5 != gone->md5 || Common::String_GetParentPath(left.added[i].path) != to->second)
         continue;
-      moved[i] = true;
-      WriteLog(KeyPoint, "SyncLogic::QueueWalkLeftovers",
-               "Moved and renamed while the program was not running: " + gone->path + " -> " + left.added[i].path);
-      filter->AddMessage(between, gone->path, {}, kFileMoved, 1);
-      filter->AddMessage(left.added[i].path, between, {}, kFileRenamed, 1);
+      moveAndRename(*gone, i);
       break;
     }
   }

@@ -2003,3 +2003,27 @@ TEST_F(ConvergenceE2ETest, DownloadsWhoseRowsACrashLostThenRenamedOfflineMakeNoC
   EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
+
+// While the program is not running, the user moves a file into another
+// folder and renames it there; another device renames the file meanwhile.
+// Found by its content, the file goes up as the move and rename it was:
+// sent as a deletion and a new file, the deletion would spare the renamed
+// file on the service and its content would stand in both places.
+TEST_F(ConvergenceE2ETest, AFileMovedAndRenamedOfflineWhileRenamedElsewhereStaysOneFile) {
+  FolderInStep("D", "x.txt", "unrelated");
+  ASSERT_FALSE(HasFailure());
+  Put("f.txt", "moved and renamed");
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("f.txt") == "moved and renamed" && Settled(); }));
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "f.txt").string()), row));
+
+  StopEngine();
+  fs::rename(m_rootPath / "f.txt", m_rootPath / "D" / "g.txt");
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(row.m_FileID) + "&name=h.txt");
+  RunWorkflow();
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return Settled() && local == ServerTree() &&
+           Contents(local) == std::vector<std::string>{"moved and renamed", "unrelated"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
