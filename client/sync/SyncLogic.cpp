@@ -438,7 +438,11 @@ void SyncLogic::ScanLocalTree(bool atStart) {
   // Links are never followed: the walk lists neither them nor what they point at.
   std::deque<ScannedFolder> folders{{root.getFullPathName(), root.getFullPathName()}};
   WalkLeftovers left;
-  left.atStart = atStart;
+  if (atStart && m_pDownTaskManager)
+    for (SyncFileData& record : m_pDownTaskManager->QueuedFileRecords()) {
+      const juce::int64 parent = record.m_ParentID;
+      left.downloads.emplace(parent, std::move(record));
+    }
   while (!folders.empty() && !m_workflowTask.threadShouldExit()) {
     const ScannedFolder folder = folders.front();
     folders.pop_front();
@@ -545,7 +549,7 @@ void SyncLogic::QueueWalkLeftovers(const WalkLeftovers& left) {
 }
 
 void SyncLogic::RestoreRowsOfUnstoredDownloads(juce::int64 folderID, const ScannedFolder& folder,
-                                               const std::vector<juce::String>& files) {
+                                               const std::vector<juce::String>& files, const WalkLeftovers& left) {
   // A crash can end the program after a download put its file in place and
   // before the file's row, committed together with the stored version, was
   // on the disk: the pull at the next start lists the file again. A file
@@ -555,10 +559,10 @@ void SyncLogic::RestoreRowsOfUnstoredDownloads(juce::int64 folderID, const Scann
   // or the change made since as one. Sent as new files, they would put the
   // content beside the service's file a second time, or make a conflict copy
   // of a plain edit.
-  SyncDownTaskManager* downs = m_pDownTaskManager.get();
-  if (!downs || folderID <= 0) return;
+  if (folderID <= 0) return;
   std::vector<SyncFileData> lost;
-  for (const SyncFileData& record : downs->QueuedFileRecordsIn(folderID)) {
+  for (auto [at, end] = left.downloads.equal_range(folderID); at != end; ++at) {
+    const SyncFileData& record = at->second;
     SyncFileData stored;
     if (record.m_Md5.isNotEmpty() && record.m_FileName.isNotEmpty() && !DownOps::SelectFileByID(record.m_FileID, stored))
       lost.push_back(record);
@@ -609,7 +613,7 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
   std::vector<SyncFileData> goneFiles;
   SyncFolderData row;
   if (SyncFileDataManager::SelectSyncFolderData(folder.recorded, row)) {
-    if (left.atStart) RestoreRowsOfUnstoredDownloads(row.m_FolderID, folder, files);
+    if (!left.downloads.empty()) RestoreRowsOfUnstoredDownloads(row.m_FolderID, folder, files, left);
     std::vector<SyncFolderData> childFolders;
     std::vector<SyncFileData> childFiles;
     const bool foldersRead =

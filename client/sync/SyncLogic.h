@@ -13,12 +13,14 @@
 // on the workers are atomics; the queues have their own locks.
 #include <array>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include <juce_core/juce_core.h>
 
+#include "client/core/db/SyncFileData.h"
 #include "client/sync/InitLogicWorkFlowTask.h"
 #include "client/sync/SyncNotify.h"
 
@@ -147,14 +149,16 @@ class SyncLogic {
     std::vector<File> gone, added;
     std::vector<File> inGoneFolders;
     std::vector<juce::String> goneFolders;  // on disk, their last place
-    bool atStart = false;                    // the walk at the workflow's start
+    // At the workflow's start: the files the start's pull queued to come
+    // down, by the id of their folder.
+    std::multimap<juce::int64, SyncFileData> downloads;
   };
   // Queues the changes of one folder's files and folders; its subfolders (links
   // left out). Its gone and new files are left to the walk.
   std::vector<ScannedFolder> CompareLocalFolder(const ScannedFolder& folder, WalkLeftovers& left);
   void QueueWalkLeftovers(const WalkLeftovers& left);
   void RestoreRowsOfUnstoredDownloads(juce::int64 folderID, const ScannedFolder& folder,
-                                      const std::vector<juce::String>& files);
+                                      const std::vector<juce::String>& files, const WalkLeftovers& left);
 
  private:
   void ResumeWorkers();

@@ -564,13 +564,12 @@ void SyncDownTaskManager::QueueServerFolderAdd(const SyncFolderData& record, juc
   AddTask(task);
 }
 
-std::vector<SyncFileData> SyncDownTaskManager::QueuedFileRecordsIn(juce::int64 parentID) {
+std::vector<SyncFileData> SyncDownTaskManager::QueuedFileRecords() {
   const juce::ScopedLock hold(m_queueLock);
   std::vector<SyncFileData> out;
   for (const std::vector<DownSyncTask*>* queue : {&m_normal, &m_waitAndRetry})
     for (const DownSyncTask* task : *queue)
-      if (task->m_bIsFile && task->m_pFileData && task->m_pFileData->m_ParentID == parentID)
-        out.push_back(*task->m_pFileData);
+      if (task->m_bIsFile && task->m_pFileData) out.push_back(*task->m_pFileData);
   return out;
 }
 
