@@ -349,7 +349,7 @@ void SyncLogic::RunStartupWorkflow() {
 
   if (m_pFileWatchMessageFilter) m_pFileWatchMessageFilter->SetHold(true);
   InitWatchFolderFromDB();
-  ScanLocalTree();
+  ScanLocalTree(true);
   if (m_pFileWatchMessageFilter) {
     m_pFileWatchMessageFilter->SetHold(false);
     m_pFileWatchMessageFilter->Wake();
@@ -433,7 +433,7 @@ void SyncLogic::InitWatchFolderFromDB() {
   m_pFileSystemWatcher->AddDirectory(Common::String_To_CString(rootPath), m_pFileWatchMessageFilter.get());
 }
 
-void SyncLogic::ScanLocalTree() {
+void SyncLogic::ScanLocalTree(bool atStart) {
   const juce::String rootPath = SyncRootFolder::GetInstance()->GetRootPath();
   if (rootPath.isEmpty()) return;
   const juce::File root(rootPath);
@@ -442,6 +442,11 @@ void SyncLogic::ScanLocalTree() {
   // Links are never followed: the walk lists neither them nor what they point at.
   std::deque<ScannedFolder> folders{{root.getFullPathName(), root.getFullPathName()}};
   WalkLeftovers left;
+  if (atStart && m_pDownTaskManager)
+    for (SyncFileData& record : m_pDownTaskManager->QueuedFileRecords()) {
+      const juce::int64 parent = record.m_ParentID;
+      left.downloads.emplace(parent, std::move(record));
+    }
   while (!folders.empty() && !m_workflowTask.threadShouldExit()) {
     const ScannedFolder folder = folders.front();
     folders.pop_front();
@@ -455,8 +460,9 @@ void SyncLogic::QueueWalkLeftovers(const WalkLeftovers& left) {
   if (!filter) return;
   // Sent as a deletion and an addition, a file moved while the program was
   // not running would come back beside itself when another device moved or
-  // changed it meanwhile: the same content in two places. Only a move that
-  // keeps the name is taken for one; the name and the content both match.
+  // changed it meanwhile: the same content in two places. A move that keeps
+  // the name is taken for one where the name and the content both match; one
+  // that renamed it too, further on, only where no other file holds its content.
   auto key = [](const WalkLeftovers::File& file) { return file.md5 + "/" + Common::String_GetFileName(file.path); };
   std::multimap<juce::String, size_t> byKey;
   for (size_t i = 0; i < left.added.size(); ++i)
@@ -476,8 +482,49 @@ void SyncLogic::QueueWalkLeftovers(const WalkLeftovers& left) {
     filter->AddMessage(added.path, gone.path, {}, kFileMoved, 1);
     return true;
   };
+  // Moved and renamed: it goes up as a move under its old name, then its
+  // rename; not while another file holds that name there.
+  auto moveAndRename = [&](const WalkLeftovers::File& gone, size_t i) {
+    const juce::String between = juce::File(Common::String_GetParentPath(left.added[i].path))
+                                     .getChildFile(Common::String_GetFileName(gone.path))
+                                     .getFullPathName();
+    if (juce::File(between).exists()) return false;
+    moved[i] = true;
+    WriteLog(KeyPoint, "SyncLogic::QueueWalkLeftovers",
+             "Moved and renamed while the program was not running: " + gone.path + " -> " + left.added[i].path);
+    filter->AddMessage(between, gone.path, {}, kFileMoved, 1);
+    filter->AddMessage(left.added[i].path, between, {}, kFileRenamed, 1);
+    return true;
+  };
+  std::vector<const WalkLeftovers::File*> deleted;
   for (const auto& gone : left.gone)
-    if (!pair(gone)) filter->AddMessage(gone.path, {}, {}, kFileDeleted, 1);
+    if (!pair(gone)) deleted.push_back(&gone);
+  // A file moved to another folder and renamed there is found by its content
+  // alone where no other file gone or new holds that content. Sent as a
+  // deletion and a new file, another device's rename or move of it meanwhile
+  // would keep it on the service, beside the new one.
+  auto holding = [](const std::vector<WalkLeftovers::File>& files, const juce::String& md5) {
+    return std::count_if(files.begin(), files.end(), [&](const WalkLeftovers::File& file) { return file.md5 == md5; });
+  };
+  std::vector<std::pair<const WalkLeftovers::File*, size_t>> relocated;
+  for (auto it = deleted.begin(); it != deleted.end();) {
+    const juce::String& md5 = (*it)->md5;
+    size_t adds = 0, at = 0;
+    for (size_t i = 0; i < left.added.size(); ++i)
+      if (!moved[i] && left.added[i].md5 == md5) ++adds, at = i;
+    if (md5.isEmpty() || adds != 1 || holding(left.gone, md5) != 1 || holding(left.inGoneFolders, md5) != 0) {
+      ++it;
+      continue;
+    }
+    moved[at] = true;  // taken; the move goes up after the deletions
+    relocated.emplace_back(*it, at);
+    it = deleted.erase(it);
+  }
+  for (const WalkLeftovers::File* gone : deleted) filter->AddMessage(gone->path, {}, {}, kFileDeleted, 1);
+  for (const auto& [gone, at] : relocated) {
+    moved[at] = false;
+    if (!moveAndRename(*gone, at)) filter->AddMessage(gone->path, {}, {}, kFileDeleted, 1);
+  }
   // The files of a folder moved away keep their ids on the service when they
   // go up as moves into the folder's new place; the rest go with the folder.
   std::vector<const WalkLeftovers::File*> unpaired;
@@ -486,21 +533,14 @@ void SyncLogic::QueueWalkLeftovers(const WalkLeftovers& left) {
   // One renamed in the folder after the move is found by its content alone,
   // in the place where the rest of its folder went: sent as a new file, its
   // content would stand in both places wherever the service keeps the old
-  // folder. It goes up as a move under its old name, then its rename; not
-  // while another file holds that name there.
+  // folder.
   for (const WalkLeftovers::File* gone : unpaired) {
     const auto to = folderMoves.find(Common::String_GetParentPath(gone->path));
     if (to == folderMoves.end() || gone->md5.isEmpty()) continue;
-    const juce::String between = juce::File(to->second).getChildFile(Common::String_GetFileName(gone->path)).getFullPathName();
-    if (juce::File(between).exists()) continue;
     for (size_t i = 0; i < left.added.size(); ++i) {
       if (moved[i] || left.added[i].md5 != gone->md5 || Common::String_GetParentPath(left.added[i].path) != to->second)
         continue;
-      moved[i] = true;
-      WriteLog(KeyPoint, "SyncLogic::QueueWalkLeftovers",
-               "Moved and renamed while the program was not running: " + gone->path + " -> " + left.added[i].path);
-      filter->AddMessage(between, gone->path, {}, kFileMoved, 1);
-      filter->AddMessage(left.added[i].path, between, {}, kFileRenamed, 1);
+      moveAndRename(*gone, i);
       break;
     }
   }
@@ -510,6 +550,51 @@ void SyncLogic::QueueWalkLeftovers(const WalkLeftovers& left) {
   // the service, and the moved ones would arrive as new files, beside the
   // old ones wherever another party kept the folder (renamed it, say).
   for (const juce::String& folder : left.goneFolders) filter->AddMessage(folder, folder, {}, kFileDeleted, 0);
+}
+
+void SyncLogic::RestoreRowsOfUnstoredDownloads(juce::int64 folderID, const ScannedFolder& folder,
+                                               const std::vector<juce::String>& files, const WalkLeftovers& left) {
+  // A crash can end the program after a download put its file in place and
+  // before the file's row, committed together with the stored version, was
+  // on the disk: the pull at the next start lists the file again. A file
+  // here that no row knows and that holds just that content is the download,
+  // under whatever name the user gave it while the program was off. Its row
+  // comes back under the name it came with, so that the walk sees the rename
+  // or the change made since as one. Sent as new files, they would put the
+  // content beside the service's file a second time, or make a conflict copy
+  // of a plain edit.
+  if (folderID <= 0) return;
+  std::vector<SyncFileData> lost;
+  for (auto [at, end] = left.downloads.equal_range(folderID); at != end; ++at) {
+    const SyncFileData& record = at->second;
+    SyncFileData stored;
+    if (record.m_Md5.isNotEmpty() && record.m_FileName.isNotEmpty() && !DownOps::SelectFileByID(record.m_FileID, stored))
+      lost.push_back(record);
+  }
+  if (lost.empty()) return;
+  auto recorded = [&](const juce::String& path) { return folder.recorded + path.substring(folder.path.length()); };
+  std::map<juce::String, juce::String> unknown;  // on disk -> content's MD5, files no row knows
+  for (const juce::String& path : files)
+    if (!SyncDownloadFileOp::IsPartName(Common::String_GetFileName(path)) &&
+        !SyncFileDataManager::IsFileInDB(recorded(path)) && !SyncFileDataManager::IsFolderInDB(recorded(path)))
+      unknown[path] = SyncHelper::GetFileMD5(path);
+  for (SyncFileData& record : lost) {
+    const juce::File onDisk = juce::File(folder.path).getChildFile(record.m_FileName);
+    const juce::String name = juce::File(folder.recorded).getChildFile(record.m_FileName).getFullPathName();
+    // The name belongs to another item here.
+    if (onDisk.isDirectory() || SyncFileDataManager::IsFileInDB(name) || SyncFileDataManager::IsFolderInDB(name))
+      continue;
+    auto holds = [&](const auto& entry) { return entry.second.equalsIgnoreCase(record.m_Md5); };
+    auto match = unknown.find(onDisk.getFullPathName());
+    if (match == unknown.end() || !holds(*match)) match = std::find_if(unknown.begin(), unknown.end(), holds);
+    if (match == unknown.end()) continue;
+    WriteLog(KeyPoint, "SyncLogic::RestoreRowsOfUnstoredDownloads",
+             "A download the last run did not store is here: " + match->first + ", it came as " + name);
+    unknown.erase(match);
+    record.m_FilePath = name;
+    record.m_ParentID = folderID;
+    SaveSyncFileData(record);
+  }
 }
 
 std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const ScannedFolder& folder, WalkLeftovers& left) {
@@ -532,6 +617,7 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
   std::vector<SyncFileData> goneFiles;
   SyncFolderData row;
   if (SyncFileDataManager::SelectSyncFolderData(folder.recorded, row)) {
+    if (!left.downloads.empty()) RestoreRowsOfUnstoredDownloads(row.m_FolderID, folder, files, left);
     std::vector<SyncFolderData> childFolders;
     std::vector<SyncFileData> childFiles;
     const bool foldersRead =

@@ -13,12 +13,14 @@
 // on the workers are atomics; the queues have their own locks.
 #include <array>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include <juce_core/juce_core.h>
 
+#include "client/core/db/SyncFileData.h"
 #include "client/sync/InitLogicWorkFlowTask.h"
 #include "client/sync/SyncNotify.h"
 
@@ -124,7 +126,9 @@ class SyncLogic {
   // The workflow's steps, for the workflow and for tests.
   juce::String GetStartVersion();
   void InitWatchFolderFromDB();
-  void ScanLocalTree();
+  // At start (atStart) the walk also takes back the rows of downloads a crash
+  // kept from the disk: see CompareLocalFolder.
+  void ScanLocalTree(bool atStart = false);
   // A folder of the walk: its path on disk, and the path its rows are stored
   // under (another while a rename of it or above it is still to go up).
   struct ScannedFolder {
@@ -145,11 +149,16 @@ class SyncLogic {
     std::vector<File> gone, added;
     std::vector<File> inGoneFolders;
     std::vector<juce::String> goneFolders;  // on disk, their last place
+    // At the workflow's start: the files the start's pull queued to come
+    // down, by the id of their folder.
+    std::multimap<juce::int64, SyncFileData> downloads;
   };
   // Queues the changes of one folder's files and folders; its subfolders (links
   // left out). Its gone and new files are left to the walk.
   std::vector<ScannedFolder> CompareLocalFolder(const ScannedFolder& folder, WalkLeftovers& left);
   void QueueWalkLeftovers(const WalkLeftovers& left);
+  void RestoreRowsOfUnstoredDownloads(juce::int64 folderID, const ScannedFolder& folder,
+                                      const std::vector<juce::String>& files, const WalkLeftovers& left);
 
  private:
   void ResumeWorkers();

@@ -577,6 +577,15 @@ bool SyncDownTaskManager::FollowUpTracksVersion(const juce::String& version) {
   return SyncHelper::CompareVersionValue(version, SyncRootFolder::GetInstance()->GetGlobalVersion()) <= 0;
 }
 
+std::vector<SyncFileData> SyncDownTaskManager::QueuedFileRecords() {
+  const juce::ScopedLock hold(m_queueLock);
+  std::vector<SyncFileData> out;
+  for (const std::vector<DownSyncTask*>* queue : {&m_normal, &m_waitAndRetry})
+    for (const DownSyncTask* task : *queue)
+      if (task->m_bIsFile && task->m_pFileData) out.push_back(*task->m_pFileData);
+  return out;
+}
+
 std::vector<std::pair<int, juce::int64>> SyncDownTaskManager::DescribeQueue(int queueNumber) {
   const juce::ScopedLock hold(m_queueLock);
   std::vector<std::pair<int, juce::int64>> out;

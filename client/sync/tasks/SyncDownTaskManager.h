@@ -104,6 +104,9 @@ class SyncDownTaskManager {
   void QueueServerFileAdd(const SyncFileData& record, juce::int64 id, juce::int64 parentID);
   void QueueServerFolderAdd(const SyncFolderData& record, juce::int64 id, juce::int64 parentID);
 
+  // The service's records of the files queued to come down, in either queue.
+  std::vector<SyncFileData> QueuedFileRecords();
+
   // (op, record id) of each queued task, head first; for tests and logs.
   std::vector<std::pair<int, juce::int64>> DescribeQueue(int queue);
 

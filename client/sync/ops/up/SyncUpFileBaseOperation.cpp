@@ -152,7 +152,17 @@ int SyncUpFileBaseOperation::FinishRelocation(const char* tag, bool rowAtFinal, 
   finalPath = path;
   const juce::String localName = juce::File(path).getFileName();
   const juce::String serverName = juce::String::fromUTF8(m_reply.file.fileName.c_str());
-  if (serverName != localName) {
+  // Another device renamed the file meanwhile, and this device renamed it
+  // too after the move (the file left the name, and a queued rename takes it
+  // on from there): that rename carries the file, and the row waits for it
+  // under the name it starts from. Taken to the service's name here, the
+  // rename would find no file to rename and send the file up a second time.
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  const bool renamedOnward = serverName != localName && !juce::File(path).exists() &&
+                             links.isPathPendingBesidesRunning && links.isPathPendingBesidesRunning(path);
+  if (renamedOnward)
+    WriteLog(KeyPoint, tag, "Renamed on the service and here, the rename here follows: " + path);
+  if (serverName != localName && !renamedOnward) {
     WriteLog(KeyPoint, tag, "Rename Conflict, older name: " + localName + " ,new Name: " + serverName);
     const int r = ProcessNameConflict(finalPath, path, serverName, m_reply.file.parentId);
     if (r != SYNC_RESULT_SUCCESS) return r;
@@ -167,6 +177,7 @@ int SyncUpFileBaseOperation::FinishRelocation(const char* tag, bool rowAtFinal, 
   SyncFileData row;
   SyncHelper::ServerFileToSyncFileData(m_reply.file, row);
   row.m_FilePath = rowAtFinal ? finalPath : path;
+  if (renamedOnward) row.m_FileName = localName;
   // The service holds content this device never saw (another device's
   // edit): the row keeps the content and version last synced, so that an
   // unchanged local file is brought down by the pull and a changed one goes
@@ -205,7 +216,6 @@ int SyncUpFileBaseOperation::FinishRelocation(const char* tag, bool rowAtFinal, 
   SyncFileData left;
   if (source.isNotEmpty() && source != finalPath && juce::File(source).existsAsFile() &&
       !SyncFileDataManager::SelectSyncFileData(source, left)) {
-    const SyncEngineLinks links = GetSyncEngineLinks();
     const bool reported = links.isPathPendingBesidesRunning && links.isPathPendingBesidesRunning(source);
     if (!reported && links.queueLocalFileAdd) links.queueLocalFileAdd(source);
   }

@@ -1988,3 +1988,61 @@ TEST_F(ConvergenceE2ETest, AFileRenamedInAFolderMovedWhileOffGoesUpAsAMove) {
     if (item["id"].asInt64() == row.m_FileID && item["status"].asInt() == 0) renamedAt = item["path"].asString();
   EXPECT_TRUE(renamedAt.ends_with("/E/S/renamed.txt")) << "the file's own id is at " << renamedAt;
 }
+
+// A crash right after downloads put their files in place, before their rows
+// and the stored version reached the disk. While the program is off the user
+// renames one file and writes a new one under its name (and another device
+// renames its folder), and renames another file. The next start pulls the
+// files again: each renamed one is known as the file it was, every content
+// stays in one file and no conflict copy appears.
+TEST_F(ConvergenceE2ETest, DownloadsWhoseRowsACrashLostThenRenamedOfflineMakeNoCopy) {
+  const juce::int64 p = MakeServiceFolder("P");
+  const juce::int64 q = MakeServiceFolder("Q");
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "P") && fs::is_directory(m_rootPath / "Q") && Settled(); }));
+  const juce::String before = SyncRootFolder::GetInstance()->GetGlobalVersion();
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=e.txt", "first");
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(q) + "&name=q.txt", "third");
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("P/e.txt") == "first" && LocalContent("Q/q.txt") == "third" && Settled(); }));
+
+  StopEngine();
+  for (const char* file : {"P/e.txt", "Q/q.txt"}) {
+    SyncFileData row;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / file).string()), row));
+    SyncFileDataManager::DeleteFileByID(row.m_FileID);
+  }
+  SyncRootFolder* root = SyncRootFolder::GetInstance();
+  root->SetRootFolder(root->GetRootPath(), before, root->GetFolderData());
+  fs::rename(m_rootPath / "P" / "e.txt", m_rootPath / "P" / "c.txt");
+  std::ofstream(m_rootPath / "P" / "e.txt", std::ios::binary) << "second";
+  fs::rename(m_rootPath / "Q" / "q.txt", m_rootPath / "Q" / "r.txt");
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(p) + "&name=box");
+  RunWorkflow();
+  const std::vector<std::string> expected = {"Q/", "Q/r.txt=third", "box/", "box/c.txt=first", "box/e.txt=second"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
+// While the program is not running, the user moves a file into another
+// folder and renames it there; another device renames the file meanwhile.
+// Found by its content, the file goes up as the move and rename it was:
+// sent as a deletion and a new file, the deletion would spare the renamed
+// file on the service and its content would stand in both places.
+TEST_F(ConvergenceE2ETest, AFileMovedAndRenamedOfflineWhileRenamedElsewhereStaysOneFile) {
+  FolderInStep("D", "x.txt", "unrelated");
+  ASSERT_FALSE(HasFailure());
+  Put("f.txt", "moved and renamed");
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("f.txt") == "moved and renamed" && Settled(); }));
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "f.txt").string()), row));
+
+  StopEngine();
+  fs::rename(m_rootPath / "f.txt", m_rootPath / "D" / "g.txt");
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(row.m_FileID) + "&name=h.txt");
+  RunWorkflow();
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return Settled() && local == ServerTree() &&
+           Contents(local) == std::vector<std::string>{"moved and renamed", "unrelated"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}

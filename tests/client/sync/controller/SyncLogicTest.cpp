@@ -259,8 +259,9 @@ TEST_F(SyncLogicTest, TheStartUpWalkFindsAFolderRenamedMeanwhile) {
 }
 
 // A file moved into another folder while the program did not run goes up as
-// a move when it keeps its name and content; another pair, renamed on the way,
-// stays a deletion and a new file.
+// a move when it keeps its name and content; one renamed on the way too, whose
+// content no other file holds, as a move under its old name and its rename;
+// a pair whose content a third file shares stays a deletion and a new file.
 TEST_F(SyncLogicTest, TheStartUpWalkFindsAFileMovedMeanwhile) {
   AddFolder(kRootID, m_rootPath, -1);
   AddFolder(101, Local("D"), kRootID);
@@ -269,11 +270,18 @@ TEST_F(SyncLogicTest, TheStartUpWalkFindsAFileMovedMeanwhile) {
   Write(Local("E/h.txt"), "moved and renamed");
   AddFile(201, Local("D/f.txt"), 101, SyncHelper::GetFileMD5(Local("f.txt")));
   AddFile(202, Local("D/g.txt"), 101, SyncHelper::GetFileMD5(Local("E/h.txt")));
+  Write(Local("F/j.txt"), "shared");
+  Write(Local("F/k.txt"), "shared");
+  AddFile(203, Local("D/i.txt"), 101, SyncHelper::GetFileMD5(Local("F/j.txt")));
 
   ExpectWalkQueues({{UP_OP_FILE_MOVE, "f.txt"},
-                    {UP_OP_FILE_DELETE, "D/g.txt"},
+                    {UP_OP_FILE_MOVE, "E/g.txt"},
+                    {UP_OP_FILE_RENAME, "E/h.txt"},
                     {UP_OP_FOLDER_ADD, "E"},
-                    {UP_OP_FILE_ADD, "E/h.txt"}});
+                    {UP_OP_FILE_DELETE, "D/i.txt"},
+                    {UP_OP_FOLDER_ADD, "F"},
+                    {UP_OP_FILE_ADD, "F/j.txt"},
+                    {UP_OP_FILE_ADD, "F/k.txt"}});
 }
 
 // A folder moved into another folder while the program did not run: its
