@@ -2046,3 +2046,21 @@ TEST_F(ConvergenceE2ETest, AFileMovedAndRenamedOfflineWhileRenamedElsewhereStays
            Contents(local) == std::vector<std::string>{"moved and renamed", "unrelated"};
   })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
+
+// Another device swaps the folder P for a file of its name while this
+// computer, before pulling that, adds a file inside P: both stay, the
+// service's file under its name and the folder with what was made here.
+TEST_F(ConvergenceE2ETest, AFileMadeInAFolderAnotherDeviceSwappedForAFileKeepsBoth) {
+  const juce::int64 p = FolderInStep("P", "u.txt", "as synced u");
+  ASSERT_FALSE(HasFailure());
+  HoldPulls();
+  Admin("delete?account=" + Account() + "&id=" + std::to_string(p));
+  Put("P", "the other device's file");
+  std::ofstream(m_rootPath / "P" / "n.txt", std::ios::binary) << "made here";
+  ReleasePulls();
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && LocalTree(m_rootPath) == ServerTree(); }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  const auto contents = Contents(ServerTree());
+  for (const char* kept : {"made here", "the other device's file"})
+    EXPECT_NE(std::find(contents.begin(), contents.end(), kept), contents.end()) << kept;
+}
