@@ -19,6 +19,17 @@ int DownSyncCreateFolderOp::BuildDownloadFolderPath() {
   const SyncFolderData& record = *task->m_pFolderData;
   const juce::String stored = SyncFileDataManager::GetFolderPathByID(record.m_FolderID);
   if (stored.isNotEmpty()) {
+    // Made here by an earlier report of the folder (its creation, listed in
+    // the same pull as its move): this later one may place it elsewhere.
+    SyncFolderData row;
+    if (record.m_ParentID > 0 && SyncFileDataManager::SelectSyncFolderDataByID(record.m_FolderID, row) &&
+        row.m_ParentID != record.m_ParentID) {
+      WriteMessageLog(KeyPoint, "The folder is in another folder on the service, it moves there, path is " + stored);
+      task->m_nOp = DOWN_OP_FOLDER_MOVE;
+      task->m_nServerID = record.m_FolderID;
+      task->m_nParentID = row.m_ParentID;
+      return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+    }
     m_sParentFolderPath = DownOps::WithSeparator(DownOps::ParentOf(stored));
     const juce::String serverPath = m_sParentFolderPath + record.m_FolderName;
     if (serverPath != stored) {

@@ -734,6 +734,34 @@ TEST_F(DownOpsTest, ACreationOfAKnownFolderBecomesItsRename) {
   EXPECT_EQ(RowPath(f), Local("b/f.txt").toStdString());
 }
 
+// The same for a folder the service has moved into another folder since (its
+// creation and its move listed by two pulls, the creation applied first):
+// it runs again as a move, and the folder ends inside the other one.
+TEST_F(DownOpsTest, ACreationOfAKnownFolderMovedElsewhereBecomesItsMove) {
+  const juce::int64 a = Mkdir(m_rootID, "a");
+  const juce::int64 p = Mkdir(m_rootID, "p");
+  const juce::int64 f = Put(a, "f.txt", "f");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  Move(a, p);
+  SyncFolderData record;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFolderDataByID(a, record));
+  record.m_ParentID = p;
+  record.m_ParentPath = juce::String();
+  record.m_FolderPath = juce::String();
+  record.m_VersionValue = "2|999";
+  auto* task = new DownSyncTask();
+  task->m_bIsFile = 0;
+  task->m_pFolderData = std::make_unique<SyncFolderData>(record);
+  task->m_nServerID = a;
+  task->m_nOp = DOWN_OP_FOLDER_ADD;
+  task->m_bTracksVersion = false;
+  m_manager->AddTask(task);
+  EXPECT_EQ(Drain(), (std::vector<int>{SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK, SYNC_RESULT_SUCCESS}));
+  EXPECT_EQ(LocalTree(), (Tree{"p/", "p/a/", "p/a/f.txt=f"}));
+  EXPECT_EQ(RowPath(f), Local("p/a/f.txt").toStdString());
+}
+
 // The local file was changed to exactly what the server now holds: the
 // change is taken as applied, not as a conflict that fails the task.
 TEST_F(DownOpsTest, ALocalFileAlreadyHoldingTheServersContentIsTakenAsDone) {
