@@ -709,6 +709,17 @@ TEST_F(DownOpsTest, ASizeOutOfRangeIsRefusedNotMadeEmpty) {
   EXPECT_EQ(m_sink.Count(SNT_FILE_TOO_BIG), 1);
 }
 
+// A creation of the folder as a pull lists it, at the record's name and parent.
+static DownSyncTask* FolderCreationTask(const SyncFolderData& record) {
+  auto* task = new DownSyncTask();
+  task->m_bIsFile = 0;
+  task->m_pFolderData = std::make_unique<SyncFolderData>(record);
+  task->m_nServerID = record.m_FolderID;
+  task->m_nOp = DOWN_OP_FOLDER_ADD;
+  task->m_bTracksVersion = false;
+  return task;
+}
+
 // A folder creation for a folder the database knows under another name runs
 // again as a rename of that folder; its files' rows follow.
 TEST_F(DownOpsTest, ACreationOfAKnownFolderBecomesItsRename) {
@@ -722,13 +733,7 @@ TEST_F(DownOpsTest, ACreationOfAKnownFolderBecomesItsRename) {
   record.m_FolderName = "b";
   record.m_FolderPath = juce::String();
   record.m_VersionValue = "1|999";
-  auto* task = new DownSyncTask();
-  task->m_bIsFile = 0;
-  task->m_pFolderData = std::make_unique<SyncFolderData>(record);
-  task->m_nServerID = a;
-  task->m_nOp = DOWN_OP_FOLDER_ADD;
-  task->m_bTracksVersion = false;
-  m_manager->AddTask(task);
+  m_manager->AddTask(FolderCreationTask(record));
   EXPECT_EQ(Drain(), (std::vector<int>{SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK, SYNC_RESULT_SUCCESS}));
   EXPECT_EQ(LocalTree(), (Tree{"b/", "b/f.txt=f"}));
   EXPECT_EQ(RowPath(f), Local("b/f.txt").toStdString());
@@ -750,13 +755,7 @@ TEST_F(DownOpsTest, ACreationOfAKnownFolderMovedElsewhereBecomesItsMove) {
   record.m_ParentPath = juce::String();
   record.m_FolderPath = juce::String();
   record.m_VersionValue = "2|999";
-  auto* task = new DownSyncTask();
-  task->m_bIsFile = 0;
-  task->m_pFolderData = std::make_unique<SyncFolderData>(record);
-  task->m_nServerID = a;
-  task->m_nOp = DOWN_OP_FOLDER_ADD;
-  task->m_bTracksVersion = false;
-  m_manager->AddTask(task);
+  m_manager->AddTask(FolderCreationTask(record));
   EXPECT_EQ(Drain(), (std::vector<int>{SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK, SYNC_RESULT_SUCCESS}));
   EXPECT_EQ(LocalTree(), (Tree{"p/", "p/a/", "p/a/f.txt=f"}));
   EXPECT_EQ(RowPath(f), Local("p/a/f.txt").toStdString());
