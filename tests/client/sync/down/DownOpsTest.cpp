@@ -363,6 +363,57 @@ TEST_F(DownOpsTest, AServiceFolderRenameWaitsForTheChangeOfAFolderThatLeftHere) 
   EXPECT_EQ(dorvtest::ReadFile(Path("P/a.txt")), "a");
 }
 
+// Another device deleted F/x.txt while F was renamed here (only the case of
+// its name changed), the rename's report still on its way: the deletion
+// waits for the rename instead of being dropped, and then deletes the file
+// under the folder's new name, unless the user changed it since its last
+// sync (then it stays, to go up).
+TEST_F(DownOpsTest, ADeletionInAFolderRenamedHereFollowsTheFolder) {
+  for (const bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "edited here" : "unchanged here");
+    win32::ManualClock clock;
+    win32::ScopedClock use(clock);
+    const std::string folder = edited ? "G" : "F", renamed = edited ? "g" : "f";
+    const juce::int64 f = Mkdir(m_rootID, folder);
+    const juce::int64 x = Put(f, "x.txt", "x");
+    Put(f, "y.txt", "y");
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    Delete(x);
+    std::filesystem::rename(Path(folder), Path(renamed));
+    if (edited) dorvtest::WriteFile(Path(renamed + "/x.txt"), "mine");
+    bool pending = true;
+    const SyncEngineLinks before = GetSyncEngineLinks();
+    SyncEngineLinks links = before;
+    links.isPathPending = [&](const juce::String& path) { return pending && path == Local(folder); };
+    InstallSyncEngineLinks(links);
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    for (int wait = 0; wait < 3; ++wait) {
+      EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+      clock.Advance(60000);
+    }
+    EXPECT_EQ(RowPath(x), Local(folder + "/x.txt").toStdString());
+
+    // The rename goes up, and what its success writes.
+    Rename(f, renamed);
+    SyncFolderData row;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFolderDataByID(f, row));
+    row.m_FolderPath = Local(renamed);
+    ASSERT_TRUE(SaveSyncFolderData(row));
+    ASSERT_TRUE(SyncFileDataManager::ReplacePathPrefix(Local(folder + "/"), Local(renamed + "/")));
+    pending = false;
+    clock.Advance(60000);
+    Drain();
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    if (edited)
+      EXPECT_EQ(dorvtest::ReadFile(Path(renamed + "/x.txt")), "mine");
+    else
+      EXPECT_FALSE(std::filesystem::exists(Path(renamed + "/x.txt")));
+    EXPECT_EQ(dorvtest::ReadFile(Path(renamed + "/y.txt")), "y");
+    InstallSyncEngineLinks(before);
+  }
+}
+
 // The program itself took the file away from its name (the local version of
 // a conflict, kept as a copy): nothing of the user's is on its way, and the
 // edit lands at once.
