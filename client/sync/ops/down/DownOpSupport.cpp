@@ -48,13 +48,13 @@ juce::String PlaceOnDisk(const juce::String& path) {
 
 bool WaitsForTheChangeThatTookIt(DownSyncTask* task, const juce::String& path) {
   if (!task || path.isEmpty() || juce::File(path).exists()) return false;
-  // The highest item that left: the file itself, or the folder above it
+  // The highest item that left: the item itself, or the folder above it
   // that took it along.
   juce::File gone(path);
   for (juce::File up = gone.getParentDirectory(); up != gone && !up.exists(); up = up.getParentDirectory()) gone = up;
   const auto pending = GetSyncEngineLinks().isPathPending;
   if (task->m_nNameWaits > 0 && !(pending && pending(gone.getFullPathName()))) return false;
-  SyncDownBaseOperation::WaitForQueuedChange(task, "the file has left ", gone.getFullPathName());
+  SyncDownBaseOperation::WaitForQueuedChange(task, "the item has left ", gone.getFullPathName());
   return true;
 }
 
