@@ -367,6 +367,29 @@ TEST_F(UpOpsTest, AMoveWhoseTargetWentUpOnItsOwnRemovesTheSourceAndKeepsTheTarge
   EXPECT_EQ(FileRow("R/f6.txt").m_FileID, target);
 }
 
+// A removal and a new file of its name elsewhere, read as a move, while a
+// download put the item back at its stored place since: the item never left.
+// Moved on the service, it would leave the device's copy behind with no row;
+// the new file goes up as an item of its own and the item stays.
+TEST_F(UpOpsTest, AMoveWhoseItemStillStandsAtItsPlaceSendsTheTargetAsNew) {
+  Write("r.txt", "synced");
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "r.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 source = FileRow("r.txt").m_FileID;
+  fs::create_directory(m_root / "d");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "d"), SYNC_RESULT_SUCCESS);
+  Write("d/r.txt", "a new file");
+
+  auto move = Task(UP_OP_FILE_MOVE, "d/r.txt", "r.txt");
+  EXPECT_EQ(Run(*move), SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK);
+  EXPECT_EQ(move->m_nOp, UP_OP_FILE_ADD);
+  EXPECT_EQ(Run(*move), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("r.txt")["id"].asInt64(), source);
+  EXPECT_EQ(FileRow("r.txt").m_FileID, source);
+  EXPECT_NE(FileRow("d/r.txt").m_FileID, source);
+  EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + "&id=" + std::to_string(FileRow("d/r.txt").m_FileID)),
+            "a new file");
+}
+
 // A file edited and renamed over a name whose own item went away: the file
 // goes up at its new name as an item of its own before the rename runs. The
 // rename then sends the old item's removal, and a removal refused because
