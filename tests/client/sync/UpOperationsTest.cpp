@@ -657,16 +657,24 @@ TEST_F(UpOpsTest, AFileOf2GiBIsRefusedBeforeAnyRequestWithANotice) {
   EXPECT_EQ(states.back(), std::make_pair(Local("big.iso"), int(SYNC_PATH_FAILED)));
 }
 
+// The service took the new file under a free name that another file holds
+// here: nothing is moved over that file, and the upload is done, the file
+// under its name here until the pull brings the rename. Sent again, it would
+// stand on the service twice, under two free names.
 TEST_F(UpOpsTest, AConflictNeverMovesAFileOverAnotherOne) {
   Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) + "&name=t.txt", "theirs");
   Write("t.txt", "mine");
   Write("t (1).txt", "another file of mine, not synced yet");
-  EXPECT_EQ(Run(UP_OP_FILE_ADD, "t.txt"), SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK);
+  EXPECT_EQ(Run(UP_OP_FILE_ADD, "t.txt"), SYNC_RESULT_SUCCESS);
   EXPECT_EQ(dorvtest::ReadFile(m_root / "t.txt"), "mine");
   EXPECT_EQ(dorvtest::ReadFile(m_root / "t (1).txt"), "another file of mine, not synced yet");
   const std::vector<std::string> links = Links();
-  ASSERT_EQ(links.size(), 2u);
+  ASSERT_GE(links.size(), 2u);
   EXPECT_EQ(links[1].rfind("forget ", 0), 0u) << "the announced rename did not happen";
+  const Json::Value taken = Item("t (1).txt");
+  EXPECT_EQ(taken["md5"].asString(), SyncHelper::GetFileMD5(Local("t.txt")).toStdString());
+  EXPECT_EQ(FileRow("t.txt").m_FileID, taken["id"].asInt64());
+  EXPECT_EQ(FileRow("t (1).txt").m_FileID, -1);
 }
 
 TEST_F(UpOpsTest, AFolderDeleteTheConnectionLostKeepsItsRows) {
