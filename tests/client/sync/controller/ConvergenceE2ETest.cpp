@@ -2087,3 +2087,27 @@ TEST_F(ConvergenceE2ETest, AFolderWhoseNameOnlyChangedCaseWhileOffGoesUpAsARenam
     ASSERT_FALSE(HasFailure());
   }
 }
+
+// A new file goes up under a name another device took meanwhile; the free
+// name the service gives it belongs here to a file whose rename elsewhere is
+// not pulled yet. The new file keeps its name here until the pull brings
+// both renames: sent again, it would stand on the service twice.
+TEST_F(ConvergenceE2ETest, ANewFileWhoseServiceNameIsTakenHereGoesUpOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep("c (1).txt", "other"));
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "c (1).txt").string()), row));
+  HoldPulls();
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(row.m_FileID) + "&name=y.txt");
+  Put("c.txt", "theirs");
+  Write("c.txt", "mine");
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto contents = Contents(ServerTree());
+    return std::count(contents.begin(), contents.end(), "mine") > 0 && !UpQueued(UP_OP_FILE_ADD);
+  }));
+  ReleasePulls();
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return Settled() && local == ServerTree() &&
+           Contents(local) == std::vector<std::string>{"mine", "other", "theirs"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
