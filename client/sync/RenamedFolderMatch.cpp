@@ -34,8 +34,22 @@ std::vector<RenamedFolder> MatchRenamedFolders(const std::vector<SyncFolderData>
                                                const std::vector<juce::String>& added) {
   std::vector<RenamedFolder> pairs;
   if (gone.empty() || added.empty()) return pairs;
-  std::vector<bool> taken(gone.size(), false);
+  std::vector<bool> taken(gone.size(), false), paired(added.size(), false);
+  // A folder whose name changed only in case is that folder, whatever it
+  // holds: an empty one shares nothing, and sent up as a deletion and an
+  // addition it would stand twice wherever the service kept the old one
+  // (for items another device put in it).
   for (size_t a = 0; a < added.size(); ++a) {
+    const juce::String name = Common::String_GetFileName(added[a]);
+    for (size_t g = 0; g < gone.size(); ++g) {
+      if (taken[g] || !Common::String_GetFileName(gone[g].m_FolderPath).equalsIgnoreCase(name)) continue;
+      taken[g] = paired[a] = true;
+      pairs.push_back({g, a});
+      break;
+    }
+  }
+  for (size_t a = 0; a < added.size(); ++a) {
+    if (paired[a]) continue;
     int best = 0;
     size_t bestGone = 0;
     for (size_t g = 0; g < gone.size(); ++g) {

@@ -128,6 +128,9 @@ class FolderWatch final : public OverlappedIoObject {
   // again, it is reported again.
   void ForgetListed(const std::string& path, bool isFolder);
   void MoveTree(const std::string& from, const std::string& to);
+  // Watches and lists, at their new place, the folders under a moved one that
+  // could not be watched at their old place because the move came first.
+  void WatchMissedFolders(const std::string& from, const std::string& to);
   bool Wanted(DWORD action, bool isFolder) const;
   void Emit(DWORD action, const std::string& path, bool isFolder);
   void Push(std::vector<ChangeRecord> group);
@@ -164,6 +167,10 @@ class FolderWatch final : public OverlappedIoObject {
     ino_t inode;
   };
   std::unordered_map<std::string, Listed> m_listed;
+  // New folders that were gone when their creation was handled, with the last
+  // read before that: a move of a folder above them, queued behind, tells
+  // where they are now. Kept until that read's successor is handled.
+  std::unordered_map<std::string, uint64_t> m_missed;
   uint64_t m_reads = 0;      // reads that took events
   uint64_t m_eventRead = 0;  // the read of the event being handled
   bool m_listedNow = false;  // the batch being handled listed a new folder
@@ -338,6 +345,10 @@ void FolderWatch::HandleBatch(std::vector<char>& queued, std::vector<Arrival>& a
     if (it->second.read + 1 < oldest) it = m_listed.erase(it);
     else ++it;
   }
+  for (auto it = m_missed.begin(); it != m_missed.end();) {
+    if (it->second + 1 < oldest) it = m_missed.erase(it);
+    else ++it;
+  }
   for (size_t i = 0; i < plan.ready; ++i) {
     if (plan.partner[i] == MovePlan::kTaken) continue;
     m_eventRead = arrivals[i].read;
@@ -463,14 +474,22 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to)
     Emit(FILE_ACTION_REMOVED, oldPath, isFolder);
     Emit(FILE_ACTION_ADDED, newPath, isFolder);
   }
-  if (isFolder) MoveTree(oldPath, newPath);
+  if (isFolder) {
+    MoveTree(oldPath, newPath);
+    WatchMissedFolders(oldPath, newPath);
+  }
 }
 
 void FolderWatch::WatchFolder(const std::string& folder, bool reportContents) {
   int watch = inotify_add_watch(m_inotify, Absolute(folder).c_str(), kWatchMask | IN_DONT_FOLLOW);
   if (watch < 0) {
-    // A folder already gone is reported by its own removal.
-    if (errno == ENOSPC) Break(ERROR_NOT_ENOUGH_QUOTA);
+    if (errno == ENOSPC) {
+      Break(ERROR_NOT_ENOUGH_QUOTA);
+    } else if (errno == ENOENT || errno == ENOTDIR) {
+      // Gone already: removed (its removal is reported), or moved with a
+      // folder above it (that move finds it again, see WatchMissedFolders).
+      m_missed[folder] = m_reads;
+    }
     return;
   }
   m_folders[watch] = folder;
@@ -522,6 +541,37 @@ void FolderWatch::ForgetTree(const std::string& folder) {
 void FolderWatch::MoveTree(const std::string& from, const std::string& to) {
   for (auto& [watch, path] : m_folders) {
     if (watch != m_rootWatch && IsUnder(path, from)) path = to + path.substr(from.size());
+  }
+}
+
+void FolderWatch::WatchMissedFolders(const std::string& from, const std::string& to) {
+  std::vector<std::string> missed;
+  for (auto it = m_missed.begin(); it != m_missed.end();) {
+    if (IsUnder(it->first, from)) {
+      missed.push_back(it->first);
+      it = m_missed.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // A folder before what is under it.
+  std::sort(missed.begin(), missed.end(),
+            [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  std::vector<std::string> watched;
+  for (const std::string& old : missed) {
+    // One under a folder watched here was listed with it.
+    if (std::any_of(watched.begin(), watched.end(), [&](const std::string& w) { return IsUnder(old, w); })) continue;
+    const std::string now = to + old.substr(from.size());
+    struct stat st;
+    if (lstat(Absolute(now).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      m_missed[now] = m_reads;  // moved on again, by a move still to come
+      continue;
+    }
+    // Its creation was reported at a place it had left; the moved folder
+    // itself has the move's own report.
+    if (old != from) Emit(FILE_ACTION_ADDED, now, true);
+    WatchFolder(now, true);
+    watched.push_back(old);
   }
 }
 

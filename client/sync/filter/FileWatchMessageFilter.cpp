@@ -751,6 +751,16 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       QueueNewItemAt(n, SyncHelper::PATH_FILE);
       return;
     }
+    if (IsSyncedItemStillAt(o)) {
+      // A removal and an arrival of the same name paired by the watcher,
+      // while a download put another synced item at the source since: that
+      // item never left. Sent as a move, the service would take it away from
+      // the place the device still holds it, and the new file would go up
+      // under its id.
+      Log(KeyPoint, "TranslateMoveEvent", "The synced item still stands at the source, new file is " + n);
+      QueueNewItemAt(n, SyncHelper::PATH_FILE);
+      return;
+    }
     if (IsAnotherItemInStep(n, o)) {
       // A removal and an arrival of the same name in another folder, paired
       // by the watcher: the file at the target is the synced item the
@@ -1064,6 +1074,13 @@ bool FileWatchMessageFilter::IsRenamedSiblingFolder(const juce::String& sub, con
           return true;
   }
   return false;
+}
+
+bool FileWatchMessageFilter::IsSyncedItemStillAt(const juce::String& path) {
+  SyncFileData row;
+  if (KindStandingAt(path) != SyncHelper::PATH_FILE || !SyncFileDataManager::SelectSyncFileData(path, row)) return false;
+  const juce::String md5 = SyncHelper::GetFileMD5(path);
+  return md5.isNotEmpty() && md5.equalsIgnoreCase(row.m_Md5);
 }
 
 bool FileWatchMessageFilter::IsAnotherItemInStep(const juce::String& path, const juce::String& oldPath) {

@@ -193,6 +193,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // The file at path is another synced item than the one the database holds
   // at oldPath, and holds that item's synced content (not oldPath's).
   bool IsAnotherItemInStep(const juce::String& path, const juce::String& oldPath);
+  // A file stands at path with the synced content of the item the database
+  // holds there.
+  static bool IsSyncedItemStillAt(const juce::String& path);
   // A folder renamed a moment after changes in it: those changes may have
   // been delivered, under the old path, before the rename, and found nothing
   // there. The folder is looked at once: a file that is new, or changed

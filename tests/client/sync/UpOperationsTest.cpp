@@ -367,6 +367,29 @@ TEST_F(UpOpsTest, AMoveWhoseTargetWentUpOnItsOwnRemovesTheSourceAndKeepsTheTarge
   EXPECT_EQ(FileRow("R/f6.txt").m_FileID, target);
 }
 
+// A removal and a new file of its name elsewhere, read as a move, while a
+// download put the item back at its stored place since: the item never left.
+// Moved on the service, it would leave the device's copy behind with no row;
+// the new file goes up as an item of its own and the item stays.
+TEST_F(UpOpsTest, AMoveWhoseItemStillStandsAtItsPlaceSendsTheTargetAsNew) {
+  Write("r.txt", "synced");
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "r.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 source = FileRow("r.txt").m_FileID;
+  fs::create_directory(m_root / "d");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "d"), SYNC_RESULT_SUCCESS);
+  Write("d/r.txt", "a new file");
+
+  auto move = Task(UP_OP_FILE_MOVE, "d/r.txt", "r.txt");
+  EXPECT_EQ(Run(*move), SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK);
+  EXPECT_EQ(move->m_nOp, UP_OP_FILE_ADD);
+  EXPECT_EQ(Run(*move), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("r.txt")["id"].asInt64(), source);
+  EXPECT_EQ(FileRow("r.txt").m_FileID, source);
+  EXPECT_NE(FileRow("d/r.txt").m_FileID, source);
+  EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + "&id=" + std::to_string(FileRow("d/r.txt").m_FileID)),
+            "a new file");
+}
+
 // A file edited and renamed over a name whose own item went away: the file
 // goes up at its new name as an item of its own before the rename runs. The
 // rename then sends the old item's removal, and a removal refused because
@@ -619,6 +642,34 @@ TEST_F(UpOpsTest, AnEditWhoseServiceNameWasFreedAMomentAfterItsTryIsNotSentAgain
   EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + "&id=" + std::to_string(id)), "edited here");
 }
 
+// The user renames f.txt to g.txt and on to h.txt before the first rename
+// goes up, while another device made a g.txt the pull has not brought yet:
+// the first rename lands under the service's free name, and the second
+// carries the same file on to h.txt. Had the row taken the free name, the
+// second rename would find no item and h.txt would go up as a new file,
+// its content then standing on the service twice.
+TEST_F(UpOpsTest, ARenameAnsweredWithAFreeNameAfterTheFileMovedOnStaysOneFile) {
+  Write("f.txt", "renamed twice");
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "f.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 id = FileRow("f.txt").m_FileID;
+  Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) + "&name=g.txt", "theirs");
+  fs::rename(m_root / "f.txt", m_root / "g.txt");
+  fs::rename(m_root / "g.txt", m_root / "h.txt");
+  SyncEngineLinks links;
+  links.isPathPendingBesidesRunning = [this](const juce::String& path) { return path == Local("g.txt"); };
+  links.queueLocalFileAdd = [this](const juce::String& path) { Record("queue " + path); };
+  InstallSyncEngineLinks(links);
+
+  EXPECT_EQ(Run(UP_OP_FILE_RENAME, "g.txt", "f.txt"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Run(UP_OP_FILE_RENAME, "h.txt", "g.txt"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("h.txt")["id"].asInt64(), id);
+  EXPECT_TRUE(Item("g (1).txt").isNull());
+  EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + "&id=" + std::to_string(id)), "renamed twice");
+  EXPECT_EQ(FileRow("h.txt").m_FileID, id);
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "h.txt"), "renamed twice");
+  EXPECT_TRUE(Links().empty()) << "nothing goes up as a new file";
+}
+
 TEST_F(UpOpsTest, AConflictOnAFileAnotherProgramHoldsWaitsForTheRegistry) {
   Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) + "&name=l.txt", "theirs");
   Write("l.txt", "mine");
@@ -657,16 +708,24 @@ TEST_F(UpOpsTest, AFileOf2GiBIsRefusedBeforeAnyRequestWithANotice) {
   EXPECT_EQ(states.back(), std::make_pair(Local("big.iso"), int(SYNC_PATH_FAILED)));
 }
 
+// The service took the new file under a free name that another file holds
+// here: nothing is moved over that file, and the upload is done, the file
+// under its name here until the pull brings the rename. Sent again, it would
+// stand on the service twice, under two free names.
 TEST_F(UpOpsTest, AConflictNeverMovesAFileOverAnotherOne) {
   Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) + "&name=t.txt", "theirs");
   Write("t.txt", "mine");
   Write("t (1).txt", "another file of mine, not synced yet");
-  EXPECT_EQ(Run(UP_OP_FILE_ADD, "t.txt"), SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK);
+  EXPECT_EQ(Run(UP_OP_FILE_ADD, "t.txt"), SYNC_RESULT_SUCCESS);
   EXPECT_EQ(dorvtest::ReadFile(m_root / "t.txt"), "mine");
   EXPECT_EQ(dorvtest::ReadFile(m_root / "t (1).txt"), "another file of mine, not synced yet");
   const std::vector<std::string> links = Links();
-  ASSERT_EQ(links.size(), 2u);
+  ASSERT_GE(links.size(), 2u);
   EXPECT_EQ(links[1].rfind("forget ", 0), 0u) << "the announced rename did not happen";
+  const Json::Value taken = Item("t (1).txt");
+  EXPECT_EQ(taken["md5"].asString(), SyncHelper::GetFileMD5(Local("t.txt")).toStdString());
+  EXPECT_EQ(FileRow("t.txt").m_FileID, taken["id"].asInt64());
+  EXPECT_EQ(FileRow("t (1).txt").m_FileID, -1);
 }
 
 TEST_F(UpOpsTest, AFolderDeleteTheConnectionLostKeepsItsRows) {

@@ -461,6 +461,61 @@ TEST(DirectoryChanges, RenamesInAFolderMadeWhileAMoveOutWaitsEachComeWhole) {
   }
 }
 
+// A folder made in a folder that is moved before the watch takes in the new
+// one (a file swapped for a folder of its name, then its parent moved into a
+// folder made a moment ago): the new folder is watched at its new place and
+// reported there with what it holds, and a file taken out of it later is
+// reported gone. A move-out first holds the changes back, so that the move
+// is done before the new folder's creation is handled (and the folder moved
+// into, when it is new too, is watched early and listed with the move).
+TEST(DirectoryChanges, AFolderMadeJustBeforeItsParentMovedIsWatchedWhereItWent) {
+  struct Case {
+    const char* movedTo;  // where "x/t" goes
+    const char* fileTo;   // where its new folder's file goes then ("" out of the tree)
+    bool newTarget;       // "w" made just before the move
+  };
+  const Case cases[] = {{"w/t", "", false},     {"w/t", "d/f.txt", false}, {"x/t2", "", false},
+                        {"x/t2", "d/f.txt", false}, {"w/t", "", true},       {"w/t", "d/f.txt", true}};
+  TempDir dir;
+  TempDir outside;
+  Watch watch(dir.path(), 1 << 16);
+  ASSERT_TRUE(watch.Issue());
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(round);
+    const std::string r = std::to_string(round);
+    const fs::path root = dir / ("r" + r);
+    fs::create_directories(root / "x" / "t");
+    if (!c.newTarget) fs::create_directories(root / "w");
+    fs::create_directories(root / "d");
+    Touch(root / "out");
+    Touch(dir / ("ready" + r));
+    watch.Until(L"ready" + std::to_wstring(round));
+    fs::rename(root / "out", outside / ("out" + r));
+    if (c.newTarget) fs::create_directory(root / "w");
+    fs::create_directory(root / "x" / "t" / "sub");
+    Touch(root / "x" / "t" / "sub" / "f.txt", "inner");
+    fs::rename(root / "x" / "t", root / c.movedTo);
+    Touch(dir / ("moved" + r));
+    std::vector<Change> all = watch.Until(L"moved" + std::to_wstring(round));
+    const std::wstring moved = WidePath(("r" + r + "/" + c.movedTo).c_str());
+    EXPECT_TRUE(Has(all, FILE_ACTION_ADDED, moved + L"/sub/f.txt") ||
+                Has(all, FILE_ACTION_ADDED, moved))  // moved between folders: its contents are the caller's to list
+        << testing::PrintToString(all);
+    if (IndexOf(all, FILE_ACTION_RENAMED_NEW_NAME, moved) < all.size()) {
+      EXPECT_TRUE(Has(all, FILE_ACTION_ADDED, moved + L"/sub")) << testing::PrintToString(all);
+    }
+    const fs::path to = *c.fileTo ? root / c.fileTo : outside / ("f" + r);
+    fs::rename(root / c.movedTo / "sub" / "f.txt", to);
+    Touch(dir / ("end" + r));
+    all = watch.Until(L"end" + std::to_wstring(round));
+    EXPECT_TRUE(Has(all, FILE_ACTION_REMOVED, moved + L"/sub/f.txt") ||
+                Has(all, FILE_ACTION_RENAMED_OLD_NAME, moved + L"/sub/f.txt"))
+        << testing::PrintToString(all);
+    ++round;
+  }
+}
+
 // An entry listed with its new folder, taken out of the tree and made again
 // under its name (a file become a folder) is reported again, with its contents.
 TEST(DirectoryChanges, AListedEntryMovedOutAndMadeAgainIsReportedAgain) {

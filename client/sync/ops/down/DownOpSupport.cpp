@@ -46,6 +46,18 @@ juce::String PlaceOnDisk(const juce::String& path) {
   return follow ? follow(path) : path;
 }
 
+bool WaitsForTheChangeThatTookIt(DownSyncTask* task, const juce::String& path) {
+  if (!task || path.isEmpty() || juce::File(path).exists()) return false;
+  // The highest item that left: the item itself, or the folder above it
+  // that took it along.
+  juce::File gone(path);
+  for (juce::File up = gone.getParentDirectory(); up != gone && !up.exists(); up = up.getParentDirectory()) gone = up;
+  const auto pending = GetSyncEngineLinks().isPathPending;
+  if (task->m_nNameWaits > 0 && !(pending && pending(gone.getFullPathName()))) return false;
+  SyncDownBaseOperation::WaitForQueuedChange(task, "the item has left ", gone.getFullPathName());
+  return true;
+}
+
 bool SelectFileByID(juce::int64 id, SyncFileData& row) {
   GlobalContext* context = GetGlobalContext();
   return context && context->m_pFileDBManager && context->m_pFileDBManager->SelectFileByID(id, row) == 0 &&

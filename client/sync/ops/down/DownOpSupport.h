@@ -28,6 +28,12 @@ bool FileHasMD5(const juce::String& path, const juce::String& md5);
 // not there, where the renames of folders above it made here and still to go
 // up took it.
 juce::String PlaceOnDisk(const juce::String& path);
+// The item the rows place at path is not on the disk: the user deleted,
+// renamed or moved it, or a folder above it, and the report may still be on
+// its way. True (task set to wait) on the first try, which gives the watcher
+// time to read the report, and for as long as a change of the item that
+// left is queued: it goes up first and tells where the item is now.
+bool WaitsForTheChangeThatTookIt(DownSyncTask* task, const juce::String& path);
 
 bool SelectFileByID(juce::int64 id, SyncFileData& row);
 bool SelectFilesByParentID(juce::int64 id, std::vector<SyncFileData>& rows);

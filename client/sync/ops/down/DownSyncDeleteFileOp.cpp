@@ -18,6 +18,7 @@ int DownSyncDeleteFileOp::Execute_SyncOperation() {
     WriteMessageLog(ErrorLog, "DownSyncDeleteFileOp::Execute_SyncOperation DownSyncTask Cancel");
     return SYNC_RESULT_CANCEL;
   }
+  if (IsWaitingForName(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (!task->m_pFileData) {
     WriteLog(ErrorLog, kTag, "pSyncFileData is 0");
     return SYNC_RESULT_CANCEL;
@@ -30,6 +31,14 @@ int DownSyncDeleteFileOp::Execute_SyncOperation() {
     // Under a folder renamed here whose rename is still to go up, the file
     // is at the folder's new name: it goes from there.
     m_sDownloadFilePath = DownOps::PlaceOnDisk(row.m_FilePath);
+    // Not there: dropped now, the deletion would not come again, and the
+    // file would stay here under the place the user's change gave it.
+    if (DownOps::WaitsForTheChangeThatTookIt(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+    if (!juce::File(m_sDownloadFilePath).exists()) {
+      // No change of it is coming: nothing of it is here to delete.
+      m_bRecord = 0;
+      return SYNC_RESULT_SUCCESS;
+    }
     mayDelete = DownOps::FileHasMD5(m_sDownloadFilePath, row.m_Md5);
   } else {
     WriteMessageLog(KeyPoint, "Delete File Data Can not find from DB");

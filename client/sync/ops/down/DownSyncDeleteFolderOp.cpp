@@ -40,6 +40,7 @@ int DownSyncDeleteFolderOp::Execute_SyncOperation() {
     WriteMessageLog(ErrorLog, "DownSyncDeleteFolderOp::Execute_SyncOperation DownSyncTask Cancel");
     return SYNC_RESULT_CANCEL;
   }
+  if (IsWaitingForName(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (!task->m_pFolderData) {
     WriteMessageLog(ErrorLog, "pSyncFolderData is 0");
     task->m_bSaveOnCancel.store(true);
@@ -65,6 +66,10 @@ int DownSyncDeleteFolderOp::Execute_SyncOperation() {
       task->m_nWaitState = DOWN_WAIT_NONE;
       return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
     }
+    // Gone from its place while the change that took it may still be on its
+    // way: taken for done, the rows would go and the folder would stay here,
+    // unknown, under the place that change gave it.
+    if (DownOps::WaitsForTheChangeThatTookIt(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   } else {
     WriteMessageLog(KeyPoint, "Can not find ID from DB,id is " + id);
     const juce::String parent = SyncFileDataManager::GetFolderPathByID(record.m_ParentID);

@@ -564,17 +564,16 @@ int SyncUploadFileOp::FinishRenamedUpload() {
   juce::String newPath;
   const int r = ProcessNameConflict(newPath, task->m_sPath, juce::String::fromUTF8(m_reply.file.fileName.c_str()),
                                     m_nParentID);
-  if (r == SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK && newPath.isNotEmpty() &&
-      juce::File(task->m_sPath).existsAsFile() && SyncFileDataManager::IsFileInDB(task->m_sPath)) {
-    // Another device renamed the file meanwhile, and a file of that name
-    // stood here at the try (a new file's name, chosen by the service, is
-    // taken again on the next try instead). That file may have left the name
-    // a moment later (another upload renamed it), and the watcher's report
-    // of it leaving may still be on its way: the name is not taken now
-    // either. The service holds this content now: sent again, the
-    // upload would meet its own version as another device's edit and keep
-    // the file as a copy of itself. It stays under its name here until the
-    // pull can bring the rename.
+  if (r == SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK && newPath.isNotEmpty() && juce::File(task->m_sPath).existsAsFile()) {
+    // The service's name for the file (another device's rename of it, or the
+    // free name the service chose for a new file) is another file's here, or
+    // was at the try: that file may have left the name a moment later
+    // (another upload renamed it), and the watcher's report of it leaving
+    // may still be on its way, so the name is not taken now either. The
+    // service holds this content now: an edit sent again would meet its own
+    // version as another device's edit and be kept as a copy of itself, a
+    // new file sent again would stand on the service twice under two free
+    // names. It stays under its name here until the pull brings the rename.
     return FinishUpload(true);
   }
   if (r != SYNC_RESULT_SUCCESS) return r;

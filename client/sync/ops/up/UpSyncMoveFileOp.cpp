@@ -37,6 +37,14 @@ int UpSyncMoveFileOp::Execute_SyncOperation() {
     WriteLog(ErrorLog, kTag, "Find SyncFileData false id is " + juce::String(task->m_nSrcID));
     return FallBackToAdd();
   }
+  if (StillAtItsPlace(source)) {
+    // A removal and a new file of its name elsewhere, paired as a move, while
+    // a download put the item back at its place: it never left. Moved on the
+    // service, the device would keep it there with no row.
+    WriteLog(KeyPoint, kTag, "The file still stands at its place, the target goes up as new: " + source.m_FilePath);
+    TurnIntoAdd(task);
+    return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+  }
   const juce::String parent = Common::String_GetParentPath(task->m_sPath);
   PartlySyncFileData parentIDs;
   if (!SyncFileDataManager::SelectFolderIDs(parent, parentIDs)) {
@@ -70,6 +78,13 @@ int UpSyncMoveFileOp::Execute_SyncOperation() {
   if (PostUpRequest(new MoveFileTask("MoveFileTask", request), m_reply)) return SYNC_RESULT_SUCCESS;
   m_nServerCode = m_reply.code;
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+}
+
+bool UpSyncMoveFileOp::StillAtItsPlace(const SyncFileData& source) const {
+  if (source.m_FilePath.isEmpty() || source.m_FilePath.equalsIgnoreCase(Task()->m_sPath) || source.m_Md5.isEmpty() ||
+      !juce::File(source.m_FilePath).existsAsFile())
+    return false;
+  return SyncHelper::GetFileMD5(source.m_FilePath).equalsIgnoreCase(source.m_Md5);
 }
 
 int UpSyncMoveFileOp::FallBackToAdd() {

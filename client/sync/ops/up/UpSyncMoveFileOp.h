@@ -14,4 +14,6 @@ class UpSyncMoveFileOp : public SyncUpFileBaseOperation {
 
  private:
   int FallBackToAdd();
+  // The item's stored place still holds a file with its synced content.
+  bool StillAtItsPlace(const SyncFileData& source) const;
 };

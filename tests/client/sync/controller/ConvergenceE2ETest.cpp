@@ -2064,3 +2064,68 @@ TEST_F(ConvergenceE2ETest, AFileMadeInAFolderAnotherDeviceSwappedForAFileKeepsBo
   for (const char* kept : {"made here", "the other device's file"})
     EXPECT_NE(std::find(contents.begin(), contents.end(), kept), contents.end()) << kept;
 }
+
+// While the program is not running, the user changes only the case of a
+// folder's name. Nothing in the folder tells it apart by content (it is
+// empty here, or its file was edited meanwhile), and another device adds a
+// file to it, so a deletion of the old name would leave the service's folder
+// standing. It goes up as the rename it is: one folder, its id kept, the other
+// device's file in it.
+TEST_F(ConvergenceE2ETest, AFolderWhoseNameOnlyChangedCaseWhileOffGoesUpAsARename) {
+  struct Case {
+    const char *from, *to, *file;
+  };
+  std::vector<std::string> expected;  // each round's folder stays
+  for (const Case c : {Case{"Docs", "docs", nullptr}, Case{"Box (1)", "box (1)", "f.txt"},
+                       Case{"\xF0\x9F\x93\x81 Pics", "\xF0\x9F\x93\x81 PICS", nullptr}}) {
+    SCOPED_TRACE(c.to);
+    const juce::int64 folder =
+        c.file ? FolderInStep(c.from, c.file, "as synced") : MakeServiceFolder(c.from);
+    ASSERT_FALSE(HasFailure());
+    if (!c.file) {
+      RunWorkflow();
+      ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / c.from) && Settled(); }));
+    }
+    StopEngine();
+    fs::rename(m_rootPath / c.from, m_rootPath / c.to);
+    if (c.file) std::ofstream(m_rootPath / c.to / c.file, std::ios::binary | std::ios::trunc) << "edited offline";
+    Admin("put?account=" + Account() + "&parentId=" + std::to_string(folder) + "&name=elsewhere.txt", "added elsewhere");
+    RunWorkflow();
+    expected.push_back(std::string(c.to) + "/");
+    expected.push_back(std::string(c.to) + "/elsewhere.txt=added elsewhere");
+    if (c.file) expected.push_back(std::string(c.to) + "/" + c.file + "=edited offline");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+    bool kept = false;
+    const Json::Value tree = Admin("tree?account=" + Account());
+    for (const Json::Value& item : tree["items"])
+      if (item["id"].asInt64() == folder) kept = item["status"].asInt() == 0 && item["path"].asString().ends_with("/" + std::string(c.to));
+    EXPECT_TRUE(kept) << "the folder was made anew";
+    ASSERT_FALSE(HasFailure());
+  }
+}
+
+// A new file goes up under a name another device took meanwhile; the free
+// name the service gives it belongs here to a file whose rename elsewhere is
+// not pulled yet. The new file keeps its name here until the pull brings
+// both renames: sent again, it would stand on the service twice.
+TEST_F(ConvergenceE2ETest, ANewFileWhoseServiceNameIsTakenHereGoesUpOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep("c (1).txt", "other"));
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "c (1).txt").string()), row));
+  HoldPulls();
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(row.m_FileID) + "&name=y.txt");
+  Put("c.txt", "theirs");
+  Write("c.txt", "mine");
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto contents = Contents(ServerTree());
+    return std::count(contents.begin(), contents.end(), "mine") > 0 && !UpQueued(UP_OP_FILE_ADD);
+  }));
+  ReleasePulls();
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return Settled() && local == ServerTree() &&
+           Contents(local) == std::vector<std::string>{"mine", "other", "theirs"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}

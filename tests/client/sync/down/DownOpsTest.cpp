@@ -363,6 +363,65 @@ TEST_F(DownOpsTest, AServiceFolderRenameWaitsForTheChangeOfAFolderThatLeftHere) 
   EXPECT_EQ(dorvtest::ReadFile(Path("P/a.txt")), "a");
 }
 
+// Another device deleted F/x.txt (or the folder F/D) while F was renamed
+// here (only the case of its name changed), the rename's report still on
+// its way: the deletion waits for the rename instead of being dropped, and
+// then deletes the item under the folder's new name, unless the user changed
+// the file since its last sync (then it stays, to go up).
+TEST_F(DownOpsTest, ADeletionInAFolderRenamedHereFollowsTheFolder) {
+  struct Case {
+    const char* folder;
+    const char* renamed;
+    bool deletesFolder;
+    bool edited;
+  };
+  for (const Case& c : {Case{"F", "f", false, false}, Case{"G", "g", false, true}, Case{"H", "h", true, false}}) {
+    SCOPED_TRACE(c.folder);
+    win32::ManualClock clock;
+    win32::ScopedClock use(clock);
+    const std::string folder = c.folder, renamed = c.renamed;
+    const std::string gone = c.deletesFolder ? "/D" : "/x.txt";
+    const juce::int64 f = Mkdir(m_rootID, folder);
+    const juce::int64 d = Mkdir(f, "D");
+    Put(d, "z.txt", "z");
+    const juce::int64 x = Put(f, "x.txt", "x");
+    Put(f, "y.txt", "y");
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    Delete(c.deletesFolder ? d : x);
+    std::filesystem::rename(Path(folder), Path(renamed));
+    if (c.edited) dorvtest::WriteFile(Path(renamed + "/x.txt"), "mine");
+    bool pending = true;
+    const SyncEngineLinks before = GetSyncEngineLinks();
+    SyncEngineLinks links = before;
+    links.isPathPending = [&](const juce::String& path) { return pending && path == Local(folder); };
+    InstallSyncEngineLinks(links);
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    for (int wait = 0; wait < 3; ++wait) {
+      EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+      clock.Advance(60000);
+    }
+
+    // The rename goes up, and what its success writes.
+    Rename(f, renamed);
+    SyncFolderData row;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFolderDataByID(f, row));
+    row.m_FolderPath = Local(renamed);
+    ASSERT_TRUE(SaveSyncFolderData(row));
+    ASSERT_TRUE(SyncFileDataManager::ReplacePathPrefix(Local(folder + "/"), Local(renamed + "/")));
+    pending = false;
+    clock.Advance(60000);
+    Drain();
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    if (c.edited)
+      EXPECT_EQ(dorvtest::ReadFile(Path(renamed + gone)), "mine");
+    else
+      EXPECT_FALSE(std::filesystem::exists(Path(renamed + gone)));
+    EXPECT_EQ(dorvtest::ReadFile(Path(renamed + "/y.txt")), "y");
+    InstallSyncEngineLinks(before);
+  }
+}
+
 // The program itself took the file away from its name (the local version of
 // a conflict, kept as a copy): nothing of the user's is on its way, and the
 // edit lands at once.

@@ -576,6 +576,31 @@ TEST_F(FileWatchMessageFilterTest, ARemovalPairedWithAnotherItemsArrivalOfItsNam
   EXPECT_EQ(tasks[1], (QueuedTask{UP_OP_FILE_MOVE, over, Local("d/x.txt"), "", 1, 53, 52}));
 }
 
+// The user removed a/Report.TXT and made b/Report.TXT; before the watcher
+// delivered the pair (as a move, by their name), a download put another
+// synced item at a/Report.TXT, which the database now holds there. That item
+// never left: moved on the service, it would leave the device's copy behind
+// with no row. The new file goes up as new; the item stays. A file whose
+// source place holds something else (new content) still moves.
+TEST_F(FileWatchMessageFilterTest, AMoveWhoseSourceStillHoldsItsSyncedItemIsANewFile) {
+  const juce::String placed = Write("a/Report.TXT", "placed by a download");
+  SaveFile(FileRow(70, placed, 10, SyncHelper::GetFileMD5(placed)));
+  const juce::String made = Write("b/Report.TXT", "the user's new file");
+  const juce::String written = Write("c/x.txt", "written at the old place since");
+  const juce::String moved = Write("d/x.txt", "moved");
+  SaveFile(FileRow(71, written, 11, SyncHelper::GetFileMD5(moved)));
+  Deliver(MV, made, placed);
+  Deliver(MV, moved, written);
+  TranslateAll();
+  std::vector<QueuedTask> tasks = DistinctTasks();
+  ASSERT_EQ(tasks.size(), 2u) << testing::PrintToString(tasks);
+  EXPECT_EQ(tasks[0].op, UP_OP_FILE_ADD);
+  EXPECT_EQ(tasks[0].path, made);
+  EXPECT_EQ(tasks[0].srcID, 0);
+  EXPECT_EQ(tasks[1].op, UP_OP_FILE_MOVE);
+  EXPECT_EQ(tasks[1].srcID, 71);
+}
+
 // The user changed a file just before the program renamed it for the
 // service; the change, delivered under the old name, found nothing there.
 // The program's rename still brings it: the new name's content differs from
