@@ -711,3 +711,26 @@ TEST(DirectoryChanges, BadArgumentsAreRefused) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   CloseHandle(plain);
 }
+
+// A folder made and renamed (twice here) before its creation is handled has no
+// name left to be watched by then: it is watched under the name it ends with,
+// and what was made in it meanwhile is reported under that name.
+TEST(DirectoryChanges, ANewFolderRenamedAtOnceIsWatchedUnderItsLastName) {
+  TempDir dir;
+  fs::create_directories(dir / "p");
+  Watch watch(dir.path());
+  ASSERT_TRUE(watch.Issue());
+  fs::create_directory(dir / "p" / "n");
+  Touch(dir / "p" / "n" / "early");
+  fs::rename(dir / "p" / "n", dir / "p" / "docs");
+  fs::rename(dir / "p" / "docs", dir / "docs");
+  std::vector<Change> all = watch.Until(L"docs");
+  Touch(dir / "docs" / "later");
+  Touch(dir / "end");
+  std::vector<Change> rest = watch.Until(L"end");
+  all.insert(all.end(), rest.begin(), rest.end());
+  // Seen while the folder still had its first name or listed under its last.
+  EXPECT_TRUE(Has(all, FILE_ACTION_ADDED, L"p/n/early") || Has(all, FILE_ACTION_ADDED, L"docs/early"));
+  EXPECT_TRUE(Has(all, FILE_ACTION_ADDED, L"docs/later"));
+  EXPECT_LT(IndexOf(all, FILE_ACTION_ADDED, L"docs/later"), IndexOf(all, FILE_ACTION_ADDED, L"end"));
+}

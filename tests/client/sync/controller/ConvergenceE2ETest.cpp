@@ -2129,3 +2129,21 @@ TEST_F(ConvergenceE2ETest, ANewFileWhoseServiceNameIsTakenHereGoesUpOnce) {
            Contents(local) == std::vector<std::string>{"mine", "other", "theirs"};
   })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
+
+// A folder made and renamed twice at once (the second time out of its
+// folder) before the watcher took in its creation: what is made in it later
+// still goes up.
+TEST_F(ConvergenceE2ETest, AFolderMadeAndMovedAtOnceSendsWhatIsMadeInItLater) {
+  RunWorkflow();
+  fs::create_directory(m_rootPath / "P");
+  ASSERT_TRUE(WaitUntil([&] { return ServerTree() == std::vector<std::string>{"P/"} && Settled(); }));
+  fs::create_directory(m_rootPath / "P" / "n");
+  fs::rename(m_rootPath / "P" / "n", m_rootPath / "P" / "docs");
+  fs::rename(m_rootPath / "P" / "docs", m_rootPath / "docs");
+  ASSERT_TRUE(WaitUntil([&] { return ServerTree() == std::vector<std::string>{"P/", "docs/"} && Settled(); }))
+      << ::testing::PrintToString(ServerTree());
+  std::ofstream(m_rootPath / "docs" / "later.txt", std::ios::binary) << "made later";
+  const std::vector<std::string> expected = {"P/", "docs/", "docs/later.txt=made later"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected; }))
+      << ::testing::PrintToString(ServerTree());
+}
