@@ -859,6 +859,67 @@ TEST_F(UpOpsTest, AnUploadRefusedForAFolderAPullHasReplacedSinceGoesIntoTheNewFo
   EXPECT_EQ(Item("f/n.txt")["parentId"].asInt64(), again.m_FolderID);
 }
 
+// Another device moved folder m into d while the user changed m/f.txt here.
+// The pull took the folder and its rows to d/m and brings the service's f.txt
+// there; the changed file stays at the old place, which goes up as a new
+// folder. The file's task still names the moved folder: the file goes into
+// the folder at its path, not beside the service's f.txt in the moved one
+// under a free name while it stays here at m/f.txt. Until the old place is
+// on the service, the file waits for it.
+TEST_F(UpOpsTest, AChangedFileLeftWhereAPullMovedItsFolderAwayGoesUpIntoTheFolderAtItsPath) {
+  fs::create_directories(m_root / "m");
+  fs::create_directories(m_root / "d");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "m"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "d"), SYNC_RESULT_SUCCESS);
+  Write("m/f.txt", "synced");
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "m/f.txt"), SYNC_RESULT_SUCCESS);
+  SyncFolderData moved = FolderRow("m");
+  SyncFileData file = FileRow("m/f.txt");
+  const SyncFolderData d = FolderRow("d");
+
+  Write("m/f.txt", "changed here");
+  auto task = Task(UP_OP_FILE_MODIFY, "m/f.txt");
+  task->m_nID = task->m_nSrcID = file.m_FileID;
+  task->m_nParentID = task->m_nSrcParentID = moved.m_FolderID;
+
+  Admin(std::string("move?account=") + kAccount + "&id=" + std::to_string(moved.m_FolderID) +
+        "&parentId=" + std::to_string(d.m_FolderID));
+  fs::create_directories(m_root / "d" / "m");
+  Write("d/m/f.txt", "synced");
+  moved.m_FolderPath = Local("d/m");
+  moved.m_ParentID = d.m_FolderID;
+  moved.m_ParentPath = d.m_ParentPath + juce::String(d.m_FolderID) + "/";
+  ASSERT_TRUE(SaveSyncFolderData(moved));
+  file.m_FilePath = Local("d/m/f.txt");
+  ASSERT_TRUE(SaveSyncFileData(file));
+  // Before the old place is on the service, the file waits for it.
+  EXPECT_EQ(Run(*task), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(task->m_nWaitReason, UP_WAIT_NO_PARENT_ID);
+  EXPECT_TRUE(Item("f (1).txt").isNull());
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "m"), SYNC_RESULT_SUCCESS);
+  const juce::int64 oldPlace = FolderRow("m").m_FolderID;
+  ASSERT_GT(oldPlace, 0);
+  ASSERT_NE(oldPlace, moved.m_FolderID);
+
+  EXPECT_EQ(Run(*task), SYNC_RESULT_SUCCESS);
+  // The service's items by their whole path below the root.
+  std::map<std::string, Json::Value> service;
+  const std::string top = m_root.path().filename().string() + "/";
+  const Json::Value tree = Admin(std::string("tree?account=") + kAccount);
+  for (const Json::Value& item : tree["items"])
+    if (item["status"].asInt() == 0 && item["path"].asString().rfind(top, 0) == 0)
+      service[item["path"].asString().substr(top.size())] = item;
+  ASSERT_TRUE(service.count("m/f.txt")) << testing::PrintToString(Links());
+  EXPECT_EQ(service["m/f.txt"]["parentId"].asInt64(), oldPlace);
+  EXPECT_EQ(service["m/f.txt"]["md5"].asString(), SyncHelper::GetFileMD5(Local("m/f.txt")).toStdString());
+  EXPECT_EQ(service["d/m/f.txt"]["id"].asInt64(), file.m_FileID);
+  EXPECT_EQ(service["d/m/f.txt"]["md5"].asString(), SyncHelper::GetFileMD5(Local("d/m/f.txt")).toStdString());
+  EXPECT_FALSE(service.count("d/m/f (1).txt"));
+  EXPECT_TRUE(fs::exists(m_root / "m" / "f.txt"));
+  EXPECT_EQ(FileRow("m/f.txt").m_ParentID, oldPlace);
+  EXPECT_EQ(FileRow("d/m/f.txt").m_FileID, file.m_FileID);
+}
+
 struct FaultCase {
   const char* name;
   int op;

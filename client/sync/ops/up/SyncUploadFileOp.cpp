@@ -105,12 +105,23 @@ void SyncUploadFileOp::CheckNeedUpload() {
 
 int SyncUploadFileOp::FindParentID() {
   UpSyncTask* task = Task();
-  if (task->m_nParentID != 0 && task->m_nWaitReason != UP_WAIT_NO_PARENT_ID) {
-    m_nParentID = task->m_nParentID;
-    return SYNC_RESULT_SUCCESS;
-  }
   const juce::String& path = task->m_sPath;
   const juce::String parent = Common::String_GetParentPath(path);
+  if (task->m_nParentID != 0 && task->m_nWaitReason != UP_WAIT_NO_PARENT_ID) {
+    // The folder the file's row named when the task was made may have been
+    // moved since by a pull, leaving the user's changed file behind at the
+    // old place: sent there, the file would land in the moved folder on the
+    // service while it stays here at its old place. The folder at the path
+    // is asked instead.
+    SyncFolderData named;
+    if (!SyncFileDataManager::SelectSyncFolderDataByID(task->m_nParentID, named) || named.m_FolderPath == parent ||
+        !juce::File(named.m_FolderPath).isDirectory()) {
+      m_nParentID = task->m_nParentID;
+      return SYNC_RESULT_SUCCESS;
+    }
+    WriteLog(KeyPoint, kParentTag,
+             "The folder the task named stands at " + named.m_FolderPath + " now, the folder at the path is asked: " + path);
+  }
   juce::String failure;
   SyncFolderData row;
   if (parent == path)
