@@ -214,6 +214,15 @@ void DownSyncMoveFolderOp::MoveFolderFiles(const SyncFolderData& folder, const j
       WriteMessageLog(KeyPoint, "A change of the file is on its way, it is not brought into the moved folder: " + oldPath);
       continue;
     }
+    // The user's change of the file is on its way up: the file goes along
+    // with its folder, and the change follows it there. Left behind, it went
+    // up as a new file beside the moved one, which the service may already
+    // hold with that very content (the change's answer lost on the way).
+    if (own != m_sourceFiles.end() && own->second != row.m_Md5 && pending && pending(oldPath) &&
+        CarryChangedFile(oldPath, newPath, row)) {
+      m_sourceFiles.erase(own);
+      continue;
+    }
     if (own != m_sourceFiles.end() && own->second == row.m_Md5) {
       DownOps::Ignore(oldPath, newPath, DownOps::IGNORE_MOVE);
       if (SyncHelper::MoveWithoutReplace(oldPath, newPath)) {
@@ -249,6 +258,23 @@ void DownSyncMoveFolderOp::MoveFolderFiles(const SyncFolderData& folder, const j
     }
     QueueDownload(row, newPath);
   }
+}
+
+bool DownSyncMoveFolderOp::CarryChangedFile(const juce::String& oldPath, const juce::String& newPath, SyncFileData row) {
+  DownOps::Ignore(oldPath, newPath, DownOps::IGNORE_MOVE);
+  if (!SyncHelper::MoveWithoutReplace(oldPath, newPath)) {
+    DownOps::Unignore(oldPath, newPath, DownOps::IGNORE_MOVE);
+    return false;
+  }
+  WriteMessageLog(KeyPoint, "A change of the file is on its way, it goes along with the moved folder: " + newPath);
+  // The row keeps the synced content and version: the change goes up
+  // against them, from the new place.
+  row.m_FilePath = newPath;
+  SaveSyncFileData(row);
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  if (links.repathUpTasks) links.repathUpTasks(oldPath, newPath);
+  if (links.queueLocalFileAdd) links.queueLocalFileAdd(newPath);
+  return true;
 }
 
 void DownSyncMoveFolderOp::MoveFolderLinks(const juce::String& oldFolderPath, const juce::String& newFolderPath) {

@@ -33,6 +33,9 @@ class DownSyncMoveFolderOp : public SyncDownFolderBaseOperation {
   void CollectSource();
   void RebuildAtTarget(DownSyncTask* task);
   void MoveFolderFiles(const SyncFolderData& folder, const juce::String& oldFolderPath);
+  // A file changed here whose change is still to go up moves to the new
+  // place with the change following it; false when it could not be moved.
+  static bool CarryChangedFile(const juce::String& oldPath, const juce::String& newPath, SyncFileData row);
   // The links the old folder held go with it as links.
   void MoveFolderLinks(const juce::String& oldFolderPath, const juce::String& newFolderPath);
   void HandOverOccupied(const juce::String& newPath, const SyncFileData& row);

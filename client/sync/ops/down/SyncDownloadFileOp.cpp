@@ -788,7 +788,10 @@ int SyncDownloadFileOp::SwapPartBack(const juce::String& target) {
 }
 
 int SyncDownloadFileOp::Success_SyncOperation() {
-  if (!m_bNeedDownload) return SYNC_RESULT_SUCCESS;
+  if (!m_bNeedDownload) {
+    StoreVersionOfHeldContent();
+    return SYNC_RESULT_SUCCESS;
+  }
   DownSyncTask* task = Task();
   if (!task || !task->m_pFileData) return SYNC_RESULT_SUCCESS;
   SyncFileData& record = *task->m_pFileData;
@@ -803,6 +806,24 @@ int SyncDownloadFileOp::Success_SyncOperation() {
     tracker->AddChangeNote(m_sDownloadFilePath, m_sDownloadFilePath, m_sDownloadFilePath, task->m_nOp);
   if (task->m_nWaitState == DOWN_WAIT_OCCUPIED) ClearTransferEntry(record.m_FileID);
   return SYNC_RESULT_SUCCESS;
+}
+
+void SyncDownloadFileOp::StoreVersionOfHeldContent() {
+  // The file holds this version's content already (an earlier change brought
+  // it), but its row may still name an older version: kept, this computer's
+  // next change, move or deletion of the file would go up against that older
+  // version and be refused, and the service would keep the file beside it.
+  DownSyncTask* task = Task();
+  if (!task || !task->m_pFileData || m_sDownloadFilePath.isEmpty()) return;
+  const SyncFileData& record = *task->m_pFileData;
+  SyncFileData row;
+  if (!SyncFileDataManager::SelectSyncFileData(m_sDownloadFilePath, row) || row.m_FileID != record.m_FileID ||
+      row.m_Md5 != record.m_Md5 || SyncHelper::CompareVersionValue(record.m_VersionValue, row.m_VersionValue) <= 0)
+    return;
+  row.m_VersionValue = record.m_VersionValue;
+  SaveSyncFileData(row);
+  WriteMessageLog(KeyPoint, "The file holds the content already, its row takes version " + record.m_VersionValue +
+                                ", path is " + m_sDownloadFilePath);
 }
 
 int SyncDownloadFileOp::Error_BeforeSyncOperation(int result) {

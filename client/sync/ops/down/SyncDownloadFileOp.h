@@ -34,6 +34,8 @@ class SyncDownloadFileOp : public SyncDownFileBaseOperation {
   int BuildDownloadFilePath();
   // Clears the need-download flag when the local file already is the server's.
   void IsNeedDownloadFile();
+  // With no download needed: the row takes the task's newer version.
+  void StoreVersionOfHeldContent();
   // Puts the received part at the target (or keeps it for the next run).
   int ReplaceLocalFileByDownloadFile();
 

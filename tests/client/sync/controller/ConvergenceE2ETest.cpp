@@ -2147,3 +2147,27 @@ TEST_F(ConvergenceE2ETest, AFolderMadeAndMovedAtOnceSendsWhatIsMadeInItLater) {
   EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected; }))
       << ::testing::PrintToString(ServerTree());
 }
+
+// This computer edits a file in P, and the service takes the edit but its
+// answer is lost; another device then moves P into D before the edit goes up
+// again. The file goes along with P, and the edit follows it: no second P
+// holding a copy of the file, nor a file stranded in the old place.
+TEST_F(ConvergenceE2ETest, AnEditStillToGoUpFollowsItsFolderMovedElsewhere) {
+  const juce::int64 p = FolderInStep("P", "a.txt", "as synced");
+  ASSERT_FALSE(HasFailure());
+  const juce::int64 d = MakeServiceFolder("D");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "D") && Settled(); }));
+  HoldPulls();
+  Fault("op=completeFile&http=502&afterOp=1");
+  std::ofstream(m_rootPath / "P" / "a.txt", std::ios::binary | std::ios::trunc) << "edited";
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto tree = ServerTree();
+    return std::find(tree.begin(), tree.end(), "P/a.txt=edited") != tree.end();
+  })) << ::testing::PrintToString(ServerTree());
+  Admin("move?account=" + Account() + "&id=" + std::to_string(p) + "&parentId=" + std::to_string(d));
+  ReleasePulls();
+  Put("nudge.txt", "wakes the link");
+  const std::vector<std::string> expected = {"D/", "D/P/", "D/P/a.txt=edited", "nudge.txt=wakes the link"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}

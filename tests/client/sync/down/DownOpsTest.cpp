@@ -747,6 +747,46 @@ TEST_F(DownOpsTest, AFolderMoveCarriesUnchangedFilesAndKeepsTheRest) {
   EXPECT_NE(std::find(m_localAdds.begin(), m_localAdds.end(), Local("src/mine.txt").toStdString()), m_localAdds.end());
 }
 
+// A change of a file's content that a pull listed while the row held an
+// older content runs after an earlier change brought that very content: no
+// download, but the row takes the listed version. Kept at the older one, this
+// computer's next deletion or move of the file went up against an outdated
+// version, the service refused it and kept the file, which came back here
+// beside the file's new place.
+TEST_F(DownOpsTest, AChangeWhoseContentIsHereAlreadyStoresItsVersion) {
+  const juce::int64 f = Put(m_rootID, "a.txt", "v1");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  Put(m_rootID, "a.txt", "v2");
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  ASSERT_EQ(dorvtest::ReadFile(Path("a.txt")), "v2");
+  // Saved again elsewhere with the same bytes: a newer version, one content.
+  const std::string version = Admin("put?account=" + std::string(signintest::kAccount) +
+                                    "&parentId=" + std::to_string(m_rootID) + "&name=a.txt",
+                                    "v2")["file"]["version"]["value"]
+                                  .asString();
+  SyncFileData record;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(Local("a.txt"), record));
+  ASSERT_NE(record.m_VersionValue.toStdString(), version);
+  record.m_VersionValue = juce::String(version);
+  record.m_FilePath = juce::String();
+  auto* task = new DownSyncTask();
+  task->m_pFileData = std::make_unique<SyncFileData>(record);
+  task->m_nServerID = f;
+  task->m_nOp = DOWN_OP_FILE_MODIFY;
+  task->m_bTracksVersion = false;
+  const int fetched = Requests("downloadFileControl");
+  m_manager->AddTask(task);
+  EXPECT_EQ(Drain(), std::vector<int>{SYNC_RESULT_SUCCESS});
+  EXPECT_EQ(Requests("downloadFileControl"), fetched);
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(Local("a.txt"), row));
+  EXPECT_EQ(row.m_VersionValue.toStdString(), version);
+  EXPECT_EQ(row.m_Md5.toStdString(), Md5("v2"));
+  EXPECT_EQ(dorvtest::ReadFile(Path("a.txt")), "v2");
+}
+
 // A record whose size does not fit the wire is refused plainly: no empty
 // file takes its place, and the user is told.
 TEST_F(DownOpsTest, ASizeOutOfRangeIsRefusedNotMadeEmpty) {
