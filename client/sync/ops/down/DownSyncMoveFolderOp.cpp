@@ -99,7 +99,35 @@ int DownSyncMoveFolderOp::FindSourceAndTarget(DownSyncTask* task) {
   }
   if (!IsSafePath(task, m_sSourcePath) || !IsSafePath(task, m_sDownloadFilePath)) return SYNC_RESULT_CANCEL;
   if (WaitForChangeAtFolderPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  if (WaitForFolderThatLeftHere(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   return SYNC_RESULT_SUCCESS;
+}
+
+bool DownSyncMoveFolderOp::WaitForFolderThatLeftHere(DownSyncTask* task) {
+  // A folder inside the moved one that the user renamed, moved or deleted
+  // here, that change still to go up: rebuilt now, its row would name the
+  // new place and the change would find nothing to send, and the folder as
+  // the user left it would go up anew at the old place beside the service's
+  // moved one. Once the change is up, the row names where the folder is.
+  const auto pending = GetSyncEngineLinks().isPathPending;
+  if (!pending) return false;
+  std::deque<juce::int64> work{m_folderRow.m_FolderID};
+  while (!work.empty()) {
+    std::vector<SyncFolderData> children;
+    DownOps::SelectFoldersByParentID(work.front(), children);
+    work.pop_front();
+    for (const SyncFolderData& child : children) {
+      if (juce::File(child.m_FolderPath).isDirectory()) {
+        work.push_back(child.m_FolderID);
+        continue;
+      }
+      if (!pending(child.m_FolderPath)) continue;
+      WaitForQueuedChange(task, "A folder in the moved folder left its place here, the move waits for that change: ",
+                          child.m_FolderPath);
+      return true;
+    }
+  }
+  return false;
 }
 
 int DownSyncMoveFolderOp::Move(DownSyncTask* task) {

@@ -326,6 +326,56 @@ TEST_F(DownOpsTest, AServiceFolderMoveWaitsForAFolderRenamedHereToItsName) {
   EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(moved), Local("d/box"));
 }
 
+// The user renamed Docs/sub to Docs/new while another device moved Docs
+// into dst, the rename still to go up. The move waits for it: rebuilt at
+// once, sub would stand empty at the new place under its old name while new
+// went up at the old place as a second folder with a second copy of its file.
+// Once the rename is up, the folder goes with Docs under its new name.
+TEST_F(DownOpsTest, AServiceFolderMoveWaitsForTheChangeOfAFolderInsideThatLeftHere) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 docs = Mkdir(m_rootID, "Docs");
+  const juce::int64 sub = Mkdir(docs, "sub");
+  Put(sub, "inner.txt", "inner");
+  Put(docs, "a.txt", "a");
+  const juce::int64 dst = Mkdir(m_rootID, "dst");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  std::filesystem::rename(Path("Docs/sub"), Path("Docs/new"));
+  Move(docs, dst);
+  bool pending = true;
+  const SyncEngineLinks before = GetSyncEngineLinks();
+  SyncEngineLinks links = before;
+  links.isPathPending = [&](const juce::String& path) {
+    return pending && (path == Local("Docs/sub") || path.startsWith(Local("Docs/sub/")));
+  };
+  InstallSyncEngineLinks(links);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  for (int wait = 0; wait < 3; ++wait) {
+    EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+    clock.Advance(60000);
+  }
+  EXPECT_EQ(LocalTree(), (Tree{"Docs/", "Docs/a.txt=a", "Docs/new/", "Docs/new/inner.txt=inner", "dst/"}));
+
+  // The rename goes up, and what its success writes.
+  Rename(sub, "new");
+  SyncFolderData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFolderDataByID(sub, row));
+  row.m_FolderName = "new";
+  row.m_FolderPath = Local("Docs/new");
+  ASSERT_TRUE(SaveSyncFolderData(row));
+  ASSERT_TRUE(SyncFileDataManager::ReplacePathPrefix(Local("Docs/sub/"), Local("Docs/new/")));
+  pending = false;
+  clock.Advance(60000);
+  Drain();
+  const Tree moved{"dst/", "dst/Docs/", "dst/Docs/a.txt=a", "dst/Docs/new/", "dst/Docs/new/inner.txt=inner"};
+  EXPECT_EQ(LocalTree(), moved);
+  EXPECT_EQ(ServerTree(), moved);
+  EXPECT_TRUE(m_localAdds.empty());
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(sub), Local("dst/Docs/new"));
+  InstallSyncEngineLinks(before);
+}
+
 // The user swapped the synced folder S for a file (and moved a file out of
 // it) while the service renamed it; the watcher still holds those reports.
 // The service's rename waits for them rather than take the folder for lost:
