@@ -100,7 +100,7 @@ bool DownSyncCreateFolderOp::MoveSyncedFileAside(const DownSyncTask& task) {
   // synced, or named by a change still to go up stays: the folder waits.
   const juce::String path = m_sDownloadFilePath;
   SyncFileData row;
-  if (!SyncFileDataManager::SelectSyncFileData(path, row) || row.m_FileID <= 0 ||
+  if (!task.m_pFolderData || !SyncFileDataManager::SelectSyncFileData(path, row) || row.m_FileID <= 0 ||
       row.m_ParentID != task.m_pFolderData->m_ParentID || !DownOps::FileHasMD5(path, row.m_Md5))
     return false;
   const SyncEngineLinks links = GetSyncEngineLinks();
