@@ -1,6 +1,7 @@
 #include "client/sync/ops/down/DownSyncCreateFolderOp.h"
 
 #include "client/core/LogWriter.h"
+#include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/records/SyncFileDataManager.h"
@@ -70,6 +71,7 @@ int DownSyncCreateFolderOp::Execute_SyncOperation() {
   DownSyncPathRegistry::GetInstance()->Acquire(m_sParentFolderPath);
   m_bHeld = true;
   if (folder.isDirectory()) return SYNC_RESULT_SUCCESS;
+  if (folder.existsAsFile()) MoveSyncedFileAside(*task);
   DownOps::Ignore(m_sDownloadFilePath, m_sDownloadFilePath, DownOps::IGNORE_ADD);
   if (CreateDirectoryW(m_sDownloadFilePath.toWideCharPointer(), nullptr)) return SYNC_RESULT_SUCCESS;
   const DWORD error = GetLastError();
@@ -88,6 +90,34 @@ bool DownSyncCreateFolderOp::HeldByAnotherFolder(const DownSyncTask& task) const
   SyncFolderData here;
   return SyncFileDataManager::SelectSyncFolderData(m_sDownloadFilePath, here) && here.m_FolderID != record.m_FolderID &&
          SyncHelper::CompareVersionValue(here.m_VersionValue, record.m_VersionValue) > 0;
+}
+
+bool DownSyncCreateFolderOp::MoveSyncedFileAside(const DownSyncTask& task) {
+  // The file was synced at this name in this folder, and the service now
+  // holds the folder here: it holds the file elsewhere (renamed here while
+  // another device moved it, say), and its move, which waits for this very
+  // folder, takes it from wherever its row says. A file changed here, or not
+  // synced, or named by a change still to go up stays: the folder waits.
+  const juce::String path = m_sDownloadFilePath;
+  SyncFileData row;
+  if (!task.m_pFolderData || !SyncFileDataManager::SelectSyncFileData(path, row) || row.m_FileID <= 0 ||
+      row.m_ParentID != task.m_pFolderData->m_ParentID || !DownOps::FileHasMD5(path, row.m_Md5))
+    return false;
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  if (links.isPathPending && links.isPathPending(path)) return false;
+  const juce::String aside = SyncHelper::FreeCopyPath(path);
+  if (aside.isEmpty()) return false;
+  DownOps::Ignore(path, aside, DownOps::IGNORE_RENAME);
+  if (!SyncHelper::MoveWithoutReplace(path, aside)) {
+    DownOps::Unignore(path, aside, DownOps::IGNORE_RENAME);
+    return false;
+  }
+  row.m_FilePath = aside;
+  row.m_FileName = juce::File(aside).getFileName();
+  SaveSyncFileData(row);
+  WriteMessageLog(KeyPoint, "A synced file stood where the folder comes, it waits for its move at " + aside +
+                                ", id is " + juce::String(row.m_FileID));
+  return true;
 }
 
 int DownSyncCreateFolderOp::BringFromService(DownSyncTask& task) {

@@ -22,6 +22,9 @@ class DownSyncCreateFolderOp : public SyncDownFolderBaseOperation {
   bool HeldByAnotherFolder(const DownSyncTask& task) const;
   // A full pull brings this folder under its name of now (asked once per version).
   int BringFromService(DownSyncTask& task);
+  // A synced, unchanged file stands at the folder's name: it is renamed to a
+  // free name and its row follows it. False (nothing moved) for any other file.
+  bool MoveSyncedFileAside(const DownSyncTask& task);
 
   bool m_bHeld = false;
 };

@@ -569,6 +569,56 @@ TEST_F(DownOpsTest, AServiceRenameOntoAFileTheSamePullMovesAwayWaitsForThatMove)
   }
 }
 
+// A file renamed here to d.bin, while another device made a folder d.bin
+// and moved the file into it: the rename went up, and the service holds the
+// file as d.bin/d.bin, while its row still places it at d.bin, in the root.
+// The folder comes down where the file that must move into it stands: the
+// file steps aside and its move finds it. A file at that name that is not
+// the synced one keeps the name, and the folder waits.
+TEST_F(DownOpsTest, AFolderComingWhereTheFileThatMovesIntoItStandsMakesRoomForIt) {
+  for (const bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "edited here" : "synced");
+    const std::string top = edited ? "e" : "s";
+    win32::ManualClock clock;
+    win32::ScopedClock use(clock);
+    const juce::int64 home = Mkdir(m_rootID, top);
+    const juce::int64 x = Put(home, "x.txt", "X");
+    ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    std::filesystem::rename(Path(top + "/x.txt"), Path(top + "/d.bin"));
+    SyncFileData row;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(Local(top + "/x.txt"), row));
+    row.m_FilePath = Local(top + "/d.bin");
+    row.m_FileName = "d.bin";
+    ASSERT_TRUE(SaveSyncFileData(row));
+    if (edited) dorvtest::WriteFile(Path(top + "/d.bin"), "X, edited");
+
+    const juce::int64 d = Mkdir(home, "d.bin");
+    Move(x, d);
+    Rename(x, "d.bin");
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    for (int round = 0; round < 8 && !m_manager->AreQueuesEmpty(); ++round) {
+      Drain();
+      clock.Advance(8000);
+    }
+    const std::vector<std::string> tree = LocalTree();
+    auto has = [&](const std::string& entry) { return std::find(tree.begin(), tree.end(), entry) != tree.end(); };
+    if (edited) {
+      // The edit stays where the user put it, under the name it has.
+      EXPECT_TRUE(has(top + "/d.bin=X, edited")) << testing::PrintToString(tree);
+      EXPECT_EQ(RowPath(x), Local(top + "/d.bin").toStdString());
+      continue;
+    }
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    // Nothing stays behind at the name the file stepped aside to.
+    Tree here;
+    std::copy_if(tree.begin(), tree.end(), std::back_inserter(here),
+                 [&](const std::string& e) { return e.rfind(top + "/", 0) == 0; });
+    EXPECT_EQ(here, (Tree{top + "/", top + "/d.bin/", top + "/d.bin/d.bin=X"}));
+    EXPECT_EQ(RowPath(x), Local(top + "/d.bin/d.bin").toStdString());
+  }
+}
+
 // A file another program holds: the change waits, the user is told once,
 // and it is applied once the file is free.
 TEST_F(DownOpsTest, AHeldFileWaitsAndIsReplacedOrDeletedWhenFree) {
