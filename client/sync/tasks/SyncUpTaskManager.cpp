@@ -694,7 +694,13 @@ void SyncUpTaskManager::ApplyRenameLocked(std::vector<UpSyncTask*>& queue, const
     const bool bySource = folders ? task->m_nOp == UP_OP_FOLDER_RENAME
                                   : task->m_nOp == UP_OP_FILE_RENAME || head.m_nOp == UP_OP_FILE_MOVE;
     if (bySource) {
-      if (task->m_sSrcPath == oldPath) task->m_sSrcPath = newPath;
+      if (task->m_sSrcPath != oldPath) continue;
+      // A rename away and back while the head ran ends at the name the head
+      // moved the file from: it ends where the file now stands. Left to end
+      // at the old name, it would ask the service for a name another file
+      // holds there, and its row would follow to a name the file is not at.
+      if (task->m_sPath == oldPath) task->m_sPath = newPath;
+      task->m_sSrcPath = newPath;
     } else if (task->m_sPath == oldPath) {
       if (task->m_sSrcPath == oldPath) task->m_sSrcPath = newPath;
       task->m_sPath = newPath;

@@ -418,6 +418,31 @@ TEST_F(UpTaskManagerTest, ASuccessfulRenameGivesLaterTasksTheNewName) {
   EXPECT_EQ(Folders(), (Tasks{{6, P("d (1)")}}));
 }
 
+// A new file renamed away and back while its upload ran, which the service
+// took under a free name the program then moved the file to: the queued
+// rename ends at that name too, where the file stands, instead of taking it
+// back to the name another file holds on the service.
+TEST_F(UpTaskManagerTest, ARenameAwayAndBackDuringAnUploadEndsAtTheServicesName) {
+  Change(UP_OP_FILE_ADD, "b.txt");
+  enginetest::SetUpFileEffect(m_dispatcher, UP_OP_FILE_ADD, [this](UpSyncTask& task) {
+    Change(UP_OP_FILE_RENAME, "n.txt", "b.txt");
+    Change(UP_OP_FILE_RENAME, "b.txt", "n.txt");
+    task.m_bRenamePending = 1;
+    task.m_sNewName = P("b (1).txt");
+    return SYNC_RESULT_SUCCESS;
+  });
+  juce::String source, target;
+  enginetest::SetUpFileEffect(m_dispatcher, UP_OP_FILE_RENAME, [&](UpSyncTask& task) {
+    source = task.m_sSrcPath;
+    target = task.m_sPath;
+    return SYNC_RESULT_SUCCESS;
+  });
+  for (int run = 0; run < 3 && !m_manager.AreQueuesEmpty(); ++run) m_manager.RunUpFileAndDepandUpTask();
+  EXPECT_TRUE(m_manager.AreQueuesEmpty());
+  EXPECT_EQ(source, P("b (1).txt"));
+  EXPECT_EQ(target, P("b (1).txt"));
+}
+
 TEST_F(UpTaskManagerTest, AFailureTooDeepDropsTheQueuedTasksAtThatDepth) {
   UserConfigInfo config;
   config.UC_DirDepthLimit = 3;
