@@ -914,6 +914,16 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       juce::String row = old;
       if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(old) && m_pUpManager)
         row = m_pUpManager->PathBeforeFolderRenames(old);
+      // The file renamed (a case-only rename, say) or moved into the folder
+      // before the folder moved, that change not up yet: it goes first, and
+      // the move takes the file on from the place it gives. Taken for new,
+      // the file would go up in the new folder while the queued change kept
+      // its old self in the old one on the service.
+      if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(row) && m_pUpManager &&
+          m_pUpManager->IsFileArriving(old)) {
+        AddMessage(path, old, juce::String(), WATCHER_EVENT_MOVED, 1);
+        continue;
+      }
       if (old.isEmpty() || !SyncFileDataManager::IsFileInDB(row)) {
         AddFileContentMessage(path, WATCHER_EVENT_ADDED);
         NoteAdditionSent(path);

@@ -29,6 +29,10 @@ bool UpTaskManagerQueue::IsFileLeaving(const juce::String& path) {
   return m_pManager && m_pManager->IsFileLeaving(path);
 }
 
+bool UpTaskManagerQueue::IsFileArriving(const juce::String& path) {
+  return m_pManager && m_pManager->IsFileArriving(path);
+}
+
 juce::String UpTaskManagerQueue::PathBeforeFolderRenames(const juce::String& path) {
   return m_pManager ? m_pManager->PathBeforeFolderRenames(path) : path;
 }

@@ -19,6 +19,7 @@ class UpTaskManagerQueue : public IUpTaskQueue {
   void AddTask(UpSyncTask* task) override;
   bool FindTaskByPath(const juce::String& path, int& isFile) override;
   bool IsFileLeaving(const juce::String& path) override;
+  bool IsFileArriving(const juce::String& path) override;
   juce::String PathBeforeFolderRenames(const juce::String& path) override;
   void AddWaiter(HANDLE event) override;
   void RemoveWaiter(HANDLE event) override;

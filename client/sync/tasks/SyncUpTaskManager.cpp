@@ -412,6 +412,14 @@ void SyncUpTaskManager::ClassifyFolderRenameLocked(UpSyncTask& task) {
         if (srcUnder) queued->m_sSrcPath = Rebase(queued->m_sSrcPath, oldFolder, newFolder);
         if (pathUnder) queued->m_sPath = Rebase(queued->m_sPath, oldFolder, newFolder);
         break;
+      case UP_OP_FOLDER_DELETE:
+        // A folder's removal waiting here for the moves out of it: under its
+        // old place it would find no row, and the service would keep it.
+        if (pathUnder) {
+          queued->m_sPath = Rebase(queued->m_sPath, oldFolder, newFolder);
+          queued->m_sSrcPath = queued->m_sPath;
+        }
+        break;
       default:
         break;
     }
@@ -925,6 +933,14 @@ bool SyncUpTaskManager::IsFileLeaving(const juce::String& path) {
   for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
     for (const UpSyncTask* task : *queue)
       if (IsFileRelocation(*task) && task->m_sSrcPath == path) return true;
+  return false;
+}
+
+bool SyncUpTaskManager::IsFileArriving(const juce::String& path) {
+  const juce::ScopedLock hold(m_queueLock);
+  for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
+    for (const UpSyncTask* task : *queue)
+      if (IsFileRelocation(*task) && task->m_sPath == path) return true;
   return false;
 }
 

@@ -69,6 +69,7 @@ class SyncUpTaskManager {
   // Whether a queued rename or move takes a file away from the path: the
   // path's record is that file's, not the record of what is there now.
   bool IsFileLeaving(const juce::String& path);
+  bool IsFileArriving(const juce::String& path);
   // Where path is on the disk after the queued (or running) renames of
   // folders at or above it, in their order: the rows keep the old names
   // until a rename has gone up.

@@ -222,6 +222,18 @@ TEST_F(UpTaskManagerTest, AFolderRenameRewritesTheQueuedFilePaths) {
   EXPECT_TRUE(m_manager.FindTaskByPath(P("new/e"), isFile));
 }
 
+// A folder's removal waiting behind the moves out of it, and then its parent
+// renamed: it removes the folder under the parent's new name, where its row
+// is once the rename is up.
+TEST_F(UpTaskManagerTest, AFolderRenameRewritesAFolderRemovalWaitingBehindMovesOutOfIt) {
+  Change(2, "e/f1", "p/d/f1");
+  Change(7, "p/d");
+  Change(8, "P", "p");
+  EXPECT_EQ(Files(), (Tasks{{2, P("e/f1")}, {7, P("P/d")}}));
+  int isFile = 0;
+  EXPECT_TRUE(m_manager.FindTaskByPath(P("P/d/f1"), isFile));
+}
+
 // Queued folder renames map a path on the disk back to where the rows keep
 // it, through each rename, last first; other paths stay as they are.
 TEST_F(UpTaskManagerTest, APathGoesBackThroughTheQueuedFolderRenamesToItsRowsPlace) {

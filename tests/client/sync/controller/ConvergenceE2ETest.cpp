@@ -496,6 +496,39 @@ TEST_F(ConvergenceE2ETest, AFileMovedOutOfAFolderAnotherDeviceMovedStaysOneFile)
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// A file's name changed only in case, its folder moved into another folder
+// and the folder it left renamed, all before any of it went up: the file
+// stands once, in the moved folder, and the folder leaves its old place on
+// the service (kept there, it held the file's old self beside the file that
+// went up in the moved folder, and the pull brought both here).
+TEST_F(ConvergenceE2ETest, AFileRenamedThenMovedWithItsFolderBeforeEitherWentUpStaysOneFile) {
+  const juce::int64 box = MakeServiceFolder("box");
+  const juce::int64 p =
+      Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(box) + "&name=P")["dir"]["id"].asInt64();
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=Report.TXT", "r");
+  MakeServiceFolder("x");
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("box/P/Report.TXT") == "r" && fs::is_directory(m_rootPath / "x") && Settled(); }));
+  ASSERT_TRUE(WaitUntil([&] { return logic->GetProgramChangeIgnoreList()->GetCount() == 0; }));
+  ASSERT_NO_FATAL_FAILURE(HoldFileChanges());
+  auto queued = [&](int op, const fs::path& path) {
+    const auto queue = controllertest::UpQueue(*logic);
+    return std::find(queue.begin(), queue.end(), std::to_string(op) + " " + path.string()) != queue.end();
+  };
+  fs::rename(m_rootPath / "box" / "P" / "Report.TXT", m_rootPath / "box" / "P" / "report.TXT");
+  ASSERT_TRUE(WaitUntil([&] { return UpQueued(UP_OP_FILE_RENAME); }));
+  fs::rename(m_rootPath / "box" / "P", m_rootPath / "x" / "P");
+  ASSERT_TRUE(WaitUntil([&] { return queued(UP_OP_FOLDER_ADD, m_rootPath / "x" / "P"); }))
+      << ::testing::PrintToString(controllertest::UpQueue(*logic));
+  fs::rename(m_rootPath / "box", m_rootPath / "Box");
+  ASSERT_TRUE(WaitUntil([&] { return queued(UP_OP_FOLDER_RENAME, m_rootPath / "Box"); }))
+      << ::testing::PrintToString(controllertest::UpQueue(*logic));
+  ReleaseUploads();
+  const std::vector<std::string> expected = {"Box/", "held/", "x/", "x/P/", "x/P/report.TXT=r"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // The user swaps an empty file for a folder of its name: the pull that then
 // lists the file's deletion leaves the folder alone (whose unreadable content
 // looks empty too) and the engine comes to rest.

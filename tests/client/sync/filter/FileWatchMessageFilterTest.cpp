@@ -86,6 +86,12 @@ class RecordingUpQueue : public IUpTaskQueue {
       return (t.op == UP_OP_FILE_RENAME || t.op == UP_OP_FILE_MOVE) && t.srcPath == path && t.path != path;
     });
   }
+  bool IsFileArriving(const juce::String& path) override {
+    std::lock_guard guard(m_lock);
+    return std::any_of(m_tasks.begin(), m_tasks.end(), [&](const QueuedTask& t) {
+      return (t.op == UP_OP_FILE_RENAME || t.op == UP_OP_FILE_MOVE) && t.path == path && t.srcPath != path;
+    });
+  }
   // The folder renames queued so far, last first, as the manager does.
   juce::String PathBeforeFolderRenames(const juce::String& path) override {
     std::lock_guard guard(m_lock);
@@ -535,6 +541,31 @@ TEST_F(FileWatchMessageFilterTest, AFolderRenamedBeforeItsFolderMovedMovesItsFil
     return t.op == UP_OP_FILE_MOVE && t.path == deep && t.srcPath == old + "/Inner/deep.txt";
   })) << testing::PrintToString(tasks);
   for (const QueuedTask& t : tasks) EXPECT_FALSE(t.isFile && t.op != UP_OP_FILE_MOVE) << testing::PrintToString(tasks);
+}
+
+// A file renamed in its folder (only its case, say), its rename queued for
+// upload but not up yet, and then the folder moved: the row still knows the
+// old name. The file moves from the name the rename gives it (the rename goes
+// up first) and goes up nowhere as new: the rename would keep its old self in
+// the old folder on the service, and the two would stand side by side.
+TEST_F(FileWatchMessageFilterTest, AFileRenamedBeforeItsFolderMovedMovesFromItsNewName) {
+  const juce::String old = Local("src/moved"), moved = Local("dest/moved");
+  const juce::String file = Write("src/moved/Report.TXT", "r");
+  SaveFolder(FolderRow(41, old, 10));
+  SaveFile(FileRow(42, file, 41, SyncHelper::GetFileMD5(file)));
+  ASSERT_TRUE(juce::File(file).moveFileTo(juce::File(old + "/report.TXT")));
+  Deliver(RN, old + "/report.TXT", file);
+  TranslateAll();
+  Folder("dest");
+  ASSERT_TRUE(juce::File(old).moveFileTo(juce::File(moved)));
+  Deliver(MV, moved, old);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FILE_MOVE && t.path == moved + "/report.TXT" && t.srcPath == old + "/report.TXT";
+  })) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks)
+    EXPECT_TRUE(t.op == UP_OP_FILE_RENAME || t.op == UP_OP_FILE_MOVE || !t.isFile) << testing::PrintToString(tasks);
 }
 
 TEST_F(FileWatchMessageFilterTest, AFileMovedUnderItsNameWithNewContentIsMovedThenChanged) {
