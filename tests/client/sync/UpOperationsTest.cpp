@@ -981,6 +981,47 @@ TEST_F(UpOpsTest, ANewFileWhoseCompletionAnswerWasLostIsAdoptedOnTheRetry) {
   EXPECT_EQ(FileRow("n.txt").m_FileID, Item("n.txt")["id"].asInt64());
 }
 
+// The service took an edit but its answer was lost, and another device then
+// moved the file to another folder (and renamed it, or wrote it again): the
+// retry meets a newer version. The service holding this very content is no
+// conflict, the pull brings the move; another device's content is.
+TEST_F(UpOpsTest, AnEditWhoseAnswerWasLostBeforeAnotherDeviceMovedTheFileMakesNoCopyOfItself) {
+  fs::create_directories(m_root / "m");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "m"), SYNC_RESULT_SUCCESS);
+  const juce::int64 folder = FolderRow("m").m_FolderID;
+  struct Case {
+    const char* name;
+    const char* renamed;  // the other device's new name, or none
+    bool theirEdit;
+  };
+  for (const Case& c : {Case{"a.txt", nullptr, false}, Case{"b.txt", "c.txt", false}, Case{"d.txt", nullptr, true}}) {
+    SCOPED_TRACE(c.name);
+    Write(c.name, "as synced");
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, c.name), SYNC_RESULT_SUCCESS);
+    CatchUp();
+    const juce::int64 id = FileRow(c.name).m_FileID;
+    Write(c.name, std::string("mine ") + c.name);
+    Fault("op=completeFile&http=502&afterOp=1");
+    auto task = Task(UP_OP_FILE_MODIFY, c.name);
+    EXPECT_NE(Run(*task), SYNC_RESULT_SUCCESS);
+    LocalNetErrorManager::GetInstance()->SetOnline(true);
+    const std::string to = std::string("&id=") + std::to_string(id);
+    Admin(std::string("move?account=") + kAccount + to + "&parentId=" + std::to_string(folder));
+    if (c.renamed) Admin(std::string("rename?account=") + kAccount + to + "&name=" + c.renamed);
+    if (c.theirEdit) Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(folder) + "&name=" + c.name, "theirs");
+    ServiceFolderNames::Get().Clear();
+    Run(*task);
+    const std::string copy = std::string(c.name).insert(1, " (1)");
+    EXPECT_EQ(fs::exists(m_root / copy), c.theirEdit);
+    if (c.theirEdit) continue;
+    EXPECT_TRUE(Item(copy).isNull());
+    // The file stays where it is, as the service's item, until the pull moves it.
+    EXPECT_EQ(dorvtest::ReadFile(m_root / c.name), std::string("mine ") + c.name);
+    EXPECT_EQ(FileRow(c.name).m_FileID, id);
+    EXPECT_EQ(FileRow(c.name).m_Md5, SyncHelper::GetFileMD5(Local(c.name)));
+  }
+}
+
 // Another device renamed a synced file, and before the pull brings the rename
 // here the user makes a new file of the new name with the same content. The
 // upload adopts the service's file; the old name, which the service no

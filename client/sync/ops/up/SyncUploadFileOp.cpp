@@ -632,6 +632,16 @@ int SyncUploadFileOp::KeepBothVersions(int result) {
     const int finished = FinishRenamedUpload();
     return finished == SYNC_RESULT_SUCCESS ? SYNC_RESULT_CANCEL : finished;
   }
+  // The same item in another folder, with this content: a first try of this
+  // edit went through unanswered and another device then moved the file. The
+  // folder's listing no longer holds it, so the service is asked by its id;
+  // the pull brings the move.
+  if (row.m_FileID > 0 && HeldElsewhereWithContent(row.m_FileID, SyncHelper::GetFileMD5(path), current)) {
+    WriteLog(KeyPoint, kTag, "The service holds this content in another folder, the pull moves the file: " + path);
+    m_reply.file = current;
+    FinishUpload();
+    return SYNC_RESULT_CANCEL;
+  }
   const juce::String kept = SyncHelper::FreeCopyPath(path);
   if (kept.isEmpty()) return result;
   AnnounceChange(path, kept);
@@ -651,6 +661,16 @@ int SyncUploadFileOp::KeepBothVersions(int result) {
   if (ISyncNotifyUI* sink = GetSyncNotifyUI(); sink && config && config->m_bDisplayNotify)
     sink->NotifySyncEvent(SyncNotifyInfo{SNT_ONE_FILE_RENAMED, path, kept});
   return SYNC_RESULT_CANCEL;
+}
+
+bool SyncUploadFileOp::HeldElsewhereWithContent(juce::int64 id, const juce::String& md5, ServerFileInfo& file) {
+  FileReply reply;
+  if (!PostUpRequest(new UploadFileCompletedTask("UploadFileCompletedTask", MakeCompleteRequest(id)), reply)) return false;
+  if (reply.file.id != id || !juce::String(reply.file.doc.md5).equalsIgnoreCase(md5)) return false;
+  SyncFileData row;
+  if (!SyncFileDataManager::SelectSyncFileData(Task()->m_sPath, row) || reply.file.parentId == row.m_ParentID) return false;
+  file = reply.file;
+  return true;
 }
 
 int SyncUploadFileOp::Error_SyncOperation(int result) {

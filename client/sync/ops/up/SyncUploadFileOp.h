@@ -62,6 +62,9 @@ class SyncUploadFileOp : public SyncUpFileBaseOperation {
   int UploadFileContent();
   void DeleteInCompleted();
   CompleteFileRequest MakeCompleteRequest(juce::int64 id) const;
+  // Whether the service holds item `id` with content `md5` in another folder
+  // than its row's (asked by its id); `file` gets the service's record.
+  bool HeldElsewhereWithContent(juce::int64 id, const juce::String& md5, ServerFileInfo& file);
   int CompleteUpload();
   // Asks the service for the file an earlier run completed without an
   // answer. -1 when there is none to adopt (the upload goes on as new);
