@@ -795,7 +795,8 @@ int SyncDownloadFileOp::Success_SyncOperation() {
   DownSyncTask* task = Task();
   if (!task || !task->m_pFileData) return SYNC_RESULT_SUCCESS;
   SyncFileData& record = *task->m_pFileData;
-  record.m_FilePath = m_sDownloadFilePath;
+  // The start-up walk copies the queued records under the queue lock.
+  task->EditWhileRunning([&record, this] { record.m_FilePath = m_sDownloadFilePath; });
   SaveSyncFileData(record);
   LogSuccess("Down File", m_sDownloadFilePath, record.m_FileID, record.m_VersionValue);
   if (m_bHeld) DownSyncPathRegistry::GetInstance()->Release(m_sParentFolderPath);
