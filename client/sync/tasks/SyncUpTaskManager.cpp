@@ -928,20 +928,20 @@ juce::String SyncUpTaskManager::FileAddWithContent(const juce::String& md5) {
   return {};
 }
 
-bool SyncUpTaskManager::IsFileLeaving(const juce::String& path) {
+bool SyncUpTaskManager::IsFileRelocationQueued(const juce::String& path, juce::String UpSyncTask::*end) {
   const juce::ScopedLock hold(m_queueLock);
   for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
     for (const UpSyncTask* task : *queue)
-      if (IsFileRelocation(*task) && task->m_sSrcPath == path) return true;
+      if (IsFileRelocation(*task) && task->*end == path) return true;
   return false;
 }
 
+bool SyncUpTaskManager::IsFileLeaving(const juce::String& path) {
+  return IsFileRelocationQueued(path, &UpSyncTask::m_sSrcPath);
+}
+
 bool SyncUpTaskManager::IsFileArriving(const juce::String& path) {
-  const juce::ScopedLock hold(m_queueLock);
-  for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
-    for (const UpSyncTask* task : *queue)
-      if (IsFileRelocation(*task) && task->m_sPath == path) return true;
-  return false;
+  return IsFileRelocationQueued(path, &UpSyncTask::m_sPath);
 }
 
 bool SyncUpTaskManager::AreQueuesEmpty() {

@@ -69,6 +69,7 @@ class SyncUpTaskManager {
   // Whether a queued rename or move takes a file away from the path: the
   // path's record is that file's, not the record of what is there now.
   bool IsFileLeaving(const juce::String& path);
+  // Whether a queued rename or move, not up yet, takes a file to the path.
   bool IsFileArriving(const juce::String& path);
   // Where path is on the disk after the queued (or running) renames of
   // folders at or above it, in their order: the rows keep the old names
@@ -121,6 +122,8 @@ class SyncUpTaskManager {
   std::atomic<bool> m_bStop{false};
 
  private:
+  // Whether a queued file rename or move has `end` (its source or its target) at path.
+  bool IsFileRelocationQueued(const juce::String& path, juce::String UpSyncTask::*end);
   // The head of the queue and the uploads that may run beside it.
   std::vector<UpSyncTask*> TakeRunLocked(std::vector<UpSyncTask*>& queue, int queueNumber);
   // Whether a rename or move queued behind the new file at index (or the
