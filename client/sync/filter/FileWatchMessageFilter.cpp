@@ -516,6 +516,10 @@ bool FileWatchMessageFilter::ReplacesOtherKind(const juce::String& path, int pat
   if (pathType != SyncHelper::PATH_FILE && pathType != SyncHelper::PATH_FOLDER) return false;
   const int stored = KindInDatabase(path, -1);
   if (pathType == SyncHelper::PATH_FOLDER && stored == SyncHelper::PATH_FILE) {
+    // The file was renamed or moved away and that is still to go up (its row
+    // keeps the old name until then): the folder took a free name. Removed on
+    // the service, the file would go up again as a new one after the rename.
+    if (m_pUpManager && m_pUpManager->IsFileLeaving(path)) return false;
     Log(KeyPoint, "ReplacesOtherKind", "A file was replaced by a folder, path is " + path);
     AddMessage(path, path, juce::String(), WATCHER_EVENT_REMOVED, 1);
     QueueTreeAdd(path);

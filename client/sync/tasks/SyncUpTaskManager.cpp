@@ -273,9 +273,17 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
       task->m_nQueue = dropped ? 0 : UP_QUEUE_FILE_AND_DEPEND;
       break;
     }
-    case UP_OP_FOLDER_ADD:
-      task->m_nQueue = UP_QUEUE_NO_DEPEND;
+    case UP_OP_FOLDER_ADD: {
+      // Made at the name a queued rename or move takes a file from (or in
+      // such a folder): sent ahead of it, the folder would meet the file on
+      // the service and be given another name. It waits behind it.
+      const bool fileLeaves = std::any_of(files.begin(), files.end(), [task](const UpSyncTask* queued) {
+        return IsFileRelocation(*queued) &&
+               (queued->m_sSrcPath == task->m_sPath || Under(queued->m_sSrcPath, task->m_sPath));
+      });
+      task->m_nQueue = fileLeaves ? UP_QUEUE_FILE_AND_DEPEND : UP_QUEUE_NO_DEPEND;
       break;
+    }
     case UP_OP_FOLDER_DELETE:
       ClassifyFolderDeleteLocked(*task);
       break;
@@ -413,8 +421,11 @@ void SyncUpTaskManager::ClassifyFolderRenameLocked(UpSyncTask& task) {
         if (pathUnder) queued->m_sPath = Rebase(queued->m_sPath, oldFolder, newFolder);
         break;
       case UP_OP_FOLDER_DELETE:
+      case UP_OP_FOLDER_ADD:
         // A folder's removal waiting here for the moves out of it: under its
-        // old place it would find no row, and the service would keep it.
+        // old place it would find no row, and the service would keep it. So
+        // with a new folder waiting for a file to leave its name: it would
+        // find no folder to make.
         if (pathUnder) {
           queued->m_sPath = Rebase(queued->m_sPath, oldFolder, newFolder);
           queued->m_sSrcPath = queued->m_sPath;

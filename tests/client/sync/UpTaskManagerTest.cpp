@@ -234,6 +234,24 @@ TEST_F(UpTaskManagerTest, AFolderRenameRewritesAFolderRemovalWaitingBehindMovesO
   EXPECT_TRUE(m_manager.FindTaskByPath(P("P/d/f1"), isFile));
 }
 
+// A folder made at the name a queued rename or move takes a file from, or in
+// such a folder, waits behind it among the file changes: sent first, it would
+// meet the file on the service and be given another name. A rename of its
+// parent takes it along. Elsewhere a new folder goes with the folder changes.
+TEST_F(UpTaskManagerTest, AFolderMadeAtTheNameAFileLeavesWaitsBehindThatFile) {
+  Change(4, "p/S", "p/R");
+  Change(2, "d/N", "p/N");
+  Change(6, "p/R");
+  Change(6, "p/R/sub");
+  Change(6, "p/N");
+  Change(6, "p/Q");
+  Change(6, "p/R2");  // a look-alike
+  EXPECT_EQ(Folders(), (Tasks{{6, P("p/Q")}, {6, P("p/R2")}}));
+  EXPECT_EQ(Files(), (Tasks{{4, P("p/S")}, {2, P("d/N")}, {6, P("p/R")}, {6, P("p/R/sub")}, {6, P("p/N")}}));
+  Change(8, "P", "p");
+  EXPECT_EQ(Files(), (Tasks{{4, P("P/S")}, {2, P("d/N")}, {6, P("P/R")}, {6, P("P/R/sub")}, {6, P("P/N")}}));
+}
+
 // Queued folder renames map a path on the disk back to where the rows keep
 // it, through each rename, last first; other paths stay as they are.
 TEST_F(UpTaskManagerTest, APathGoesBackThroughTheQueuedFolderRenamesToItsRowsPlace) {

@@ -2204,3 +2204,42 @@ TEST_F(ConvergenceE2ETest, AnEditStillToGoUpFollowsItsFolderMovedElsewhere) {
   EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
+
+// Two synced files renamed here (b by case first, then to another name, at
+// once) and folders made at once under their first names, while the file
+// changes wait; another device had renamed b meanwhile, unseen here. The
+// folders are new, not the files' replacements: each file goes up as renamed
+// and keeps its id, no file is removed and sent again as new (b would then
+// stand twice: the service's b, brought back after the removal met the other
+// device's rename, and the upload under its new name), and each folder keeps
+// its name.
+TEST_F(ConvergenceE2ETest, AFolderMadeAtTheNameARenamedFileJustLeftLeavesTheFileOneFile) {
+  const juce::int64 a = Put("a", "first file"), b = Put("b", "second file");
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("a") == "first file" && LocalContent("b") == "second file" && Settled(); }));
+  HoldPulls();
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(b) + "&name=B");
+  ASSERT_NO_FATAL_FAILURE(HoldFileChanges());
+  fs::rename(m_rootPath / "a", m_rootPath / "a2");
+  fs::rename(m_rootPath / "b", m_rootPath / "B");
+  fs::rename(m_rootPath / "B", m_rootPath / "b2");
+  fs::create_directory(m_rootPath / "a");
+  fs::create_directory(m_rootPath / "b");
+  auto folderAddQueued = [&](const std::string& name) {
+    const juce::String path((m_rootPath / name).string());
+    for (int queue : {UP_QUEUE_NO_DEPEND, UP_QUEUE_FILE_AND_DEPEND})
+      for (const auto& task : logic->GetUpTaskManager()->DescribeQueue(queue))
+        if (task.first == UP_OP_FOLDER_ADD && task.second == path) return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return folderAddQueued("a") && folderAddQueued("b"); }));
+  ReleaseUploads();
+  const std::vector<std::string> expected = {"a/", "a2=first file", "b/", "b2=second file", "held/"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  SyncFileData row;
+  EXPECT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "a2").string()), row));
+  EXPECT_EQ(row.m_FileID, a);
+  EXPECT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "b2").string()), row));
+  EXPECT_EQ(row.m_FileID, b);
+}

@@ -1068,6 +1068,32 @@ TEST_F(FileWatchMessageFilterTest, AnItemRenamedThenSwappedForTheOtherKindLeaves
   }
 }
 
+// A stored file renamed away (by case first, then to another name) or moved
+// away, and a folder made at once at its first name, all before the rename or
+// move went up: the folder is new, not the file's replacement. Removed on the
+// service, the file would go up again as a new one after its rename.
+TEST_F(FileWatchMessageFilterTest, AFolderMadeAtTheNameAFileJustLeftIsNoReplacementOfIt) {
+  const juce::String s = Write("S", "renamed"), moved = Write("d/N", "moved");
+  const juce::String r = Folder("R"), n = Folder("N");
+  SaveFolder(FolderRow(90, Local("d"), 1));
+  SaveFile(FileRow(91, r, 1, SyncHelper::GetFileMD5(s)));
+  SaveFile(FileRow(92, n, 1, SyncHelper::GetFileMD5(moved)));
+  Deliver(RN, Local("r"), r);
+  Deliver(RN, s, Local("r"));
+  Deliver(A, r);
+  Deliver(MV, moved, n);
+  Deliver(A, n);
+  TranslateAll();
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FILE_RENAME, Local("r"), r, "", 1, 0, 91},
+      {UP_OP_FILE_RENAME, s, Local("r"), "", 1, 0, 0},
+      {UP_OP_FOLDER_ADD, r, r, "", 0, 0, 0},
+      {UP_OP_FILE_MOVE, moved, n, "", 1, 0, 92},
+      {UP_OP_FOLDER_ADD, n, n, "", 0, 0, 0},
+  };
+  EXPECT_EQ(DistinctTasks(), expected) << testing::PrintToString(m_up.Tasks());
+}
+
 // A folder renamed, and a folder in it renamed by the user a moment later:
 // the first rename's look inside finds the second one's new name, whose own
 // report is still queued. That report says it: sent from the look, the
