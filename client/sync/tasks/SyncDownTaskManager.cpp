@@ -340,9 +340,14 @@ void SyncDownTaskManager::SettleLocked(int queueNumber, DownSyncTask* head, int 
       }
       break;
     case SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN:
-      if (queueNumber == DOWN_QUEUE_NORMAL &&
-          (head->m_nWaitState == DOWN_WAIT_OCCUPIED || head->m_nWaitState == DOWN_WAIT_SERVICE ||
-           head->m_nWaitState == DOWN_WAIT_NAME_TAKEN)) {
+      // Among the waiting tasks, one whose name another item still holds
+      // goes behind them: the change that moves that item on may stand
+      // there too, and held up behind the name's wait it would run only
+      // once this one had spent its tries.
+      if ((queueNumber == DOWN_QUEUE_NORMAL &&
+           (head->m_nWaitState == DOWN_WAIT_OCCUPIED || head->m_nWaitState == DOWN_WAIT_SERVICE ||
+            head->m_nWaitState == DOWN_WAIT_NAME_TAKEN)) ||
+          (queueNumber == DOWN_QUEUE_WAIT_AND_RETRY && head->m_nWaitState == DOWN_WAIT_NAME_TAKEN)) {
         // The occupied item (or one the service failed for a while) and
         // the later changes of the same item wait together, in their
         // order; the other items go on meanwhile.

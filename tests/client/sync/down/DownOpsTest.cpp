@@ -569,6 +569,60 @@ TEST_F(DownOpsTest, AServiceRenameOntoAFileTheSamePullMovesAwayWaitsForThatMove)
   }
 }
 
+// As above, but c's own move waits too, for a file made here at its target
+// (another item, its upload gone up meanwhile): the change that takes c off
+// the name then stands among the waiting tasks, behind a's rename, and the
+// rename's wait lets it run rather than hold it back until the rename's
+// tries are spent and a stays where it was.
+TEST_F(DownOpsTest, AWaitingRenameLetsTheWaitingChangeThatFreesItsNameGoFirst) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 away = Mkdir(m_rootID, "away");
+  const juce::int64 a = Put(m_rootID, "n.txt", "A");
+  const juce::int64 c = Put(m_rootID, "c.txt", "C");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  // Here, while another device moves c into away and renames a to a.txt:
+  // c renamed to a.txt, and a new away/c.txt.
+  std::filesystem::rename(Path("c.txt"), Path("a.txt"));
+  dorvtest::WriteFile(Path("away/c.txt"), "mine");
+  Move(c, away);
+  Rename(a, "a.txt");
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+
+  // c's rename goes up (the service renames it in away; the row keeps it
+  // here for the pull's move), and so does the new file.
+  Rename(c, "a.txt");
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(Local("c.txt"), row));
+  row.m_FilePath = Local("a.txt");
+  row.m_FileName = "a.txt";
+  ASSERT_TRUE(SaveSyncFileData(row));
+  const Json::Value mine = Admin("put?account=" + std::string(signintest::kAccount) +
+                                 "&parentId=" + std::to_string(away) + "&name=c.txt", "mine")["file"];
+  row.m_FileID = mine["id"].asInt64();
+  row.m_ParentID = away;
+  row.m_FileName = "c.txt";
+  row.m_FilePath = Local("away/c.txt");
+  row.m_VersionValue = juce::String(mine["version"]["value"].asString().c_str());
+  row.m_Md5 = juce::String(Md5("mine").c_str());
+  row.m_FileSize = 4;
+  ASSERT_TRUE(SaveSyncFileData(row));
+
+  // Both pulled changes wait for their names; the next pull brings c's rename.
+  EXPECT_EQ(Drain(2), std::vector<int>(2, SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN));
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  for (int round = 0; round < 40 && !m_manager->AreQueuesEmpty(); ++round) {
+    Drain();
+    clock.Advance(8000);
+  }
+  EXPECT_TRUE(m_manager->AreQueuesEmpty());
+  EXPECT_EQ(LocalTree(), ServerTree());
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"a.txt=A", "away/", "away/a.txt=C", "away/c.txt=mine"}));
+  EXPECT_EQ(RowPath(a), Local("a.txt").toStdString());
+  EXPECT_EQ(RowPath(c), Local("away/a.txt").toStdString());
+}
+
 // A file renamed here to d.bin, while another device made a folder d.bin
 // and moved the file into it: the rename went up, and the service holds the
 // file as d.bin/d.bin, while its row still places it at d.bin, in the root.
