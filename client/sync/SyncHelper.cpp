@@ -20,6 +20,7 @@
 #include "client/core/protocol/ServerFileInfo.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/records/OwedFullPull.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/status/SyncPathList.h"
 #include "client/sync/status/SyncStatusTracker.h"
@@ -271,7 +272,10 @@ int CompareVersionValue(const juce::String& a, const juce::String& b) {
 void RefreshTrayWhenIdle() {
   SyncStatusTracker* tracker = GetSyncStatusTracker();
   const SyncEngineLinks links = GetSyncEngineLinks();
-  if (!tracker || !links.isEngineIdle || !links.isEngineIdle()) return;
+  if (!links.isEngineIdle || !links.isEngineIdle()) return;
+  // Nothing is queued: what a full pull queued has run.
+  OwedFullPull::SettleWhenIdle();
+  if (!tracker) return;
   tracker->ClearTransfers();
   // With nothing queued nothing is syncing, whatever the status cache still
   // holds of paths the engine left without a final state: the tray shows

@@ -67,8 +67,8 @@ juce::String GetDownloadTempDirectory();
 int CompareVersionValue(const juce::String& a, const juce::String& b);
 // The text after the first '|' when that '|' is not the first character.
 juce::String GetVersionNumber(const juce::String& version);
-// With the engine idle: the tracker's in-transfer list is cleared and the
-// root's overlay state recomputed.
+// With the engine idle: a full pull owed and made is settled, the tracker's
+// in-transfer list is cleared and the root's overlay state recomputed.
 void RefreshTrayWhenIdle();
 // True when path lies strictly below folder (exact, case-sensitive).
 bool IsUnderFolder(const juce::String& folder, const juce::String& path);

@@ -31,6 +31,7 @@
 #include "client/sync/pull/ImmediateSyncFromServerOp.h"
 #include "client/sync/pumps/DownTaskPumps.h"
 #include "client/sync/pumps/UpTaskPumps.h"
+#include "client/sync/records/OwedFullPull.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/registry/MovedFolderRegistry.h"
@@ -390,7 +391,9 @@ void SyncLogic::ResumeWorkers() {
 juce::String SyncLogic::GetStartVersion() {
   // The request is used by this one workflow; later starts pull from the
   // stored version again.
-  if (m_workflowTask.m_bForceFullPull.exchange(false)) return "0|0";
+  const bool forced = m_workflowTask.m_bForceFullPull.exchange(false);
+  // A full pull an earlier run owed, and may have ended before it was made.
+  if (OwedFullPull::IsOwed() || forced) return "0|0";
   return SyncRootFolder::GetInstance()->GetGlobalVersion();
 }
 

@@ -10,6 +10,7 @@
 #include "client/sync/ops/LocalNetErrorManager.h"
 #include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/pull/DownTaskQueueing.h"
+#include "client/sync/records/OwedFullPull.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/status/SyncStatusTracker.h"
@@ -86,6 +87,7 @@ int ImmediateSyncFromServerOp::Pull() {
     m_bCompleted.store(0);
     return SYNC_RESULT_ERROR_REMOVE;
   }
+  const juce::int64 mark = OwedFullPull::Begin();
   GetDirFilesRequest request;
   request.header = *m_pRequestHeader;
   request.id = rootID;
@@ -137,6 +139,7 @@ int ImmediateSyncFromServerOp::Pull() {
   ListItems(reply->dir, m_listedFolders, m_listedFiles);
   AnalyseDir(reply->dir, true);
   WriteMessageLog(KeyPoint, "ImmediateSyncFromServer End Analysis");
+  if (!ShouldEnd()) OwedFullPull::Listed(mark);
   // Nothing to apply (an empty service folder, or both sides in step): no
   // task will move the stored version, so the listing's newest one is stored
   // now, or every start would pull everything again.

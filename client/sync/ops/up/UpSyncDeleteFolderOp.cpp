@@ -17,6 +17,7 @@
 #include "client/sync/ops/up/UpErrorCodes.h"
 #include "client/sync/ops/up/ServiceFolderNames.h"
 #include "client/sync/ops/up/UpRequest.h"
+#include "client/sync/records/OwedFullPull.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/tasks/UpSyncTask.h"
@@ -153,6 +154,10 @@ void UpSyncDeleteFolderOp::DeleteRows() {
 
 int UpSyncDeleteFolderOp::Success_SyncOperation() {
   WriteMessageLog(KeyPoint, "Up Delete Folder Success, Path is " + (Task() ? Task()->m_sPath : juce::String()));
+  // What the service kept is brought back by the full pull below alone, and
+  // its tasks live in memory: the debt is noted before the rows go, so that
+  // a run ended before they are done (or a pull that fails) leaves it standing.
+  if (m_reply.type == kSomeItemsKept) OwedFullPull::Owe();
   // A pull listed the folder before its deletion went up (missing here, as
   // renamed or moved since): what it queued would make the folder again.
   if (auto drop = GetSyncEngineLinks().dropDownTasksOfDeleted) drop(false, m_nFolderID, m_sFolderVersion);

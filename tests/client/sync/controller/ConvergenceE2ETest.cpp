@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 
+#include "DBTestFolder.h"
 #include "LockHolderProcess.h"
 #include "SyncControllerE2EFixture.h"
 #include "client/sync/SyncHelper.h"
@@ -1324,6 +1325,37 @@ TEST_F(ConvergenceE2ETest, AFolderDeletedHereWhileAnotherDeviceAddedToItComesBac
   EXPECT_TRUE(WaitUntil([&] {
     return LocalContent("nudge.txt") == "wakes the link" && Settled() && LocalTree(m_rootPath) == ServerTree();
   })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
+// The user swaps the folder d for a file of its name while another device
+// renames it to D, unheard here. The service keeps D for that rename, with
+// the file it held long before: only a full pull lists that file again. The
+// pull fails, as when the engine ends before running what the pull queued;
+// the next run makes it, and once it has run owes none.
+TEST_F(ConvergenceE2ETest, AFolderTheServiceKeptFromADeleteHereComesBackWholeInTheNextRun) {
+  const juce::int64 p = MakeServiceFolder("P");
+  const juce::int64 d = Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=d")["dir"]["id"].asInt64();
+  Admin("put?account=" + Account() + "&parentId=" + std::to_string(d) + "&name=in.txt", "inside");
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("P/d/in.txt") == "inside" && Settled(); }));
+  ASSERT_TRUE(WaitUntil([&] { return logic->GetProgramChangeIgnoreList()->GetCount() == 0; }));
+
+  HoldPulls();
+  Fault("op=getDirFiles&code=500&times=0");
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(d) + "&name=D");
+  fs::remove_all(m_rootPath / "P" / "d");
+  { std::ofstream(m_rootPath / "P" / "d", std::ios::binary) << "file"; }
+  const std::vector<std::string> expected = {"P/", "P/D/", "P/D/in.txt=inside", "P/d=file"};
+  ASSERT_TRUE(WaitUntil([&] { return ServerTree() == expected && logic->GetUpTaskManager()->AreQueuesEmpty(); }))
+      << ::testing::PrintToString(ServerTree());
+
+  StopEngine();
+  ReleasePulls();
+  RunWorkflow();
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  const fs::path db = GetUserDBFilePath(juce::String(Account())).toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return dorvtest::ReadValue(db, "SELECT COUNT(*) FROM OwedFullPull") == "0"; }));
 }
 
 TEST_F(ConvergenceE2ETest, TheServicesReportOfAFolderMadeHereDoesNotBringItBackOnceRenamed) {
