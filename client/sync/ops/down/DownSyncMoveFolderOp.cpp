@@ -55,18 +55,18 @@ int DownSyncMoveFolderOp::FindSourceAndTarget(DownSyncTask* task) {
     WriteMessageLog(KeyPoint, "Mover Folder,Can not find ID from DB,id is " + id);
     const juce::String oldParent = SyncFileDataManager::GetFolderPathByID(task->m_nParentID);
     if (oldParent.isEmpty()) {
-      WriteLog(ErrorLog, kTag, "Can not find folderID from DataBase and return Cancel, FolderId is " + id);
-      return cancel();
+      WriteLog(ErrorLog, kTag, "Can not find folderID from DataBase, FolderId is " + id);
+      return BringUnknownFolder(task);
     }
     m_sSourcePath = DownOps::WithSeparator(oldParent) + record.m_FolderName;
     SyncFolderData pathRow;
     if (!SyncFileDataManager::SelectSyncFolderData(m_sSourcePath, pathRow)) {
       if (juce::File(m_sSourcePath).exists()) WriteMessageLog(KeyPoint, "Folder exist but not data in db");
-      return cancel();
+      return BringUnknownFolder(task);
     }
     if (pathRow.m_FolderID != record.m_FolderID) {
-      WriteMessageLog(KeyPoint, "data.m_FolderID != folderID return Cancel, DBFolderID is " + juce::String(pathRow.m_FolderID));
-      return cancel();
+      WriteMessageLog(KeyPoint, "data.m_FolderID != folderID, DBFolderID is " + juce::String(pathRow.m_FolderID));
+      return BringUnknownFolder(task);
     }
     WriteMessageLog(KeyPoint, "data.m_FolderID == folderID and folder id is " + id);
     m_folderRow = pathRow;
@@ -101,6 +101,17 @@ int DownSyncMoveFolderOp::FindSourceAndTarget(DownSyncTask* task) {
   if (WaitForChangeAtFolderPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFolderThatLeftHere(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   return SYNC_RESULT_SUCCESS;
+}
+
+int DownSyncMoveFolderOp::BringUnknownFolder(DownSyncTask* task) {
+  // No row here names the moved folder: the user deleted a folder above it
+  // here, and that deletion went up after the service had moved this one
+  // out, so the service kept it. Dropped, the move would leave the folder
+  // missing here for good; a full pull brings it, with what it holds, to
+  // where the service has it.
+  const SyncFolderData& record = *task->m_pFolderData;
+  task->m_bSaveOnCancel.store(true);
+  return DownOps::BringParentFromService(task, record.m_FolderID, record.m_FolderID, record.m_VersionValue);
 }
 
 bool DownSyncMoveFolderOp::WaitForFolderThatLeftHere(DownSyncTask* task) {

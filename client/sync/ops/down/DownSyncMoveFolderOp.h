@@ -29,6 +29,9 @@ class DownSyncMoveFolderOp : public SyncDownFolderBaseOperation {
 
  private:
   int FindSourceAndTarget(DownSyncTask* task);
+  // The moved folder has no row here: a full pull brings it (once per
+  // change); the results as the pull's.
+  int BringUnknownFolder(DownSyncTask* task);
   // True, with the wait begun, while a folder below the moved one is gone
   // from its place here and a change of it is on its way.
   bool WaitForFolderThatLeftHere(DownSyncTask* task);

@@ -376,6 +376,34 @@ TEST_F(DownOpsTest, AServiceFolderMoveWaitsForTheChangeOfAFolderInsideThatLeftHe
   InstallSyncEngineLinks(before);
 }
 
+// Another device moved Docs/sub into dst while the user deleted Docs here
+// (swapped it for a file), the move listed before that deletion went up. The
+// deletion took the rows of all Docs held here, sub's among them, while the
+// service, which had moved sub away, kept it. The move finds no row for sub:
+// a full pull brings it, with what it holds, to where the service has it.
+TEST_F(DownOpsTest, AServiceFolderMoveOfAFolderWhoseRowsADeletionHereTookBringsIt) {
+  const juce::int64 docs = Mkdir(m_rootID, "Docs");
+  const juce::int64 sub = Mkdir(docs, "sub");
+  Put(sub, "inner.txt", "inner");
+  const juce::int64 dst = Mkdir(m_rootID, "dst");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  Move(sub, dst);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+
+  // The swap, and what the deletion's success on the service leaves here.
+  std::filesystem::remove_all(Path("Docs"));
+  dorvtest::WriteFile(Path("Docs"), "swapped");
+  Delete(docs);
+  SyncFileDataManager::DeleteFolderContents(docs);
+  SyncFileDataManager::DeleteFolderByID(docs);
+  Drain();
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  EXPECT_EQ(LocalTree(), (Tree{"Docs=swapped", "dst/", "dst/sub/", "dst/sub/inner.txt=inner"}));
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(sub), Local("dst/sub"));
+}
+
 // The user swapped the synced folder S for a file (and moved a file out of
 // it) while the service renamed it; the watcher still holds those reports.
 // The service's rename waits for them rather than take the folder for lost:
