@@ -1507,6 +1507,17 @@ TEST_F(FileWatchMessageFilterTest, ChangesReachTheUpTaskManagersQueues) {
   EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_NO_DEPEND), (std::vector<std::pair<int, juce::String>>{{UP_OP_FOLDER_ADD, sub}}));
   EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND),
             (std::vector<std::pair<int, juce::String>>{{UP_OP_FILE_ADD, file}, {UP_OP_FILE_DELETE, file}}));
+  // A folder whose addition the program queued stands where the removal of
+  // an earlier item is reported: the manager tells the filter of that
+  // addition, and no deletion follows it.
+  const juce::String left = Folder("left");
+  manager.QueueLocalFolderAdd(left);
+  CFileSystemEventArgs earlierRemoved(D, C(left));
+  filter.OnFileDeleted(&earlierRemoved);
+  while (filter.TranslateFrontMessage()) {
+  }
+  for (const int number : {UP_QUEUE_NO_DEPEND, UP_QUEUE_FILE_AND_DEPEND, UP_QUEUE_WAIT_AND_DEPEND})
+    for (const auto& [op, path] : manager.DescribeQueue(number)) EXPECT_FALSE(op == UP_OP_FOLDER_DELETE && path == left);
   EXPECT_TRUE(queue.HoldForTranslation());
   EXPECT_EQ(manager.GetBusyState(), SyncUpTaskManager::BUSY_HOLD);
   queue.EndTranslation();
