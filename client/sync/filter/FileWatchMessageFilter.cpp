@@ -569,6 +569,7 @@ void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& messag
     return;
   }
   if (FileStandsAgain(p)) return;
+  if (QueuedFolderStands(p)) return;
   // What the program made there is gone with the user's removal: its report,
   // if it never came, must not swallow the next item the user puts there.
   if (m_pIgnoreList) m_pIgnoreList->ForgetAdditionsAt(p);
@@ -620,6 +621,25 @@ bool FileWatchMessageFilter::FileStandsAgain(const juce::String& path) {
     return false;
   Log(KeyPoint, "TranslateDeleteEvent", "A file stands at the removed path again, it goes as a change, path is " + path);
   AddFileContentMessage(path, WATCHER_EVENT_MODIFIED);
+  return true;
+}
+
+bool FileWatchMessageFilter::QueuedFolderStands(const juce::String& path) {
+  // The program found a folder of the user's here and queued its addition
+  // before the removal of what stood there earlier came through: a file the
+  // user swapped for that folder in a folder a pull then moved away, which
+  // left the new folder behind at the old place. The rows know nothing at
+  // the path, and taken by the queued task's kind the removal went up as
+  // the new folder's deletion, and took what it holds off the service. The
+  // queued addition sends what stands here; a folder renamed onto the path
+  // (queued or still held back) is another item, and the removal stands.
+  if (KindStandingAt(path) != SyncHelper::PATH_FOLDER || KindInDatabase(path, -1) != SyncHelper::PATH_UNKNOWN ||
+      !m_pUpManager || !m_pUpManager->IsFolderAddQueued(path) || IsPathArriving(path) ||
+      (m_reportHeld && m_reportHeld(path)))
+    return false;
+  Log(KeyPoint, "TranslateDeleteEvent",
+      "A folder whose addition is queued stands at the removed path, the removal is of an earlier item, path is " +
+          path);
   return true;
 }
 

@@ -238,6 +238,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // stands (nothing there, another kind, or a rename onto the path queued
   // or a report of the path still held back by the watcher).
   bool FileStandsAgain(const juce::String& path);
+  // A removal reported at a path no row knows, where a folder stands whose
+  // addition is queued: the removal is of an item that stood there before.
+  bool QueuedFolderStands(const juce::String& path);
   // The file's row still names the path while its folder's row names another
   // place: the program moved the folder away and left the file to the user's
   // change of it, reported since. The file was not in the folder the program

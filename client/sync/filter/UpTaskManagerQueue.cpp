@@ -33,6 +33,10 @@ bool UpTaskManagerQueue::IsFileArriving(const juce::String& path) {
   return m_pManager && m_pManager->IsFileArriving(path);
 }
 
+bool UpTaskManagerQueue::IsFolderAddQueued(const juce::String& path) {
+  return m_pManager && m_pManager->IsFolderAddQueued(path);
+}
+
 juce::String UpTaskManagerQueue::PathBeforeFolderRenames(const juce::String& path) {
   return m_pManager ? m_pManager->PathBeforeFolderRenames(path) : path;
 }

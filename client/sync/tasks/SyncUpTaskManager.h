@@ -71,6 +71,8 @@ class SyncUpTaskManager {
   bool IsFileLeaving(const juce::String& path);
   // Whether a queued rename or move, not up yet, takes a file to the path.
   bool IsFileArriving(const juce::String& path);
+  // Whether a folder's addition at the path is queued, waiting or running.
+  bool IsFolderAddQueued(const juce::String& path);
   // Where path is on the disk after the queued (or running) renames of
   // folders at or above it, in their order: the rows keep the old names
   // until a rename has gone up.

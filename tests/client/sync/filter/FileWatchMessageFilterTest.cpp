@@ -80,6 +80,11 @@ class RecordingUpQueue : public IUpTaskQueue {
     }
     return false;
   }
+  bool IsFolderAddQueued(const juce::String& path) override {
+    std::lock_guard guard(m_lock);
+    return std::any_of(m_tasks.begin(), m_tasks.end(),
+                       [&](const QueuedTask& t) { return t.op == UP_OP_FOLDER_ADD && t.path == path; });
+  }
   bool IsFileLeaving(const juce::String& path) override {
     std::lock_guard guard(m_lock);
     return std::any_of(m_tasks.begin(), m_tasks.end(), [&](const QueuedTask& t) {
@@ -1411,6 +1416,49 @@ TEST_F(FileWatchMessageFilterTest, AFileDeletedJustBeforeTheProgramMovedItsFolde
   }
 }
 
+// A synced file swapped for a folder holding a new file, just as a pull
+// moved the file's folder away: the move took the file's row to the new
+// place and left the new folder at the old one, whose addition it queued.
+// The swap's removal, reported after that, is of the file, not of the
+// folder queued: no deletion goes up for the path (the service would lose
+// what the folder holds). A folder gone since, or one whose report the
+// watcher still holds back (a rename onto the path, maybe), leaves the
+// removal standing.
+TEST_F(FileWatchMessageFilterTest, ARemovalWhereAFolderTheProgramQueuedStandsIsOfTheItemBefore) {
+  enum Then { kStands, kGone, kHeld };
+  const std::pair<const char*, Then> cases[] = {{"stands", kStands}, {"gone", kGone}, {"held", kHeld}};
+  juce::int64 id = 30;
+  SaveFolder(FolderRow(++id, Folder("moved"), 1));
+  const juce::int64 movedTo = id;
+  for (const auto& [name, then] : cases) {
+    SCOPED_TRACE(name);
+    m_up.Forget();
+    const juce::String swapped = Local(std::string(name) + ".txt");
+    SaveFile(FileRow(++id, Write(std::string("moved/") + name + ".txt", "synced"), movedTo));
+    const juce::String inner = Write(std::string(name) + ".txt/inner.txt", "the user's");
+    auto* left = new UpSyncTask();
+    left->m_nOp = UP_OP_FOLDER_ADD;
+    left->m_bIsFile = 0;
+    left->m_sPath = left->m_sSrcPath = swapped;
+    m_up.AddTask(left);
+    if (then == kGone) juce::File(swapped).deleteRecursively();
+    if (then == kHeld) m_filter->SetReportHeld([&](const juce::String& path) { return path == swapped; });
+
+    Deliver(D, swapped);
+    if (then != kGone) {
+      Deliver(A, swapped);
+      Deliver(A, inner);
+    }
+    TranslateAll();
+    m_filter->SetReportHeld(nullptr);
+    const std::vector<QueuedTask> tasks = DistinctTasks();
+    const bool removed = std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+      return t.path == swapped && (t.op == UP_OP_FOLDER_DELETE || t.op == UP_OP_FILE_DELETE);
+    });
+    EXPECT_EQ(removed, then != kStands) << testing::PrintToString(tasks);
+  }
+}
+
 TEST_F(FileWatchMessageFilterTest, AFileAboveTheSizeLimitIsReportedNotQueued) {
   UserConfigInfo config = GetAccountData()->GetUserConfig();
   config.UC_FileSizeLimit = 4;
@@ -1485,6 +1533,17 @@ TEST_F(FileWatchMessageFilterTest, ChangesReachTheUpTaskManagersQueues) {
   EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_NO_DEPEND), (std::vector<std::pair<int, juce::String>>{{UP_OP_FOLDER_ADD, sub}}));
   EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND),
             (std::vector<std::pair<int, juce::String>>{{UP_OP_FILE_ADD, file}, {UP_OP_FILE_DELETE, file}}));
+  // A folder whose addition the program queued stands where the removal of
+  // an earlier item is reported: the manager tells the filter of that
+  // addition, and no deletion follows it.
+  const juce::String left = Folder("left");
+  manager.QueueLocalFolderAdd(left);
+  CFileSystemEventArgs earlierRemoved(D, C(left));
+  filter.OnFileDeleted(&earlierRemoved);
+  while (filter.TranslateFrontMessage()) {
+  }
+  for (const int number : {UP_QUEUE_NO_DEPEND, UP_QUEUE_FILE_AND_DEPEND, UP_QUEUE_WAIT_AND_DEPEND})
+    for (const auto& [op, path] : manager.DescribeQueue(number)) EXPECT_FALSE(op == UP_OP_FOLDER_DELETE && path == left);
   EXPECT_TRUE(queue.HoldForTranslation());
   EXPECT_EQ(manager.GetBusyState(), SyncUpTaskManager::BUSY_HOLD);
   queue.EndTranslation();
