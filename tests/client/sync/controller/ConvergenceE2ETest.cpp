@@ -1343,7 +1343,9 @@ TEST_F(ConvergenceE2ETest, AFolderTheServiceKeptFromADeleteHereComesBackWholeInT
   HoldPulls();
   Fault("op=getDirFiles&code=500&times=0");
   Admin("rename?account=" + Account() + "&id=" + std::to_string(d) + "&name=D");
-  fs::remove_all(m_rootPath / "P" / "d");
+  // Out of the root in one step: a removal file by file would send in.txt's
+  // own deletion, which the service takes whatever the folder's rename.
+  fs::rename(m_rootPath / "P" / "d", m_dir.path() / "d-gone");
   { std::ofstream(m_rootPath / "P" / "d", std::ios::binary) << "file"; }
   const std::vector<std::string> expected = {"P/", "P/D/", "P/D/in.txt=inside", "P/d=file"};
   ASSERT_TRUE(WaitUntil([&] { return ServerTree() == expected && logic->GetUpTaskManager()->AreQueuesEmpty(); }))
