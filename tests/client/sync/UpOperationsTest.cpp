@@ -492,6 +492,51 @@ TEST_F(UpOpsTest, AFolderRemovedWhileOneStandsAtItsPathAgainGoesUpAnew) {
   EXPECT_EQ(Links(), expected);
 }
 
+// P, made and filled here, moves into R before the pull of its making came
+// back, and its file is renamed there. The move goes up as the new folder
+// with its file and the old folder's deletion, which waited for that pull as
+// long as it may and then goes. What this computer made in P goes with P: the
+// file, followed to R/P, would stand there twice (as x and as in.txt). A file
+// another device put into P, which this computer never saw, follows P to its
+// new place, also when it came between this computer's changes there.
+TEST_F(UpOpsTest, AMovedFolderWhoseDeletionWaitedOutItsPullTakesItsOwnFilesAlong) {
+  for (const bool theirsFirst : {false, true}) {
+    SCOPED_TRACE(theirsFirst ? "their file before this computer's" : "their file after this computer's");
+    const std::string p = theirsFirst ? "P1" : "P2";
+    fs::create_directories(m_root / "R");
+    fs::create_directories(m_root / p);
+    Write(p + "/in.txt", "inside " + p);
+    if (FolderRow("R").m_FolderID == -1) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "R"), SYNC_RESULT_SUCCESS);
+    ASSERT_EQ(Run(UP_OP_FOLDER_ADD, p), SYNC_RESULT_SUCCESS);
+    const juce::int64 folder = FolderRow(p).m_FolderID;
+    const auto theirs = [&] {
+      Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(folder) + "&name=b.txt", "theirs");
+    };
+    if (theirsFirst) theirs();
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, p + "/in.txt"), SYNC_RESULT_SUCCESS);
+    if (!theirsFirst) theirs();
+    fs::rename(m_root / p, m_root / "R" / p);
+    fs::rename(m_root / "R" / p / "in.txt", m_root / "R" / p / "x");
+    ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "R/" + p), SYNC_RESULT_SUCCESS);
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, "R/" + p + "/x"), SYNC_RESULT_SUCCESS);
+
+    auto gone = Task(UP_OP_FOLDER_DELETE, p);
+    gone->m_sMovedTo = Local("R/" + p);
+    gone->m_nPullWaits = 20;  // as many times as it may wait
+    EXPECT_EQ(Run(*gone), SYNC_RESULT_SUCCESS);
+    bool folderLive = false;
+    const Json::Value tree = Admin(std::string("tree?account=") + kAccount);
+    for (const Json::Value& item : tree["items"])
+      folderLive = folderLive || (item["id"].asInt64() == folder && item["status"].asInt() == 0);
+    EXPECT_FALSE(folderLive);
+    EXPECT_TRUE(Item("R/" + p + "/in.txt").isNull());
+    EXPECT_FALSE(Item("R/" + p + "/x").isNull());
+    const Json::Value moved = Item("R/" + p + "/b.txt");
+    ASSERT_FALSE(moved.isNull());
+    EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + "&id=" + moved["id"].asString()), "theirs");
+  }
+}
+
 // A folder's creation reported twice (its own report and a listing of its
 // parent, say) goes up once: the second finds the row the first wrote, also
 // after another party renamed the folder on the service, where a second

@@ -15,6 +15,7 @@
 #include "client/sync/SyncLogic.h"
 #include "client/sync/ops/up/UpDeleteFailure.h"
 #include "client/sync/ops/up/UpErrorCodes.h"
+#include "client/sync/ops/up/OwnChangesBound.h"
 #include "client/sync/ops/up/ServiceFolderNames.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/OwedFullPull.h"
@@ -51,6 +52,7 @@ int UpSyncDeleteFolderOp::Execute_SyncOperation() {
   }
   WriteMessageLog(KeyPoint, "Folder Version: " + row.m_VersionValue);
   const juce::String global = SyncRootFolder::GetInstance()->GetGlobalVersion();
+  m_sBound = global;
   WriteMessageLog(KeyPoint, "Global Version: " + global);
   WriteMessageLog(KeyPoint, "Folder ID is : " + juce::String(m_nFolderID));
   // The service deletes only what it changed up to the version sent. A folder
@@ -69,9 +71,17 @@ int UpSyncDeleteFolderOp::Execute_SyncOperation() {
       return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
     }
     WriteMessageLog(KeyPoint, "Up Delete Folder waited long enough for the pull, it goes now, Path is " + path);
+    // Its own changes go with it: the last pull's version would keep the
+    // folder whole on the service, with the files uploaded into it.
+    m_sBound = OwnChangesBound::Find(*m_pRequestHeader, m_nFolderID, global);
+    if (m_sBound != global)
+      WriteMessageLog(KeyPoint, "Up Delete Folder takes this computer's own changes up to " + m_sBound);
   }
-  DelDirRequest request(*m_pRequestHeader, m_nFolderID, global.toStdString(), true, false);
-  if (!CollectNewerFiles(m_nFolderID, global, request.extraFiles)) request.extraFiles.clear();
+  DelDirRequest request(*m_pRequestHeader, m_nFolderID, m_sBound.toStdString(), true, false);
+  if (!CollectNewerFiles(m_nFolderID, m_sBound, request.extraFiles)) request.extraFiles.clear();
+  std::vector<OverwrittenFile> known;
+  if (CollectNewerFiles(m_nFolderID, "0|0", known))
+    for (const OverwrittenFile& file : known) m_knownFiles[file.id] = file.versionValue;
   if (!request.extraFiles.empty()) {
     WriteMessageLog(KeyPoint, "Sub File Version > GlobalVersion");
     for (const OverwrittenFile& file : request.extraFiles)
@@ -195,7 +205,24 @@ bool UpSyncDeleteFolderOp::MoveKeptFilesAfterTheFolder() {
     return false;
   std::vector<ServerFileInfo> kept;
   if (!ServiceFolderNames::Get().ListLiveFilesIn(*m_pRequestHeader, m_nFolderID, kept) || kept.empty()) return false;
+  // The folder goes now unless the service still keeps something in it.
+  // The bound the deletion went with is kept, should the pull lag behind it.
+  juce::String bound = SyncRootFolder::GetInstance()->GetGlobalVersion();
+  if (SyncHelper::CompareVersionValue(m_sBound, bound) > 0) bound = m_sBound;
+  DelDirRequest again(*m_pRequestHeader, m_nFolderID, bound.toStdString(), true, false);
   for (const ServerFileInfo& file : kept) {
+    // A file this computer holds at the service's version (its own upload,
+    // moved here as the folder's new file) goes with the folder; following
+    // it, its content would stand at the new place twice.
+    const auto known = m_knownFiles.find(file.id);
+    if (known != m_knownFiles.end() && SyncHelper::CompareVersionValue(known->second, file.versionValue) == 0) {
+      OverwrittenFile entry;
+      entry.id = file.id;
+      entry.ownerId = file.ownerId;
+      entry.versionValue = file.versionValue;
+      again.extraFiles.push_back(entry);
+      continue;
+    }
     // Where the user's tree holds an item of that name already, the service
     // would replace it: that file stays, and comes back at the old place.
     if (juce::File(task->m_sMovedTo).getChildFile(juce::String::fromUTF8(file.fileName.c_str())).exists()) continue;
@@ -206,9 +233,6 @@ bool UpSyncDeleteFolderOp::MoveKeptFilesAfterTheFolder() {
       WriteLog(ErrorLog, kTag, "Moving a kept file failed, code is " + juce::String(reply.code) + ", id is " +
                                    juce::String(file.id));
   }
-  // The folder goes now unless the service still keeps something in it.
-  DelDirRequest again(*m_pRequestHeader, m_nFolderID, SyncRootFolder::GetInstance()->GetGlobalVersion().toStdString(),
-                      true, false);
   DirReply reply;
   PostUpRequest(new DeleteFolderTask("DeleteFolderTask", again), reply);
   return true;

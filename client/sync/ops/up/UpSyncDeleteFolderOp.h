@@ -4,6 +4,8 @@
 // answer that the folder is gone counts as done; one that newer items stayed
 // pulls them. A folder whose own version is newer than the last pull waits
 // for that pull.
+#include <map>
+#include <string>
 #include <vector>
 
 #include "client/core/protocol/DirRequests.h"
@@ -28,6 +30,10 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
   juce::int64 m_nFolderID = 0;
   juce::String m_sFolderVersion;
   bool m_bWaitsForPull = false;
+  // The version the deletion went with, and the files this computer holds
+  // below the folder (id, version).
+  juce::String m_sBound;
+  std::map<juce::int64, std::string> m_knownFiles;
 
  private:
   void DeleteRows();

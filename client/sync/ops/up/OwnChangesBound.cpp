@@ -1,0 +1,83 @@
+#include "client/sync/ops/up/OwnChangesBound.h"
+
+#include <vector>
+
+#include "client/core/LogWriter.h"
+#include "client/core/context/GlobalContext.h"
+#include "base/MyThreadsPool.h"
+#include "client/core/context/ThreadsPools.h"
+#include "client/core/db/FileDBManager.h"
+#include "client/core/db/FolderDBManager.h"
+#include "client/core/tasks/PullTasks.h"
+#include "client/sync/SyncHelper.h"
+
+namespace {
+
+struct Change {
+  juce::String version;
+  bool known = false;
+};
+
+// This computer holds the item at the service's version.
+bool KnownHere(bool isFile, juce::int64 id, const juce::String& version) {
+  GlobalContext* context = GetGlobalContext();
+  if (!context || !context->m_pFileDBManager || !context->m_pFolderDBManager) return false;
+  if (isFile) {
+    SyncFileData row;
+    return context->m_pFileDBManager->SelectFileByID(id, row) == 0 && row.m_FileID == id &&
+           SyncHelper::CompareVersionValue(row.m_VersionValue, version) == 0;
+  }
+  SyncFolderData row;
+  return context->m_pFolderDBManager->SelectFolderByID(id, row) == 0 && row.m_FolderID == id &&
+         SyncHelper::CompareVersionValue(row.m_VersionValue, version) == 0;
+}
+
+void CollectChanges(const DirContent& folder, const juce::String& pulled, std::vector<Change>& changes) {
+  const juce::String own = juce::String::fromUTF8(folder.versionValue.c_str());
+  if (SyncHelper::CompareVersionValue(own, pulled) > 0) changes.push_back({own, KnownHere(false, folder.id, own)});
+  for (const auto& file : folder.files) {
+    if (!file || file->status == 1) continue;
+    const juce::String version = juce::String::fromUTF8(file->versionValue.c_str());
+    if (SyncHelper::CompareVersionValue(version, pulled) > 0)
+      changes.push_back({version, KnownHere(true, file->id, version)});
+  }
+  for (const auto& sub : folder.subdirs)
+    if (sub && sub->status != 1) CollectChanges(*sub, pulled, changes);
+}
+
+}  // namespace
+
+juce::String OwnChangesBound::FromListing(const DirContent& folder, const juce::String& pulled) {
+  std::vector<Change> changes;
+  CollectChanges(folder, pulled, changes);
+  juce::String firstUnknown;
+  for (const Change& change : changes)
+    if (!change.known && (firstUnknown.isEmpty() || SyncHelper::CompareVersionValue(change.version, firstUnknown) < 0))
+      firstUnknown = change.version;
+  juce::String bound = pulled;
+  for (const Change& change : changes) {
+    if (!change.known || SyncHelper::CompareVersionValue(change.version, bound) <= 0) continue;
+    if (firstUnknown.isNotEmpty() && SyncHelper::CompareVersionValue(change.version, firstUnknown) >= 0) continue;
+    bound = change.version;
+  }
+  return bound;
+}
+
+juce::String OwnChangesBound::Find(const RequestHeader& header, juce::int64 folderID, const juce::String& pulled) {
+  GetDirFilesRequest request;
+  request.header = header;
+  request.id = folderID;
+  request.owner = header.userId;
+  request.recursive = true;
+  request.getFiles = true;
+  auto* task = new ImmediateSyncFromServerTask("OwnChangesBoundTask", request);
+  GetUpThreadsPool()->PostWorkTask(task, true);
+  task->WaitExecuteFinishEvent();
+  juce::String bound = pulled;
+  if (task->IsSuccess() && task->m_pReply && task->m_pReply->dir.id == folderID)
+    bound = FromListing(task->m_pReply->dir, pulled);
+  else
+    WriteLog(ErrorLog, "OwnChangesBound::Find", "Listing the folder failed, id is " + juce::String(folderID));
+  task->SignReleaseEvent();
+  return bound;
+}
