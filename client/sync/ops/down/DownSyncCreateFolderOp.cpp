@@ -9,6 +9,26 @@
 #include "client/sync/tasks/DownSyncTask.h"
 #include "win32/Windows.h"
 
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace {
+
+// The folders (id, listed version) that a full pull was asked for because a
+// file had taken their name since: listed there again by that pull, the
+// folder does stand at the name now, and the file is the one to go.
+std::mutex g_broughtLock;
+std::set<std::pair<juce::int64, std::string>> g_brought;
+
+bool WasBrought(const SyncFolderData& record) {
+  std::lock_guard<std::mutex> hold(g_broughtLock);
+  return g_brought.count({record.m_FolderID, record.m_VersionValue.toStdString()}) != 0;
+}
+
+}  // namespace
+
 int DownSyncCreateFolderOp::BuildDownloadFolderPath() {
   static const char* kTag = "DownSyncCreateFolderOp::BuildDownloadFolderPath";
   if (m_sDownloadFilePath.isNotEmpty()) return SYNC_RESULT_SUCCESS;
@@ -68,6 +88,15 @@ int DownSyncCreateFolderOp::Execute_SyncOperation() {
   if (CheckPathLength(task, m_sDownloadFilePath, false)) return SYNC_RESULT_CANCEL;
   const juce::File folder(m_sDownloadFilePath);
   if (folder.isDirectory() && HeldByAnotherFolder(*task)) return BringFromService(*task);
+  if (folder.existsAsFile() && FileTookTheNameSince(*task)) {
+    WriteMessageLog(KeyPoint, "A synced file took the folder's name on the service since, path is " + m_sDownloadFilePath);
+    const int brought = BringFromService(*task);
+    if (brought == SYNC_RESULT_CANCEL) {
+      std::lock_guard<std::mutex> hold(g_broughtLock);
+      g_brought.emplace(task->m_pFolderData->m_FolderID, task->m_pFolderData->m_VersionValue.toStdString());
+    }
+    return brought;
+  }
   DownSyncPathRegistry::GetInstance()->Acquire(m_sParentFolderPath);
   m_bHeld = true;
   if (folder.isDirectory()) return SYNC_RESULT_SUCCESS;
@@ -90,6 +119,21 @@ bool DownSyncCreateFolderOp::HeldByAnotherFolder(const DownSyncTask& task) const
   SyncFolderData here;
   return SyncFileDataManager::SelectSyncFolderData(m_sDownloadFilePath, here) && here.m_FolderID != record.m_FolderID &&
          SyncHelper::CompareVersionValue(here.m_VersionValue, record.m_VersionValue) > 0;
+}
+
+bool DownSyncCreateFolderOp::FileTookTheNameSince(const DownSyncTask& task) const {
+  // The file's row at the path is of a version after the one this listing
+  // tells of the folder: the service gave the file this name after the folder
+  // had it (a rename made here went up once the folder had left the name), so
+  // the folder is elsewhere or gone by now, and no change of the file will
+  // take it from here. Moved aside, the file would keep the free name. (A
+  // newer row may also be an edit pulled here before another device moved the
+  // file into the folder: the full pull's listing tells the two apart.)
+  const SyncFolderData& record = *task.m_pFolderData;
+  SyncFileData row;
+  return SyncFileDataManager::SelectSyncFileData(m_sDownloadFilePath, row) && row.m_FileID > 0 &&
+         row.m_ParentID == record.m_ParentID &&
+         SyncHelper::CompareVersionValue(row.m_VersionValue, record.m_VersionValue) > 0 && !WasBrought(record);
 }
 
 bool DownSyncCreateFolderOp::MoveSyncedFileAside(const DownSyncTask& task) {

@@ -20,6 +20,10 @@ class DownSyncCreateFolderOp : public SyncDownFolderBaseOperation {
   // The folder at the path went up here as another folder of the service,
   // after this listing's version of this one.
   bool HeldByAnotherFolder(const DownSyncTask& task) const;
+  // The synced file at the path took the name on the service after this
+  // listing's version of the folder (once per folder and version: listed
+  // again by the full pull, the folder is at the name now).
+  bool FileTookTheNameSince(const DownSyncTask& task) const;
   // A full pull brings this folder under its name of now (asked once per version).
   int BringFromService(DownSyncTask& task);
   // A synced, unchanged file stands at the folder's name: it is renamed to a

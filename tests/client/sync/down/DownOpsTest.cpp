@@ -701,6 +701,69 @@ TEST_F(DownOpsTest, AFolderComingWhereTheFileThatMovesIntoItStandsMakesRoomForIt
   }
 }
 
+// A file renamed here to d.bin while another device made a folder d.bin,
+// whose creation, listed by a pull, runs only now; the rename went up, and
+// the file's row is of a version after the folder's listed one.
+// - The folder had left the name for docs before the rename went up: the
+//   service holds the file as d.bin, and nothing would move it back from a
+//   name it stepped aside to. It stays, the folder comes as docs.
+// - The folder stands there still, and the other device moved the file into
+//   it after an edit this device pulled (hence the newer row): the service's
+//   listing shows the folder at the name, and the file steps aside for it
+//   and then moves in.
+TEST_F(DownOpsTest, AFolderListedUnderANameAFileTookSinceLeavesTheFileThere) {
+  for (const bool folderLeft : {true, false}) {
+    SCOPED_TRACE(folderLeft ? "the folder left the name" : "the file moves into the folder");
+    const std::string top = folderLeft ? "l" : "m";
+    const std::string account = signintest::kAccount;
+    win32::ManualClock clock;
+    win32::ScopedClock use(clock);
+    const juce::int64 home = Mkdir(m_rootID, top);
+    const juce::int64 x = Put(home, "x.txt", "X");
+    ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    const juce::int64 d = Mkdir(home, "d.bin");
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    Json::Value item;
+    if (folderLeft) {
+      Rename(d, "docs");
+      item = Admin("rename?account=" + account + "&id=" + std::to_string(x) + "&name=d.bin")["item"];
+    } else {
+      item = Admin("put?account=" + account + "&parentId=" + std::to_string(home) + "&name=x.txt", "X2")["file"];
+      dorvtest::WriteFile(Path(top + "/x.txt"), "X2");
+    }
+    // What the pulled edit and the rename's success write here.
+    std::filesystem::rename(Path(top + "/x.txt"), Path(top + "/d.bin"));
+    SyncFileData row;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(Local(top + "/x.txt"), row));
+    row.m_FilePath = Local(top + "/d.bin");
+    row.m_FileName = "d.bin";
+    row.m_VersionValue = juce::String(item["version"]["value"].asString());
+    row.m_Md5 = Md5(folderLeft ? "X" : "X2");
+    ASSERT_TRUE(SaveSyncFileData(row));
+    if (!folderLeft) {
+      Move(x, d);
+      Rename(x, "d.bin");
+    }
+
+    for (int round = 0; round < 8 && !m_manager->AreQueuesEmpty(); ++round) {
+      Drain();
+      clock.Advance(8000);
+    }
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    const std::vector<std::string> tree = LocalTree();
+    Tree here;
+    std::copy_if(tree.begin(), tree.end(), std::back_inserter(here),
+                 [&](const std::string& e) { return e.rfind(top + "/", 0) == 0; });
+    const std::string at = folderLeft ? top + "/d.bin" : top + "/d.bin/d.bin";
+    EXPECT_EQ(here, folderLeft ? (Tree{top + "/", at + "=X", top + "/docs/"}) : (Tree{top + "/", top + "/d.bin/", at + "=X2"}));
+    EXPECT_EQ(RowPath(x), Local(at).toStdString());
+  }
+  EXPECT_EQ(LocalTree(), ServerTree());
+}
+
 // A file another program holds: the change waits, the user is told once,
 // and it is applied once the file is free.
 TEST_F(DownOpsTest, AHeldFileWaitsAndIsReplacedOrDeletedWhenFree) {
