@@ -1,8 +1,10 @@
 #include "client/sync/ops/down/DownSyncDeleteFileOp.h"
 
 #include "client/core/LogWriter.h"
+#include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/ops/down/DownOpSupport.h"
+#include "client/sync/ops/up/ServiceFolderNames.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/status/SyncStatusTracker.h"
 #include "client/sync/tasks/DownSyncTask.h"
@@ -25,9 +27,11 @@ int DownSyncDeleteFileOp::Execute_SyncOperation() {
   }
   const SyncFileData& record = *task->m_pFileData;
   bool mayDelete = false;
+  bool ownRow = false;
   SyncFileData row;
   if (DownOps::SelectFileByID(record.m_FileID, row)) {
     WriteMessageLog(KeyPoint, "Delete File Data Can find from DB");
+    ownRow = true;
     // Under a folder renamed here whose rename is still to go up, the file
     // is at the folder's new name: it goes from there.
     m_sDownloadFilePath = DownOps::PlaceOnDisk(row.m_FilePath);
@@ -91,10 +95,25 @@ int DownSyncDeleteFileOp::Execute_SyncOperation() {
     WriteMessageLog(ErrorLog, "Delete File failed, File not be Occupy, Path is " + m_sDownloadFilePath);
   }
   DownOps::Unignore(m_sDownloadFilePath, m_sDownloadFilePath, DownOps::IGNORE_DELETE);
+  if (!mayDelete && ownRow) KeepEditedFile(row);
   WriteLog(ErrorLog, kTag,
            "delete file failed, return Cancel, bCanDelete is " + juce::String(mayDelete ? "true, Path is " : "false, Path is ") +
                m_sDownloadFilePath);
   return SYNC_RESULT_CANCEL;
+}
+
+void DownSyncDeleteFileOp::KeepEditedFile(const SyncFileData& row) {
+  if (!juce::File(m_sDownloadFilePath).existsAsFile()) return;
+  // The service no longer has the item the row names. Kept, the row would
+  // still call the synced content this file's own: an edit written back to
+  // it before the watcher reports the change would be taken for no change,
+  // and the file would stay here only. The file goes up as a new one; the
+  // folder's listing an upload took before may still hold the deleted item,
+  // which that content would adopt.
+  WriteMessageLog(KeyPoint, "The file deleted on the service was changed here, it goes up as new: " + m_sDownloadFilePath);
+  SyncFileDataManager::DeleteFileByID(row.m_FileID);
+  ServiceFolderNames::Get().Forget(row.m_ParentID);
+  if (auto queue = GetSyncEngineLinks().queueLocalFileAdd) queue(m_sDownloadFilePath);
 }
 
 int DownSyncDeleteFileOp::Success_SyncOperation() {

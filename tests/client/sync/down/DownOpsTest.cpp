@@ -15,6 +15,7 @@
 #include "DownOpsFixture.h"
 #include "LockHolderProcess.h"
 #include "client/core/context/GlobalContext.h"
+#include "client/core/protocol/RequestFrame.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncNotify.h"
@@ -22,6 +23,7 @@
 #include "client/sync/ops/SyncResult.h"
 #include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/ops/down/SyncDownloadFileOp.h"
+#include "client/sync/ops/up/ServiceFolderNames.h"
 #include "client/sync/pull/SyncFolderFromServerOp.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
@@ -160,10 +162,41 @@ TEST_F(DownOpsTest, LocalChangesSurviveEveryServerChange) {
   EXPECT_EQ(dorvtest::ReadFile(Path("deleted.txt")), "mine too");
   EXPECT_EQ(dorvtest::ReadFile(Path("d/kept.txt")), "my edit");
   EXPECT_FALSE(std::filesystem::exists(Path("d/plain.txt")));
-  EXPECT_EQ(RowMd5(kept), Md5("server"));
+  EXPECT_EQ(RowMd5(kept), "");  // deleted with its folder: the edit goes up as a new file
   EXPECT_EQ(dorvtest::ReadFile(Path("to.txt")), "not synced yet");
   EXPECT_EQ(dorvtest::ReadFile(Path("from.txt")), "from");
   EXPECT_FALSE(HasPartFiles(m_rootPath));
+}
+
+// Another device renamed a file by case and swapped it for a folder of that
+// name while it was edited here: the edit keeps the file, which leaves the
+// deleted item's row and goes up as new. Kept, the row would call the synced
+// content the file's own, and the edit written back to that content before
+// the watcher told of it would be taken for no change: the file would stay
+// here only. Nor does its upload adopt the deleted item from the root's
+// listing an earlier upload took, when the file holds that content again.
+TEST_F(DownOpsTest, AFileEditedHereAndDeletedOnTheServiceLeavesItsRowAndGoesUp) {
+  const juce::int64 id = Put(m_rootID, "smile.md", "");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  ASSERT_EQ(RowMd5(id), Md5(""));
+  ServiceFolderNames::Get().Clear();
+  ServerFileInfo listed;
+  ASSERT_TRUE(ServiceFolderNames::Get().FindSameFile(CurrentRequestHeader(), m_rootID, "smile.md", Md5(""), 0, listed));
+
+  dorvtest::WriteFile(Path("smile.md"), "an edit");
+  Rename(id, "Smile.md");
+  Delete(id);
+  Put(Mkdir(m_rootID, "Smile.md"), "inner.txt", "inner");
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+
+  EXPECT_EQ(LocalTree(), (Tree{"Smile.md/", "Smile.md/inner.txt=inner", "smile.md=an edit"}));
+  EXPECT_EQ(RowPath(id), "");
+  SyncFileData row;
+  EXPECT_FALSE(SyncFileDataManager::SelectSyncFileData(Local("smile.md"), row));
+  EXPECT_EQ(m_localAdds, std::vector<std::string>{Local("smile.md").toStdString()});
+  EXPECT_FALSE(ServiceFolderNames::Get().FindSameFile(CurrentRequestHeader(), m_rootID, "smile.md", Md5(""), 0, listed));
 }
 
 // A file renamed here a moment ago (the watcher has not said so yet): an
