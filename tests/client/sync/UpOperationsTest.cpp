@@ -537,6 +537,38 @@ TEST_F(UpOpsTest, AMovedFolderWhoseDeletionWaitedOutItsPullTakesItsOwnFilesAlong
   }
 }
 
+// The folder made again at the path and the file in it that matches an old
+// row go up as new items: a worker starts a queued addition at once, and a
+// pull of the deletion's own change can come while the service is asked what
+// it still holds. Whichever sees the old rows takes the folder for the one
+// the service had (and drops the addition) or deletes it with what it holds.
+TEST_F(UpOpsTest, AFolderMadeAgainWhereADeletionWentUpMeetsNoOldRowWhenItsAdditionIsQueued) {
+  fs::create_directory(m_root / "box");
+  Write("box/inner.txt", "inner");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "box"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "box/inner.txt"), SYNC_RESULT_SUCCESS);
+  CatchUp();
+  ASSERT_GT(FolderRow("box").m_FolderID, 0);
+  ASSERT_GT(FileRow("box/inner.txt").m_FileID, 0);
+
+  // What a worker starting the queued addition right away finds.
+  std::vector<std::string> seen;
+  SyncEngineLinks links = GetSyncEngineLinks();
+  const auto look = [this, &seen](const juce::String& path) {
+    seen.push_back(path.toStdString() + (FolderRow("box").m_FolderID > 0 ? " box row" : "") +
+                   (FileRow("box/inner.txt").m_FileID > 0 ? " inner row" : ""));
+  };
+  links.queueLocalFolderAdd = look;
+  links.queueLocalFileAdd = look;
+  InstallSyncEngineLinks(links);
+
+  ASSERT_EQ(Run(UP_OP_FOLDER_DELETE, "box"), SYNC_RESULT_SUCCESS);
+  EXPECT_TRUE(Item("box").isNull());
+  EXPECT_TRUE(fs::exists(m_root / "box" / "inner.txt"));
+  const std::vector<std::string> expected = {Local("box").toStdString(), Local("box/inner.txt").toStdString()};
+  EXPECT_EQ(seen, expected);
+}
+
 // A folder's creation reported twice (its own report and a listing of its
 // parent, say) goes up once: the second finds the row the first wrote, also
 // after another party renamed the folder on the service, where a second

@@ -4,6 +4,7 @@
 
 #include "client/core/LogWriter.h"
 #include "client/sync/LocalPathGuard.h"
+#include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/ops/down/SyncDownloadFileOp.h"
@@ -89,6 +90,12 @@ int DownSyncDeleteFolderOp::Execute_SyncOperation() {
       WriteMessageLog(KeyPoint, "data.m_FolderID == folderID and folder id is " + id);
     } else if (!juce::File(m_sDownloadFilePath).exists()) {
       return SYNC_RESULT_SUCCESS;
+    } else if (const auto pending = GetSyncEngineLinks().isPathPending; pending && pending(m_sDownloadFilePath)) {
+      // No row, and its addition still to go up: the user's folder made
+      // there again after this device's deletion of the one the change names.
+      WriteMessageLog(KeyPoint, "The folder there is a new one still to go up, it stays, path is " + m_sDownloadFilePath);
+      task->m_bSaveOnCancel.store(true);
+      return SYNC_RESULT_CANCEL;
     } else {
       WriteMessageLog(KeyPoint, "Folder exist but not data in db");
     }

@@ -138,7 +138,8 @@ int SyncUpBaseOperation::ProcessDirNotExist(int result, UpSyncTask* task) {
 }
 
 void SyncUpBaseOperation::SendContentsAnew(juce::int64 folderID, const juce::String& folder,
-                                           const juce::String& except, const juce::String& rowsFolder) {
+                                           const juce::String& except, const juce::String& rowsFolder,
+                                           bool withFolder) {
   static const char* kTag = "SyncUpBaseOperation::SendContentsAnew";
   WriteLog(KeyPoint, kTag, "The service no longer has the folder, what it holds goes up anew: " + folder);
   std::vector<juce::String> allFolders, allFiles;
@@ -186,11 +187,14 @@ void SyncUpBaseOperation::SendContentsAnew(juce::int64 folderID, const juce::Str
     row.m_FilePath = path;
     known[row.m_FileID] = row;
   }
+  // The rows go before the service is asked: a pull in that time would take
+  // the folder and the files at their paths for the ones the service lost,
+  // and delete them here with the change that took those.
+  SyncFileDataManager::DeleteFolderContents(folderID);
+  SyncFileDataManager::DeleteFolderByID(folderID);
   std::set<juce::int64> live;
   if (!known.empty() && m_pRequestHeader)
     ServiceFolderNames::Get().ListLiveFiles(*m_pRequestHeader, SyncRootFolder::GetInstance()->GetRootFolderID(), live);
-  SyncFileDataManager::DeleteFolderContents(folderID);
-  SyncFileDataManager::DeleteFolderByID(folderID);
   std::set<juce::String> elsewhere;
   for (auto& [id, row] : known)
     if (live.count(id)) {
@@ -198,6 +202,7 @@ void SyncUpBaseOperation::SendContentsAnew(juce::int64 folderID, const juce::Str
       SaveSyncFileData(row);
       elsewhere.insert(row.m_FilePath);
     }
+  if (withFolder && links.queueLocalFolderAdd) links.queueLocalFolderAdd(folder);
   for (const juce::String& sub : allFolders)
     if (links.queueLocalFolderAdd) links.queueLocalFolderAdd(sub);
   for (const juce::String& file : allFiles) {

@@ -49,8 +49,9 @@ class SyncUpBaseOperation : public SyncBaseOperation {
   // service still holds elsewhere (moved out before the folder went) keeps
   // its row and is not sent. rowsFolder is where the rows place the folder
   // when a rename here has not reached them (empty: where it stands).
+  // withFolder: the folder itself goes up first, once its rows are gone.
   void SendContentsAnew(juce::int64 folderID, const juce::String& folder, const juce::String& except,
-                        const juce::String& rowsFolder = juce::String());
+                        const juce::String& rowsFolder = juce::String(), bool withFolder = false);
   // The cancel token names the task's path (for the exit's report).
   void MarkCancelTokenPath(UpSyncTask* task);
   // The service folder the request named as the item's parent when that came

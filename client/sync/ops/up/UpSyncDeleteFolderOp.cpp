@@ -174,11 +174,11 @@ int UpSyncDeleteFolderOp::Success_SyncOperation() {
   DropDownTasksBelow(m_nFolderID);
   // A folder stands at the path again (moved away and straight back, or made
   // anew): the service no longer has what it held there, and the rows would
-  // say it had. It goes up anew, the folder first.
+  // say it had. It goes up anew, the folder first, once the rows are gone: a
+  // worker that met them would take it for the folder the service had.
   const juce::String path = Task() ? Task()->m_sPath : juce::String();
   if (FolderStandsAt(path)) {
-    if (auto add = GetSyncEngineLinks().queueLocalFolderAdd) add(path);
-    SendContentsAnew(m_nFolderID, path, path);
+    SendContentsAnew(m_nFolderID, path, path, juce::String(), true);
   } else {
     DeleteRows();
   }

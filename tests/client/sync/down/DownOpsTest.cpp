@@ -474,6 +474,29 @@ TEST_F(DownOpsTest, AServiceFolderRenameWaitsForTheChangeOfAFolderThatLeftHere) 
   EXPECT_EQ(dorvtest::ReadFile(Path("P/a.txt")), "a");
 }
 
+// This device deleted folder B and the user made one of that name again at
+// once, empty but for an empty folder; its addition is still to go up. The
+// pull brings the deletion back, its rows gone here already: the folder at
+// that place is the user's new one and stays.
+TEST_F(DownOpsTest, TheDeletionOfAFolderMadeAgainHereWithItsAdditionStillToGoLeavesIt) {
+  const juce::int64 b = Mkdir(m_rootID, "B");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  ASSERT_TRUE(std::filesystem::is_directory(Path("B")));
+  Delete(b);
+  ASSERT_TRUE(SyncFileDataManager::DeleteFolderByID(b));
+  std::filesystem::create_directory(Path("B/inner"));
+  const SyncEngineLinks before = GetSyncEngineLinks();
+  SyncEngineLinks links = before;
+  links.isPathPending = [&](const juce::String& path) { return path == Local("B") || path == Local("B/inner"); };
+  InstallSyncEngineLinks(links);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  EXPECT_TRUE(m_manager->AreQueuesEmpty());
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"B/", "B/inner/"}));
+  InstallSyncEngineLinks(before);
+}
+
 // Another device deleted F/x.txt (or the folder F/D) while F was renamed
 // here (only the case of its name changed), the rename's report still on
 // its way: the deletion waits for the rename instead of being dropped, and
