@@ -295,9 +295,14 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
   for (size_t i = m_noDepend.size(); i > 1; --i) {
     UpSyncTask* queued = m_noDepend[i - 1];
     if (queued->m_nWaitReason == UP_WAIT_DIRS_NUM) task.m_nPlacement = PLACE_FRONT;
-    if (!Under(folder, queued->m_sPath)) continue;
+    // The folder's removal queued again, after moves out of it that were
+    // found since: the earlier one, still ahead of them, would take their
+    // files away with the folder.
+    const bool again = queued->m_nOp == UP_OP_FOLDER_DELETE && queued->m_sPath == folder;
+    if (!again && !Under(folder, queued->m_sPath)) continue;
     const int op = queued->m_nOp;
-    if (op == 3 || op == 4 || op == 6 || op == 7 || op == 8 || movedOut(*queued)) RemoveLocked(m_noDepend, i - 1);
+    if (again || op == 3 || op == 4 || op == 6 || op == 7 || op == 8 || movedOut(*queued))
+      RemoveLocked(m_noDepend, i - 1);
   }
   if (!m_noDepend.empty() && m_noDepend.front()->m_nWaitReason == UP_WAIT_DIRS_NUM) task.m_nPlacement = PLACE_FRONT;
 

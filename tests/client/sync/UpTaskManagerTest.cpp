@@ -171,6 +171,18 @@ TEST_F(UpTaskManagerTest, AFolderDeleteBehindMovesOutOfItRunsAloneAfterThem) {
   EXPECT_EQ(Files(), (Tasks{{1, P("later")}}));
 }
 
+// A folder's removal queued as folder work, then moves out of it found
+// later (the folder moved into a folder renamed right after, say) and the
+// removal queued again: only the removal behind the moves stays.
+TEST_F(UpTaskManagerTest, AFolderDeleteQueuedAgainBehindLaterMovesOutOfItReplacesTheEarlierOne) {
+  Change(6, "keep");
+  Change(7, "d");
+  Change(2, "e/f1", "d/f1");
+  Change(7, "d");
+  EXPECT_EQ(Folders(), (Tasks{{6, P("keep")}}));
+  EXPECT_EQ(Files(), (Tasks{{2, P("e/f1")}, {7, P("d")}}));
+}
+
 TEST_F(UpTaskManagerTest, AFileMovedIntoAFolderThatGoesIsRemovedFromItsOldPlace) {
   // The move itself has nowhere to go; the file must still leave its old
   // place on the service, head or not.
