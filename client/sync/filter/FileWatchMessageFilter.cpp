@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "client/core/LogWriter.h"
@@ -237,6 +238,7 @@ void FileWatchMessageFilter::ClearFileWatchMessage() {
     const juce::ScopedLock guard(m_lock);
     m_messages.clear();
     m_folderRenames.clear();
+    m_unlistedMoves.clear();
     m_swapsSent.clear();
     m_additionsSent.clear();
   }
@@ -807,6 +809,14 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       Log(KeyPoint, "TranslateMoveEvent", "The folder was moved straight back, it stays where it was, path is " + o);
       return;
     }
+    // Gone from its new place already (that place's folder renamed or moved
+    // right after): the listing finds nothing, and the walk of that later
+    // relocation finds the tree.
+    if (KindStandingAt(n) != SyncHelper::PATH_FOLDER) {
+      const juce::ScopedLock guard(m_lock);
+      m_unlistedMoves.emplace_back(n, o);
+      if (m_unlistedMoves.size() > kFolderRenamesKept) m_unlistedMoves.pop_front();
+    }
     QueueTreeMove(n, o);
     AddMessage(o, o, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, n);
     Log(KeyPoint, "TranslateMoveEvent", "Move Event  judge file is Folder type, process to add and delete, path is " + n);
@@ -985,8 +995,25 @@ juce::String FileWatchMessageFilter::OldPlaceOfSubfolder(const juce::String& sub
   return old;
 }
 
+juce::String FileWatchMessageFilter::RowOfUnlistedMove(const juce::String& path,
+                                                     std::pair<juce::String, juce::String>& move) {
+  const juce::ScopedLock guard(m_lock);
+  for (auto it = m_unlistedMoves.rbegin(); it != m_unlistedMoves.rend(); ++it) {
+    if (!SyncHelper::IsUnderFolder(it->first, path)) continue;
+    const juce::String row = ReplacePrefix(path, it->first, it->second);
+    if (!SyncFileDataManager::IsFileInDB(row)) continue;
+    move = *it;
+    return row;
+  }
+  return {};
+}
+
 void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& folder, const juce::String& oldFolder) {
   const juce::int64 recent = juce::Time::currentTimeMillis() - kRecentChangeMs;
+  // Folder moves into the renamed folder whose listing found nothing (new
+  // place, old place): their files went as moves, and the old folder's
+  // removal goes again, behind them.
+  std::vector<std::pair<juce::String, juce::String>> moved;
   std::deque<juce::String> folders{folder};
   while (!folders.empty()) {
     const juce::String current = folders.front();
@@ -1013,6 +1040,18 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
         if (IsPathQueued(path) || (m_pUpManager && m_pUpManager->FindTaskByPath(path, queuedIsFile))) continue;
         // A folder's row there: the folder was swapped for this file.
         if (ReplacesOtherKind(path, SyncHelper::PATH_FILE)) continue;
+        // In a folder moved here just before the rename, its move sent
+        // nothing of it: the file moves from its row's place. Sent as new,
+        // it would stand twice wherever the service keeps the old folder.
+        std::pair<juce::String, juce::String> move;
+        const juce::String row = RowOfUnlistedMove(oldFolder + path.substring(folder.length()), move);
+        if (row.isNotEmpty()) {
+          Log(KeyPoint, "QueueChangesInRenamedFolder", "Moved in with its folder, from " + row);
+          AddMessage(path, row, juce::String(), WATCHER_EVENT_MOVED, 1);
+          QueueContentChangeAfterMove(path, row);
+          if (std::find(moved.begin(), moved.end(), move) == moved.end()) moved.push_back(move);
+          continue;
+        }
       }
       const juce::File file(path);
       if (known && row.m_FileSize == file.getSize() && file.getLastModificationTime().toMilliseconds() < recent)
@@ -1047,6 +1086,13 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
       }
       folders.push_back(sub);
     }
+  }
+  for (const auto& [newPlace, oldPlace] : moved) {
+    AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr,
+               ReplacePrefix(newPlace, oldFolder, folder));
+    const juce::ScopedLock guard(m_lock);
+    m_unlistedMoves.erase(std::remove(m_unlistedMoves.begin(), m_unlistedMoves.end(), std::make_pair(newPlace, oldPlace)),
+                          m_unlistedMoves.end());
   }
 }
 

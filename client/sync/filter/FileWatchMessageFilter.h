@@ -186,6 +186,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // The place the rows know a subfolder of a moved folder by, given the
   // folder's new place and old one.
   juce::String OldPlaceOfSubfolder(const juce::String& sub, const juce::String& folder, const juce::String& oldFolder);
+  // The row's place of a file that stands at path, in a folder whose move
+  // found it gone from its new place already (that place's folder renamed
+  // right after, say); with the move's own new and old place. Empty if none.
+  juce::String RowOfUnlistedMove(const juce::String& path, std::pair<juce::String, juce::String>& move);
   // A file that moved under the same name may also have new content: the
   // move keeps the server's old content, so a change follows when the digest
   // differs from the one stored for the old path.
@@ -266,6 +270,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   std::function<bool(const juce::String&)> m_reportHeld;
   // Folder renames as delivered (old, new), oldest first, a bounded number.
   std::deque<std::pair<juce::String, juce::String>> m_folderRenames;
+  // Folder moves whose new place held no folder when they were translated
+  // (new, old), oldest first, a bounded number.
+  std::deque<std::pair<juce::String, juce::String>> m_unlistedMoves;
   // Paths whose swap was sent ahead of its reports, with the time it was.
   std::map<juce::String, juce::uint32> m_swapsSent;
   // Paths whose addition was sent from the item standing there: its inode and when.

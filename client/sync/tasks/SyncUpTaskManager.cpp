@@ -300,13 +300,22 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
   auto movedOut = [&](const UpSyncTask& queued) {
     return queued.m_nOp == UP_OP_FILE_MOVE && Under(task.m_sSrcPath, queued.m_sSrcPath);
   };
+  // The folder's removal queued again, after moves out of it that were
+  // found since: the earlier one, still ahead of them, would take their
+  // files away with the folder. At the head (waiting between tries) it is
+  // cancelled, not dropped: a pump may still hand it its result.
+  auto again = [&](const UpSyncTask& queued) {
+    return queued.m_nOp == UP_OP_FOLDER_DELETE && queued.m_sPath == folder && !queued.m_bRunning.load();
+  };
   for (size_t i = m_noDepend.size(); i > 1; --i) {
     UpSyncTask* queued = m_noDepend[i - 1];
     if (queued->m_nWaitReason == UP_WAIT_DIRS_NUM) task.m_nPlacement = PLACE_FRONT;
-    if (!Under(folder, queued->m_sPath)) continue;
+    if (!again(*queued) && !Under(folder, queued->m_sPath)) continue;
     const int op = queued->m_nOp;
-    if (op == 3 || op == 4 || op == 6 || op == 7 || op == 8 || movedOut(*queued)) RemoveLocked(m_noDepend, i - 1);
+    if (again(*queued) || op == 3 || op == 4 || op == 6 || op == 7 || op == 8 || movedOut(*queued))
+      RemoveLocked(m_noDepend, i - 1);
   }
+  if (!m_noDepend.empty() && again(*m_noDepend.front())) m_noDepend.front()->m_bCancelled.store(true);
   if (!m_noDepend.empty() && m_noDepend.front()->m_nWaitReason == UP_WAIT_DIRS_NUM) task.m_nPlacement = PLACE_FRONT;
 
   // A file moved in a moment before the folder went: the service still holds

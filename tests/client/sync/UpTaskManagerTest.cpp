@@ -171,6 +171,31 @@ TEST_F(UpTaskManagerTest, AFolderDeleteBehindMovesOutOfItRunsAloneAfterThem) {
   EXPECT_EQ(Files(), (Tasks{{1, P("later")}}));
 }
 
+// A folder's removal queued as folder work, then moves out of it found
+// later (the folder moved into a folder renamed right after, say) and the
+// removal queued again: only the removal behind the moves stays, whether the
+// earlier one waited behind other folder work or at the head between tries.
+TEST_F(UpTaskManagerTest, AFolderDeleteQueuedAgainBehindLaterMovesOutOfItReplacesTheEarlierOne) {
+  Change(6, "keep");
+  Change(7, "d");
+  Change(2, "e/f1", "d/f1");
+  Change(7, "d");
+  EXPECT_EQ(Folders(), (Tasks{{6, P("keep")}}));
+  EXPECT_EQ(Files(), (Tasks{{2, P("e/f1")}, {7, P("d")}}));
+
+  Change(7, "x");
+  EXPECT_EQ(Folders(), (Tasks{{6, P("keep")}, {7, P("x")}}));
+  m_script.Push({0, 0, 0, 0});
+  EXPECT_EQ(m_manager.RunNotDepandUpTask(), 0);
+  ASSERT_EQ(Folders(), (Tasks{{7, P("x")}}));
+  Change(2, "e/f2", "x/f2");
+  Change(7, "x");
+  EXPECT_EQ(Files(), (Tasks{{2, P("e/f1")}, {7, P("d")}, {2, P("e/f2")}, {7, P("x")}}));
+  // The head is cancelled: its run ends it without a request.
+  EXPECT_EQ(m_manager.RunNotDepandUpTask(), SYNC_RESULT_CANCEL);
+  EXPECT_EQ(Folders(), Tasks{});
+}
+
 TEST_F(UpTaskManagerTest, AFileMovedIntoAFolderThatGoesIsRemovedFromItsOldPlace) {
   // The move itself has nowhere to go; the file must still leave its old
   // place on the service, head or not.

@@ -527,6 +527,33 @@ TEST_F(FileWatchMessageFilterTest, AFolderRenamedRightAfterItsFolderMovedMovesIt
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
+// A folder moved into another folder that is renamed right after, the move
+// translated before the rename is reported: the move's listing finds nothing
+// at its new place, and the rename's walk finds the tree under the renamed
+// folder. Its files still move from their rows' places: sent up as new, they
+// would stand twice, beside their old selves the service keeps in the old
+// folder when another device changed them meanwhile.
+TEST_F(FileWatchMessageFilterTest, AFolderMovedIntoAFolderRenamedRightAfterMovesItsFiles) {
+  const juce::String renamed = Folder("q/R"), file = Write("q/R/docs/note.txt", "party");
+  const juce::String old = Local("docs"), parent = Local("q/P");
+  SaveFolder(FolderRow(60, parent, 10));
+  SaveFolder(FolderRow(61, old, 10));
+  const juce::String oldFile = old + "/" + juce::File(file).getFileName();
+  SaveFile(FileRow(62, oldFile, 61, SyncHelper::GetFileMD5(file)));
+  Deliver(MV, parent + "/docs", old);
+  TranslateAll();
+  Deliver(RN, renamed, parent);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FILE_MOVE && t.path == file && t.srcPath == oldFile;
+  })) << testing::PrintToString(tasks);
+  // The old folder's removal goes again, behind the move out of it.
+  EXPECT_EQ(m_up.Tasks().back(), (QueuedTask{UP_OP_FOLDER_DELETE, old, old, "", 0, 61, 61}))
+      << testing::PrintToString(m_up.Tasks());
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
 // A folder in the tree renamed, its rename queued for upload but not up yet,
 // and then the tree moved: the rows still know the old name. The file moves
 // from the name the rename gives it (the rename goes up first), and nothing
