@@ -668,15 +668,30 @@ int SyncUpTaskManager::RunQueue(int queueNumber, bool* heldBack) {
   // Results are handled in the queue's order.
   int returned = SYNC_RESULT_SUCCESS;
   for (size_t n = 0; n < run.size(); ++n) {
-    bool handle;
+    bool handle, again;
     {
       const juce::ScopedLock hold(m_queueLock);
+      again = DroppedForAFolderMovedInItsRunLocked(*run[n], results[n]);
       handle = SettleLocked(run[n]);
+    }
+    if (handle && again) {
+      WriteMessageLog(KeyPoint, "The folder moved while the change ran, it runs again at " + run[n]->m_sPath);
+      continue;
     }
     if (handle) HandleResult(queueNumber, run[n], results[n]);
     if (returned == SYNC_RESULT_SUCCESS && (handle || !m_bStop.load())) returned = results[n];
   }
   return returned;
+}
+
+bool SyncUpTaskManager::DroppedForAFolderMovedInItsRunLocked(const UpSyncTask& task, int result) {
+  // The down side renamed or moved a folder of the task's paths while it ran
+  // (a rename the user made offline, run beside the pull that renames its
+  // folder): the run looked for its item at the old paths, where the rows no
+  // longer have it, and gave up. Dropped, the change would never reach the
+  // service; it takes the folder's new paths and runs again.
+  return result == SYNC_RESULT_CANCEL && !task.m_repathsAfterRun.empty() && !task.m_bCancelled.load() &&
+         !task.m_bDetached;
 }
 
 void SyncUpTaskManager::HandleResult(int queueNumber, UpSyncTask* head, int result) {

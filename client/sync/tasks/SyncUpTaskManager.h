@@ -136,6 +136,9 @@ class SyncUpTaskManager {
   // After a task ran: false when it was taken out meanwhile (then freed) or
   // the manager stops; its result is then not handled.
   bool SettleLocked(UpSyncTask* task);
+  // Whether a run that gave up did so only because a folder of its paths
+  // moved under it meanwhile: then it runs again at the new paths.
+  static bool DroppedForAFolderMovedInItsRunLocked(const UpSyncTask& task, int result);
   // The task's paths at or below oldFolder move below newFolder.
   static void RepathLocked(UpSyncTask& task, const juce::String& oldFolder, const juce::String& newFolder,
                            SyncStatusTracker* tracker);

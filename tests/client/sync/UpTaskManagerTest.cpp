@@ -309,6 +309,31 @@ TEST_F(UpTaskManagerTest, ADownFolderRenameDuringARunRepathsTheTaskThatRunsAgain
   EXPECT_TRUE(m_manager.AreQueuesEmpty());
 }
 
+// The same, but the run found the source gone from the rows (they follow the
+// folder first) and gave up: the rename the user made offline is not dropped,
+// it runs again at the folder's new name. A run that gives up with no folder
+// moved under it is still dropped.
+TEST_F(UpTaskManagerTest, ARunThatGaveUpWhileItsFolderWasRenamedRunsAgainThere) {
+  Change(4, "box/b.png", "box/a.txt");
+  bool repathed = false;
+  m_script.during = [&](SyncBaseOperation&) {
+    if (repathed) return;
+    repathed = true;
+    m_manager.RepathUnder(P("box"), P("docs"));
+  };
+  m_script.Push({SYNC_RESULT_CANCEL, SYNC_RESULT_SUCCESS});
+  m_manager.RunUpFileAndDepandUpTask();
+  EXPECT_EQ(Files(), (Tasks{{4, P("docs/b.png")}})) << "the rename was dropped";
+  EXPECT_EQ(m_manager.RunUpFileAndDepandUpTask(), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(m_script.Ran().back(), "up 4 " + P("docs/b.png"));
+  EXPECT_TRUE(m_manager.AreQueuesEmpty());
+
+  Change(4, "docs/c.png", "docs/b.png");
+  m_script.Push({SYNC_RESULT_CANCEL});
+  m_manager.RunUpFileAndDepandUpTask();
+  EXPECT_TRUE(m_manager.AreQueuesEmpty());
+}
+
 TEST_F(UpTaskManagerTest, AChangeOfAWaitingPathWaitsToo) {
   auto* waiting0 = MakeUp(1, P("w0"));
   waiting0->m_nQueue = UP_QUEUE_WAIT_AND_DEPEND;
