@@ -37,6 +37,11 @@ bool NameHeldByAnotherItem(const DownSyncTask* task, const juce::String& target)
 
 bool WaitsForFolderChange(DownSyncTask* task, const juce::String& source) {
   if (!task || task->m_nRetryCount > 0 || juce::File(source).getParentDirectory().isDirectory()) return false;
+  // With the folder's row gone as well, the program dropped the folder itself
+  // (the service no longer had it) and no change of it is on its way up: the
+  // file is fetched at once. A turn's wait for each file of a large folder
+  // moved elsewhere kept the queue busy for minutes.
+  if (!SyncFileDataManager::IsFolderInDB(ParentOf(source))) return false;
   WriteMessageLog(KeyPoint, "The folder of the file is not here, its change goes up first, Path is " + source);
   return true;
 }

@@ -23,7 +23,8 @@ bool NameHeldByAnotherItem(const DownSyncTask* task, const juce::String& target)
 // the folder was renamed or moved here (while the program did not run, or a
 // moment ago), and that change, still to go up, takes the row to where the
 // file is. The first try waits a turn for it; a later one fetches the file
-// anew. Fetched at once, the file would stand twice in the folder.
+// anew. Fetched at once, the file would stand twice in the folder. No wait
+// when the folder's row is gone too: nothing of it is still to go up.
 bool WaitsForFolderChange(DownSyncTask* task, const juce::String& source);
 
 // 0 moved; 4 when the source is held by another program, or while another

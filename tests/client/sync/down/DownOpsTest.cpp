@@ -4,6 +4,7 @@
 // are checked after each step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -435,6 +436,39 @@ TEST_F(DownOpsTest, AServiceFolderMoveOfAFolderWhoseRowsADeletionHereTookBringsI
   Drain();
   EXPECT_EQ(LocalTree(), (Tree{"Docs=swapped", "dst/", "dst/sub/", "dst/sub/inner.txt=inner"}));
   EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(sub), Local("dst/sub"));
+}
+
+// The program dropped the folder S here itself, with its row, when the
+// service no longer had it; the rows of its files stay, as another device
+// moved them into T. Their pulled moves find neither file nor folder: nothing
+// of S is still to go up, so each is fetched into T at once, not after a
+// turn's wait apiece. The file of U, renamed here to V with its row still at
+// the old name, does wait a turn for that rename.
+TEST_F(DownOpsTest, AMoveOutOfAFolderTheProgramDroppedFetchesTheFileAtOnce) {
+  const juce::int64 s = Mkdir(m_rootID, "S");
+  const juce::int64 a = Put(s, "a.txt", "a");
+  const juce::int64 b = Put(s, "b.txt", "b");
+  const juce::int64 u = Mkdir(m_rootID, "U");
+  const juce::int64 c = Put(u, "c.txt", "c");
+  const juce::int64 t = Mkdir(m_rootID, "T");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  std::filesystem::remove_all(Path("S"));
+  ASSERT_TRUE(SyncFileDataManager::DeleteFolderByID(s));
+  std::filesystem::rename(Path("U"), Path("V"));
+  Move(a, t);
+  Move(b, t);
+  Delete(s);
+  Move(c, t);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  const std::vector<int> results = Drain();
+  EXPECT_EQ(std::count(results.begin(), results.end(), SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK), 1)
+      << ::testing::PrintToString(results);
+  EXPECT_EQ(dorvtest::ReadFile(Path("T/a.txt")), "a");
+  EXPECT_EQ(dorvtest::ReadFile(Path("T/b.txt")), "b");
+  EXPECT_EQ(RowPath(a), Local("T/a.txt").toStdString());
+  EXPECT_EQ(RowPath(b), Local("T/b.txt").toStdString());
+  EXPECT_FALSE(std::filesystem::exists(Path("S")));
 }
 
 // The user swapped the synced folder S for a file (and moved a file out of
