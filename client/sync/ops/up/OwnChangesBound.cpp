@@ -4,12 +4,10 @@
 
 #include "client/core/LogWriter.h"
 #include "client/core/context/GlobalContext.h"
-#include "base/MyThreadsPool.h"
-#include "client/core/context/ThreadsPools.h"
 #include "client/core/db/FileDBManager.h"
 #include "client/core/db/FolderDBManager.h"
-#include "client/core/tasks/PullTasks.h"
 #include "client/sync/SyncHelper.h"
+#include "client/sync/ops/up/ServiceFolderNames.h"
 
 namespace {
 
@@ -64,20 +62,8 @@ juce::String OwnChangesBound::FromListing(const DirContent& folder, const juce::
 }
 
 juce::String OwnChangesBound::Find(const RequestHeader& header, juce::int64 folderID, const juce::String& pulled) {
-  GetDirFilesRequest request;
-  request.header = header;
-  request.id = folderID;
-  request.owner = header.userId;
-  request.recursive = true;
-  request.getFiles = true;
-  auto* task = new ImmediateSyncFromServerTask("OwnChangesBoundTask", request);
-  GetUpThreadsPool()->PostWorkTask(task, true);
-  task->WaitExecuteFinishEvent();
   juce::String bound = pulled;
-  if (task->IsSuccess() && task->m_pReply && task->m_pReply->dir.id == folderID)
-    bound = FromListing(task->m_pReply->dir, pulled);
-  else
+  if (!ServiceFolderNames::ListNow(header, folderID, true, [&](const DirContent& dir) { bound = FromListing(dir, pulled); }))
     WriteLog(ErrorLog, "OwnChangesBound::Find", "Listing the folder failed, id is " + juce::String(folderID));
-  task->SignReleaseEvent();
   return bound;
 }

@@ -9,9 +9,16 @@
 
 namespace {
 
-// Lists the folder now (its whole tree when recursive) and hands the listing
-// to read; false when the folder can't be listed.
-bool ListNow(const RequestHeader& header, juce::int64 folderID, bool recursive,
+void CollectLiveFiles(const DirContent& dir, std::set<juce::int64>& ids) {
+  for (const auto& file : dir.files)
+    if (file && file->status != 1) ids.insert(file->id);
+  for (const auto& sub : dir.subdirs)
+    if (sub) CollectLiveFiles(*sub, ids);
+}
+
+}  // namespace
+
+bool ServiceFolderNames::ListNow(const RequestHeader& header, juce::int64 folderID, bool recursive,
              const std::function<void(const DirContent&)>& read) {
   GetDirFilesRequest request;
   request.header = header;
@@ -27,15 +34,6 @@ bool ListNow(const RequestHeader& header, juce::int64 folderID, bool recursive,
   task->SignReleaseEvent();
   return ok;
 }
-
-void CollectLiveFiles(const DirContent& dir, std::set<juce::int64>& ids) {
-  for (const auto& file : dir.files)
-    if (file && file->status != 1) ids.insert(file->id);
-  for (const auto& sub : dir.subdirs)
-    if (sub) CollectLiveFiles(*sub, ids);
-}
-
-}  // namespace
 
 ServiceFolderNames& ServiceFolderNames::Get() {
   static ServiceFolderNames names;

@@ -9,12 +9,14 @@
 // One listing of a folder (getDirFiles, not recursive) serves the uploads into
 // it for a short while, so that a burst of new files costs one listing, not
 // one each. Any up pump thread may call it.
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 
 #include <juce_core/juce_core.h>
 
+#include "client/core/protocol/DirContent.h"
 #include "client/core/protocol/RequestHeader.h"
 #include "client/core/protocol/ServerFileInfo.h"
 
@@ -23,6 +25,11 @@ class ServiceFolderNames {
   static constexpr juce::uint64 kListingLifeMs = 10000;
 
   static ServiceFolderNames& Get();
+
+  // Lists the folder now (its whole tree when recursive) and hands the
+  // listing to read; false when the folder can't be listed.
+  static bool ListNow(const RequestHeader& header, juce::int64 folderID, bool recursive,
+                      const std::function<void(const DirContent&)>& read);
 
   // True with the service's record when folder holds a live file named name
   // whose content has md5 and size. False also when the folder can't be
