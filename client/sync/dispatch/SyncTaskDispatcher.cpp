@@ -17,6 +17,7 @@
 #include "client/sync/status/SyncStatusTracker.h"
 #include "client/sync/tasks/DownSyncTask.h"
 #include "client/sync/tasks/SyncDownTaskManager.h"
+#include "client/sync/tasks/SyncUpTaskManager.h"
 #include "client/sync/tasks/UpSyncTask.h"
 #include "common/PathText.h"
 
@@ -366,8 +367,21 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
 
   if (localPath.isEmpty()) {
     SyncFolderData parent;
-    if (SyncFileDataManager::SelectSyncFolderDataByID(parentID, parent) && parent.m_FolderPath.isNotEmpty())
+    if (SyncFileDataManager::SelectSyncFolderDataByID(parentID, parent) && parent.m_FolderPath.isNotEmpty()) {
+      // The folder's row still names a place the folder left here (a move
+      // goes up as a new folder and the old one's removal): a folder standing
+      // there now is another one, made anew. The item waits for the removal,
+      // which brings it to where the service then keeps it.
+      SyncLogic* logic = GetSyncLogic();
+      SyncUpTaskManager* up = logic ? logic->GetUpTaskManager() : nullptr;
+      if (up && up->IsFolderDeleteQueued(parent.m_FolderPath)) {
+        Log("The item's folder is leaving its place here, the item waits for that, path is " + parent.m_FolderPath);
+        task.m_nWaitState = DOWN_WAIT_NONE;
+        result = SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+        return false;
+      }
       localPath = WithSeparator(parent.m_FolderPath) + name;
+    }
   }
   if (localPath.isEmpty()) {
     // The item's folder is not here yet, and a queued change makes it (the

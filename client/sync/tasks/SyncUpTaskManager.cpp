@@ -987,6 +987,14 @@ bool SyncUpTaskManager::IsFolderAddQueued(const juce::String& path) {
   return false;
 }
 
+bool SyncUpTaskManager::IsFolderDeleteQueued(const juce::String& path) {
+  const juce::ScopedLock hold(m_queueLock);
+  for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
+    for (const UpSyncTask* task : *queue)
+      if (task->m_nOp == UP_OP_FOLDER_DELETE && path.isNotEmpty() && task->m_sPath == path) return true;
+  return false;
+}
+
 bool SyncUpTaskManager::AreQueuesEmpty() {
   const juce::ScopedLock hold(m_queueLock);
   return m_noDepend.empty() && m_fileAndDepend.empty() && m_waitAndDepend.empty();

@@ -73,6 +73,8 @@ class SyncUpTaskManager {
   bool IsFileArriving(const juce::String& path);
   // Whether a folder's addition at the path is queued, waiting or running.
   bool IsFolderAddQueued(const juce::String& path);
+  // Whether a folder's removal from the path is queued, waiting or running.
+  bool IsFolderDeleteQueued(const juce::String& path);
   // Where path is on the disk after the queued (or running) renames of
   // folders at or above it, in their order: the rows keep the old names
   // until a rename has gone up.

@@ -2277,3 +2277,36 @@ TEST_F(ConvergenceE2ETest, AFolderMadeAtTheNameARenamedFileJustLeftLeavesTheFile
   EXPECT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "b2").string()), row));
   EXPECT_EQ(row.m_FileID, b);
 }
+
+// The user moves the folder P into box and makes a new P at once: the move
+// goes up as a new box/P and the old folder's deletion, which the service
+// holds back here for a while. Meanwhile another device adds a file to the
+// old P and then renames that folder. The file belongs to the folder that
+// left, not to the new one of its name: it does not land in the new P and
+// stay there, apart from where the service keeps it.
+TEST_F(ConvergenceE2ETest, AFileAddedElsewhereToAFolderMovedAndMadeAgainHereDoesNotLandInTheNewOne) {
+  const juce::int64 p = FolderInStep("P", "in.txt", "inside");
+  ASSERT_FALSE(HasFailure());
+  MakeServiceFolder("box");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "box") && Settled(); }));
+  Fault("op=delDir&code=503&times=0");
+  fs::rename(m_rootPath / "P", m_rootPath / "box" / "P");
+  fs::create_directory(m_rootPath / "P");
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto tree = ServerTree();
+    return std::find(tree.begin(), tree.end(), "box/P/in.txt=inside") != tree.end();
+  })) << ::testing::PrintToString(ServerTree());
+  const juce::int64 added =
+      Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=new.txt", "added there")["file"]["id"]
+          .asInt64();
+  ASSERT_TRUE(WaitUntil([&] {
+    return fs::exists(m_rootPath / "P" / "new.txt") || DownQueued(DOWN_OP_FILE_ADD, added);
+  }));
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(p) + "&name=docs");
+  Admin("faults/clear");
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return Settled() && CaughtUp() && local == ServerTree() &&
+           Contents(local) == std::vector<std::string>{"added there", "inside"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
