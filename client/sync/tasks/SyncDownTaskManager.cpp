@@ -11,6 +11,7 @@
 #include "client/sync/SyncLogic.h"
 #include "client/sync/dispatch/SyncTaskDispatcher.h"
 #include "client/sync/ops/SyncResult.h"
+#include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/registry/DownSyncPathRegistry.h"
 #include "client/sync/registry/MovedFolderRegistry.h"
@@ -528,12 +529,38 @@ bool SyncDownTaskManager::HasNewerFileTaskAt(const DownSyncTask& task, juce::int
 
 bool SyncDownTaskManager::MakesFolderBefore(const DownSyncTask& task, juce::int64 folderID) {
   const juce::ScopedLock hold(m_queueLock);
+  std::map<juce::int64, bool> known;
+  return MakesFolderBeforeLocked(task, folderID, 0, known);
+}
+
+bool SyncDownTaskManager::MakesFolderBeforeLocked(const DownSyncTask& task, juce::int64 folderID, int depth,
+                                                  std::map<juce::int64, bool>& known) {
+  if (depth > kFolderChainLimit) return false;
+  const auto seen = known.find(folderID);
+  if (seen != known.end()) return seen->second;
+  known[folderID] = false;  // a chain of folders that comes back to itself is made by none
   for (const auto* queue : {&m_normal, &m_waitAndRetry})
     for (const DownSyncTask* queued : *queue) {
       if (queued == &task) break;  // what stands behind it waits for it
+      if (queued->m_bIsFile || queued->GetRecordID() != folderID || queued->m_nOp == DOWN_OP_FOLDER_DELETE) continue;
+      // The maker lands in a folder that is not here and that only a task
+      // behind this one makes: each would wait for the other for ever.
+      const juce::int64 parent = queued->m_pFolderData ? queued->m_pFolderData->m_ParentID : 0;
+      SyncFolderData row;
+      if (parent > 0 && QueuesFolderMakerLocked(parent) &&
+          !(SyncFileDataManager::SelectSyncFolderDataByID(parent, row) && row.m_FolderPath.isNotEmpty()) &&
+          !MakesFolderBeforeLocked(task, parent, depth + 1, known))
+        continue;
+      return known[folderID] = true;
+    }
+  return false;
+}
+
+bool SyncDownTaskManager::QueuesFolderMakerLocked(juce::int64 folderID) {
+  for (const auto* queue : {&m_normal, &m_waitAndRetry})
+    for (const DownSyncTask* queued : *queue)
       if (!queued->m_bIsFile && queued->GetRecordID() == folderID && queued->m_nOp != DOWN_OP_FOLDER_DELETE)
         return true;
-    }
   return false;
 }
 

@@ -8,6 +8,7 @@
 // The pending-version list decides when the root's stored version advances.
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -95,6 +96,8 @@ class SyncDownTaskManager {
   // Whether a queued task that makes, moves or renames the folder folderID
   // runs before task or beside it (in the other queue, or ahead of it in its
   // own): task may wait for it without holding it up.
+  // A maker that itself waits for a folder made only behind task does not
+  // count.
   bool MakesFolderBefore(const DownSyncTask& task, juce::int64 folderID);
   void ClearPendingVersions() { m_versions.Clear(); }
   PendingVersionList& GetPendingVersions() { return m_versions; }
@@ -121,6 +124,10 @@ class SyncDownTaskManager {
   std::atomic<bool> m_bStop{false};
 
  private:
+  static constexpr int kFolderChainLimit = 64;
+  bool MakesFolderBeforeLocked(const DownSyncTask& task, juce::int64 folderID, int depth,
+                               std::map<juce::int64, bool>& known);
+  bool QueuesFolderMakerLocked(juce::int64 folderID);
   std::vector<DownSyncTask*>* Queue(int queue);
   // Whether a task queued by QueueServerFileAdd or QueueServerFolderAdd at
   // the version takes part in the stored version.

@@ -404,6 +404,37 @@ TEST_F(DownTaskManagerTest, AListedAdditionUnderANameTheFileLeftGivesWayToANewer
   }
 }
 
+// The service kept folder 38 (and 40 in it) from this device's deletion of
+// it; the rows went and the full pull queued both to be made again. A rename
+// of 40 waits in the other queue for 38, and the deletion of file 41 in 40
+// stands at the head, ahead of the pull's tasks: waiting for the rename, it
+// held up the folder the rename waits for, and the device looped for ever.
+TEST_F(DownTaskManagerTest, AnItemWaitsForItsFolderOnlyWhenTheFolderCanBeMadeBeforeIt) {
+  auto* deletion = MakeDownFile(41, DOWN_OP_FILE_DELETE, "3|91", "inner.txt", 40);
+  m_manager.AddTask(deletion);
+  m_manager.AddTask(MakeDownFolder(38, DOWN_OP_FOLDER_ADD, "1|82", "kept", 1));
+  m_manager.AddTask(MakeDownFolder(40, DOWN_OP_FOLDER_ADD, "2|92", "d", 38));
+  auto* rename = MakeDownFolder(40, DOWN_OP_FOLDER_RENAME, "2|92", "d", 38);
+  rename->m_nQueue = DOWN_QUEUE_WAIT_AND_RETRY;
+  m_manager.AddTask(rename);
+
+  EXPECT_TRUE(m_manager.MakesFolderBefore(*rename, 38));  // the pull makes it, in the other queue
+  EXPECT_FALSE(m_manager.MakesFolderBefore(*deletion, 40));
+  const size_t before = m_script.Ran().size();
+  EXPECT_EQ(m_dispatcher.DispatchDownTask(*deletion), 0);
+  EXPECT_EQ(m_script.Ran().size() - before, 1u);
+
+  // A folder whose maker lands in a folder that stands here already, or is
+  // made before the item, is waited for.
+  auto* file = MakeDownFile(42, DOWN_OP_FILE_ADD, "2|93", "g.txt", 38);
+  m_manager.AddTask(file);
+  EXPECT_TRUE(m_manager.MakesFolderBefore(*file, 38));
+  EXPECT_TRUE(m_manager.MakesFolderBefore(*file, 40));
+  ASSERT_TRUE(SaveSyncFolderData(*std::make_unique<SyncFolderData>(FolderRow(38, Local("kept"), 1))));
+  EXPECT_TRUE(m_manager.MakesFolderBefore(*deletion, 40));
+  m_manager.DropQueued();
+}
+
 TEST_F(DownTaskManagerTest, ADownItemNamedLikeTheRunningUploadWaitsAndAFileTaskWithAFolderCodeDoesNothing) {
   int downResult = -1;
   m_script.during = [&](SyncBaseOperation&) {
