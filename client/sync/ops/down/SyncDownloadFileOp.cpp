@@ -327,9 +327,14 @@ int SyncDownloadFileOp::BuildDownloadFilePath() {
   // The pull found the item under this name, yet a rename or move has taken
   // it elsewhere since (one made here went up meanwhile): the new content
   // goes where the item is now, never to the name it left.
+  // So too an addition of the very version the row holds: its name is older
+  // than the row's (a rename went up keeping the synced version), and the
+  // file, moved aside here, comes back where the row has it.
   SyncFileData now;
-  if ((task->m_nOp == DOWN_OP_FILE_MODIFY || task->m_nOp == DOWN_OP_FILE_OTHER) &&
-      DownOps::SelectFileByID(record->m_FileID, now) && now.m_FilePath.isNotEmpty() &&
+  const bool found = DownOps::SelectFileByID(record->m_FileID, now) && now.m_FilePath.isNotEmpty();
+  const bool rowsVersion = found && task->m_nOp == DOWN_OP_FILE_ADD &&
+                           SyncHelper::CompareVersionValue(record->m_VersionValue, now.m_VersionValue) == 0;
+  if (found && (task->m_nOp == DOWN_OP_FILE_MODIFY || task->m_nOp == DOWN_OP_FILE_OTHER || rowsVersion) &&
       now.m_FilePath != m_sDownloadFilePath) {
     WriteLog(NormalLog, kTag, "the item has moved to " + now.m_FilePath + " since the pull, the content goes there");
     m_sParentFolderPath = DownOps::WithSeparator(DownOps::ParentOf(now.m_FilePath));

@@ -607,6 +607,46 @@ TEST_F(DownOpsTest, AnEditForAFileTheProgramMovedAwayItselfLandsAtOnce) {
   EXPECT_EQ(LocalTree(), (std::vector<std::string>{"f (1).txt=v1", "f.txt=v2"}));
 }
 
+// A pull listed this device's own new file under its first name; before that
+// addition ran, the file was renamed here and the rename went up (the row
+// took the new name and kept its synced version, the service holding a newer
+// content), and keeping both sides of the clash moved the file aside. The
+// addition brings the file back where the row has it, never at the name it
+// left: there the newer content would follow it and the service's name never
+// come back.
+TEST_F(DownOpsTest, AListedAdditionOfAFileRenamedHereSinceComesBackUnderItsNewName) {
+  const juce::String before = SyncRootFolder::GetInstance()->GetGlobalVersion();
+  const juce::int64 f = Put(m_rootID, "f.txt", "v1");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  // The earlier listing, its addition still queued.
+  SyncFolderFromServerOp listing(before, m_rootID, m_manager.get());
+  ASSERT_EQ(listing.Run(), SYNC_RESULT_SUCCESS);
+
+  Rename(f, "c.txt");  // this device's rename, gone up
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(Local("f.txt"), row));
+  row.m_FilePath = Local("c.txt");
+  row.m_Md5 = Md5("mine");
+  ASSERT_TRUE(SaveSyncFileData(row));
+  dorvtest::WriteFile(Path("f.txt"), "mine");
+  std::filesystem::rename(Path("f.txt"), Path("c (1).txt"));
+  SyncDownloadFileOp::NameFreedForService(Local("c.txt"));
+  // The service's version has moved on past the row's, its content not.
+  Rename(f, "d.txt");
+  Rename(f, "c.txt");
+  // The clash's own pull, from the row's version.
+  SyncFolderFromServerOp clash(row.m_VersionValue, m_rootID, m_manager.get());
+  ASSERT_EQ(clash.Run(), SYNC_RESULT_SUCCESS);
+  Drain();
+  // The next pull lists the service's name of the file.
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  EXPECT_TRUE(m_manager->AreQueuesEmpty());
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"c (1).txt=mine", "c.txt=v1"}));
+  EXPECT_EQ(RowPath(f), Local("c.txt").toStdString());
+}
+
 // A synced file that has a second name outside the sync folder is replaced
 // by a pulled edit like any other (its second name keeps the old content).
 TEST_F(DownOpsTest, AnEditReplacesAFileThatHasASecondName) {
