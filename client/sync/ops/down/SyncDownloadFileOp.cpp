@@ -381,6 +381,7 @@ int SyncDownloadFileOp::Prepare_SyncOperation() {
   if (const int folder = FolderLeftHere(); folder != SYNC_RESULT_SUCCESS) return folder;
   if (const int carried = CarryEarlierPlacement(); carried != SYNC_RESULT_SUCCESS) return carried;
   if (NameHeldByAnotherItem() || ItemLeftItsName()) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  ClearEmptyFolderAtName();
   m_bTargetExisted = juce::File(m_sDownloadFilePath).exists();
   IsNeedDownloadFile();
   if (!m_bNeedDownload) {

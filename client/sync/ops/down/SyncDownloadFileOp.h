@@ -87,6 +87,10 @@ class SyncDownloadFileOp : public SyncDownFileBaseOperation {
   // pull brings the folder back with what the service holds in it (the task
   // ends, 1). 0 when the folder is there.
   int FolderLeftHere();
+  // An empty folder at the file's name that no change here is to send up is
+  // one the service replaced by this file (kept here only while it held
+  // what was still to go up): it makes room. True when it went.
+  bool ClearEmptyFolderAtName();
   // Sets the growing wait of a name that is not ready (false once spent).
   bool WaitForName(const juce::String& why);
   // Exchanges the part with the file at target in one step (errno set when

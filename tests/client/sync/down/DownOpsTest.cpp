@@ -531,6 +531,43 @@ TEST_F(DownOpsTest, TheDeletionOfAFolderMadeAgainHereWithItsAdditionStillToGoLea
   InstallSyncEngineLinks(before);
 }
 
+// Another device replaced the folder B by a file B while the user had put a
+// file into it here: the folder's deletion keeps it for that file. Once the
+// user removed that file again, the empty folder no longer holds the name:
+// the service's file takes it. A new empty folder still to go up stays.
+TEST_F(DownOpsTest, AFolderReplacedByAFileOnTheServiceMakesRoomOnceEmptied) {
+  for (const bool stillToGoUp : {false, true}) {
+    const std::string name = stillToGoUp ? "new" : "left";
+    SCOPED_TRACE(name);
+    const juce::int64 b = Mkdir(m_rootID, name);
+    ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    std::ofstream(Path(name + "/mine.txt"), std::ios::binary) << "the user's file";
+    Delete(b);
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    ASSERT_TRUE(std::filesystem::is_regular_file(Path(name + "/mine.txt")));
+    std::filesystem::remove(Path(name + "/mine.txt"));
+    const juce::int64 f = Put(m_rootID, name, "the service's file");
+    const SyncEngineLinks before = GetSyncEngineLinks();
+    SyncEngineLinks links = before;
+    links.isPathPending = [&](const juce::String& path) { return stillToGoUp && path == Local(name); };
+    InstallSyncEngineLinks(links);
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    InstallSyncEngineLinks(before);
+    if (stillToGoUp) {
+      EXPECT_TRUE(std::filesystem::is_directory(Path(name)));
+      continue;
+    }
+    ASSERT_TRUE(std::filesystem::is_regular_file(Path(name)));
+    EXPECT_EQ(dorvtest::ReadFile(Path(name)), "the service's file");
+    EXPECT_EQ(RowPath(f), Local(name).toStdString());
+    SyncFolderData row;
+    EXPECT_FALSE(SyncFileDataManager::SelectSyncFolderData(Local(name), row));
+  }
+}
+
 // Another device deleted F/x.txt (or the folder F/D) while F was renamed
 // here (only the case of its name changed), the rename's report still on
 // its way: the deletion waits for the rename instead of being dropped, and
