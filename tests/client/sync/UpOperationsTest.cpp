@@ -869,6 +869,58 @@ TEST_F(UpOpsTest, WhatAFolderTheServiceLostHeldHereGoesUpAgainWithIt) {
   EXPECT_EQ(links, expected);
 }
 
+// Another party deleted f, and f was made again on the service with a folder
+// and a file in it; a pull brought those here while f stayed (it held a
+// change), its old row still found first at the path. A folder made in f
+// goes to the old f and is refused: the old f's unchanged folder goes with
+// it, but the pulled folder's row places it in the new f, and it stays with
+// its file.
+TEST_F(UpOpsTest, AFolderPulledIntoAFolderMadeAgainStaysWhenTheOldOneIsRefused) {
+  const std::string account = std::string("account=") + kAccount;
+  fs::create_directories(m_root / "f" / "sub");
+  Write("f/sub/x.txt", "x");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "f"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "f/sub"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "f/sub/x.txt"), SYNC_RESULT_SUCCESS);
+  const SyncFolderData old = FolderRow("f");
+  Admin("delete?" + account + "&id=" + std::to_string(old.m_FolderID));
+
+  SyncFolderData again = old;
+  again.m_FolderID = Admin("mkdir?" + account + "&parentId=" + std::to_string(m_rootID) + "&name=f")["dir"]["id"].asInt64();
+  ASSERT_TRUE(SaveSyncFolderData(again));
+  SyncFolderData burst = again;
+  burst.m_FolderID =
+      Admin("mkdir?" + account + "&parentId=" + std::to_string(again.m_FolderID) + "&name=burst")["dir"]["id"].asInt64();
+  burst.m_ParentID = again.m_FolderID;
+  burst.m_FolderName = "burst";
+  burst.m_FolderPath = Local("f/burst");
+  ASSERT_TRUE(SaveSyncFolderData(burst));
+  fs::create_directory(m_root / "f" / "burst");
+  Write("f/burst/smile.md", "pulled");
+  SyncFileData pulled = FileRow("f/sub/x.txt");
+  pulled.m_FileID = Admin("put?" + account + "&parentId=" + std::to_string(burst.m_FolderID) + "&name=smile.md",
+                          "pulled")["file"]["id"].asInt64();
+  pulled.m_ParentID = burst.m_FolderID;
+  pulled.m_FilePath = Local("f/burst/smile.md");
+  pulled.m_FileName = "smile.md";
+  pulled.m_Md5 = SyncHelper::GetFileMD5(Local("f/burst/smile.md"));
+  ASSERT_TRUE(SaveSyncFileData(pulled));
+  ASSERT_EQ(FolderRow("f").m_FolderID, old.m_FolderID);
+
+  fs::create_directory(m_root / "f" / "new");
+  auto task = Task(UP_OP_FOLDER_ADD, "f/new");
+  EXPECT_EQ(Run(*task), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_FALSE(fs::exists(m_root / "f" / "sub"));
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "f" / "burst" / "smile.md"), "pulled");
+  EXPECT_EQ(FileRow("f/burst/smile.md").m_FileID, pulled.m_FileID);
+  const std::vector<std::string> links = Links();
+  EXPECT_EQ(std::count(links.begin(), links.end(), "queue " + Local("f/burst/smile.md").toStdString()), 0);
+
+  EXPECT_EQ(Run(*task), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("f/new")["parentId"].asInt64(), again.m_FolderID);
+  EXPECT_EQ(Item("f/burst/smile.md")["id"].asInt64(), pulled.m_FileID);
+}
+
 // A file's row can name the folder it stood in before another party replaced
 // that folder with a new one of the same name. The service refuses an upload
 // into the old folder; the folder here is the new one, still on the service

@@ -62,9 +62,13 @@ void RemoveUnchangedContents(const juce::String& folder, juce::int64 folderID, c
       if (RemoveDropped(file, false))
         WriteLog(KeyPoint, "SyncUpBaseOperation::RemoveUnchangedContents", "Unchanged, it went with its folder: " + file);
     }
+    // A folder whose row places it in another service folder (a pull brought
+    // it into a folder made again there under the same name) did not go
+    // with this one: neither it nor what it holds is taken.
     for (const juce::String& sub : subfolders) {
       SyncFolderData row;
-      queue.push_back({sub, SyncFileDataManager::SelectSyncFolderData(sub, row) ? row.m_FolderID : 0});
+      if (SyncFileDataManager::SelectSyncFolderData(sub, row) && row.m_FolderID > 0 && row.m_ParentID == currentID)
+        queue.push_back({sub, row.m_FolderID});
     }
   }
   // Deepest first: a synced folder left empty went too; one new here stays.
