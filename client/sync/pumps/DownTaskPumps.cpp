@@ -7,6 +7,7 @@
 #include "client/sync/dispatch/SyncTaskDispatcher.h"
 #include "client/sync/status/SyncStatusTracker.h"
 #include "client/sync/tasks/SyncDownTaskManager.h"
+#include "win32/Clock.h"
 
 DownNormalTaskPump::DownNormalTaskPump(const juce::String& name, SyncDownTaskManager* manager)
     : SyncTaskPump(name, {manager ? &manager->GetWakeList() : nullptr}), m_pManager(manager) {}
@@ -31,14 +32,17 @@ void DownNormalTaskPump::step() {
   }
   if (m_pManager->HasTasks(DOWN_QUEUE_NORMAL)) {
     // The batch ends (its rows committed) before the pump waits, after a
-    // failure, after a long run and when the queue runs dry; the stored
+    // failure, after a long run, once it is old and when the queue runs dry; the stored
     // version, written on this thread as runs settle, goes with its rows.
-    if (!m_rows) m_rows.emplace(LocalDatabases::UserConnection(), kRowsPerCommit);
+    if (!m_rows) {
+      m_rows.emplace(LocalDatabases::UserConnection(), kRowsPerCommit);
+      m_rowsSince = GetTickCount64();
+    }
     const juce::uint32 start = juce::Time::getMillisecondCounter();
     const int result = m_pManager->RunDownTask(DOWN_QUEUE_NORMAL);
     if (result != SYNC_RESULT_SUCCESS || m_bStop.load() ||
         juce::Time::getMillisecondCounter() - start > static_cast<juce::uint32>(kQuickRunMs) ||
-        !m_pManager->HasTasks(DOWN_QUEUE_NORMAL))
+        GetTickCount64() - m_rowsSince > kBatchMs || !m_pManager->HasTasks(DOWN_QUEUE_NORMAL))
       m_rows.reset();
     m_pManager->WakePumps(WorkEvent());
     AfterResult(result);

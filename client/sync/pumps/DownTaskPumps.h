@@ -24,10 +24,16 @@ class DownNormalTaskPump : public SyncTaskPump {
   // A run that takes longer commits what the batch holds: rows never wait
   // uncommitted behind a long transfer for long.
   static constexpr int kQuickRunMs = 200;
+  // However quick each run, a batch ends this long after it began: the files
+  // of its rows already stand at their names, and an end of the process
+  // before the commit leaves them without rows (a move made then looks like a
+  // new file beside the one the next pull brings back).
+  static constexpr juce::uint64 kBatchMs = 250;
 
  private:
   SyncDownTaskManager* m_pManager;
   std::optional<DBCommitGroup> m_rows;  // the batch of the runs in progress
+  juce::uint64 m_rowsSince = 0;         // when the batch began (GetTickCount64)
 };
 
 class DownWaitAndRetryTaskPump : public SyncTaskPump {

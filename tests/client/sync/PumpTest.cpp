@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "TaskTestSupport.h"
+#include "client/core/db/LocalDatabases.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/ops/LocalNetErrorManager.h"
 #include "client/sync/pumps/DownTaskPumps.h"
@@ -228,6 +229,33 @@ TEST_F(PumpTest, DownPumpsRunWhileOfflineAndStopFromTheirIdleWait) {
   EXPECT_TRUE(normal->Stop(10000));
   EXPECT_TRUE(retry->Stop(10000));
   EXPECT_EQ(SyncRootFolder::GetInstance()->GetGlobalVersion(), "1|5");
+}
+
+// Quick downloads share a commit, but not for long: once the batch has been
+// open past its bound, its rows (and the stored version with them) reach the
+// disk though more downloads wait, so a process ended then leaves no
+// downloaded file without its row.
+TEST_F(PumpTest, TheDownPumpsBatchOfRowsReachesTheDiskOnceItGrowsOld) {
+  for (juce::int64 id = 1; id <= 3; ++id)
+    m_down.AddTask(enginetest::MakeDownFile(id, DOWN_OP_FILE_ADD, "1|" + juce::String(id), "f" + juce::String(id)));
+  const std::string db = GetUserDBFilePath(kAccount).toStdString();
+  const std::string storedVersion = "SELECT VersionValue FROM FolderList WHERE ParentPath = '/'";
+  std::string onDiskDuringFirst;
+  std::string onDiskDuringLast;
+  enginetest::SetDownFileEffect(m_dispatcher, DOWN_OP_FILE_ADD, [&](DownSyncTask& task) {
+    if (task.m_nServerID == 1) onDiskDuringFirst = dorvtest::ReadValue(db, storedVersion);
+    if (task.m_nServerID == 2) m_clock.Advance(DownNormalTaskPump::kBatchMs + 1);
+    if (task.m_nServerID == 3) onDiskDuringLast = dorvtest::ReadValue(db, storedVersion);
+    return SYNC_RESULT_SUCCESS;
+  });
+  auto pump = Make<DownNormalTaskPump>(m_down);
+  EXPECT_TRUE(WaitUntilIdle(*pump));
+  EXPECT_TRUE(pump->Stop(10000));
+  EXPECT_EQ(SyncRootFolder::GetInstance()->GetGlobalVersion(), "1|3");
+  // The root row keeps the stored version after its own: the first two runs
+  // were quick, and the second ended a batch open too long.
+  EXPECT_EQ(onDiskDuringFirst, "1|1:0|0");
+  EXPECT_EQ(onDiskDuringLast, "1|1:1|2");
 }
 
 TEST_F(PumpTest, TheNormalDownPumpAnnouncesTheChangesOnceEverythingIsApplied) {
