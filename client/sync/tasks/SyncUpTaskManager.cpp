@@ -979,19 +979,18 @@ bool SyncUpTaskManager::IsFileArriving(const juce::String& path) {
   return IsFileRelocationQueued(path, &UpSyncTask::m_sPath);
 }
 
-bool SyncUpTaskManager::IsFolderAddQueued(const juce::String& path) {
-  const juce::ScopedLock hold(m_queueLock);
-  for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
-    for (const UpSyncTask* task : *queue)
-      if (task->m_nOp == UP_OP_FOLDER_ADD && path.isNotEmpty() && task->m_sPath == path) return true;
-  return false;
-}
+bool SyncUpTaskManager::IsFolderAddQueued(const juce::String& path) { return IsFolderOpQueued(path, UP_OP_FOLDER_ADD); }
 
 bool SyncUpTaskManager::IsFolderDeleteQueued(const juce::String& path) {
+  return IsFolderOpQueued(path, UP_OP_FOLDER_DELETE);
+}
+
+bool SyncUpTaskManager::IsFolderOpQueued(const juce::String& path, int op) {
+  if (path.isEmpty()) return false;
   const juce::ScopedLock hold(m_queueLock);
   for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
     for (const UpSyncTask* task : *queue)
-      if (task->m_nOp == UP_OP_FOLDER_DELETE && path.isNotEmpty() && task->m_sPath == path) return true;
+      if (task->m_nOp == op && task->m_sPath == path) return true;
   return false;
 }
 

@@ -128,6 +128,8 @@ class SyncUpTaskManager {
  private:
   // Whether a queued file rename or move has `end` (its source or its target) at path.
   bool IsFileRelocationQueued(const juce::String& path, juce::String UpSyncTask::*end);
+  // Whether a task of folder operation op at path is queued, waiting or running.
+  bool IsFolderOpQueued(const juce::String& path, int op);
   // The head of the queue and the uploads that may run beside it.
   std::vector<UpSyncTask*> TakeRunLocked(std::vector<UpSyncTask*>& queue, int queueNumber);
   // Whether a rename or move queued behind the new file at index (or the
