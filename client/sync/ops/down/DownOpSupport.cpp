@@ -137,6 +137,11 @@ AskedParents g_askedParents;
 
 }  // namespace
 
+bool HasAskedParent(juce::int64 itemID, const juce::String& version) {
+  std::lock_guard<std::mutex> hold(g_askedParents.lock);
+  return g_askedParents.changes.count({itemID, version}) != 0;
+}
+
 void ForgetAskedParents() {
   std::lock_guard<std::mutex> hold(g_askedParents.lock);
   g_askedParents.changes.clear();

@@ -55,6 +55,8 @@ int BringFolderFromService(DownSyncTask* task, juce::int64 folderID);
 int BringParentFromService(DownSyncTask* task, juce::int64 parentID, juce::int64 itemID, const juce::String& version);
 // A new engine (another start, another account) asks afresh.
 void ForgetAskedParents();
+// Whether a full pull was asked (and made) for the change's folder already.
+bool HasAskedParent(juce::int64 itemID, const juce::String& version);
 
 // Posts the wait-and-release task, waits for it, hands it to read and lets
 // it go; the task's success.

@@ -9,26 +9,6 @@
 #include "client/sync/tasks/DownSyncTask.h"
 #include "win32/Windows.h"
 
-#include <mutex>
-#include <set>
-#include <string>
-#include <utility>
-
-namespace {
-
-// The folders (id, listed version) that a full pull was asked for because a
-// file had taken their name since: listed there again by that pull, the
-// folder does stand at the name now, and the file is the one to go.
-std::mutex g_broughtLock;
-std::set<std::pair<juce::int64, std::string>> g_brought;
-
-bool WasBrought(const SyncFolderData& record) {
-  std::lock_guard<std::mutex> hold(g_broughtLock);
-  return g_brought.count({record.m_FolderID, record.m_VersionValue.toStdString()}) != 0;
-}
-
-}  // namespace
-
 int DownSyncCreateFolderOp::BuildDownloadFolderPath() {
   static const char* kTag = "DownSyncCreateFolderOp::BuildDownloadFolderPath";
   if (m_sDownloadFilePath.isNotEmpty()) return SYNC_RESULT_SUCCESS;
@@ -90,12 +70,7 @@ int DownSyncCreateFolderOp::Execute_SyncOperation() {
   if (folder.isDirectory() && HeldByAnotherFolder(*task)) return BringFromService(*task);
   if (folder.existsAsFile() && FileTookTheNameSince(*task)) {
     WriteMessageLog(KeyPoint, "A synced file took the folder's name on the service since, path is " + m_sDownloadFilePath);
-    const int brought = BringFromService(*task);
-    if (brought == SYNC_RESULT_CANCEL) {
-      std::lock_guard<std::mutex> hold(g_broughtLock);
-      g_brought.emplace(task->m_pFolderData->m_FolderID, task->m_pFolderData->m_VersionValue.toStdString());
-    }
-    return brought;
+    return BringFromService(*task);
   }
   DownSyncPathRegistry::GetInstance()->Acquire(m_sParentFolderPath);
   m_bHeld = true;
@@ -133,7 +108,8 @@ bool DownSyncCreateFolderOp::FileTookTheNameSince(const DownSyncTask& task) cons
   SyncFileData row;
   return SyncFileDataManager::SelectSyncFileData(m_sDownloadFilePath, row) && row.m_FileID > 0 &&
          row.m_ParentID == record.m_ParentID &&
-         SyncHelper::CompareVersionValue(row.m_VersionValue, record.m_VersionValue) > 0 && !WasBrought(record);
+         SyncHelper::CompareVersionValue(row.m_VersionValue, record.m_VersionValue) > 0 &&
+         !DownOps::HasAskedParent(record.m_FolderID, record.m_VersionValue);
 }
 
 bool DownSyncCreateFolderOp::MoveSyncedFileAside(const DownSyncTask& task) {
