@@ -4,6 +4,7 @@
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/ops/down/DownOpSupport.h"
+#include "client/sync/records/FolderRowAtPath.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/registry/DownSyncPathRegistry.h"
 #include "client/sync/tasks/DownSyncTask.h"
@@ -157,6 +158,9 @@ int DownSyncCreateFolderOp::Success_SyncOperation() {
   SyncFolderData parent;
   if (record.m_ParentPath.isEmpty() && SyncFileDataManager::SelectSyncFolderDataByID(record.m_ParentID, parent))
     record.m_ParentPath = parent.m_ParentPath + juce::String(parent.m_FolderID) + "/";
+  // A folder the service deleted may still hold the path here, kept for what
+  // the user changed in it: this one takes the path over.
+  FolderRowAtPath::DropOtherRow(m_sDownloadFilePath, record.m_FolderID);
   SaveSyncFolderData(record);
   LogSuccess("Down Create Folder", m_sDownloadFilePath, record.m_FolderID, record.m_VersionValue);
   if (m_bHeld) DownSyncPathRegistry::GetInstance()->Release(m_sParentFolderPath);

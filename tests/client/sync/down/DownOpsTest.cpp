@@ -13,9 +13,11 @@
 #include <thread>
 #include <random>
 
+#include "DBTestFolder.h"
 #include "DownOpsFixture.h"
 #include "LockHolderProcess.h"
 #include "client/core/context/GlobalContext.h"
+#include "client/core/db/LocalDatabases.h"
 #include "client/core/protocol/RequestFrame.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
@@ -566,6 +568,44 @@ TEST_F(DownOpsTest, AFolderReplacedByAFileOnTheServiceMakesRoomOnceEmptied) {
     SyncFolderData row;
     EXPECT_FALSE(SyncFileDataManager::SelectSyncFolderData(Local(name), row));
   }
+}
+
+// Another device deleted the folder d while the user kept something in it
+// here (an edited file, a file not synced yet, a folder holding an edited
+// file): the deletion leaves the folder and its row. When another device
+// then makes a folder d again, the new one takes over the path: one row
+// there, the new folder's, so what goes up under d goes into the new folder
+// instead of the deleted one the service refuses.
+TEST_F(DownOpsTest, AFolderMadeAgainWhereADeletionKeptTheUsersFilesTakesOverItsRow) {
+  const juce::int64 old = Mkdir(m_rootID, "d");
+  Put(old, "kept.txt", "synced");
+  const juce::int64 sub = Mkdir(old, "sub");
+  Put(sub, "in.txt", "synced");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  dorvtest::WriteFile(Path("d/kept.txt"), "my edit");
+  dorvtest::WriteFile(Path("d/new.txt"), "not synced");
+  dorvtest::WriteFile(Path("d/sub/in.txt"), "my edit too");
+  Delete(old);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  ASSERT_TRUE(std::filesystem::is_directory(Path("d")));
+
+  const juce::int64 made = Mkdir(m_rootID, "d");
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  EXPECT_EQ(LocalTree(), (Tree{"d/", "d/kept.txt=my edit", "d/new.txt=not synced", "d/sub/", "d/sub/in.txt=my edit too"}));
+  const std::filesystem::path db = GetUserDBFilePath(juce::String(signintest::kAccount)).toStdString();
+  EXPECT_EQ(dorvtest::ReadValue(db, "SELECT COUNT(*) FROM FolderList WHERE FolderPath = '" + Local("d").toStdString() + "'"),
+            "1");
+  SyncFolderData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFolderData(Local("d"), row));
+  EXPECT_EQ(row.m_FolderID, made);
+  SyncFolderData oldRow;
+  EXPECT_FALSE(SyncFileDataManager::SelectSyncFolderDataByID(old, oldRow));
+  // What the user changed there still goes up.
+  std::sort(m_localAdds.begin(), m_localAdds.end());
+  EXPECT_EQ(m_localAdds, (std::vector<std::string>{Local("d/kept.txt").toStdString(), Local("d/sub/in.txt").toStdString()}));
 }
 
 // Another device deleted F/x.txt (or the folder F/D) while F was renamed
