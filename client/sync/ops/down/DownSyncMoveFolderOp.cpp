@@ -6,6 +6,7 @@
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/ops/down/DownOpSupport.h"
+#include "client/sync/records/FolderRowAtPath.h"
 #include "client/sync/ops/down/DownSyncDeleteFolderOp.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/registry/MovedFolderRegistry.h"
@@ -227,6 +228,9 @@ void DownSyncMoveFolderOp::RebuildAtTarget(DownSyncTask* task) {
     }
     row.m_FolderPath = newPath;
     row.m_ParentPath = parent.m_ParentPath + juce::String(parent.m_FolderID) + "/";
+    // A folder standing there already may be one the service deleted, kept
+    // for what the user changed in it: this one takes the path over.
+    FolderRowAtPath::DropOtherRow(newPath, row.m_FolderID);
     SaveSyncFolderData(row);
     MoveFolderFiles(row, oldPath);
     MoveFolderLinks(oldPath, newPath);

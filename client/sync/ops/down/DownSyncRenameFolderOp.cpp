@@ -5,6 +5,7 @@
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/ops/down/DownOpSupport.h"
+#include "client/sync/records/FolderRowAtPath.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/status/SyncStatusTracker.h"
@@ -110,6 +111,9 @@ int DownSyncRenameFolderOp::Success_SyncOperation() {
   if (SyncFileDataManager::SelectSyncFolderDataByID(row.m_FolderID, old) && row.m_ParentPath.isEmpty())
     row.m_ParentPath = old.m_ParentPath;
   row.m_FolderPath = m_sDownloadFilePath;
+  // The folder it took the name from may be one the service deleted, kept
+  // here for what the user changed in it: this one takes the path over.
+  FolderRowAtPath::DropOtherRow(m_sDownloadFilePath, row.m_FolderID);
   SaveSyncFolderData(row);
   if (m_sOldPath != m_sDownloadFilePath) {
     SyncFileDataManager::ReplacePathPrefix(DownOps::WithSeparator(m_sOldPath), DownOps::WithSeparator(m_sDownloadFilePath));

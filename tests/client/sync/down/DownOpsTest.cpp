@@ -608,6 +608,47 @@ TEST_F(DownOpsTest, AFolderMadeAgainWhereADeletionKeptTheUsersFilesTakesOverItsR
   EXPECT_EQ(m_localAdds, (std::vector<std::string>{Local("d/kept.txt").toStdString(), Local("d/sub/in.txt").toStdString()}));
 }
 
+// As above, but another device renames an empty folder to d, or moves a
+// folder d into the root, instead of making one: the folder of the service
+// takes over the path and its row, once its waits for the name are over.
+TEST_F(DownOpsTest, AFolderRenamedOrMovedWhereADeletionKeptTheUsersFilesTakesOverItsRow) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  for (const bool moved : {false, true}) {
+    const std::string name = moved ? "m" : "r";
+    SCOPED_TRACE(name);
+    const juce::int64 old = Mkdir(m_rootID, name);
+    Put(old, "kept.txt", "synced");
+    const juce::int64 p = Mkdir(m_rootID, name + "-p");
+    const juce::int64 other = moved ? Mkdir(p, name) : Mkdir(m_rootID, name + "-e");
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    dorvtest::WriteFile(Path(name + "/kept.txt"), "my edit");
+    Delete(old);
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    ASSERT_TRUE(std::filesystem::is_directory(Path(name)));
+
+    if (moved)
+      Move(other, m_rootID);
+    else
+      Rename(other, name);
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    for (int turn = 0; turn < 20 && !m_manager->AreQueuesEmpty(); ++turn) {
+      Drain();
+      clock.Advance(600000);
+    }
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    EXPECT_EQ(dorvtest::ReadFile(Path(name + "/kept.txt")), "my edit");
+    const std::filesystem::path db = GetUserDBFilePath(juce::String(signintest::kAccount)).toStdString();
+    EXPECT_EQ(dorvtest::ReadValue(db, "SELECT COUNT(*) FROM FolderList WHERE FolderPath = '" + Local(name).toStdString() + "'"),
+              "1");
+    SyncFolderData row;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFolderData(Local(name), row));
+    EXPECT_EQ(row.m_FolderID, other);
+  }
+}
+
 // Another device deleted F/x.txt (or the folder F/D) while F was renamed
 // here (only the case of its name changed), the rename's report still on
 // its way: the deletion waits for the rename instead of being dropped, and
