@@ -980,19 +980,43 @@ juce::String FileWatchMessageFilter::OldPlaceOfSubfolder(const juce::String& sub
   // rename is carried here, its files moved from their rows' places; left
   // queued, it would find its source unknown and send the files up anew,
   // beside their old selves wherever the service keeps the old folder.
+  const auto isThatRename = [&](const FileWatchMessage& queued) {
+    return queued.m_nType == WATCHER_EVENT_RENAMED && queued.m_sPath == sub &&
+           Common::String_GetParentPath(queued.m_sSrcPath) == folder;
+  };
+  const FileWatchMessage* rename = nullptr;
+  juce::String source;
+  {
+    const juce::ScopedLock guard(m_lock);
+    for (const auto& queued : m_messages) {
+      if (!isThatRename(*queued)) continue;
+      rename = queued.get();
+      source = queued->m_sSrcPath;
+      break;
+    }
+  }
+  if (!rename) return old;
+  const juce::String renamed = ReplacePrefix(source, folder, oldFolder);
+  if (!SyncFileDataManager::IsFolderInDB(renamed) && !IsFolderBeforeQueuedRenames(renamed)) return old;
   const juce::ScopedLock guard(m_lock);
   for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
-    const FileWatchMessage& queued = **it;
-    if (queued.m_nType != WATCHER_EVENT_RENAMED || queued.m_sPath != sub ||
-        Common::String_GetParentPath(queued.m_sSrcPath) != folder)
-      continue;
-    const juce::String renamed = ReplacePrefix(queued.m_sSrcPath, folder, oldFolder);
-    if (!SyncFileDataManager::IsFolderInDB(renamed)) break;
-    Log(KeyPoint, "OldPlaceOfSubfolder", "Renamed right after its folder moved, from " + queued.m_sSrcPath);
+    if (it->get() != rename || !isThatRename(**it) || (*it)->m_sSrcPath != source) continue;
+    Log(KeyPoint, "OldPlaceOfSubfolder", "Renamed right after its folder moved, from " + source);
     m_messages.erase(it);
     return renamed;
   }
   return old;
+}
+
+bool FileWatchMessageFilter::IsFolderBeforeQueuedRenames(const juce::String& path) {
+  // Renamed before the move as well, that rename queued for upload but not
+  // up yet: the rows know the folder by the name before it. Its files move
+  // from there (the rename goes first); taken for unknown, the folder would
+  // go up as new with its files, beside their old selves wherever the
+  // service keeps the old folder.
+  if (!m_pUpManager) return false;
+  const juce::String before = m_pUpManager->PathBeforeFolderRenames(path);
+  return before != path && SyncFileDataManager::IsFolderInDB(before);
 }
 
 juce::String FileWatchMessageFilter::RowOfUnlistedMove(const juce::String& path,

@@ -186,6 +186,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // The place the rows know a subfolder of a moved folder by, given the
   // folder's new place and old one.
   juce::String OldPlaceOfSubfolder(const juce::String& sub, const juce::String& folder, const juce::String& oldFolder);
+  // A folder the rows know under the name it had before the folder renames
+  // still queued for upload.
+  bool IsFolderBeforeQueuedRenames(const juce::String& path);
   // The row's place of a file that stands at path, in a folder whose move
   // found it gone from its new place already (that place's folder renamed
   // right after, say); with the move's own new and old place. Empty if none.

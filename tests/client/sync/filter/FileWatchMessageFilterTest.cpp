@@ -102,7 +102,7 @@ class RecordingUpQueue : public IUpTaskQueue {
     std::lock_guard guard(m_lock);
     juce::String before = path;
     for (auto it = m_tasks.rbegin(); it != m_tasks.rend(); ++it)
-      if (it->op == UP_OP_FOLDER_RENAME && before.startsWith(it->path + "/"))
+      if (it->op == UP_OP_FOLDER_RENAME && (before == it->path || before.startsWith(it->path + "/")))
         before = it->srcPath + before.substring(it->path.length());
     return before;
   }
@@ -573,6 +573,33 @@ TEST_F(FileWatchMessageFilterTest, AFolderRenamedBeforeItsFolderMovedMovesItsFil
     return t.op == UP_OP_FILE_MOVE && t.path == deep && t.srcPath == old + "/Inner/deep.txt";
   })) << testing::PrintToString(tasks);
   for (const QueuedTask& t : tasks) EXPECT_FALSE(t.isFile && t.op != UP_OP_FILE_MOVE) << testing::PrintToString(tasks);
+}
+
+// A folder in the tree renamed, that rename queued for upload but not up
+// yet, then the tree moved and the folder renamed again right after, the
+// second rename reported before the move is translated: the rows know the
+// folder by its first name, the move's listing finds its last one. The files
+// still move from their rows' places; sent up as new (the folder taken for
+// unknown), they would stand twice once the service keeps the old folder,
+// newer than the pull by the first rename, with the files in it.
+TEST_F(FileWatchMessageFilterTest, AFolderRenamedBeforeAndRightAfterItsFolderMovedMovesItsFiles) {
+  const juce::String old = Local("src/moved"), moved = Local("dest/moved");
+  SaveFolder(FolderRow(41, old + "/a.txt", 10));
+  SaveFile(FileRow(42, old + "/a.txt/inner.txt", 41, SyncHelper::GetFileMD5(Write("src/moved/a.txt/inner.txt", "i"))));
+  ASSERT_TRUE(juce::File(old + "/a.txt").moveFileTo(juce::File(old + "/box")));
+  Deliver(RN, old + "/box", old + "/a.txt");
+  TranslateAll();
+  Folder("dest");
+  ASSERT_TRUE(juce::File(old).moveFileTo(juce::File(moved)));
+  ASSERT_TRUE(juce::File(moved + "/box").moveFileTo(juce::File(moved + "/Q")));
+  Deliver(MV, moved, old);
+  Deliver(RN, moved + "/Q", moved + "/box");
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FILE_MOVE && t.path == moved + "/Q/inner.txt" && t.srcPath == old + "/box/inner.txt";
+  })) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
 // A file renamed in its folder (only its case, say), its rename queued for
