@@ -121,6 +121,20 @@ bool SyncUpTaskManager::WaitsForSamePathLocked(const UpSyncTask& task) {
   return false;
 }
 
+namespace {
+
+// Something queued after the change at index arrives at the name that change
+// takes its file from (a rename or move of another file, a new file): the
+// file left that name before the other one came.
+bool NameTakenAfter(const std::vector<UpSyncTask*>& queue, size_t index) {
+  const juce::String& left = queue[index]->m_sSrcPath;
+  return std::any_of(queue.begin() + static_cast<std::ptrdiff_t>(index) + 1, queue.end(), [&left](const UpSyncTask* later) {
+    return later->m_nOp != UP_OP_FILE_DELETE && later->m_sPath == left;
+  });
+}
+
+}  // namespace
+
 void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
   if (!task) return;
   const juce::ScopedLock hold(m_queueLock);
@@ -264,6 +278,12 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
           return false;
         }
         if (queued->m_nOp == UP_OP_FILE_RENAME) {
+          // Folded into one from the first name, the renames would go up
+          // behind the change that brought another file to that name: that
+          // one would meet this file still there on the service, and a
+          // rename of the name to a free one would take this chain along to
+          // the other file. The earlier rename keeps its place, this one follows it.
+          if (NameTakenAfter(files, index)) return false;
           task->m_sSrcPath = queued->m_sSrcPath;
           RemoveLocked(files, index);
           return false;

@@ -523,6 +523,32 @@ TEST_F(UpTaskManagerTest, ARenameAwayAndBackDuringAnUploadEndsAtTheServicesName)
   EXPECT_EQ(target, P("b (1).txt"));
 }
 
+// A file renamed on (a -> b, then b -> c) while another file took its first
+// name in between (s -> a): the renames are not folded into one from "a"
+// queued behind the other file's rename. Run first, that rename met the
+// file still at "a" on the service, went to "a (1)", and the folded rename
+// then followed it there and took the other file to "c" (whose upload then
+// wrote this file's content over it).
+TEST_F(UpTaskManagerTest, RenamesOfAFileWhoseFirstNameAnotherFileTookSinceGoUpInTheirOrder) {
+  Change(UP_OP_FILE_ADD, "h");
+  Change(UP_OP_FILE_RENAME, "b", "a");
+  Change(UP_OP_FILE_RENAME, "a", "s");
+  Change(UP_OP_FILE_RENAME, "c", "b");
+  using Renames = std::vector<std::pair<juce::String, juce::String>>;
+  Renames renames;
+  enginetest::SetUpFileEffect(m_dispatcher, UP_OP_FILE_RENAME, [&](UpSyncTask& task) {
+    renames.emplace_back(task.m_sSrcPath, task.m_sPath);
+    if (task.m_sPath == P("a") && task.m_sSrcPath == P("s")) {  // the service still has the first file at "a"
+      task.m_bRenamePending = 1;
+      task.m_sNewName = P("a (1)");
+    }
+    return SYNC_RESULT_SUCCESS;
+  });
+  for (int run = 0; run < 6 && !m_manager.AreQueuesEmpty(); ++run) m_manager.RunUpFileAndDepandUpTask();
+  EXPECT_TRUE(m_manager.AreQueuesEmpty());
+  EXPECT_EQ(renames, (Renames{{P("a"), P("b")}, {P("s"), P("a")}, {P("b"), P("c")}}));
+}
+
 TEST_F(UpTaskManagerTest, AFailureTooDeepDropsTheQueuedTasksAtThatDepth) {
   UserConfigInfo config;
   config.UC_DirDepthLimit = 3;
