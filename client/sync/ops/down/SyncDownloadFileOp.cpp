@@ -378,6 +378,7 @@ int SyncDownloadFileOp::Prepare_SyncOperation() {
     return built;
   }
   if (!IsSafePath(task, m_sDownloadFilePath)) return SYNC_RESULT_CANCEL;
+  FollowMovedFolder();
   if (const int folder = FolderLeftHere(); folder != SYNC_RESULT_SUCCESS) return folder;
   if (const int carried = CarryEarlierPlacement(); carried != SYNC_RESULT_SUCCESS) return carried;
   if (NameHeldByAnotherItem() || ItemLeftItsName()) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
@@ -857,4 +858,31 @@ int SyncDownloadFileOp::Error_BeforeSyncOperation(int result) {
     return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   }
   return result;
+}
+
+void SyncDownloadFileOp::FollowMovedFolder() {
+  DownSyncTask* task = Task();
+  if (task->m_nOp != DOWN_OP_FILE_MODIFY && task->m_nOp != DOWN_OP_FILE_OTHER) return;
+  SyncFileData row;
+  if (!DownOps::SelectFileByID(Record()->m_FileID, row) || row.m_FilePath != m_sDownloadFilePath) return;
+  const juce::String folder = SyncFileDataManager::GetFolderPathByID(row.m_ParentID);
+  if (folder.isEmpty() || !juce::File(folder).isDirectory() ||
+      DownOps::WithSeparator(folder) == DownOps::WithSeparator(DownOps::ParentOf(row.m_FilePath)))
+    return;
+  // A move of the folder leaves a row behind while a change of the user's to
+  // the file is on its way: that change goes up from the old place. The file
+  // still there, or such a change still coming, the row stays for it.
+  const auto pending = GetSyncEngineLinks().isPathPending;
+  if (juce::File(row.m_FilePath).exists() || (pending && pending(row.m_FilePath))) return;
+  const juce::String now = DownOps::WithSeparator(folder) + Common::String_GetFileName(row.m_FilePath);
+  if (!IsSafePath(task, now)) return;
+  WriteLog(KeyPoint, "SyncDownloadFileOp::FollowMovedFolder",
+           "the file's folder moved on without it, the content goes there: " + now);
+  // Freed for this very content, the name is free at the new place too.
+  if (TakeFreedName(row.m_FilePath)) NameFreedForService(now);
+  row.m_FilePath = now;
+  SaveSyncFileData(row);
+  m_sParentFolderPath = DownOps::WithSeparator(folder);
+  m_sDownloadFilePath = now;
+  task->EditWhileRunning([task, &now] { task->m_pFileData->m_FileName = Common::String_GetFileName(now); });
 }

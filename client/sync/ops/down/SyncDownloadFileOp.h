@@ -87,6 +87,10 @@ class SyncDownloadFileOp : public SyncDownFileBaseOperation {
   // pull brings the folder back with what the service holds in it (the task
   // ends, 1). 0 when the folder is there.
   int FolderLeftHere();
+  // The file's row names a place in a folder that has moved on without it
+  // (the move left it for a change that was the program's own): the content
+  // goes into the folder where it is now, and the row with it.
+  void FollowMovedFolder();
   // An empty folder at the file's name that no change here is to send up is
   // one the service replaced by this file (kept here only while it held
   // what was still to go up): it makes room. True when it went.

@@ -412,6 +412,46 @@ TEST_F(DownOpsTest, AServiceFolderMoveWaitsForTheChangeOfAFolderInsideThatLeftHe
   InstallSyncEngineLinks(before);
 }
 
+// Both sides changed Q/b.txt: the program kept the local version beside as
+// Q/b (1).txt (gone up since) and the service's version is to come down
+// under the old name. Before it does, another device moves Q into dst; the
+// watcher still held the program's own rename of b.txt, so the move left the
+// file's row at the old place for a change that never goes up. The service's
+// version comes down into the moved folder: it waited for the old one, gone
+// for good, and never came.
+TEST_F(DownOpsTest, TheServiceVersionOfAFileKeptBesideComesIntoItsMovedFolder) {
+  const juce::int64 q = Mkdir(m_rootID, "Q");
+  const juce::int64 dst = Mkdir(m_rootID, "dst");
+  const juce::int64 b = Put(q, "b.txt", "v1");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  std::filesystem::rename(Path("Q/b.txt"), Path("Q/b (1).txt"));
+  dorvtest::WriteFile(Path("Q/b (1).txt"), "mine");
+  SyncDownloadFileOp::NameFreedForService(Local("Q/b.txt"));
+  Put(q, "b (1).txt", "mine");
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+
+  Move(q, dst);
+  Put(q, "b.txt", "v2");
+  bool pending = true;
+  const SyncEngineLinks before = GetSyncEngineLinks();
+  SyncEngineLinks links = before;
+  links.isPathPending = [&](const juce::String& path) { return pending && path == Local("Q/b.txt"); };
+  InstallSyncEngineLinks(links);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_SUCCESS});
+  ASSERT_FALSE(std::filesystem::exists(Path("Q")));
+  pending = false;
+  Drain();
+  const Tree moved{"dst/", "dst/Q/", "dst/Q/b (1).txt=mine", "dst/Q/b.txt=v2"};
+  EXPECT_EQ(LocalTree(), moved);
+  EXPECT_EQ(ServerTree(), moved);
+  EXPECT_EQ(RowPath(b), Local("dst/Q/b.txt").toStdString());
+  EXPECT_EQ(RowMd5(b), Md5("v2"));
+  InstallSyncEngineLinks(before);
+}
+
 // Another device moved Docs/sub into dst while the user deleted Docs here
 // (swapped it for a file), the move listed before that deletion went up. The
 // deletion took the rows of all Docs held here, sub's among them, while the
