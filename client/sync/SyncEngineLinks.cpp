@@ -28,6 +28,7 @@ void InstallSyncEngineLinks(const SyncEngineLinks& links) {
   Take(g_links.startImmediatePull, links.startImmediatePull);
   Take(g_links.isEngineIdle, links.isEngineIdle);
   Take(g_links.isLeavingPath, links.isLeavingPath);
+  Take(g_links.isPathReported, links.isPathReported);
   Take(g_links.isPathPending, links.isPathPending);
   Take(g_links.dropDownTasksOfDeleted, links.dropDownTasksOfDeleted);
   Take(g_links.isPathPendingBesidesRunning, links.isPathPendingBesidesRunning);

@@ -172,6 +172,7 @@ void SyncLogic::EndThreads() {
   inert.isEngineIdle = [] { return false; };
   inert.isPathPendingBesidesRunning = [](const juce::String&) { return true; };
   inert.isLeavingPath = [](const juce::String&) { return false; };
+  inert.isPathReported = [](const juce::String&) { return false; };
   inert.isPathPending = [](const juce::String&) { return false; };
   inert.pathAfterLocalFolderRenames = [](const juce::String& path) { return path; };
   inert.isLocalFolderRenameTarget = [](const juce::String&) { return false; };
@@ -270,6 +271,7 @@ void SyncLogic::InstallLinks() {
     return (m_pFileWatchMessageFilter && m_pFileWatchMessageFilter->IsPathLeaving(path)) ||
            (m_pFileSystemWatcher && m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path), true));
   };
+  links.isPathReported = [this](const juce::String& path) { return IsPathReportPending(path); };
   links.isPathPending = [this](const juce::String& path) {
     return IsPathReportPending(path) || (m_pUpTaskManager && m_pUpTaskManager->IsPathNamedByAnyTask(path));
   };

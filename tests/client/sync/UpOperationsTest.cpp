@@ -569,6 +569,64 @@ TEST_F(UpOpsTest, AFolderMadeAgainWhereADeletionWentUpMeetsNoOldRowWhenItsAdditi
   EXPECT_EQ(seen, expected);
 }
 
+// The user deletes a folder and renames another folder to its name, moving a
+// synced file into it, before the deletion goes up: the folder standing there
+// then is the renamed one, whose rename (still reported by the watcher, or
+// queued up) and the file's move carry it with what it holds. Sent anew as
+// well, the file would stand on the service twice, and the rename would find
+// its name taken by the folder made for it.
+TEST_F(UpOpsTest, AFolderRemovedWhileAnotherIsRenamedToItsNameLeavesThatOneToItsOwnChanges) {
+  for (const bool queued : {false, true}) {
+    SCOPED_TRACE(queued ? "the rename is queued up" : "the rename is still reported");
+    const std::string gone = queued ? "P2" : "P1", renamed = gone + " mine", moved = gone + ".bin";
+    fs::create_directories(m_root / gone);
+    fs::create_directories(m_root / renamed);
+    Write(gone + "/a.txt", "held by the deleted folder");
+    Write(renamed + "/b.txt", "held by the renamed folder");
+    Write(moved, "moved into the renamed folder " + gone);
+    for (const std::string& folder : {gone, renamed}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+    for (const std::string& file : {gone + "/a.txt", renamed + "/b.txt", moved})
+      ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+    const juce::int64 folderID = FolderRow(renamed).m_FolderID, fileID = FileRow(moved).m_FileID;
+    CatchUp();
+    fs::remove_all(m_root / gone);
+    fs::rename(m_root / renamed, m_root / gone);
+    fs::rename(m_root / moved, m_root / gone / moved);
+    SyncEngineLinks links;
+    links.isPathReported = [&](const juce::String& path) { return !queued && path == Local(gone); };
+    links.isLocalFolderRenameTarget = [&](const juce::String& path) { return queued && path == Local(gone); };
+    InstallSyncEngineLinks(links);
+    m_links.clear();
+
+    ASSERT_EQ(Run(UP_OP_FOLDER_DELETE, gone), SYNC_RESULT_SUCCESS);
+    // What the deletion queued goes up first, as the engine would send it.
+    const std::string root = RootPath().toStdString() + "/";
+    for (const std::string& entry : Links()) {
+      if (entry.rfind("queue", 0) != 0) continue;
+      ADD_FAILURE() << "sent anew: " << entry;
+      const bool folder = entry.rfind("queue folder ", 0) == 0;
+      const std::string path = entry.substr(entry.find(root) + root.size());
+      Run(folder ? UP_OP_FOLDER_ADD : UP_OP_FILE_ADD, path);
+    }
+    EXPECT_EQ(FileRow(gone + "/a.txt").m_FileID, -1);
+    EXPECT_EQ(FolderRow(renamed).m_FolderID, folderID);
+    EXPECT_EQ(FileRow(moved).m_FileID, fileID);
+    ASSERT_EQ(Run(UP_OP_FOLDER_RENAME, gone, renamed), SYNC_RESULT_SUCCESS);
+    ASSERT_EQ(Run(UP_OP_FILE_MOVE, gone + "/" + moved, moved), SYNC_RESULT_SUCCESS);
+    EXPECT_EQ(Item(gone)["id"].asInt64(), folderID);
+    EXPECT_FALSE(Item(gone + "/b.txt").isNull());
+    EXPECT_EQ(Item(gone + "/" + moved)["id"].asInt64(), fileID);
+    EXPECT_TRUE(Item(gone + "/a.txt").isNull());
+    EXPECT_TRUE(Item(gone + " (1)").isNull());
+    int copies = 0;
+    const std::string md5 = SyncHelper::GetFileMD5(Local(gone + "/" + moved)).toStdString();
+    const Json::Value tree = Admin(std::string("tree?account=") + kAccount);
+    for (const Json::Value& item : tree["items"])
+      copies += item["status"].asInt() == 0 && item["md5"].asString() == md5;
+    EXPECT_EQ(copies, 1);
+  }
+}
+
 // A folder's creation reported twice (its own report and a listing of its
 // parent, say) goes up once: the second finds the row the first wrote, also
 // after another party renamed the folder on the service, where a second

@@ -157,6 +157,12 @@ bool UpSyncDeleteFolderOp::FolderStandsAt(const juce::String& path) {
          S_ISDIR(info.st_mode);
 }
 
+bool UpSyncDeleteFolderOp::BroughtByChangeOnItsWay(const juce::String& path) {
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  return (links.isPathReported && links.isPathReported(path)) ||
+         (links.isLocalFolderRenameTarget && links.isLocalFolderRenameTarget(path));
+}
+
 void UpSyncDeleteFolderOp::DeleteRows() {
   SyncFileDataManager::DeleteFolderContents(m_nFolderID);
   SyncFileDataManager::DeleteFolderByID(m_nFolderID);
@@ -176,8 +182,17 @@ int UpSyncDeleteFolderOp::Success_SyncOperation() {
   // anew): the service no longer has what it held there, and the rows would
   // say it had. It goes up anew, the folder first, once the rows are gone: a
   // worker that met them would take it for the folder the service had.
+  // A folder brought there by a change still on its way (another folder
+  // renamed or moved there, or one made there that is not reported yet) goes
+  // up with that change, which meets no rows of this one: sent anew as well,
+  // its files would stand on the service twice (one moved in goes up new
+  // beside its move), and its rename would find the name taken.
   const juce::String path = Task() ? Task()->m_sPath : juce::String();
-  if (FolderStandsAt(path)) {
+  const bool standing = FolderStandsAt(path);
+  if (standing && BroughtByChangeOnItsWay(path)) {
+    WriteMessageLog(KeyPoint, "The folder standing at the path now goes up with its own change on its way: " + path);
+    DeleteRows();
+  } else if (standing) {
     SendContentsAnew(m_nFolderID, path, path, juce::String(), true);
   } else {
     DeleteRows();

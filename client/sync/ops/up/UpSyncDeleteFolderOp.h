@@ -43,6 +43,9 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
   bool MoveKeptFilesAfterTheFolder();
   // A folder itself (no link, none on the way) stands at the path.
   static bool FolderStandsAt(const juce::String& path);
+  // A change still on its way up names the path as its own: the watcher or
+  // the filter holds a report of it, or a folder's rename to it is queued.
+  static bool BroughtByChangeOnItsWay(const juce::String& path);
   // The down tasks of the items below the folder deleted on the service.
   static void DropDownTasksBelow(juce::int64 folderID);
 };
