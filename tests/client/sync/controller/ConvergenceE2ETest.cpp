@@ -1026,7 +1026,9 @@ TEST_F(ConvergenceE2ETest, AFileRenamedAwayAndBackThenChangedStaysOneFile) {
     else
       filter->SetHold(true);
     fs::rename(m_rootPath / "n.txt", m_rootPath / "d.bin");
-    if (c.firstRenameInFlight) ASSERT_TRUE(WaitUntil([&] { return Admin("faults")["faults"].empty(); }));
+    if (c.firstRenameInFlight) {
+      ASSERT_TRUE(WaitUntil([&] { return Admin("faults")["faults"].empty(); }));
+    }
     if (c.renamedBack) fs::rename(m_rootPath / "d.bin", m_rootPath / "n.txt");
     std::ofstream(m_rootPath / "n.txt", std::ios::binary | std::ios::trunc) << c.content;
     if (!c.firstRenameInFlight) {
