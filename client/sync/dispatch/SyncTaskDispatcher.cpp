@@ -7,6 +7,7 @@
 #include "client/sync/LocalPathGuard.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/filter/ProgramChangeIgnoreList.h"
 #include "client/sync/items/DownSyncFile.h"
 #include "client/sync/items/DownSyncFolder.h"
 #include "client/sync/items/UpSyncFile.h"
@@ -362,6 +363,16 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
         Log("Server Version = DB Version and the folder is gone here, its local change goes up, path is " + localPath);
         return false;
       }
+      // The file's folder came to its place by the program's relocation for
+      // the service a moment ago, and the file was not in it: the user moved
+      // or removed it here, and the report of that, read after the
+      // relocation's, takes it from the folder's new place. Brought back
+      // there, it would go up again as the moved file's copy.
+      if (task.m_bIsFile && LeftFolderRelocatedHere(localPath)) {
+        Log("Server Version = DB Version and the file left the folder the program just relocated, path is " +
+            localPath);
+        return false;
+      }
     }
   }
 
@@ -425,6 +436,12 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
     return false;
   }
   return true;
+}
+
+bool SyncTaskDispatcher::LeftFolderRelocatedHere(const juce::String& path) {
+  SyncLogic* logic = GetSyncLogic();
+  ProgramChangeIgnoreList* ignore = logic ? logic->GetProgramChangeIgnoreList() : nullptr;
+  return ignore && ignore->IsInRelocatedFolderUnreported(path);
 }
 
 int SyncTaskDispatcher::CompareServerVersion(const juce::String& server, const juce::String& db) {

@@ -66,6 +66,9 @@ class SyncTaskDispatcher {
   int RunDownFolder(DownSyncTask& task);
   // The local path of a down item from its row, else its parent's row.
   juce::String FindLocalPath(bool isFile, juce::int64 id, juce::int64 parentID, const juce::String& name);
+  // A folder above the path is where the program relocated one for the
+  // service, and the watcher has not reported that yet.
+  static bool LeftFolderRelocatedHere(const juce::String& path);
 
   SyncOperationTable m_table;
   juce::CriticalSection m_pathLock;

@@ -248,6 +248,18 @@ juce::String ProgramChangeIgnoreList::FollowRelocations(const juce::String& path
   }
 }
 
+bool ProgramChangeIgnoreList::IsInRelocatedFolderUnreported(const juce::String& path) {
+  const juce::ScopedLock guard(m_lock);
+  DropExpired(Now());
+  // Asked seldom (a missing file), so the relocations are walked whole.
+  bool inside = false;
+  for (Entries::iterator relocation : m_relocations) {
+    if (relocation->path == path) return false;  // a file the program moved aside
+    if (SyncHelper::IsUnderFolder(relocation->newPath, path)) inside = true;
+  }
+  return inside;
+}
+
 int ProgramChangeIgnoreList::GetCount() {
   const juce::ScopedLock guard(m_lock);
   DropExpired(Now());

@@ -83,6 +83,12 @@ class ProgramChangeIgnoreList {
   // listed (path itself when none is).
   juce::String FollowRelocations(const juce::String& path);
 
+  // A folder above the path is one the program renamed or moved to its place,
+  // that relocation's report still to come, and the program moved nothing
+  // away from the path itself: an item the rows place there and that is
+  // missing left the folder here at the user's hand.
+  bool IsInRelocatedFolderUnreported(const juce::String& path);
+
   // Entries still listed (waiting or covering a folder's contents).
   int GetCount();
 

@@ -1431,6 +1431,45 @@ TEST_F(ConvergenceE2ETest, AFileMovedOrRenamedWhileItsFolderIsRenamedElsewhereSt
   }
 }
 
+// As above, and the pull that brings the folder's rename also lists this
+// computer's own edit of the file, at the version its row holds: the file is
+// missing from the renamed folder only because the user moved it out. That
+// listing does not bring it back there as a copy of the moved file.
+TEST_F(ConvergenceE2ETest, AFileMovedOutOfAFolderRenamedElsewhereIsNotBroughtBackByThePullOfItsOwnEdit) {
+  const juce::int64 p = FolderInStep("P", "f.txt", "as synced");
+  ASSERT_FALSE(HasFailure());
+  HoldPulls();
+  { std::ofstream(m_rootPath / "P" / "f.txt", std::ios::binary | std::ios::trunc) << "mine"; }
+  ASSERT_TRUE(WaitUntil([&] {
+    return ServerTree() == std::vector<std::string>{"P/", "P/f.txt=mine"} &&
+           !logic->GetUpTaskManager()->HasTasks(UP_QUEUE_FILE_AND_DEPEND) &&
+           logic->GetFileWatchMessageFilter()->GetMessageCount() == 0;
+  })) << ::testing::PrintToString(ServerTree());
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  auto queued = [&](int kind, const fs::path& path) {
+    const auto messages = filter->GetMessages();
+    return std::any_of(messages.begin(), messages.end(), [&](const FileWatchMessage& m) {
+      return m.m_nType == kind && m.m_sPath == juce::String(path.string());
+    });
+  };
+  filter->SetHold(true);
+  fs::rename(m_rootPath / "P" / "f.txt", m_rootPath / "f.txt");
+  ASSERT_TRUE(WaitUntil([&] { return queued(WATCHER_EVENT_MOVED, m_rootPath / "f.txt"); }));
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(p) + "&name=p");
+  ReleasePulls();
+  // The pull's tasks have all run: the file's listing met the renamed folder.
+  SyncFolderData row;
+  ASSERT_TRUE(WaitUntil([&] {
+    return SyncFileDataManager::SelectSyncFolderData(juce::String((m_rootPath / "p").string()), row) &&
+           queued(WATCHER_EVENT_RENAMED, m_rootPath / "p") && CaughtUp() && !logic->HasDownTasks();
+  }));
+  filter->SetHold(false);
+  filter->Wake();
+  const std::vector<std::string> expected = {"f.txt=mine", "p/"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // The user deletes a folder while the engine applies another device's rename
 // of the folder above it, and the watcher's report of the deletion is read
 // only once that rename came down: the rows name the folder's new path then.

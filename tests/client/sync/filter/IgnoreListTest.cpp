@@ -68,6 +68,24 @@ TEST_F(IgnoreListTest, PathsInsideAFolderTheProgramRelocatedFollowItUntilItsRepo
   EXPECT_EQ(m_list.FollowRelocations("/r/V/sub/x.txt"), "/r/W/sub/x.txt");
 }
 
+// A file missing below a folder the program relocated, before the watcher
+// reported that: it left the folder at the user's hand, unless the program
+// moved it aside itself.
+TEST_F(IgnoreListTest, APathInAFolderTheProgramRelocatedIsKnownSoUntilTheReport) {
+  m_list.Add("/r/Q", "/r/P", RN);
+  m_list.Add("/r/.7.part", "/r/a.txt", RN);  // a download's placing
+  m_list.Add("/r/P/c.txt", "/r/P/c (1).txt", RN);
+  EXPECT_TRUE(m_list.IsInRelocatedFolderUnreported("/r/P/f.txt"));
+  EXPECT_TRUE(m_list.IsInRelocatedFolderUnreported("/r/P/sub/f.txt"));
+  EXPECT_FALSE(m_list.IsInRelocatedFolderUnreported("/r/P/c.txt"));  // moved aside by the program
+  EXPECT_FALSE(m_list.IsInRelocatedFolderUnreported("/r/P"));        // the folder itself
+  EXPECT_FALSE(m_list.IsInRelocatedFolderUnreported("/r/Px/f.txt"));  // a sibling with a longer name
+  EXPECT_FALSE(m_list.IsInRelocatedFolderUnreported("/r/Q/f.txt"));
+  EXPECT_FALSE(m_list.IsInRelocatedFolderUnreported("/r/a.txt"));
+  EXPECT_TRUE(m_list.CheckAndRemove("/r/Q", "/r/P", RN));
+  EXPECT_FALSE(m_list.IsInRelocatedFolderUnreported("/r/P/f.txt"));
+}
+
 TEST_F(IgnoreListTest, AnEntryWhoseChangeNeverCameExpiresAndSwallowsNoLaterChange) {
   m_list.Add("/r/a.txt", "/r/a.txt", M);
   m_clock.Advance(ProgramChangeIgnoreList::kEntryLifetimeMs - 1);
