@@ -506,7 +506,9 @@ TEST_F(UpOpsTest, AMovedFolderWhoseDeletionWaitedOutItsPullTakesItsOwnFilesAlong
     fs::create_directories(m_root / "R");
     fs::create_directories(m_root / p);
     Write(p + "/in.txt", "inside " + p);
-    if (FolderRow("R").m_FolderID == -1) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "R"), SYNC_RESULT_SUCCESS);
+    if (FolderRow("R").m_FolderID == -1) {
+      ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "R"), SYNC_RESULT_SUCCESS);
+    }
     ASSERT_EQ(Run(UP_OP_FOLDER_ADD, p), SYNC_RESULT_SUCCESS);
     const juce::int64 folder = FolderRow(p).m_FolderID;
     const auto theirs = [&] {
