@@ -350,7 +350,17 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
   auto follow = [&](juce::String path, bool source) {
     for (const auto& entry : m_folderRenames)
       if (!source || entry != own) path = ReplacePrefix(path, entry.first, entry.second);
-    return m_pIgnoreList ? m_pIgnoreList->FollowRelocations(path) : path;
+    if (!m_pIgnoreList) return path;
+    const juce::String followed = m_pIgnoreList->FollowRelocations(path);
+    // An item the user brought to a place the program then moved it from
+    // itself (what a folder held, joining the service's folder of the same
+    // name elsewhere, goes item by item, and the folder is removed) arrived
+    // where it went. Left at the old place, a move there found its folder
+    // gone and deleted the file on the service, while the device kept it
+    // with no row. (A change of content comes with the program's own report
+    // of the move.)
+    if (source || followed != path || message.m_nType == WATCHER_EVENT_MODIFIED) return followed;
+    return m_pIgnoreList->PlaceAfterOwnMove(path);
   };
   const juce::String path = follow(message.m_sPath, false);
   const juce::File found(path);

@@ -260,6 +260,17 @@ bool ProgramChangeIgnoreList::IsInRelocatedFolderUnreported(const juce::String& 
   return inside;
 }
 
+juce::String ProgramChangeIgnoreList::PlaceAfterOwnMove(const juce::String& path) {
+  const juce::ScopedLock guard(m_lock);
+  DropExpired(Now());
+  auto from = m_relocationsFrom.find(SourceKey(path));
+  if (from == m_relocationsFrom.end()) return path;
+  const Entry* last = nullptr;
+  for (Entries::iterator relocation : from->second)
+    if (relocation->path == path && (!last || relocation->order > last->order)) last = &*relocation;
+  return last ? last->newPath : path;
+}
+
 int ProgramChangeIgnoreList::GetCount() {
   const juce::ScopedLock guard(m_lock);
   DropExpired(Now());

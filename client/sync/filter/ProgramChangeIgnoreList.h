@@ -89,6 +89,11 @@ class ProgramChangeIgnoreList {
   // missing left the folder here at the user's hand.
   bool IsInRelocatedFolderUnreported(const juce::String& path);
 
+  // Where the program moved the item at path itself, while the watcher's
+  // report of that move is still to come: the newest waiting rename or move
+  // listed from path (path itself when none is).
+  juce::String PlaceAfterOwnMove(const juce::String& path);
+
   // Entries still listed (waiting or covering a folder's contents).
   int GetCount();
 

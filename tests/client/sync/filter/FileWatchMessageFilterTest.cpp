@@ -1263,6 +1263,33 @@ TEST_F(FileWatchMessageFilterTest, ChangesReportedBeforeTheProgramsFolderRenameF
   EXPECT_EQ(m_ignore.GetCount(), 0);
 }
 
+// The user moved a file into "my folder" just as the program found the
+// service's folder of that name stand at R too and moved what "my folder"
+// held into R one by one (the folder itself is removed, never relocated). The
+// user's move is reported after: it goes to where the file stands now. Sent
+// to the old place, the move found its folder gone and deleted the file on
+// the service while the device kept it in R.
+TEST_F(FileWatchMessageFilterTest, AMoveIntoAFolderTheProgramMergedAwayGoesWhereTheFileStandsNow) {
+  SaveFolder(FolderRow(90, Local("box"), 1));
+  SaveFolder(FolderRow(91, Local("R"), 1));
+  const juce::String placed = Write("my folder/report.docx", "in step");
+  SaveFile(FileRow(92, Local("box/report.docx"), 90, SyncHelper::GetFileMD5(placed)));
+  Folder("R");
+  Deliver(MV, placed, Local("box/report.docx"));
+
+  const juce::String merged = Local("R/report.docx");
+  m_ignore.Add(placed, merged, MV);
+  ASSERT_TRUE(juce::File(placed).moveFileTo(juce::File(merged)));
+  m_ignore.Add(Local("my folder"), Local("my folder"), D);
+  ASSERT_TRUE(juce::File(Local("my folder")).deleteRecursively());
+  Deliver(MV, merged, placed);
+  Deliver(D, Local("my folder"));
+  TranslateAll();
+
+  const std::vector<QueuedTask> expected = {{UP_OP_FILE_MOVE, merged, Local("box/report.docx"), "", 1, 0, 92}};
+  EXPECT_EQ(DistinctTasks(), expected) << testing::PrintToString(m_up.Tasks());
+}
+
 // The program renamed a folder for the service and the user renamed it again
 // at once: the program's look into the folder, made under the user's name,
 // finds the folders in it stored under the program's name, not new ones.
