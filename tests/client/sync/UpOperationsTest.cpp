@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../core/login/ServiceFixture.h"
@@ -927,6 +929,52 @@ TEST_F(UpOpsTest, WhatAFolderTheServiceLostHeldHereGoesUpAgainWithIt) {
       "ignore " + Local("f/x.txt").toStdString() + " -> " + Local("f/x.txt").toStdString() + " 2",
       "queue " + Local("f/sub/y.txt").toStdString(), "queue folder " + Local("f/sub").toStdString()};
   EXPECT_EQ(links, expected);
+}
+
+// Another device moved f's file e.txt elsewhere and deleted f, while the
+// user changed e.txt here. A folder made in f is refused and f's content
+// goes up anew, but e.txt stays, its row kept for the pull to move it.
+// Meanwhile the edit of e.txt went up, and its upload wrote the new content
+// into the row while the service was asked where e.txt is: that row stands.
+// Written over with the row read before, the file would look changed here
+// once more, and the pull of its old place's deletion would send it up as a
+// new file beside the service's one.
+TEST_F(UpOpsTest, AFileRowWrittenWhileAFolderTheServiceLostIsSentAnewStands) {
+  const std::string account = std::string("account=") + kAccount;
+  fs::create_directories(m_root / "f");
+  fs::create_directories(m_root / "g");
+  Write("f/e.txt", "synced");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "f"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "g"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "f/e.txt"), SYNC_RESULT_SUCCESS);
+  SyncFileData uploaded = FileRow("f/e.txt");
+  Admin("move?" + account + "&id=" + std::to_string(uploaded.m_FileID) + "&parentId=" +
+        std::to_string(FolderRow("g").m_FolderID));
+  Admin("delete?" + account + "&id=" + std::to_string(FolderRow("f").m_FolderID));
+  Write("f/e.txt", "changed here");
+  uploaded.m_Md5 = SyncHelper::GetFileMD5(Local("f/e.txt"));
+
+  // The service holds the listing of where the files are until the
+  // upload's row is written.
+  Admin("log/clear");
+  Fault("op=getDirFiles&delayMs=3000");
+  fs::create_directory(m_root / "f" / "new");
+  auto task = Task(UP_OP_FOLDER_ADD, "f/new");
+  int result = -1;
+  std::thread run([&] { result = Run(*task); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Admin("faults")["faults"].size() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  EXPECT_TRUE(SaveSyncFileData(uploaded));
+  run.join();
+  EXPECT_EQ(result, SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(Requests("getDirFiles"), 1);
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "f" / "e.txt"), "changed here");
+  const SyncFileData row = FileRow("f/e.txt");
+  EXPECT_EQ(row.m_FileID, uploaded.m_FileID);
+  EXPECT_EQ(row.m_Md5, uploaded.m_Md5);
+  const std::vector<std::string> links = Links();
+  EXPECT_EQ(std::count(links.begin(), links.end(), "queue " + Local("f/e.txt").toStdString()), 0);
 }
 
 // Another party deleted f, and f was made again on the service with a folder

@@ -80,6 +80,13 @@ void RemoveUnchangedContents(const juce::String& folder, juce::int64 folderID, c
   }
 }
 
+// The file's row found by its id.
+bool SelectFileRowByID(juce::int64 id, SyncFileData& row) {
+  GlobalContext* context = GetGlobalContext();
+  return context && context->m_pFileDBManager && context->m_pFileDBManager->SelectFileByID(id, row) == 0 &&
+         row.m_FileID == id;
+}
+
 // The file rows of the folder with this id and of every folder below it.
 void CollectFileRowsBelow(juce::int64 folderID, std::vector<SyncFileData>& rows) {
   GlobalContext* context = GetGlobalContext();
@@ -203,7 +210,11 @@ void SyncUpBaseOperation::SendContentsAnew(juce::int64 folderID, const juce::Str
   for (auto& [id, row] : known)
     if (live.count(id)) {
       WriteLog(KeyPoint, kTag, "The file is on the service elsewhere, it is not sent again: " + row.m_FilePath);
-      SaveSyncFileData(row);
+      // A row of the file written while the service was asked (its edit's
+      // upload ended meanwhile) is newer than the one read before: written
+      // over, the content that went up would look changed here again.
+      SyncFileData since;
+      if (!SelectFileRowByID(id, since)) SaveSyncFileData(row);
       elsewhere.insert(row.m_FilePath);
     }
   if (withFolder && links.queueLocalFolderAdd) links.queueLocalFolderAdd(folder);
