@@ -463,7 +463,17 @@ void FileWatchMessageFilter::TranslateAddEvent(const FileWatchMessage& message) 
     }
     // A new folder's first listing reports the file at its last name, ahead
     // of the move or rename that brought it there: that relocation carries it.
-    if (IsPathArriving(p)) {
+    // Not so the program's own move of a file no row knows, made from where
+    // the user just put it (what a folder held, joining the service's folder
+    // of the same name elsewhere): its report sends nothing, and the file
+    // never went up. (A download's hidden copy taking its name is the
+    // service's file, whose row may be still to come.)
+    const juce::String& delivered = message.m_sDeliveredPath;
+    const bool ownMoveOfNewFile = m_pIgnoreList && delivered.isNotEmpty() && delivered != p &&
+                                  !SyncDownloadFileOp::IsPartName(Common::String_GetFileName(delivered)) &&
+                                  !SyncFileDataManager::IsFileInDB(p) &&
+                                  m_pIgnoreList->PlaceAfterOwnMove(delivered) == p;
+    if (IsPathArriving(p) && !ownMoveOfNewFile) {
       Log(NormalLog, "TranslateAddEvent", "A queued rename or move brings the file, path is " + p);
       return;
     }

@@ -1290,6 +1290,39 @@ TEST_F(FileWatchMessageFilterTest, AMoveIntoAFolderTheProgramMergedAwayGoesWhere
   EXPECT_EQ(DistinctTasks(), expected) << testing::PrintToString(m_up.Tasks());
 }
 
+// The user made a file in "my folder" just before the program found the
+// service's folder of that name stand at R too and moved what "my folder"
+// held into R one by one. The addition, reported before the program's move
+// (or delivered only after it, while its report still comes), goes up from
+// where the file stands now: the program's own report of the move sends
+// nothing of an item no row knows, and taken to bring the file there, it
+// left the service without it for good.
+TEST_F(FileWatchMessageFilterTest, ANewFileInAFolderTheProgramMergedAwayGoesUpWhereItStandsNow) {
+  for (const bool deliveredFirst : {true, false}) {
+    SCOPED_TRACE(deliveredFirst ? "delivered before the merge" : "delivered after the merge");
+    m_up.Forget();
+    SaveFolder(FolderRow(91, Local("R"), 1));
+    const juce::String placed = Write("my folder/new.txt", "made a moment ago");
+    Folder("R");
+    if (deliveredFirst) Deliver(A, placed);
+
+    const juce::String merged = Local("R/new.txt");
+    m_ignore.Add(placed, merged, MV);
+    ASSERT_TRUE(juce::File(placed).moveFileTo(juce::File(merged)));
+    m_ignore.Add(Local("my folder"), Local("my folder"), D);
+    ASSERT_TRUE(juce::File(Local("my folder")).deleteRecursively());
+    if (!deliveredFirst) Deliver(A, placed);
+    Deliver(MV, merged, placed);
+    Deliver(D, Local("my folder"));
+    TranslateAll();
+
+    const std::vector<QueuedTask> expected = {
+        {UP_OP_FILE_ADD, merged, merged, SyncHelper::GetFileMD5(merged), 1, 0, 0}};
+    EXPECT_EQ(DistinctTasks(), expected) << testing::PrintToString(m_up.Tasks());
+    ASSERT_TRUE(juce::File(merged).deleteFile());
+  }
+}
+
 // The program renamed a folder for the service and the user renamed it again
 // at once: the program's look into the folder, made under the user's name,
 // finds the folders in it stored under the program's name, not new ones.
