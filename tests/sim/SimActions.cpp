@@ -10,6 +10,8 @@
 #include <cctype>
 #include <vector>
 
+#include "SimOpenFile.h"
+
 namespace fs = std::filesystem;
 
 namespace simtest {
@@ -67,13 +69,6 @@ struct Local {
     }
     return true;
   }
-  // The open file is still the one at the path: nothing replaced it meanwhile,
-  // so what was read is what the user saw and what was written is theirs.
-  static bool StillAt(int fd, const fs::path& full) {
-    struct stat open {}, now {};
-    return ::fstat(fd, &open) == 0 && ::lstat(full.c_str(), &now) == 0 && open.st_ino == now.st_ino &&
-           open.st_dev == now.st_dev;
-  }
   bool IsFile(const fs::path& full) const {
     struct stat info {};
     return ::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -93,7 +88,9 @@ struct Local {
     const std::string old = ReadFd(fd);
     std::string now;
     const bool done = change(fd, old, now);
-    const bool mine = done && StillAt(fd, full);
+    // The engine may rename the file under the user's hands (a pulled rename):
+    // what they read and wrote is theirs all the same.
+    const bool mine = done && StillTheUsers(fd, full, world.engine(side).root());
     ::close(fd);
     if (!mine) return;
     model.Replaced(old);
