@@ -20,8 +20,10 @@
 #include "client/core/protocol/ServerFileInfo.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/filter/ServerUpdateMessageFilter.h"
 #include "client/sync/records/OwedFullPull.h"
 #include "client/sync/records/SyncFileDataManager.h"
+#include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/status/SyncPathList.h"
 #include "client/sync/status/SyncStatusTracker.h"
 #include "common/AppPaths.h"
@@ -275,6 +277,15 @@ void RefreshTrayWhenIdle() {
   if (!links.isEngineIdle || !links.isEngineIdle()) return;
   // Nothing is queued: what a full pull queued has run.
   OwedFullPull::SettleWhenIdle();
+  // A full pull still owed in this run is asked of the server-update filter,
+  // which makes it and tries again while the service fails it.
+  if (OwedFullPull::AskAgainWhenIdle()) {
+    SyncLogic* logic = GetSyncLogic();
+    if (ServerUpdateMessageFilter* filter = logic ? logic->GetServerUpdateMessageFilter() : nullptr) {
+      filter->AddVersion(SyncRootFolder::GetInstance()->GetGlobalVersion());
+      return;
+    }
+  }
   if (!tracker) return;
   tracker->ClearTransfers();
   // With nothing queued nothing is syncing, whatever the status cache still
