@@ -20,6 +20,7 @@
 #include "client/core/protocol/ServerFileInfo.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/filter/FileWatchMessageFilter.h"
 #include "client/sync/filter/ServerUpdateMessageFilter.h"
 #include "client/sync/records/OwedFullPull.h"
 #include "client/sync/records/SyncFileDataManager.h"
@@ -278,13 +279,15 @@ void RefreshTrayWhenIdle() {
   // Nothing is queued: what a full pull queued has run.
   OwedFullPull::SettleWhenIdle();
   // A full pull still owed in this run is asked of the server-update filter,
-  // which makes it and tries again while the service fails it.
-  if (OwedFullPull::AskAgainWhenIdle()) {
-    SyncLogic* logic = GetSyncLogic();
-    if (ServerUpdateMessageFilter* filter = logic ? logic->GetServerUpdateMessageFilter() : nullptr) {
-      filter->AddVersion(SyncRootFolder::GetInstance()->GetGlobalVersion());
-      return;
-    }
+  // which makes it and tries again while the service fails it; not while a
+  // local change is still on its way to the up side, which the pull would
+  // take for one the service lacks.
+  SyncLogic* logic = GetSyncLogic();
+  ServerUpdateMessageFilter* filter = logic ? logic->GetServerUpdateMessageFilter() : nullptr;
+  FileWatchMessageFilter* reports = logic ? logic->GetFileWatchMessageFilter() : nullptr;
+  if (filter && (!reports || reports->GetMessageCount() == 0) && OwedFullPull::AskAgainWhenIdle()) {
+    filter->AddVersion(SyncRootFolder::GetInstance()->GetGlobalVersion());
+    return;
   }
   if (!tracker) return;
   tracker->ClearTransfers();
