@@ -20,8 +20,11 @@
 #include "client/core/protocol/ServerFileInfo.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/filter/FileWatchMessageFilter.h"
+#include "client/sync/filter/ServerUpdateMessageFilter.h"
 #include "client/sync/records/OwedFullPull.h"
 #include "client/sync/records/SyncFileDataManager.h"
+#include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/status/SyncPathList.h"
 #include "client/sync/status/SyncStatusTracker.h"
 #include "common/AppPaths.h"
@@ -275,6 +278,17 @@ void RefreshTrayWhenIdle() {
   if (!links.isEngineIdle || !links.isEngineIdle()) return;
   // Nothing is queued: what a full pull queued has run.
   OwedFullPull::SettleWhenIdle();
+  // A full pull still owed in this run is asked of the server-update filter,
+  // which makes it and tries again while the service fails it; not while a
+  // local change is still on its way to the up side, which the pull would
+  // take for one the service lacks.
+  SyncLogic* logic = GetSyncLogic();
+  ServerUpdateMessageFilter* filter = logic ? logic->GetServerUpdateMessageFilter() : nullptr;
+  FileWatchMessageFilter* reports = logic ? logic->GetFileWatchMessageFilter() : nullptr;
+  if (filter && (!reports || reports->GetMessageCount() == 0) && OwedFullPull::AskAgainWhenIdle()) {
+    filter->AddVersion(SyncRootFolder::GetInstance()->GetGlobalVersion());
+    return;
+  }
   if (!tracker) return;
   tracker->ClearTransfers();
   // With nothing queued nothing is syncing, whatever the status cache still

@@ -5,11 +5,13 @@
 #include "client/core/LogWriter.h"
 #include "client/core/account/AccountData.h"
 #include "client/core/login/LoginEvents.h"
+#include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/ops/LocalNetErrorManager.h"
 #include "client/sync/ops/SyncBaseOperation.h"
 #include "client/sync/ops/SyncResult.h"
 #include "client/sync/pull/SyncFolderFromServerOp.h"
+#include "client/sync/records/OwedFullPull.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/status/SyncStatusTracker.h"
 #include "client/sync/tasks/SyncDownTaskManager.h"
@@ -234,6 +236,15 @@ void ServerUpdateMessageFilter::run() {
   SetEvent(m_hExited);
 }
 
+int ServerUpdateMessageFilter::PullWholeTree() {
+  // A pull from the stored version lists only what changed after it, not
+  // what the full pull owed is to bring.
+  WriteLog(KeyPoint, "ServerUpdateMessageFilter::PullWholeTree", "The full pull owed is made");
+  const auto pull = GetSyncEngineLinks().startImmediatePull;
+  if (!pull || m_bStop.load()) return SYNC_RESULT_CANCEL;
+  return pull() ? SYNC_RESULT_SUCCESS : SYNC_RESULT_ERROR_REMOVE;
+}
+
 void ServerUpdateMessageFilter::PullNewest() {
   juce::int64 newest;
   {
@@ -244,7 +255,8 @@ void ServerUpdateMessageFilter::PullNewest() {
   // The pull always starts from the root's stored version; the queued one only
   // triggers it.
   SyncRootFolder* root = SyncRootFolder::GetInstance();
-  int result = UpdateFromServer(root->GetGlobalVersion(), root->GetRootFolderID());
+  int result = OwedFullPull::IsAsked() ? PullWholeTree()
+                                       : UpdateFromServer(root->GetGlobalVersion(), root->GetRootFolderID());
   if (result != SYNC_RESULT_SUCCESS && result != SYNC_RESULT_CANCEL) {
     // The versions stay queued: the changes they announce are still to be pulled.
     WriteLog(ErrorLog, "ServerUpdateMessageFilter::run",

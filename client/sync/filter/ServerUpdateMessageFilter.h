@@ -5,8 +5,10 @@
 // for the newest queued version once the down side is idle, then drops every
 // queued version the pull covered. A pull that fails keeps its versions and
 // is tried again after kRetryDelayMs, so a change on the service is not lost
-// to a passing error. The same object starts and restarts the link channel
-// and runs pulls on request (PullFromServer, on the caller's thread).
+// to a passing error. While a full pull owed is asked for (OwedFullPull), the
+// pull is that full pull, and it is tried again alike. The same object starts
+// and restarts the link channel and runs pulls on request (PullFromServer, on
+// the caller's thread).
 //
 // Threads: the link thread (callback), the filter thread, and the callers of
 // PullFromServer (start-up thread, up pumps) and of the control calls (UI
@@ -82,6 +84,9 @@ class ServerUpdateMessageFilter : public juce::Thread {
   std::shared_ptr<SyncBaseOperation> CurrentPull();
   // One turn of the thread: a pull for the newest queued version.
   void PullNewest();
+  // The full pull owed and asked for again once the engine was idle
+  // (OwedFullPull), made in place of the folder pull.
+  int PullWholeTree();
 
   SyncDownTaskManager* m_pDownManager;
   std::vector<juce::int64> m_versions;

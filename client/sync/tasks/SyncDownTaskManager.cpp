@@ -11,6 +11,7 @@
 #include "client/sync/SyncLogic.h"
 #include "client/sync/dispatch/SyncTaskDispatcher.h"
 #include "client/sync/ops/SyncResult.h"
+#include "client/sync/records/OwedFullPull.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/registry/DownSyncPathRegistry.h"
@@ -160,8 +161,13 @@ void SyncDownTaskManager::VersionDropped(DownSyncTask& task) {
 }
 
 int SyncDownTaskManager::RunDownTask(int queueNumber) {
-  if (queueNumber == DOWN_QUEUE_NORMAL && m_nDownloadsInFlight.load() > 1) return RunWindow();
-  return RunHead(queueNumber);
+  const int result =
+      queueNumber == DOWN_QUEUE_NORMAL && m_nDownloadsInFlight.load() > 1 ? RunWindow() : RunHead(queueNumber);
+  // The change a task gave up on is not asked for again by any later pull
+  // that does not happen to list its item: a full pull is owed, which the
+  // engine asks for once it is idle (and the next run, should this one end).
+  if (m_bGaveUp.exchange(false)) OwedFullPull::Owe();
+  return result;
 }
 
 int SyncDownTaskManager::RunHead(int queueNumber) {
@@ -338,6 +344,7 @@ void SyncDownTaskManager::SettleLocked(int queueNumber, DownSyncTask* head, int 
       if (++head->m_nRetryCount > 3) {
         WriteLog(ErrorLog, "SyncDownTaskManager::RunDownTask", "Download Task try three times");
         RemoveLocked(queue, index);
+        m_bGaveUp.store(true);
       }
       break;
     case SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN:

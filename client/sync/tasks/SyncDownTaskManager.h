@@ -173,6 +173,8 @@ class SyncDownTaskManager {
   PendingVersionList m_versions;
   std::atomic<bool> m_bEnabled{true};
   std::atomic<size_t> m_nDownloadsInFlight{1};
+  // A task used up its tries and went since the last run ended.
+  std::atomic<bool> m_bGaveUp{false};
   SyncWakeList m_wakeList;
   // The window: downloads running on the crew, and those that ended with
   // their results, under the queue lock; the event says one ended.
