@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,7 +102,8 @@ void SetPathStatus(const juce::String& path, int status) {
 // (where the next run takes it back), a partial one is deleted.
 class SyncDownloadFileOp::Part {
  public:
-  Part(const juce::String& path, const juce::String& parking) : m_path(path), m_parking(parking) {
+  Part(const juce::String& path, const juce::String& parking)
+      : m_path(path), m_parking(parking), m_name(Common::String_GetFileName(path).toStdString()) {
     {
       std::lock_guard<std::mutex> hold(g_activePartsLock);
       g_activeParts.insert(m_path);
@@ -111,14 +113,17 @@ class SyncDownloadFileOp::Part {
     // watcher may report it at once. An earlier run's file there goes.
     DownOps::Ignore(m_path, m_path, DownOps::IGNORE_ADD);
     juce::File(m_path).deleteFile();
+    // The folder the part is made in, held: renamed or moved while the
+    // content arrives, it takes the part along, and the part is let go
+    // where it is then, never left in the user's folder.
+    m_folder = open(DownOps::ParentOf(m_path).toRawUTF8(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   }
   ~Part() {
     if (!m_bPlaced) {
-      const bool parked = m_bComplete && m_parking.isNotEmpty() &&
-                          MoveFileExW(m_path.toWideCharPointer(), m_parking.toWideCharPointer(), MOVEFILE_REPLACE_EXISTING);
-      if (!parked) juce::File(m_path).deleteFile();
+      LetGo();
       DownOps::Unignore(m_path, m_path, DownOps::IGNORE_ADD);
     }
+    if (m_folder >= 0) close(m_folder);
     std::lock_guard<std::mutex> hold(g_activePartsLock);
     g_activeParts.erase(m_path);
   }
@@ -141,8 +146,35 @@ class SyncDownloadFileOp::Part {
   bool m_bPlaced = false;    // renamed to the target: nothing left to let go
 
  private:
+  // The held folder is still below the sync root, wherever it went there.
+  bool FolderInsideRoot() const {
+    char now[PATH_MAX];
+    const std::string handle = "/proc/self/fd/" + std::to_string(m_folder);
+    const ssize_t length = m_folder >= 0 ? readlink(handle.c_str(), now, sizeof now) : -1;
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof now)) return false;
+    const juce::String root = SyncRootFolder::GetInstance()->GetRootPath();
+    return root.isNotEmpty() && DownOps::WithSeparator(juce::String::fromUTF8(now, static_cast<int>(length)))
+                                    .startsWith(DownOps::WithSeparator(root));
+  }
+
+  void LetGo() {
+    // Looked up in its folder by the held handle, the part's own name and
+    // never anything reached through a link; a folder taken out of the sync
+    // root is not the program's to touch, and the path is used.
+    const bool held = FolderInsideRoot();
+    const int folder = held ? m_folder : AT_FDCWD;
+    const std::string name = held ? m_name : m_path.toStdString();
+    struct stat info {};
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+    const bool parked = m_bComplete && m_parking.isNotEmpty() && S_ISREG(info.st_mode) &&
+                        renameat(folder, name.c_str(), AT_FDCWD, m_parking.toRawUTF8()) == 0;
+    if (!parked) unlinkat(folder, name.c_str(), 0);
+  }
+
   const juce::String m_path;
   const juce::String m_parking;
+  const std::string m_name;
+  int m_folder = -1;
 };
 
 SyncDownloadFileOp::SyncDownloadFileOp(DownSyncFile* item) : SyncDownFileBaseOperation(item) {}

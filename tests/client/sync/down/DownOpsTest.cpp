@@ -1148,6 +1148,52 @@ TEST_F(DownOpsWhileArrivingTest, AFileAtTheFreeNameIsKept) {
   EXPECT_EQ(RowPath(f), "");
 }
 
+// The user renames the folder while a file's content arrives in it (a change
+// of case alone, say): the part went along with the folder, and is let go
+// there, never left in the user's folder. Complete, it waits out of sight,
+// and the retry puts it where the service has the file; a file the service
+// deleted meanwhile leaves nothing behind.
+TEST_F(DownOpsTest, APartWhoseFolderWasRenamedMeanwhileIsNeverLeftInIt) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted on the service" : "still on the service");
+    const std::string folder = deleted ? "burst 2" : "burst 1";
+    const std::string renamed = deleted ? "Burst 2" : "Burst 1";
+    const juce::int64 b = Mkdir(m_rootID, folder);
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    const juce::int64 f = Put(b, "f.bin", Bytes(500000, 4));
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    // The service holds the first range back; the part is made before it is asked for.
+    Fault("op=downloadFile&delayMs=500&times=1");
+    auto run = std::async(std::launch::async, [&] { return Drain(1); });
+    for (int i = 0; i < 2000 && !HasPartFiles(m_rootPath); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(HasPartFiles(m_rootPath));
+    std::filesystem::rename(Path(folder), Path(renamed));
+    const std::vector<int> first = run.get();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_NE(first[0], SYNC_RESULT_SUCCESS);
+    EXPECT_FALSE(HasPartFiles(m_rootPath));
+
+    // The rename goes up, and what its success writes.
+    Rename(b, renamed);
+    SyncFolderData row;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFolderDataByID(b, row));
+    row.m_FolderPath = Local(renamed);
+    ASSERT_TRUE(SaveSyncFolderData(row));
+    ASSERT_TRUE(SyncFileDataManager::ReplacePathPrefix(Local(folder + "/"), Local(renamed + "/")));
+    if (deleted) Delete(f);
+    Drain();
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    EXPECT_FALSE(HasPartFiles(m_rootPath));
+    if (deleted) {
+      EXPECT_FALSE(std::filesystem::exists(Path(renamed + "/f.bin")));
+    } else {
+      EXPECT_EQ(dorvtest::ReadFile(Path(renamed + "/f.bin")), Bytes(500000, 4));
+      EXPECT_EQ(RowPath(f), Local(renamed + "/f.bin").toStdString());
+    }
+  }
+}
+
 // A download whose name was free takes it only while it still is: a file put
 // there meanwhile is never replaced, and the part waits for the next try.
 TEST_F(DownOpsTest, ADownloadPlacedAtAFreeNameNeverReplacesAFileThatTookItMeanwhile) {
