@@ -13,6 +13,7 @@
 #include "client/sync/items/UpSyncFile.h"
 #include "client/sync/items/UpSyncFolder.h"
 #include "client/sync/ops/SyncResult.h"
+#include "client/sync/records/FileRowsOnHold.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/status/SyncStatusTracker.h"
@@ -278,6 +279,17 @@ juce::String SyncTaskDispatcher::FindLocalPath(bool isFile, juce::int64 id, juce
 bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
   result = SYNC_RESULT_SUCCESS;
   if (!task.HasRecord()) return false;
+  // An up operation took the file's row away a moment ago and puts it back
+  // should the service still keep the file: run now, the change would find
+  // no row and fetch the file as one this device does not have.
+  if (task.m_bIsFile &&
+      (FileRowsOnHold::IsHeld(task.m_pFileData->m_FileID) || FileRowsOnHold::IsHeld(task.m_nServerID))) {
+    Log("The file's row is on hold while the service is asked about its folder, the change waits, ID is " +
+        juce::String(task.m_pFileData->m_FileID));
+    task.m_nWaitState = DOWN_WAIT_NONE;
+    result = SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+    return false;
+  }
   juce::int64 id, parentID;
   juce::String version, name, localPath, rowVersion;
   juce::int64 rowParentID = 0;

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +27,7 @@
 #include "client/core/account/AccountData.h"
 #include "client/core/account/ProductInfo.h"
 #include "client/core/context/GlobalContext.h"
+#include "client/core/context/ThreadsPools.h"
 #include "client/core/db/FileDBManager.h"
 #include "client/core/db/FolderDBManager.h"
 #include "client/core/db/LocalDatabases.h"
@@ -34,6 +37,7 @@
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/dispatch/SyncOperationTable.h"
+#include "client/sync/dispatch/SyncTaskDispatcher.h"
 #include "client/sync/items/UpSyncFile.h"
 #include "client/sync/items/UpSyncFolder.h"
 #include "client/sync/ops/LocalNetErrorManager.h"
@@ -44,6 +48,7 @@
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/registry/NameConflictRegistry.h"
+#include "client/sync/tasks/DownSyncTask.h"
 #include "client/sync/tasks/UpSyncTask.h"
 
 namespace {
@@ -1094,6 +1099,100 @@ TEST_F(UpOpsTest, AnUploadRefusedForAFolderAPullHasReplacedSinceGoesIntoTheNewFo
 
   EXPECT_EQ(Run(*task), SYNC_RESULT_SUCCESS);
   EXPECT_EQ(Item("f/n.txt")["parentId"].asInt64(), again.m_FolderID);
+}
+
+// Holds a thread of the Up pool until released.
+class PoolBlocker final : public juce::_WORK_TASK {
+ public:
+  explicit PoolBlocker(std::shared_future<void> release) : _WORK_TASK("PoolBlocker"), m_release(std::move(release)) {}
+  int ExecuteWorkTask() override {
+    m_release.wait();
+    return 0;
+  }
+
+ private:
+  std::shared_future<void> m_release;
+};
+
+// Another device moved folder m into d (a new d/m, the file moved into it,
+// the old m deleted), and a pull made d/m here; the user renamed m/f.txt to
+// m/g.txt meanwhile, and that rename is still to go up. A folder made in m is
+// refused: m's rows go, and the one of f.txt comes back once the service has
+// said it still keeps the file. The pulled move of f.txt that comes in that
+// time waits for the answer. Run then, it found no row and fetched f.txt into
+// d/m as a file this device lacked; the row put back named m/f.txt, the rename
+// took the service's file to m/g.txt, and d/m/f.txt stayed here alone.
+TEST_F(UpOpsTest, APulledChangeOfAFileWhoseRowAwaitsTheServicesAnswerWaitsForIt) {
+  const std::string account = std::string("account=") + kAccount;
+  fs::create_directory(m_root / "m");
+  Write("m/f.txt", "f");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "m"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "m/f.txt"), SYNC_RESULT_SUCCESS);
+  const SyncFileData synced = FileRow("m/f.txt");
+  const SyncFolderData old = FolderRow("m");
+  const juce::int64 d =
+      Admin("mkdir?" + account + "&parentId=" + std::to_string(m_rootID) + "&name=d")["dir"]["id"].asInt64();
+  SyncFolderData moved = old;
+  moved.m_FolderID = Admin("mkdir?" + account + "&parentId=" + std::to_string(d) + "&name=m")["dir"]["id"].asInt64();
+  moved.m_ParentID = d;
+  moved.m_FolderPath = Local("d/m");
+  Admin("move?" + account + "&id=" + std::to_string(synced.m_FileID) + "&parentId=" + std::to_string(moved.m_FolderID));
+  Admin("delete?" + account + "&id=" + std::to_string(old.m_FolderID));
+  const juce::String movedVersion = "2|" + juce::String(Admin("tree?" + account)["g"].asInt64());
+  fs::create_directories(m_root / "d" / "m");
+  ASSERT_TRUE(SaveSyncFolderData(moved));
+  fs::rename(m_root / "m" / "f.txt", m_root / "m" / "g.txt");
+  fs::create_directory(m_root / "m" / "new");
+
+  // The service's answer waits until the Up pool is released: every thread
+  // it may have is taken once m's rows are about to go.
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> blocked{false};
+  SyncEngineLinks links;
+  links.isPathPendingBesidesRunning = [&](const juce::String& path) {
+    if (path != Local("m/f.txt")) return false;
+    if (!blocked.exchange(true))
+      for (int i = 0; i < 8; ++i) GetUpThreadsPool()->PostWorkTask(new PoolBlocker(released), true);
+    return true;
+  };
+  InstallSyncEngineLinks(links);
+  SyncTaskDispatcher dispatcher;
+  SyncControllerHooks hooks;
+  hooks.isPathQueued = [this](const juce::String& path) { return path == Local("m/f.txt"); };
+  dispatcher.SetControllerHooks(hooks);
+  DownSyncTask move;
+  move.m_bIsFile = 1;
+  move.m_nOp = DOWN_OP_FILE_MOVE;
+  move.m_pFileData = std::make_unique<SyncFileData>(synced);
+  move.m_pFileData->m_ParentID = moved.m_FolderID;
+  move.m_pFileData->m_VersionValue = movedVersion;
+  move.m_nServerID = synced.m_FileID;
+  move.m_nParentID = moved.m_FolderID;
+
+  auto task = Task(UP_OP_FOLDER_ADD, "m/new");
+  int upResult = -1;
+  std::thread up([&] { upResult = Run(*task); });
+  bool rowGone = false;
+  for (int i = 0; i < 10000 && !rowGone; ++i) {
+    rowGone = blocked.load() && FileRow("m/f.txt").m_FileID == -1;
+    if (!rowGone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const int during = rowGone ? dispatcher.DispatchDownTask(move) : -1;
+  const int duringOp = move.m_nOp;
+  release.set_value();
+  up.join();
+  ASSERT_TRUE(rowGone);
+  EXPECT_EQ(during, SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(duringOp, DOWN_OP_FILE_MOVE);
+  EXPECT_EQ(upResult, SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+
+  // The row is back; the move now waits for the rename here.
+  EXPECT_EQ(FileRow("m/f.txt").m_FileID, synced.m_FileID);
+  EXPECT_EQ(dispatcher.DispatchDownTask(move), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(move.m_nOp, DOWN_OP_FILE_MOVE);
+  EXPECT_FALSE(fs::exists(m_root / "d" / "m" / "f.txt"));
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "m" / "g.txt"), "f");
 }
 
 // Another device moved folder m into d while the user changed m/f.txt here.

@@ -16,6 +16,7 @@
 #include "client/sync/SyncLogic.h"
 #include "client/sync/ops/ServiceRetry.h"
 #include "client/sync/ops/up/ServiceFolderNames.h"
+#include "client/sync/records/FileRowsOnHold.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/status/SyncPathList.h"
@@ -200,7 +201,11 @@ void SyncUpBaseOperation::SendContentsAnew(juce::int64 folderID, const juce::Str
   }
   // The rows go before the service is asked: a pull in that time would take
   // the folder and the files at their paths for the ones the service lost,
-  // and delete them here with the change that took those.
+  // and delete them here with the change that took those. A pulled change of
+  // a file whose row may come back waits for the answer.
+  std::vector<juce::int64> asked;
+  for (const auto& entry : known) asked.push_back(entry.first);
+  const FileRowsOnHold::Scope onHold(std::move(asked));
   SyncFileDataManager::DeleteFolderContents(folderID);
   SyncFileDataManager::DeleteFolderByID(folderID);
   std::set<juce::int64> live;
