@@ -1,6 +1,7 @@
 #include "client/sync/LocalPathGuard.h"
 
 #include "client/core/LogWriter.h"
+#include "client/sync/SyncHelper.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "common/PathText.h"
 #include "win32/Windows.h"
@@ -30,7 +31,7 @@ bool RelativeParts(const juce::String& root, const juce::String& path, juce::Str
 
 bool IsLink(const juce::String& path) {
   if (path.isEmpty()) return false;
-  const DWORD attributes = GetFileAttributesW(path.toWideCharPointer());
+  const DWORD attributes = GetFileAttributesW(SyncHelper::WidePath(path));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 

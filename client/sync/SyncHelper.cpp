@@ -297,6 +297,14 @@ void RefreshTrayWhenIdle() {
   tracker->UpdateSyncStateFromRoot(true);
 }
 
+CString WidePath(const juce::String& path) {
+  // Read to the terminator, never written.
+  std::wstring wide;
+  for (juce::String::CharPointerType at = path.getCharPointer(); !at.isEmpty();)
+    wide.push_back(static_cast<wchar_t>(at.getAndAdvance()));
+  return CString(wide);
+}
+
 bool IsUnderFolder(const juce::String& folder, const juce::String& path) {
   if (folder.isEmpty() || path.isEmpty()) return false;
   const juce::String root = WithSeparator(folder);
@@ -311,7 +319,7 @@ bool IsUnderFolder(const juce::String& folder, const juce::String& path) {
 }
 
 bool IsFileOccupied(const juce::String& path) {
-  HANDLE file = CreateFileW(path.toWideCharPointer(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+  HANDLE file = CreateFileW(WidePath(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     CloseHandle(file);
@@ -336,7 +344,7 @@ void ReportFileTooBig(const juce::String& path) {
 bool IsDiskSpaceLow(const juce::String& path) {
   if (path.isEmpty()) return false;
   ULARGE_INTEGER freeToCaller{};
-  if (!win32::GetFreeSpaceOfPath(path.toWideCharPointer(), &freeToCaller)) return false;
+  if (!win32::GetFreeSpaceOfPath(WidePath(path), &freeToCaller)) return false;
   return static_cast<juce::int64>(freeToCaller.QuadPart) < kLowDiskSpaceBytes;
 }
 
@@ -358,7 +366,7 @@ bool IsFolderEmpty(const juce::String& path) {
     WriteMessageLog(ErrorLog, "sFolderPath is Empty");
     return false;
   }
-  return PathIsDirectoryEmptyW(path.toWideCharPointer()) != FALSE;
+  return PathIsDirectoryEmptyW(WidePath(path)) != FALSE;
 }
 
 bool IsVip(const juce::String& userName) {
@@ -386,7 +394,7 @@ bool IsIgnoredFileName(const juce::String& name) {
 }
 
 bool MoveWithoutReplace(const juce::String& from, const juce::String& to) {
-  return MoveFileW(from.toWideCharPointer(), to.toWideCharPointer()) != FALSE;
+  return MoveFileW(WidePath(from), WidePath(to)) != FALSE;
 }
 
 juce::String FreeCopyPath(const juce::String& path) {

@@ -9,6 +9,7 @@
 
 #include "client/core/db/SyncFileData.h"
 #include "client/core/db/SyncFolderData.h"
+#include "mfc/Afx.h"
 
 struct ServerDirInfo;
 struct ServerFileInfo;
@@ -70,6 +71,11 @@ juce::String GetVersionNumber(const juce::String& version);
 // With the engine idle: a full pull owed and made is settled, the tracker's
 // in-transfer list is cleared and the root's overlay state recomputed.
 void RefreshTrayWhenIdle();
+// The path for the wide file calls, converted from a copy. toWideCharPointer
+// writes its conversion into the String it is asked of (after its text, or in
+// a new buffer put in its place): on a queued task's path, which other threads
+// read under the queue's lock while the task's operation runs, that races.
+CString WidePath(const juce::String& path);
 // True when path lies strictly below folder (exact, case-sensitive).
 bool IsUnderFolder(const juce::String& folder, const juce::String& path);
 // True while another program holds the file (opening it for reading and

@@ -16,6 +16,7 @@
 #include "client/core/account/AccountData.h"
 #include "client/core/context/GlobalContext.h"
 #include "client/core/protocol/ServerFileInfo.h"
+#include "client/sync/LocalPathGuard.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/records/SyncFileDataManager.h"
@@ -214,6 +215,30 @@ TEST_F(SyncHelperTest, AMoveNeverReplacesAnExistingFile) {
   EXPECT_EQ(dorvtest::ReadFile(m_root / "b.txt"), "users");
   EXPECT_TRUE(SyncHelper::MoveWithoutReplace(Local("a.txt"), Local("c.txt")));
   EXPECT_EQ(dorvtest::ReadFile(m_root / "c.txt"), "mine");
+}
+
+// A queued task's path is read by other threads under the queue's lock while
+// its operation hands it to these calls without that lock: a call that put its
+// wide conversion into the caller's String (toWideCharPointer swaps in a larger
+// buffer for it) would race with those readers.
+TEST_F(SyncHelperTest, TheFileCallsLeaveTheCallersPathUntouched) {
+  dorvtest::WriteFile(m_root / "a.txt", "x");
+  std::filesystem::create_directories((m_root.path() / "folder").string());
+  const juce::String from = Local("a.txt"), to = Local("b.txt"), folder = Local("folder");
+  const auto* fromText = from.getCharPointer().getAddress();
+  const auto* toText = to.getCharPointer().getAddress();
+  const auto* folderText = folder.getCharPointer().getAddress();
+
+  EXPECT_FALSE(SyncHelper::IsFileOccupied(from));
+  EXPECT_FALSE(SyncHelper::IsDiskSpaceLow(from));
+  EXPECT_FALSE(LocalPathGuard::IsLink(from));
+  EXPECT_TRUE(SyncHelper::IsFolderEmpty(folder));
+  EXPECT_TRUE(SyncHelper::MoveWithoutReplace(from, to));
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "b.txt"), "x");
+
+  EXPECT_EQ(from.getCharPointer().getAddress(), fromText);
+  EXPECT_EQ(to.getCharPointer().getAddress(), toText);
+  EXPECT_EQ(folder.getCharPointer().getAddress(), folderText);
 }
 
 TEST_F(SyncHelperTest, FoldersAndFreeSpace) {

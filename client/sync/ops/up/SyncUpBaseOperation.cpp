@@ -34,7 +34,7 @@ const char* const kConflictTag = "SyncBaseOperation::ProcessNameConflict";
 bool RemoveDropped(const juce::String& path, bool folder) {
   const SyncEngineLinks links = GetSyncEngineLinks();
   if (links.ignoreProgramChange) links.ignoreProgramChange(path, path, kIgnoreDelete);
-  if (folder ? RemoveDirectoryW(path.toWideCharPointer()) : DeleteFileW(path.toWideCharPointer())) return true;
+  if (folder ? RemoveDirectoryW(SyncHelper::WidePath(path)) : DeleteFileW(SyncHelper::WidePath(path))) return true;
   if (links.unignoreProgramChange) links.unignoreProgramChange(path, path, kIgnoreDelete);
   return false;
 }

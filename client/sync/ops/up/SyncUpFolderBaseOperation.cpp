@@ -29,9 +29,9 @@ juce::String Child(const juce::String& folder, const juce::String& item) {
 }
 
 // Asked without following a link.
-bool Stands(const juce::String& path) { return GetFileAttributesW(path.toWideCharPointer()) != INVALID_FILE_ATTRIBUTES; }
+bool Stands(const juce::String& path) { return GetFileAttributesW(SyncHelper::WidePath(path)) != INVALID_FILE_ATTRIBUTES; }
 bool IsRealFolder(const juce::String& path) {
-  const DWORD attributes = GetFileAttributesW(path.toWideCharPointer());
+  const DWORD attributes = GetFileAttributesW(SyncHelper::WidePath(path));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -78,7 +78,7 @@ void RemoveEmptyFolder(const juce::String& folder) {
   if (!SyncHelper::IsFolderEmpty(folder)) return;
   const auto& links = GetSyncEngineLinks();
   if (links.ignoreProgramChange) links.ignoreProgramChange(folder, folder, kIgnoreDelete);
-  if (RemoveDirectoryW(folder.toWideCharPointer())) return;
+  if (RemoveDirectoryW(SyncHelper::WidePath(folder))) return;
   if (links.unignoreProgramChange) links.unignoreProgramChange(folder, folder, kIgnoreDelete);
 }
 
