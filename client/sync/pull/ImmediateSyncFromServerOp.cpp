@@ -288,7 +288,7 @@ void ImmediateSyncFromServerOp::DeleteLocalIfUnchanged(const juce::String& path,
                                                        const char* failText) {
   if (!LocalPathGuard::IsInsideRoot(path, kTag) || !DownOps::FileHasMD5(path, md5)) return;
   DownOps::Ignore(path, path, DownOps::IGNORE_DELETE);
-  if (DeleteFileW(path.toWideCharPointer())) return;
+  if (DeleteFileW(SyncHelper::WidePath(path))) return;
   DownOps::Unignore(path, path, DownOps::IGNORE_DELETE);
   WriteMessageLog(ErrorLog, failText + path);
 }

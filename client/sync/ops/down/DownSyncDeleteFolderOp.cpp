@@ -21,11 +21,11 @@ const char* const kTag = "DownSyncDeleteFolderOp::Execute_SyncOperation";
 int DownSyncDeleteFolderOp::DeleteLocalItem(SyncDownBaseOperation& op, DownSyncTask* task, const juce::String& path,
                                             const juce::String& reportPath) {
   // Asked without following a link: a link is removed itself, never what it points at.
-  const DWORD attributes = GetFileAttributesW(path.toWideCharPointer());
+  const DWORD attributes = GetFileAttributesW(SyncHelper::WidePath(path));
   if (attributes == INVALID_FILE_ATTRIBUTES) return SYNC_RESULT_SUCCESS;
   const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   DownOps::Ignore(path, path, DownOps::IGNORE_DELETE);
-  const BOOL deleted = folder ? RemoveDirectoryW(path.toWideCharPointer()) : DeleteFileW(path.toWideCharPointer());
+  const BOOL deleted = folder ? RemoveDirectoryW(SyncHelper::WidePath(path)) : DeleteFileW(SyncHelper::WidePath(path));
   if (deleted) return SYNC_RESULT_SUCCESS;
   const DWORD error = GetLastError();
   DownOps::Unignore(path, path, DownOps::IGNORE_DELETE);
