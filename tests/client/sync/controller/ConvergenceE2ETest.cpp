@@ -23,30 +23,11 @@
 namespace {
 
 using controllertest::Account;
+using controllertest::HoldsReport;
+using controllertest::LocalTree;
 using controllertest::SyncControllerE2ETest;
 using controllertest::WaitUntil;
 namespace fs = std::filesystem;
-
-// The local tree in the form of ServerTree: "dir/" and "dir/name=content".
-// Read while the engine may be moving folders: a read that meets a folder
-// going away gives what no tree equals, and the caller's wait looks again.
-std::vector<std::string> LocalTree(const fs::path& root) {
-  std::vector<std::string> out;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-    const fs::directory_entry& entry = *it;
-    const std::string relative = entry.path().lexically_relative(root).string();  // no look at the disk
-    if (entry.is_directory(error)) {
-      out.push_back(relative + "/");
-    } else if (entry.path().filename() != "desktop.ini") {  // the shell's own
-      std::ifstream in(entry.path(), std::ios::binary);
-      out.push_back(relative + "=" + std::string(std::istreambuf_iterator<char>(in), {}));
-    }
-  }
-  if (error) return {"(the tree changed while it was read: " + error.message() + ")"};
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 class ConvergenceE2ETest : public SyncControllerE2ETest {
  protected:
@@ -121,12 +102,7 @@ class ConvergenceE2ETest : public SyncControllerE2ETest {
              ServerTree() == std::vector<std::string>{"P/", "P/box/", "P/" + file + "=" + content};
     }));
     FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
-    auto queued = [&](int kind, const fs::path& path) {
-      const auto messages = filter->GetMessages();
-      return std::any_of(messages.begin(), messages.end(), [&](const FileWatchMessage& m) {
-        return m.m_nType == kind && m.m_sPath == juce::String(path.string());
-      });
-    };
+    auto queued = [&](int kind, const fs::path& path) { return HoldsReport(*filter, kind, path); };
     filter->SetHold(true);
     change();
     ASSERT_TRUE(WaitUntil([&] { return queued(type, reported); }));
@@ -1446,12 +1422,7 @@ TEST_F(ConvergenceE2ETest, AFileMovedOutOfAFolderRenamedElsewhereIsNotBroughtBac
            logic->GetFileWatchMessageFilter()->GetMessageCount() == 0;
   })) << ::testing::PrintToString(ServerTree());
   FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
-  auto queued = [&](int kind, const fs::path& path) {
-    const auto messages = filter->GetMessages();
-    return std::any_of(messages.begin(), messages.end(), [&](const FileWatchMessage& m) {
-      return m.m_nType == kind && m.m_sPath == juce::String(path.string());
-    });
-  };
+  auto queued = [&](int kind, const fs::path& path) { return HoldsReport(*filter, kind, path); };
   filter->SetHold(true);
   fs::rename(m_rootPath / "P" / "f.txt", m_rootPath / "f.txt");
   ASSERT_TRUE(WaitUntil([&] { return queued(WATCHER_EVENT_MOVED, m_rootPath / "f.txt"); }));

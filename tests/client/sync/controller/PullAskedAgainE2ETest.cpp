@@ -15,28 +15,10 @@
 namespace {
 
 using controllertest::Account;
+using controllertest::LocalTree;
 using controllertest::SyncControllerE2ETest;
 using controllertest::WaitUntil;
 namespace fs = std::filesystem;
-
-// The local tree in the form of ServerTree; a read that meets the tree
-// changing gives what no tree equals.
-std::vector<std::string> LocalTree(const fs::path& root) {
-  std::vector<std::string> out;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-    const std::string relative = it->path().lexically_relative(root).string();
-    if (it->is_directory(error)) {
-      out.push_back(relative + "/");
-    } else if (it->path().filename() != "desktop.ini") {
-      std::ifstream in(it->path(), std::ios::binary);
-      out.push_back(relative + "=" + std::string(std::istreambuf_iterator<char>(in), {}));
-    }
-  }
-  if (error) return {"(the tree changed while it was read)"};
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 class PullAskedAgainE2ETest : public SyncControllerE2ETest {
  protected:

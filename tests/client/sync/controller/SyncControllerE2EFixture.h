@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -35,6 +36,35 @@
 namespace controllertest {
 
 inline std::string Account() { return signintest::kAccount; }
+
+// The local tree in the form of ServerTree: "dir/" and "dir/name=content".
+// Read while the engine may be moving folders: a read that meets a folder
+// going away gives what no tree equals, and the caller's wait looks again.
+inline std::vector<std::string> LocalTree(const std::filesystem::path& root) {
+  std::vector<std::string> out;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+    const std::filesystem::directory_entry& entry = *it;
+    const std::string relative = entry.path().lexically_relative(root).string();  // no look at the disk
+    if (entry.is_directory(error)) {
+      out.push_back(relative + "/");
+    } else if (entry.path().filename() != "desktop.ini") {  // the shell's own
+      std::ifstream in(entry.path(), std::ios::binary);
+      out.push_back(relative + "=" + std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+  }
+  if (error) return {"(the tree changed while it was read: " + error.message() + ")"};
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The filter holds a report of this kind for the path.
+inline bool HoldsReport(FileWatchMessageFilter& filter, int kind, const std::filesystem::path& path) {
+  const auto messages = filter.GetMessages();
+  return std::any_of(messages.begin(), messages.end(), [&](const FileWatchMessage& m) {
+    return m.m_nType == kind && m.m_sPath == juce::String(path.string());
+  });
+}
 
 // What the windows would be told of the engine's events.
 class EventSink : public ISyncNotifyUI {
