@@ -637,6 +637,10 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
                            (!childFolders.empty() || !childFiles.empty());
     if (emptyRoot) {
       WriteLog(ErrorLog, "SyncLogic::CompareLocalFolder", "Root folder is empty, no deletion sent: " + folderPath);
+      // The service keeps what the rows know, at the versions they hold: no
+      // pull from the stored version lists it again, only a full one does,
+      // and the device would stay without it for good.
+      OwedFullPull::Owe();
     } else {
       // An item replaced by one of the other kind under its name is gone too.
       if (foldersRead)

@@ -62,6 +62,24 @@ TEST_F(SyncControllerE2ETest, AnEmptiedOrMissingRootDoesNotDeleteTheServicesFile
   EXPECT_TRUE(ServerHas("keep.txt=keep me"));
 }
 
+// The root found empty at start (the user deleted every file while the
+// program was off, or the disk is not mounted) deletes nothing on the
+// service, and the device does not stay without the files the service keeps:
+// their rows match the service's versions, so only a full pull brings them
+// back.
+TEST_F(SyncControllerE2ETest, AnEmptiedRootGetsTheFilesTheServiceKeptBack) {
+  Put("keep.txt", "keep me");
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("keep.txt") == "keep me" && Settled(); }));
+
+  logic->AfterChangeBindRootPath();
+  std::filesystem::remove(m_rootPath / "keep.txt");
+  RunWorkflow();
+  EXPECT_TRUE(WaitUntil([&] { return LocalContent("keep.txt") == "keep me"; }));
+  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  EXPECT_TRUE(ServerHas("keep.txt=keep me"));
+}
+
 TEST_F(SyncControllerE2ETest, AStoredVersionGivesAFolderPullAndExploreRefreshAFullOneOnce) {
   Put("a.txt", "a");
   RunWorkflow();  // "0|0": never pulled
