@@ -327,15 +327,30 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
   auto again = [&](const UpSyncTask& queued) {
     return queued.m_nOp == UP_OP_FOLDER_DELETE && queued.m_sPath == folder && !queued.m_bRunning.load();
   };
+  // An upload dropped (or cancelled) here whose completion went unanswered
+  // may have put its file in the folder on the service, unknown to the rows:
+  // the deletion takes it along rather than leave it to be pulled back.
+  auto noteUnanswered = [&](const UpSyncTask& queued) {
+    if (queued.m_nUnansweredID > 0)
+      task.m_unansweredBelow.push_back({queued.m_sPath, queued.m_nUnansweredID, queued.m_sUnansweredMd5});
+    if (&queued != &task && queued.m_nOp == UP_OP_FOLDER_DELETE)
+      task.m_unansweredBelow.insert(task.m_unansweredBelow.end(), queued.m_unansweredBelow.begin(),
+                                    queued.m_unansweredBelow.end());
+  };
   for (size_t i = m_noDepend.size(); i > 1; --i) {
     UpSyncTask* queued = m_noDepend[i - 1];
     if (queued->m_nWaitReason == UP_WAIT_DIRS_NUM) task.m_nPlacement = PLACE_FRONT;
     if (!again(*queued) && !Under(folder, queued->m_sPath)) continue;
     const int op = queued->m_nOp;
-    if (again(*queued) || op == 3 || op == 4 || op == 6 || op == 7 || op == 8 || movedOut(*queued))
+    if (again(*queued) || op == 3 || op == 4 || op == 6 || op == 7 || op == 8 || movedOut(*queued)) {
+      if (again(*queued)) noteUnanswered(*queued);
       RemoveLocked(m_noDepend, i - 1);
+    }
   }
-  if (!m_noDepend.empty() && again(*m_noDepend.front())) m_noDepend.front()->m_bCancelled.store(true);
+  if (!m_noDepend.empty() && again(*m_noDepend.front())) {
+    noteUnanswered(*m_noDepend.front());
+    m_noDepend.front()->m_bCancelled.store(true);
+  }
   if (!m_noDepend.empty() && m_noDepend.front()->m_nWaitReason == UP_WAIT_DIRS_NUM) task.m_nPlacement = PLACE_FRONT;
 
   // A file moved in a moment before the folder went: the service still holds
@@ -350,13 +365,17 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
     UpSyncTask* queued = m_fileAndDepend[i - 1];
     if (!Under(folder, queued->m_sPath) || movedIn(*queued)) continue;
     const int op = queued->m_nOp;
-    if (op == 1 || (op >= 3 && op <= 8) || movedOut(*queued)) RemoveLocked(m_fileAndDepend, i - 1);
+    if (op == 1 || (op >= 3 && op <= 8) || movedOut(*queued)) {
+      if (!movedOut(*queued)) noteUnanswered(*queued);
+      RemoveLocked(m_fileAndDepend, i - 1);
+    }
   }
   if (!m_fileAndDepend.empty()) {
     UpSyncTask* head = m_fileAndDepend.front();
     if (head->m_nWaitReason == UP_WAIT_FILES_NUM || head->m_nWaitReason == UP_WAIT_CAPACITY)
       task.m_nPlacement = PLACE_FRONT;
     if (Under(folder, head->m_sPath) && !movedIn(*head)) {
+      noteUnanswered(*head);
       head->m_bCancelled.store(true);
       SyncBaseOperation::RemoveFromTips(head->m_sPath);
     }

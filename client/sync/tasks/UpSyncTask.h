@@ -104,6 +104,15 @@ class UpSyncTask : public RunningTaskEdits {
   // goes up as a new folder, its files moved into it, and this deletion):
   // the folder's new place here.
   juce::String m_sMovedTo;
+  // A folder's deletion: the new files below it whose uploads it dropped
+  // after their completions went unanswered. The service may hold them,
+  // this computer's own, and they go with the folder.
+  struct UnansweredUpload {
+    juce::String path;
+    juce::int64 id = 0;
+    juce::String md5;
+  };
+  std::vector<UnansweredUpload> m_unansweredBelow;
   std::atomic<bool> m_bCancelled{false};
   int m_nPlacement = PLACE_APPEND;
   std::atomic<bool> m_bRunning{false};

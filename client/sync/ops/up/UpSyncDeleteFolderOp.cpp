@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "client/sync/LocalPathGuard.h"
 
 #include "client/core/LogWriter.h"
@@ -22,6 +24,7 @@
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/tasks/UpSyncTask.h"
+#include "common/PathText.h"
 
 namespace {
 
@@ -79,9 +82,11 @@ int UpSyncDeleteFolderOp::Execute_SyncOperation() {
   }
   DelDirRequest request(*m_pRequestHeader, m_nFolderID, m_sBound.toStdString(), true, false);
   if (!CollectNewerFiles(m_nFolderID, m_sBound, request.extraFiles)) request.extraFiles.clear();
+  AddUnansweredUploads(request.extraFiles);
   std::vector<OverwrittenFile> known;
   if (CollectNewerFiles(m_nFolderID, "0|0", known))
     for (const OverwrittenFile& file : known) m_knownFiles[file.id] = file.versionValue;
+  for (const OverwrittenFile& file : request.extraFiles) m_knownFiles.emplace(file.id, file.versionValue);
   if (!request.extraFiles.empty()) {
     WriteMessageLog(KeyPoint, "Sub File Version > GlobalVersion");
     for (const OverwrittenFile& file : request.extraFiles)
@@ -121,6 +126,30 @@ bool UpSyncDeleteFolderOp::CollectNewerFiles(juce::int64 folderID, const juce::S
     if (CollectNewerFiles(folder.m_FolderID, version, below)) list.insert(list.end(), below.begin(), below.end());
   }
   return ok;
+}
+
+void UpSyncDeleteFolderOp::AddUnansweredUploads(std::vector<OverwrittenFile>& list) {
+  const UpSyncTask* task = Task();
+  if (!task || !m_pRequestHeader) return;
+  for (const UpSyncTask::UnansweredUpload& upload : task->m_unansweredBelow) {
+    if (std::any_of(list.begin(), list.end(), [&](const OverwrittenFile& file) { return file.id == upload.id; }))
+      continue;
+    // Only while it holds the content sent: a write since is another party's.
+    SyncFolderData parent;
+    ServerFileInfo current;
+    if (upload.md5.isEmpty() ||
+        !SyncFileDataManager::SelectSyncFolderData(Common::String_GetParentPath(upload.path), parent) ||
+        !ServiceFolderNames::Get().FindCurrentFileByID(*m_pRequestHeader, parent.m_FolderID, upload.id, current) ||
+        !upload.md5.equalsIgnoreCase(juce::String(current.doc.md5)))
+      continue;
+    WriteMessageLog(KeyPoint, "The service completed an upload below the folder unanswered, it goes with it: " +
+                                  upload.path);
+    OverwrittenFile entry;
+    entry.id = current.id;
+    entry.ownerId = current.ownerId;
+    entry.versionValue = current.versionValue;
+    list.push_back(entry);
+  }
 }
 
 juce::String UpSyncDeleteFolderOp::NewestFolderVersion(const SyncFolderData& folder) {

@@ -41,6 +41,9 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
   // device's, newer than this computer's last pull) follow it to its new
   // place, and the folder goes again. False when they stay.
   bool MoveKeptFilesAfterTheFolder();
+  // The files below the folder the service completed for this computer's
+  // uploads with the answers lost, as they are there now, appended to list.
+  void AddUnansweredUploads(std::vector<OverwrittenFile>& list);
   // A folder itself (no link, none on the way) stands at the path.
   static bool FolderStandsAt(const juce::String& path);
   // A change still on its way up names the path as its own: the watcher or

@@ -2322,3 +2322,27 @@ TEST_F(ConvergenceE2ETest, AFileAddedElsewhereToAFolderMovedAndMadeAgainHereDoes
            Contents(local) == std::vector<std::string>{"added there", "inside"};
   })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
+
+// A new file in the folder P goes up, the service completes it but its answer
+// is lost, and the user moves P into N before the upload is tried again. The
+// file goes up anew at P's new place; the one the service completed in the
+// old P is this computer's own and goes with the folder, not pulled back.
+TEST_F(ConvergenceE2ETest, AFolderMovedHereAfterALostUploadInItDoesNotBringTheFileBack) {
+  FolderInStep("P", "in.txt", "inside");
+  ASSERT_FALSE(HasFailure());
+  MakeServiceFolder("N");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "N") && Settled(); }));
+  // Every answer of a completion is lost until the faults are cleared.
+  Fault("op=completeFile&http=502&afterOp=1&times=0");
+  { std::ofstream(m_rootPath / "P" / "f.txt", std::ios::binary) << "made here"; }
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto tree = ServerTree();
+    return std::find(tree.begin(), tree.end(), "P/f.txt=made here") != tree.end() &&
+           !logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND).empty();
+  })) << ::testing::PrintToString(ServerTree());
+  fs::rename(m_rootPath / "P", m_rootPath / "N" / "P");
+  Admin("faults/clear");
+  const std::vector<std::string> expected = {"N/", "N/P/", "N/P/f.txt=made here", "N/P/in.txt=inside"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
