@@ -1317,6 +1317,45 @@ TEST_F(UpOpsTest, ANewFileWhoseCompletionAnswerWasLostIsAdoptedOnTheRetry) {
   EXPECT_EQ(FileRow("n.txt").m_FileID, Item("n.txt")["id"].asInt64());
 }
 
+// The service completed a new file but its answer was lost, and the user then
+// put a folder of its name in its place (the file's removal folds into the
+// folder's addition, so no removal of it is queued). The retry finds a folder
+// at its path, at once or under the free name the service gave the folder:
+// the service's file goes, and no file row claims the folder's path.
+TEST_F(UpOpsTest, ANewFileWhoseAnswerWasLostAndThatAFolderReplacedLeavesTheService) {
+  for (const bool folderWentFirst : {false, true}) {
+    SCOPED_TRACE(folderWentFirst ? "folder up first" : "folder still to go up");
+    const std::string name = folderWentFirst ? "t.txt" : "s.txt";
+    Write(name, "the file " + name);
+    Fault("op=completeFile&http=502&afterOp=1");
+    auto task = Task(UP_OP_FILE_ADD, name);
+    EXPECT_NE(Run(*task), SYNC_RESULT_SUCCESS);
+    LocalNetErrorManager::GetInstance()->SetOnline(true);
+    ASSERT_FALSE(Item(name).isNull());
+    fs::remove(m_root / name);
+    Write(name + "/inner.txt", "inner");
+    std::string folder = name;
+    if (folderWentFirst) {
+      // Created while the file stands on the service, the folder takes a free
+      // name, and the queued upload follows it there.
+      ASSERT_EQ(Run(UP_OP_FOLDER_ADD, name), SYNC_RESULT_SUCCESS);
+      folder = name + " (1)";
+      ASSERT_TRUE(fs::is_directory(m_root / folder));
+      task->m_sPath = Local(folder);
+    }
+    EXPECT_EQ(Run(*task), SYNC_RESULT_SUCCESS);
+    EXPECT_TRUE(Item(name).isNull());
+    EXPECT_EQ(FileRow(folder).m_FileID, -1);
+    if (!folderWentFirst) {
+      ASSERT_EQ(Run(UP_OP_FOLDER_ADD, name), SYNC_RESULT_SUCCESS);
+      EXPECT_GT(FolderRow(name).m_FolderID, 0);
+      EXPECT_TRUE(Item(name + " (1)").isNull());
+    }
+    EXPECT_TRUE(fs::is_directory(m_root / folder));
+    EXPECT_FALSE(Item(folder).isNull());
+  }
+}
+
 // The service took an edit but its answer was lost, and another device then
 // moved the file to another folder (and renamed it, or wrote it again): the
 // retry meets a newer version. The service holding this very content is no

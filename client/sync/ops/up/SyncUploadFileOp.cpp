@@ -14,6 +14,7 @@
 #include "client/sync/ops/ServiceRetry.h"
 #include "client/sync/ops/down/SyncDownloadFileOp.h"
 #include "client/sync/ops/up/ServiceFolderNames.h"
+#include "client/sync/ops/up/UpErrorCodes.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
@@ -72,7 +73,8 @@ int SyncUploadFileOp::Prepare_SyncOperation() {
   if (!m_bNeedUpload) {
     if (task->m_nUnansweredID > 0 && !juce::File(task->m_sPath).existsAsFile() &&
         !SyncFileDataManager::IsFileInDB(task->m_sPath))
-      return AdoptUnansweredUploadOfLeftFile();
+      return juce::File(task->m_sPath).isDirectory() ? RemoveUnansweredUploadOfReplacedFile()
+                                                     : AdoptUnansweredUploadOfLeftFile();
     return SYNC_RESULT_SUCCESS;
   }
   // The file at the path is leaving it (renamed, moved or removed) in a
@@ -281,6 +283,41 @@ int SyncUploadFileOp::AdoptUnansweredUploadOfLeftFile() {
   if (held.isNotEmpty() && held != Task()->m_sPath)
     ServiceFolderNames::Get().NoteLeftUpload(Task()->m_sPath, id, SentContent(*Task()));
   return r < 0 ? SYNC_RESULT_SUCCESS : r;
+}
+
+int SyncUploadFileOp::RemoveUnansweredUploadOfReplacedFile() {
+  // A folder took the file's place: the file's removal was folded into the
+  // folder's addition, so no change queued for the path takes the service's
+  // file along. Adopted, its row would claim the folder's path for good and
+  // the service would keep a file this computer no longer has.
+  UpSyncTask* task = Task();
+  if (SyncFileDataManager::GetFilePathByID(task->m_nUnansweredID).isNotEmpty()) return AdoptUnansweredUploadOfLeftFile();
+  FileReply reply;
+  if (!PostUpRequest(new UploadFileCompletedTask("UploadFileCompletedTask", MakeCompleteRequest(task->m_nUnansweredID)),
+                     reply)) {
+    if (NoAnswer(reply.code)) {
+      m_nServerCode = reply.code;
+      return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+    }
+    task->m_nUnansweredID = 0;
+    return SYNC_RESULT_SUCCESS;  // never completed, or gone since: nothing to remove
+  }
+  // Another device wrote the file since: that content is its own, and stays.
+  if (!juce::String(reply.file.doc.md5).equalsIgnoreCase(SentContent(*task))) {
+    WriteLog(KeyPoint, kPrepareTag, "The unanswered upload holds other content now, it stays: " + task->m_sPath);
+    task->m_nUnansweredID = 0;
+    return SYNC_RESULT_SUCCESS;
+  }
+  WriteLog(KeyPoint, kPrepareTag, "The service completed the file a folder replaced here, it goes: " + task->m_sPath);
+  DelFileRequest request(*m_pRequestHeader, reply.file.id, reply.file.versionValue);
+  FileReply removed;
+  if (!PostUpRequest(new DeleteFileTask("DeleteFileTask", request), removed) &&
+      removed.code != FILE_SYNCOP_ERROR_FILE_NOT_FOUND) {
+    m_nServerCode = removed.code;
+    return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+  }
+  task->m_nUnansweredID = 0;
+  return SYNC_RESULT_SUCCESS;
 }
 
 int SyncUploadFileOp::AdoptUnansweredUpload() {

@@ -76,6 +76,9 @@ class SyncUploadFileOp : public SyncUpFileBaseOperation {
   // upload of it went unanswered: the service's file, when it is there, is
   // adopted under the path the upload began with.
   int AdoptUnansweredUploadOfLeftFile();
+  // A folder stands at the path of a file whose upload went unanswered: the
+  // service's file, when it holds what was sent, is removed.
+  int RemoveUnansweredUploadOfReplacedFile();
   // The row written at the local path (see WriteUploadedRecord), and the
   // path reported synced.
   int FinishUpload(bool nameTaken = false);
