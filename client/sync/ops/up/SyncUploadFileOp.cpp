@@ -293,15 +293,9 @@ int SyncUploadFileOp::RemoveUnansweredUploadOfReplacedFile() {
   UpSyncTask* task = Task();
   if (SyncFileDataManager::GetFilePathByID(task->m_nUnansweredID).isNotEmpty()) return AdoptUnansweredUploadOfLeftFile();
   FileReply reply;
-  if (!PostUpRequest(new UploadFileCompletedTask("UploadFileCompletedTask", MakeCompleteRequest(task->m_nUnansweredID)),
-                     reply)) {
-    if (NoAnswer(reply.code)) {
-      m_nServerCode = reply.code;
-      return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
-    }
-    task->m_nUnansweredID = 0;
-    return SYNC_RESULT_SUCCESS;  // never completed, or gone since: nothing to remove
-  }
+  const Unanswered asked = AskUnansweredUpload(reply);
+  if (asked == Unanswered::kNoAnswer) return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+  if (asked == Unanswered::kNone) return SYNC_RESULT_SUCCESS;  // nothing to remove
   // Another device wrote the file since: that content is its own, and stays.
   if (!juce::String(reply.file.doc.md5).equalsIgnoreCase(SentContent(*task))) {
     WriteLog(KeyPoint, kPrepareTag, "The unanswered upload holds other content now, it stays: " + task->m_sPath);
@@ -320,19 +314,27 @@ int SyncUploadFileOp::RemoveUnansweredUploadOfReplacedFile() {
   return SYNC_RESULT_SUCCESS;
 }
 
+SyncUploadFileOp::Unanswered SyncUploadFileOp::AskUnansweredUpload(FileReply& reply) {
+  UpSyncTask* task = Task();
+  if (PostUpRequest(new UploadFileCompletedTask("UploadFileCompletedTask", MakeCompleteRequest(task->m_nUnansweredID)),
+                    reply))
+    return Unanswered::kFound;
+  if (NoAnswer(reply.code)) {
+    m_nServerCode = reply.code;
+    return Unanswered::kNoAnswer;
+  }
+  // Never completed, or gone since.
+  task->m_nUnansweredID = 0;
+  return Unanswered::kNone;
+}
+
 int SyncUploadFileOp::AdoptUnansweredUpload() {
   UpSyncTask* task = Task();
   FileReply reply;
-  if (!PostUpRequest(new UploadFileCompletedTask("UploadFileCompletedTask", MakeCompleteRequest(task->m_nUnansweredID)),
-                     reply)) {
-    // No answer again: asked again on the next run.
-    if (NoAnswer(reply.code)) {
-      m_nServerCode = reply.code;
-      return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
-    }
-    // Never completed, or gone since: the file goes up as new.
+  const Unanswered asked = AskUnansweredUpload(reply);
+  if (asked == Unanswered::kNoAnswer) return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+  if (asked == Unanswered::kNone) {
     WriteLog(KeyPoint, kPrepareTag, "The unanswered upload is not on the service, it goes up anew: " + task->m_sPath);
-    task->m_nUnansweredID = 0;
     return -1;
   }
   task->m_nUnansweredID = 0;

@@ -79,6 +79,11 @@ class SyncUploadFileOp : public SyncUpFileBaseOperation {
   // A folder stands at the path of a file whose upload went unanswered: the
   // service's file, when it holds what was sent, is removed.
   int RemoveUnansweredUploadOfReplacedFile();
+  // Asks the service whether it completed the unanswered upload: kFound
+  // with the file in reply; kNone when it has none (the id is forgotten);
+  // kNoAnswer when it did not answer again (asked again on the next run).
+  enum class Unanswered { kFound, kNone, kNoAnswer };
+  Unanswered AskUnansweredUpload(FileReply& reply);
   // The row written at the local path (see WriteUploadedRecord), and the
   // path reported synced.
   int FinishUpload(bool nameTaken = false);
