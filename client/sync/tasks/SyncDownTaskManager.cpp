@@ -549,7 +549,7 @@ bool SyncDownTaskManager::MakesFolderBeforeLocked(const DownSyncTask& task, juce
   for (const auto* queue : {&m_normal, &m_waitAndRetry})
     for (const DownSyncTask* queued : *queue) {
       if (queued == &task) break;  // what stands behind it waits for it
-      if (queued->m_bIsFile || queued->GetRecordID() != folderID || queued->m_nOp == DOWN_OP_FOLDER_DELETE) continue;
+      if (!MakesFolder(*queued, folderID)) continue;
       // The maker lands in a folder that is not here and that only a task
       // behind this one makes: each would wait for the other for ever.
       const juce::int64 parent = queued->m_pFolderData ? queued->m_pFolderData->m_ParentID : 0;
@@ -563,11 +563,14 @@ bool SyncDownTaskManager::MakesFolderBeforeLocked(const DownSyncTask& task, juce
   return false;
 }
 
+bool SyncDownTaskManager::MakesFolder(const DownSyncTask& task, juce::int64 folderID) {
+  return !task.m_bIsFile && task.GetRecordID() == folderID && task.m_nOp != DOWN_OP_FOLDER_DELETE;
+}
+
 bool SyncDownTaskManager::QueuesFolderMakerLocked(juce::int64 folderID) {
   for (const auto* queue : {&m_normal, &m_waitAndRetry})
     for (const DownSyncTask* queued : *queue)
-      if (!queued->m_bIsFile && queued->GetRecordID() == folderID && queued->m_nOp != DOWN_OP_FOLDER_DELETE)
-        return true;
+      if (MakesFolder(*queued, folderID)) return true;
   return false;
 }
 

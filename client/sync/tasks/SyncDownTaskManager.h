@@ -128,6 +128,8 @@ class SyncDownTaskManager {
   bool MakesFolderBeforeLocked(const DownSyncTask& task, juce::int64 folderID, int depth,
                                std::map<juce::int64, bool>& known);
   bool QueuesFolderMakerLocked(juce::int64 folderID);
+  // The task creates, renames or moves the folder (anything but its removal).
+  static bool MakesFolder(const DownSyncTask& task, juce::int64 folderID);
   std::vector<DownSyncTask*>* Queue(int queue);
   // Whether a task queued by QueueServerFileAdd or QueueServerFolderAdd at
   // the version takes part in the stored version.
