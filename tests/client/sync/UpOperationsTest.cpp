@@ -189,6 +189,22 @@ class UpOpsTest : public signintest::ServiceTest {
     SyncFileDataManager::SelectSyncFileData(Local(relative), row);
     return row;
   }
+  // A file a pull brought into the folder: on the service, on the disk and
+  // in a row (the other fields copied from like, a synced file's row).
+  SyncFileData SavePulledFile(juce::int64 folderID, const std::string& relative, const SyncFileData& like) {
+    Write(relative, "pulled");
+    SyncFileData pulled = like;
+    const std::string name = fs::path(relative).filename().string();
+    pulled.m_FileID = Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(folderID) +
+                                "&name=" + name,
+                            "pulled")["file"]["id"].asInt64();
+    pulled.m_ParentID = folderID;
+    pulled.m_FilePath = Local(relative);
+    pulled.m_FileName = juce::String(name);
+    pulled.m_Md5 = SyncHelper::GetFileMD5(Local(relative));
+    EXPECT_TRUE(SaveSyncFileData(pulled));
+    return pulled;
+  }
   SyncFolderData FolderRow(const std::string& relative) {
     SyncFolderData row;
     SyncFileDataManager::SelectSyncFolderData(Local(relative), row);
@@ -740,15 +756,8 @@ TEST_F(UpOpsTest, AFolderRenamedOntoAFolderAPullTookItForLeavesThatFolderStandin
       Admin("mkdir?" + account + "&parentId=" + std::to_string(m_rootID) + "&name=e")["dir"]["id"].asInt64();
   theirs.m_FolderPath = Local("e");
   ASSERT_TRUE(SaveSyncFolderData(theirs));
-  Write("e/pulled.txt", "pulled");
-  SyncFileData pulled = FileRow("x/in.txt");
-  pulled.m_FileID = Admin("put?" + account + "&parentId=" + std::to_string(theirs.m_FolderID) + "&name=pulled.txt",
-                          "pulled")["file"]["id"].asInt64();
-  pulled.m_ParentID = theirs.m_FolderID;
-  pulled.m_FilePath = Local("e/pulled.txt");
-  pulled.m_FileName = "pulled.txt";
-  pulled.m_Md5 = SyncHelper::GetFileMD5(Local("e/pulled.txt"));
-  ASSERT_TRUE(SaveSyncFileData(pulled));
+  const SyncFileData pulled = SavePulledFile(theirs.m_FolderID, "e/pulled.txt", FileRow("x/in.txt"));
+  ASSERT_FALSE(HasFailure());
 
   ASSERT_EQ(Run(UP_OP_FOLDER_RENAME, "e", "x"), SYNC_RESULT_SUCCESS);
   EXPECT_EQ(dorvtest::ReadFile(m_root / "e (1)" / "in.txt"), "in");
@@ -1009,15 +1018,8 @@ TEST_F(UpOpsTest, AFolderPulledIntoAFolderMadeAgainStaysWhenTheOldOneIsRefused) 
   burst.m_FolderPath = Local("f/burst");
   ASSERT_TRUE(SaveSyncFolderData(burst));
   fs::create_directory(m_root / "f" / "burst");
-  Write("f/burst/smile.md", "pulled");
-  SyncFileData pulled = FileRow("f/sub/x.txt");
-  pulled.m_FileID = Admin("put?" + account + "&parentId=" + std::to_string(burst.m_FolderID) + "&name=smile.md",
-                          "pulled")["file"]["id"].asInt64();
-  pulled.m_ParentID = burst.m_FolderID;
-  pulled.m_FilePath = Local("f/burst/smile.md");
-  pulled.m_FileName = "smile.md";
-  pulled.m_Md5 = SyncHelper::GetFileMD5(Local("f/burst/smile.md"));
-  ASSERT_TRUE(SaveSyncFileData(pulled));
+  const SyncFileData pulled = SavePulledFile(burst.m_FolderID, "f/burst/smile.md", FileRow("f/sub/x.txt"));
+  ASSERT_FALSE(HasFailure());
   ASSERT_EQ(FolderRow("f").m_FolderID, old.m_FolderID);
 
   fs::create_directory(m_root / "f" / "new");
