@@ -23,6 +23,9 @@ class SyncUpFileBaseOperation : public SyncUpBaseOperation {
   // file is gone; 3 when the parent is gone or the move failed otherwise.
   int ProcessNameConflict(juce::String& newPath, const juce::String& localPath, const juce::String& serverName,
                           juce::int64 parentID);
+  // After ProcessNameConflict's result: the service's name at newPath could
+  // not be taken because another file holds it here, the file still at path.
+  static bool NameHeldHere(int conflictResult, const juce::String& newPath, const juce::String& path);
 
   UpSyncTask* Task() const { return m_pItem ? m_pItem->m_pTask : nullptr; }
   // The reply's file as a FileList row at path, written.
