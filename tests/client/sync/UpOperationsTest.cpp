@@ -881,6 +881,61 @@ TEST_F(UpOpsTest, AConflictNeverMovesAFileOverAnotherOne) {
   EXPECT_EQ(FileRow("t (1).txt").m_FileID, -1);
 }
 
+// The service answered a move or rename with a name that a new file here,
+// not sent up yet, holds: another device renamed the file meanwhile, or made
+// a file of the new name so that the service chose a free one. The service
+// holds the relocation: the row follows the file to where it stands, under
+// its name here and at the version last synced, so that the pull brings the
+// service's name. Tried again and dropped, the row stayed at the old place,
+// and once that place was gone the file went up as a new one, its content
+// then standing on the service twice.
+TEST_F(UpOpsTest, ARelocationWhoseServiceNameANewFileHoldsHereIsDone) {
+  const std::string account = std::string("account=") + kAccount;
+  fs::create_directory(m_root / "d");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "d"), SYNC_RESULT_SUCCESS);
+  struct Case {
+    int op;
+    std::string from, to, serviceName;
+    bool otherDeviceMadeTheTarget;  // else it renamed the file
+  };
+  for (const Case& c : {Case{UP_OP_FILE_MOVE, "m.txt", "d/m.txt", "n.txt", false},
+                        Case{UP_OP_FILE_RENAME, "f.txt", "g.txt", "g (1).txt", true}}) {
+    SCOPED_TRACE(c.to);
+    Write(c.from, "content of " + c.from);
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, c.from), SYNC_RESULT_SUCCESS);
+    const SyncFileData synced = FileRow(c.from);
+    const fs::path folder = fs::path(c.to).parent_path();
+    const std::string held = (folder / c.serviceName).string();
+    if (c.otherDeviceMadeTheTarget)
+      Admin("put?" + account + "&parentId=" + std::to_string(m_rootID) + "&name=" + c.to, "theirs");
+    else
+      Admin("rename?" + account + "&id=" + std::to_string(synced.m_FileID) + "&name=" + c.serviceName);
+    Write(held, "made here, not sent up yet");
+    fs::rename(m_root / c.from, m_root / c.to);
+    Admin("log/clear");
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_links.clear();
+    }
+
+    ASSERT_EQ(Run(c.op, c.to, c.from), SYNC_RESULT_SUCCESS);
+    EXPECT_EQ(dorvtest::ReadFile(m_root / c.to), "content of " + c.from);
+    EXPECT_EQ(dorvtest::ReadFile(m_root / held), "made here, not sent up yet");
+    const Json::Value item = Item(held);
+    EXPECT_EQ(item["id"].asInt64(), synced.m_FileID);
+    EXPECT_EQ(AdminRaw("content?" + account + "&id=" + std::to_string(synced.m_FileID)), "content of " + c.from);
+    const SyncFileData row = FileRow(c.to);
+    EXPECT_EQ(row.m_FileID, synced.m_FileID);
+    EXPECT_EQ(row.m_ParentID, item["parentId"].asInt64());
+    EXPECT_EQ(row.m_FileName, juce::String(fs::path(c.to).filename().string()));
+    EXPECT_EQ(row.m_VersionValue, synced.m_VersionValue) << "the pull brings the service's name";
+    EXPECT_EQ(FileRow(c.from).m_FileID, -1);
+    EXPECT_EQ(FileRow(held).m_FileID, -1) << "the new file goes up on its own";
+    for (const std::string& link : Links()) EXPECT_NE(link.rfind("queue ", 0), 0u) << link;
+    EXPECT_EQ(Requests("createFile"), 0);
+  }
+}
+
 TEST_F(UpOpsTest, AFolderDeleteTheConnectionLostKeepsItsRows) {
   fs::create_directory(m_root / "h");
   ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "h"), SYNC_RESULT_SUCCESS);

@@ -139,6 +139,13 @@ int SyncUpFileBaseOperation::ProcessNameConflict(juce::String& newPath, const ju
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
 }
 
+bool SyncUpFileBaseOperation::NameHeldHere(int conflictResult, const juce::String& newPath, const juce::String& path) {
+  // Not taken: the name is another file's here (a new one, say, not sent up
+  // yet), or was at the try.
+  return conflictResult == SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK && newPath.isNotEmpty() && newPath != path &&
+         juce::File(path).existsAsFile();
+}
+
 void SyncUpFileBaseOperation::WriteFileRecord(const juce::String& path) {
   SyncFileData row;
   SyncHelper::ServerFileToSyncFileData(m_reply.file, row);
@@ -162,11 +169,22 @@ int SyncUpFileBaseOperation::FinishRelocation(const char* tag, bool rowAtFinal, 
                              links.isPathPendingBesidesRunning && links.isPathPendingBesidesRunning(path);
   if (renamedOnward)
     WriteLog(KeyPoint, tag, "Renamed on the service and here, the rename here follows: " + path);
+  bool nameTaken = false;
   if (serverName != localName && !renamedOnward) {
     WriteLog(KeyPoint, tag, "Rename Conflict, older name: " + localName + " ,new Name: " + serverName);
     const int r = ProcessNameConflict(finalPath, path, serverName, m_reply.file.parentId);
-    if (r != SYNC_RESULT_SUCCESS) return r;
-    ProcessUploadConflict(path);
+    nameTaken = NameHeldHere(r, finalPath, path);
+    if (nameTaken) {
+      // The service holds the relocation already: tried again and dropped,
+      // the row would stay at the old place, and the file would go up a
+      // second time once that place is gone. It stays under its name here
+      // until the pull brings the service's name.
+      WriteLog(KeyPoint, tag, "The service's name of the file is another file's here, the pull renames it: " + path);
+      finalPath = path;
+    } else {
+      if (r != SYNC_RESULT_SUCCESS) return r;
+      ProcessUploadConflict(path);
+    }
   }
   // The row as last synced, before the relocation is written over it.
   SyncFileData synced;
@@ -177,7 +195,8 @@ int SyncUpFileBaseOperation::FinishRelocation(const char* tag, bool rowAtFinal, 
   SyncFileData row;
   SyncHelper::ServerFileToSyncFileData(m_reply.file, row);
   row.m_FilePath = rowAtFinal ? finalPath : path;
-  if (renamedOnward) row.m_FileName = localName;
+  if (renamedOnward || nameTaken) row.m_FileName = localName;
+  if (nameTaken) row.m_VersionValue = known ? synced.m_VersionValue : SyncRootFolder::GetInstance()->GetGlobalVersion();
   // The service holds content this device never saw (another device's
   // edit): the row keeps the content and version last synced, so that an
   // unchanged local file is brought down by the pull and a changed one goes

@@ -23,6 +23,9 @@ class SyncUpFileBaseOperation : public SyncUpBaseOperation {
   // file is gone; 3 when the parent is gone or the move failed otherwise.
   int ProcessNameConflict(juce::String& newPath, const juce::String& localPath, const juce::String& serverName,
                           juce::int64 parentID);
+  // After ProcessNameConflict's result: the service's name at newPath could
+  // not be taken because another file holds it here, the file still at path.
+  static bool NameHeldHere(int conflictResult, const juce::String& newPath, const juce::String& path);
 
   UpSyncTask* Task() const { return m_pItem ? m_pItem->m_pTask : nullptr; }
   // The reply's file as a FileList row at path, written.
@@ -30,6 +33,8 @@ class SyncUpFileBaseOperation : public SyncUpBaseOperation {
   // The success step of a move or rename: the local file follows a name the
   // service chose (finalPath is where it now is), the row is written at
   // rowAtFinal ? finalPath : the task's path, the path is reported in step.
+  // Where another file holds that name here, the file keeps its own and the
+  // row the version last synced: the pull brings the service's name.
   // A content that differs from the service's is queued for upload.
   int FinishRelocation(const char* tag, bool rowAtFinal, juce::String& finalPath);
   // The task becomes an add of its path with the file's fresh digest.
