@@ -820,6 +820,20 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       TranslateDeleteEvent(removal);
       return;
     }
+    if (IsAnotherItemChangedAt(n, o)) {
+      // The same pairing where the item at the target was changed since (saved
+      // anew through a temporary file, whose rename onto it comes as an
+      // arrival): the item stays and takes the new content. Sent as a move,
+      // the removed file would take the item's place on the service, which
+      // keeps both under two names, and the device would lose the item.
+      Log(KeyPoint, "TranslateMoveEvent", "Another synced item changed at the target, removed is " + o);
+      FileWatchMessage removal;
+      removal.m_nType = WATCHER_EVENT_REMOVED;
+      removal.m_sPath = removal.m_sSrcPath = o;
+      TranslateDeleteEvent(removal);
+      AddFileContentMessage(n, WATCHER_EVENT_MODIFIED);
+      return;
+    }
     AddMessage(n, o, juce::String(), message.m_nType, 1);
     QueueContentChangeAfterMove(n, o);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
@@ -1214,6 +1228,15 @@ bool FileWatchMessageFilter::IsAnotherItemInStep(const juce::String& path, const
     return false;
   const juce::String md5 = SyncHelper::GetFileMD5(path);
   return md5.isNotEmpty() && md5.equalsIgnoreCase(here.m_Md5) && !md5.equalsIgnoreCase(source.m_Md5);
+}
+
+bool FileWatchMessageFilter::IsAnotherItemChangedAt(const juce::String& path, const juce::String& oldPath) {
+  SyncFileData here, source;
+  if (!SyncFileDataManager::SelectSyncFileData(path, here) || !SyncFileDataManager::SelectSyncFileData(oldPath, source) ||
+      here.m_FileID == source.m_FileID || (m_pUpManager && m_pUpManager->IsFileLeaving(path)))
+    return false;
+  const juce::String md5 = SyncHelper::GetFileMD5(path);
+  return md5.isNotEmpty() && !md5.equalsIgnoreCase(here.m_Md5) && !md5.equalsIgnoreCase(source.m_Md5);
 }
 
 void FileWatchMessageFilter::QueueContentChangeAfterMove(const juce::String& newPath, const juce::String& oldPath) {

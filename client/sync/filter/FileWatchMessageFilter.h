@@ -200,6 +200,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // The file at path is another synced item than the one the database holds
   // at oldPath, and holds that item's synced content (not oldPath's).
   bool IsAnotherItemInStep(const juce::String& path, const juce::String& oldPath);
+  // The file at path is another synced item than the one the database holds
+  // at oldPath, staying there (no queued rename or move takes it away), and
+  // holds content neither of them last synced: that item, changed in place.
+  bool IsAnotherItemChangedAt(const juce::String& path, const juce::String& oldPath);
   // A file stands at path with the synced content of the item the database
   // holds there.
   static bool IsSyncedItemStillAt(const juce::String& path);

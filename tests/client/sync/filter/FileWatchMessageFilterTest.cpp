@@ -666,6 +666,56 @@ TEST_F(FileWatchMessageFilterTest, ARemovalPairedWithAnotherItemsArrivalOfItsNam
   EXPECT_EQ(tasks[1], (QueuedTask{UP_OP_FILE_MOVE, over, Local("d/x.txt"), "", 1, 53, 52}));
 }
 
+// The user removed a/in.txt and saved c/in.txt, a synced item, anew through a
+// temporary file: the save's rename comes as an arrival (the file it replaced
+// leaves no report), and the watcher paired the removal with it by their
+// name. The file at the target holds neither what its item nor what the
+// removed file last synced: it is that item, changed. The removal goes up, and
+// the new content as that item's change. Sent as a move, the removed file took
+// the item's place on the service, which kept both under two names, and the
+// device lost the item. So too when the program renamed the saved item for the
+// service (another device's rename) before the pair came through. A file
+// moved onto the name the item left, its rename still queued, still moves.
+TEST_F(FileWatchMessageFilterTest, ARemovalPairedWithAnotherItemsChangedArrivalIsARemovalAndAChange) {
+  struct Case {
+    const char* name;
+    const char* renamedTo;  // where the program renamed the saved item, or none
+  };
+  for (const Case& c : {Case{"saved", nullptr}, Case{"saved, then renamed by the program", "c/out.txt"}}) {
+    SCOPED_TRACE(c.name);
+    m_up.Forget();
+    const juce::String removed = Local("a/in.txt");
+    SaveFile(FileRow(60, removed, 10, "0123"));
+    const juce::String saved = Local("c/in.txt");
+    const juce::String target = c.renamedTo ? Write(c.renamedTo, "saved here") : Write("c/in.txt", "saved here");
+    SaveFile(FileRow(61, target, 11, "4567"));
+    if (c.renamedTo) m_ignore.Add(saved, target, RN);
+    Deliver(MV, saved, removed);
+    if (c.renamedTo) Deliver(RN, target, saved);
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = DistinctTasks();
+    ASSERT_EQ(tasks.size(), 2u) << testing::PrintToString(tasks);
+    EXPECT_EQ(tasks[0], (QueuedTask{UP_OP_FILE_DELETE, removed, removed, "", 1, 60, 60}));
+    EXPECT_EQ(tasks[1], (QueuedTask{UP_OP_FILE_MODIFY, target, target, SyncHelper::GetFileMD5(target), 1, 61, 61}));
+    juce::File(target).deleteFile();
+  }
+
+  m_up.Forget();
+  const juce::String left = Local("c/in.txt");
+  SaveFile(FileRow(61, left, 11, "4567"));
+  const juce::String kept = Write("c/kept.txt", "the item");
+  Deliver(RN, kept, left);
+  const juce::String moved = Write("c/in.txt", "moved and edited");
+  Deliver(MV, moved, Local("a/in.txt"));
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  ASSERT_EQ(tasks.size(), 3u) << testing::PrintToString(tasks);
+  EXPECT_EQ(tasks[0], (QueuedTask{UP_OP_FILE_RENAME, kept, left, "", 1, 0, 61}));
+  EXPECT_EQ(tasks[1], (QueuedTask{UP_OP_FILE_MOVE, moved, Local("a/in.txt"), "", 1, 61, 60}));
+  EXPECT_EQ(tasks[2].op, UP_OP_FILE_MODIFY);
+  EXPECT_EQ(tasks[2].path, moved);
+}
+
 // The user removed a/Report.TXT and made b/Report.TXT; before the watcher
 // delivered the pair (as a move, by their name), a download put another
 // synced item at a/Report.TXT, which the database now holds there. That item
