@@ -807,31 +807,25 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       QueueNewItemAt(n, SyncHelper::PATH_FILE);
       return;
     }
-    if (IsAnotherItemInStep(n, o)) {
+    const OtherItem other = OtherItemAt(n, o);
+    if (other != OtherItem::None) {
       // A removal and an arrival of the same name in another folder, paired
       // by the watcher: the file at the target is the synced item the
       // database holds there (the program's own move, say), not the one that
       // left. Sent as a move, it would replace that item on the service with
-      // the file the user removed.
-      Log(KeyPoint, "TranslateMoveEvent", "Another synced item stands at the target, removed is " + o);
+      // the file the user removed. Changed since (saved anew through a
+      // temporary file, whose rename onto it comes as an arrival), the item
+      // stays and takes the new content: sent as a move, the removed file
+      // would take the item's place on the service, which keeps both under
+      // two names, and the device would lose the item.
+      Log(KeyPoint, "TranslateMoveEvent",
+          juce::String(other == OtherItem::InStep ? "Another synced item stands at the target" : "Another synced item changed at the target") +
+              ", removed is " + o);
       FileWatchMessage removal;
       removal.m_nType = WATCHER_EVENT_REMOVED;
       removal.m_sPath = removal.m_sSrcPath = o;
       TranslateDeleteEvent(removal);
-      return;
-    }
-    if (IsAnotherItemChangedAt(n, o)) {
-      // The same pairing where the item at the target was changed since (saved
-      // anew through a temporary file, whose rename onto it comes as an
-      // arrival): the item stays and takes the new content. Sent as a move,
-      // the removed file would take the item's place on the service, which
-      // keeps both under two names, and the device would lose the item.
-      Log(KeyPoint, "TranslateMoveEvent", "Another synced item changed at the target, removed is " + o);
-      FileWatchMessage removal;
-      removal.m_nType = WATCHER_EVENT_REMOVED;
-      removal.m_sPath = removal.m_sSrcPath = o;
-      TranslateDeleteEvent(removal);
-      AddFileContentMessage(n, WATCHER_EVENT_MODIFIED);
+      if (other == OtherItem::ChangedInPlace) AddFileContentMessage(n, WATCHER_EVENT_MODIFIED);
       return;
     }
     AddMessage(n, o, juce::String(), message.m_nType, 1);
@@ -1221,22 +1215,16 @@ bool FileWatchMessageFilter::IsSyncedItemStillAt(const juce::String& path) {
   return md5.isNotEmpty() && md5.equalsIgnoreCase(row.m_Md5);
 }
 
-bool FileWatchMessageFilter::IsAnotherItemInStep(const juce::String& path, const juce::String& oldPath) {
+FileWatchMessageFilter::OtherItem FileWatchMessageFilter::OtherItemAt(const juce::String& path,
+                                                                    const juce::String& oldPath) {
   SyncFileData here, source;
   if (!SyncFileDataManager::SelectSyncFileData(path, here) || !SyncFileDataManager::SelectSyncFileData(oldPath, source) ||
       here.m_FileID == source.m_FileID)
-    return false;
+    return OtherItem::None;
   const juce::String md5 = SyncHelper::GetFileMD5(path);
-  return md5.isNotEmpty() && md5.equalsIgnoreCase(here.m_Md5) && !md5.equalsIgnoreCase(source.m_Md5);
-}
-
-bool FileWatchMessageFilter::IsAnotherItemChangedAt(const juce::String& path, const juce::String& oldPath) {
-  SyncFileData here, source;
-  if (!SyncFileDataManager::SelectSyncFileData(path, here) || !SyncFileDataManager::SelectSyncFileData(oldPath, source) ||
-      here.m_FileID == source.m_FileID || (m_pUpManager && m_pUpManager->IsFileLeaving(path)))
-    return false;
-  const juce::String md5 = SyncHelper::GetFileMD5(path);
-  return md5.isNotEmpty() && !md5.equalsIgnoreCase(here.m_Md5) && !md5.equalsIgnoreCase(source.m_Md5);
+  if (md5.isEmpty() || md5.equalsIgnoreCase(source.m_Md5)) return OtherItem::None;
+  if (md5.equalsIgnoreCase(here.m_Md5)) return OtherItem::InStep;
+  return m_pUpManager && m_pUpManager->IsFileLeaving(path) ? OtherItem::None : OtherItem::ChangedInPlace;
 }
 
 void FileWatchMessageFilter::QueueContentChangeAfterMove(const juce::String& newPath, const juce::String& oldPath) {

@@ -198,12 +198,11 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // differs from the one stored for the old path.
   void QueueContentChangeAfterMove(const juce::String& newPath, const juce::String& oldPath);
   // The file at path is another synced item than the one the database holds
-  // at oldPath, and holds that item's synced content (not oldPath's).
-  bool IsAnotherItemInStep(const juce::String& path, const juce::String& oldPath);
-  // The file at path is another synced item than the one the database holds
-  // at oldPath, staying there (no queued rename or move takes it away), and
-  // holds content neither of them last synced: that item, changed in place.
-  bool IsAnotherItemChangedAt(const juce::String& path, const juce::String& oldPath);
+  // at oldPath (content not oldPath's): InStep holds that item's synced
+  // content; ChangedInPlace holds content neither of them last synced, the
+  // item staying there (no queued rename or move takes it away).
+  enum class OtherItem { None, InStep, ChangedInPlace };
+  OtherItem OtherItemAt(const juce::String& path, const juce::String& oldPath);
   // A file stands at path with the synced content of the item the database
   // holds there.
   static bool IsSyncedItemStillAt(const juce::String& path);
