@@ -1,10 +1,12 @@
 #include "client/sync/RenamedFolderMatch.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "client/core/context/GlobalContext.h"
 #include "client/core/db/FileDBManager.h"
 #include "client/core/db/FolderDBManager.h"
+#include "client/sync/LocalPathGuard.h"
 #include "client/sync/SyncHelper.h"
 #include "common/PathText.h"
 
@@ -25,6 +27,29 @@ int Shared(const SyncFolderData& gone, const juce::String& added) {
   if (context->m_pFolderDBManager->SelectFoldersByParentID(gone.m_FolderID, folders) == 0)
     for (const SyncFolderData& row : folders)
       if (juce::File(added + "/" + row.m_FolderName).isDirectory()) ++shared;
+  return shared;
+}
+
+// The gone folder's files whose content a file of the new folder holds under
+// another name: the folder renamed, and its files in it, before the program
+// ran again. An empty file tells nothing. The new folder's digests are read
+// once, at the first question.
+int SharedByContent(const SyncFolderData& gone, const juce::String& added, std::optional<std::vector<juce::String>>& digests) {
+  GlobalContext* context = GetGlobalContext();
+  std::vector<SyncFileData> files;
+  if (!context || !context->m_pFileDBManager || context->m_pFileDBManager->SelectFilesByParentID(gone.m_FolderID, files) != 0 ||
+      files.empty())
+    return 0;
+  if (!digests) {
+    digests.emplace();
+    std::vector<juce::String> folders, onDisk;
+    LocalPathGuard::ListFolder(added, folders, onDisk);
+    for (const juce::String& path : onDisk)
+      if (SyncHelper::GetFileSize(path) > 0) digests->push_back(SyncHelper::GetFileMD5(path));
+  }
+  int shared = 0;
+  for (const SyncFileData& row : files)
+    if (row.m_Md5.isNotEmpty() && std::find(digests->begin(), digests->end(), row.m_Md5) != digests->end()) ++shared;
   return shared;
 }
 
@@ -55,6 +80,26 @@ std::vector<RenamedFolder> MatchRenamedFolders(const std::vector<SyncFolderData>
     for (size_t g = 0; g < gone.size(); ++g) {
       if (taken[g]) continue;
       const int shared = Shared(gone[g], added[a]);
+      if (shared > best) {
+        best = shared;
+        bestGone = g;
+      }
+    }
+    if (best == 0) continue;
+    taken[bestGone] = true;
+    paired[a] = true;
+    pairs.push_back({bestGone, a});
+  }
+  // A new folder that shares no name with any gone one left takes one by its
+  // files' content alone: the user renamed the folder and its files in it.
+  for (size_t a = 0; a < added.size(); ++a) {
+    if (paired[a]) continue;
+    std::optional<std::vector<juce::String>> digests;
+    int best = 0;
+    size_t bestGone = 0;
+    for (size_t g = 0; g < gone.size(); ++g) {
+      if (taken[g]) continue;
+      const int shared = SharedByContent(gone[g], added[a], digests);
       if (shared > best) {
         best = shared;
         bestGone = g;

@@ -20,7 +20,9 @@ struct RenamedFolder {
 // Pairs new folders (paths on disk) with gone folders (their rows): a pair
 // has names that differ only in case, or else shares at least one item, a
 // file of the same name and content or a folder of the same name, and each
-// new folder takes the gone one that shares the most with it. Each row and
-// each folder is in one pair at most.
+// new folder takes the gone one that shares the most with it. A new folder
+// that shares no name with any gone one takes the gone one most of whose
+// files it holds by content (not empty) under other names. Each row and each
+// folder is in one pair at most.
 std::vector<RenamedFolder> MatchRenamedFolders(const std::vector<SyncFolderData>& gone,
                                                const std::vector<juce::String>& added);

@@ -2126,6 +2126,35 @@ TEST_F(ConvergenceE2ETest, AFileMovedAndRenamedOfflineWhileRenamedElsewhereStays
   })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// While the program is not running, the user renames a folder and then the
+// file in it; another device renames the folder meanwhile. Nothing in the
+// folder keeps a name the database knows, yet the folder goes up as the
+// rename it was, found by its file's content: sent as a deletion and a new
+// folder, the deletion would spare the folder the other device renamed and
+// the file's content would stand in both folders.
+TEST_F(ConvergenceE2ETest, AFolderAndItsFileRenamedOfflineWhileTheFolderIsRenamedElsewhereStaysOne) {
+  const juce::int64 d = FolderInStep("D", "inner.txt", "renamed with its folder");
+  ASSERT_FALSE(HasFailure());
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "D" / "inner.txt").string()), row));
+
+  StopEngine();
+  fs::rename(m_rootPath / "D", m_rootPath / "Q");
+  fs::rename(m_rootPath / "Q" / "inner.txt", m_rootPath / "Q" / "c.txt");
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(d) + "&name=P");
+  RunWorkflow();
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return Settled() && local == ServerTree() && local.size() == 2 &&
+           Contents(local) == std::vector<std::string>{"renamed with its folder"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  bool kept = false;
+  const Json::Value tree = Admin("tree?account=" + Account());
+  for (const Json::Value& item : tree["items"])
+    if (item["id"].asInt64() == row.m_FileID) kept = item["status"].asInt() == 0;
+  EXPECT_TRUE(kept) << "the file was made anew";
+}
+
 // Another device swaps the folder P for a file of its name while this
 // computer, before pulling that, adds a file inside P: both stay, the
 // service's file under its name and the folder with what was made here.

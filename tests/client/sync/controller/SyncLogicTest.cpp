@@ -258,6 +258,33 @@ TEST_F(SyncLogicTest, TheStartUpWalkFindsAFolderRenamedMeanwhile) {
                     {UP_OP_FOLDER_RENAME, "E"}});
 }
 
+// A folder renamed while the program did not run, whose files were renamed in
+// it too, is found by their content where no gone folder shares a name with
+// it: the folder and its file go up as renames. A match by name wins over one
+// by content alone, and an empty file tells nothing.
+TEST_F(SyncLogicTest, TheStartUpWalkFindsAFolderRenamedMeanwhileWithItsFilesRenamed) {
+  AddFolder(kRootID, m_rootPath, -1);
+  AddFolder(101, Local("D"), kRootID);
+  AddFolder(102, Local("B"), kRootID);  // holds the content of N's file under another name
+  AddFolder(103, Local("A"), kRootID);  // holds it under the same name
+  AddFolder(104, Local("Z"), kRootID);
+  Write(Local("E/c.txt"), "renamed in the renamed folder");
+  Write(Local("N/n.txt"), "n");
+  Write(Local("Y/f.txt"), "");
+  AddFile(201, Local("D/inner.txt"), 101, SyncHelper::GetFileMD5(Local("E/c.txt")));
+  AddFile(202, Local("B/m.txt"), 102, SyncHelper::GetFileMD5(Local("N/n.txt")));
+  AddFile(203, Local("A/n.txt"), 103, SyncHelper::GetFileMD5(Local("N/n.txt")));
+  AddFile(204, Local("Z/e.txt"), 104, SyncHelper::GetFileMD5(Local("Y/f.txt")));
+
+  ExpectWalkQueues({{UP_OP_FOLDER_RENAME, "E"},
+                    {UP_OP_FILE_RENAME, "E/c.txt"},
+                    {UP_OP_FOLDER_RENAME, "N"},
+                    {UP_OP_FOLDER_DELETE, "B"},
+                    {UP_OP_FOLDER_DELETE, "Z"},
+                    {UP_OP_FOLDER_ADD, "Y"},
+                    {UP_OP_FILE_ADD, "Y/f.txt"}});
+}
+
 // A file moved into another folder while the program did not run goes up as
 // a move when it keeps its name and content; one renamed on the way too, whose
 // content no other file holds, as a move under its old name and its rename;
