@@ -1,5 +1,7 @@
 #include "client/sync/ops/down/DownSyncMoveFolderOp.h"
 
+#include <set>
+
 #include "client/core/LogWriter.h"
 #include "client/sync/LocalPathGuard.h"
 #include "client/sync/SyncEngineLinks.h"
@@ -101,6 +103,7 @@ int DownSyncMoveFolderOp::FindSourceAndTarget(DownSyncTask* task) {
   if (!IsSafePath(task, m_sSourcePath) || !IsSafePath(task, m_sDownloadFilePath)) return SYNC_RESULT_CANCEL;
   if (WaitForChangeAtFolderPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFolderThatLeftHere(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  if (WaitForFileMovedWithin(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   return SYNC_RESULT_SUCCESS;
 }
 
@@ -136,6 +139,48 @@ bool DownSyncMoveFolderOp::WaitForFolderThatLeftHere(DownSyncTask* task) {
       if (!pending(child.m_FolderPath)) continue;
       WaitForQueuedChange(task, "A folder in the moved folder left its place here, the move waits for that change: ",
                           child.m_FolderPath);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool DownSyncMoveFolderOp::WaitForFileMovedWithin(DownSyncTask* task) {
+  // A file the user moved or renamed to another place inside the moved
+  // folder, that change still to go up: its row names the old place, so the
+  // rebuild neither carries it nor knows it, and it stayed behind in the old
+  // tree and went up as a new file beside the one the service moved with the
+  // folder. Once the change is up, the row names where the file is and the
+  // move carries it.
+  const auto pending = GetSyncEngineLinks().isPathPending;
+  if (!pending) return false;
+  std::set<juce::String> leftContent;
+  std::deque<SyncFolderData> work{m_folderRow};
+  while (!work.empty()) {
+    const SyncFolderData folder = work.front();
+    work.pop_front();
+    std::vector<SyncFolderData> children;
+    DownOps::SelectFoldersByParentID(folder.m_FolderID, children);
+    for (const SyncFolderData& child : children) work.push_back(child);
+    std::vector<SyncFileData> files;
+    DownOps::SelectFilesByParentID(folder.m_FolderID, files);
+    const juce::String prefix = DownOps::WithSeparator(folder.m_FolderPath);
+    for (const SyncFileData& row : files) {
+      const juce::String path = prefix + row.m_FileName;
+      if (row.m_Md5.isNotEmpty() && !juce::File(path).existsAsFile() && pending(path)) leftContent.insert(row.m_Md5);
+    }
+  }
+  if (leftContent.empty()) return false;
+  std::deque<juce::String> folders{m_sSourcePath};
+  while (!folders.empty()) {
+    std::vector<juce::String> subfolders, files;
+    LocalPathGuard::ListFolder(folders.front(), subfolders, files);
+    folders.pop_front();
+    for (const juce::String& path : subfolders) folders.push_back(path);
+    for (const juce::String& path : files) {
+      if (!pending(path) || leftContent.count(SyncHelper::GetFileMD5(path)) == 0) continue;
+      WaitForQueuedChange(task, "A file in the moved folder was moved within it here, the move waits for that change: ",
+                          path);
       return true;
     }
   }

@@ -35,6 +35,10 @@ class DownSyncMoveFolderOp : public SyncDownFolderBaseOperation {
   // True, with the wait begun, while a folder below the moved one is gone
   // from its place here and a change of it is on its way.
   bool WaitForFolderThatLeftHere(DownSyncTask* task);
+  // The same while a file of the moved folder is gone from its place here
+  // and its content stands at another place inside the folder that a change
+  // still to go up names (the user's move of it within the folder).
+  bool WaitForFileMovedWithin(DownSyncTask* task);
   int Move(DownSyncTask* task);
   void CollectSource();
   void RebuildAtTarget(DownSyncTask* task);

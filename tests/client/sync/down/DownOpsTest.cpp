@@ -412,6 +412,59 @@ TEST_F(DownOpsTest, AServiceFolderMoveWaitsForTheChangeOfAFolderInsideThatLeftHe
   InstallSyncEngineLinks(before);
 }
 
+// The user moved Docs/x.txt into Docs/sub here while another device moved
+// Docs into dst, the move listed before the user's went up. The file's row
+// still names Docs/x.txt: rebuilt now, the move would leave Docs/sub/x.txt
+// behind in a Docs made again at the old place, and it would go up there as a
+// new file beside the service's x.txt, moved with the folder. The move waits
+// for the user's change; once that is up, it carries the file.
+TEST_F(DownOpsTest, AServiceFolderMoveWaitsForTheChangeOfAFileMovedWithinIt) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 docs = Mkdir(m_rootID, "Docs");
+  const juce::int64 sub = Mkdir(docs, "sub");
+  Put(sub, "inner.txt", "inner");
+  const juce::int64 x = Put(docs, "x.txt", "x");
+  Put(docs, "a.txt", "a");
+  const juce::int64 dst = Mkdir(m_rootID, "dst");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  std::filesystem::rename(Path("Docs/x.txt"), Path("Docs/sub/x.txt"));
+  Move(docs, dst);
+  bool pending = true;
+  const SyncEngineLinks before = GetSyncEngineLinks();
+  SyncEngineLinks links = before;
+  links.isPathPending = [&](const juce::String& path) {
+    return pending && (path == Local("Docs/x.txt") || path == Local("Docs/sub/x.txt"));
+  };
+  InstallSyncEngineLinks(links);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  for (int wait = 0; wait < 3; ++wait) {
+    EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+    clock.Advance(60000);
+  }
+  EXPECT_EQ(LocalTree(), (Tree{"Docs/", "Docs/a.txt=a", "Docs/sub/", "Docs/sub/inner.txt=inner", "Docs/sub/x.txt=x",
+                               "dst/"}));
+
+  // The move goes up, and what its success writes.
+  Move(x, sub);
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(Local("Docs/x.txt"), row));
+  row.m_FilePath = Local("Docs/sub/x.txt");
+  row.m_ParentID = sub;
+  ASSERT_TRUE(SaveSyncFileData(row));
+  pending = false;
+  clock.Advance(60000);
+  Drain();
+  const Tree moved{"dst/", "dst/Docs/", "dst/Docs/a.txt=a", "dst/Docs/sub/", "dst/Docs/sub/inner.txt=inner",
+                   "dst/Docs/sub/x.txt=x"};
+  EXPECT_EQ(LocalTree(), moved);
+  EXPECT_EQ(ServerTree(), moved);
+  EXPECT_TRUE(m_localAdds.empty());
+  EXPECT_EQ(RowPath(x), Local("dst/Docs/sub/x.txt").toStdString());
+  InstallSyncEngineLinks(before);
+}
+
 // Both sides changed Q/b.txt: the program kept the local version beside as
 // Q/b (1).txt (gone up since) and the service's version is to come down
 // under the old name. Before it does, another device moves Q into dst; the
