@@ -1000,6 +1000,48 @@ TEST_F(UpOpsTest, WhatAFolderTheServiceLostHeldHereGoesUpAgainWithIt) {
   EXPECT_EQ(links, expected);
 }
 
+// While the program was not running, the user moved folder r into q, and
+// another device deleted q. The start-up walk sends r's move as a new
+// folder, its file moved into it, and the old folder's deletion. The new
+// folder is refused, q goes up anew, and so does what it holds; but the
+// file's move is still queued: that move sends it, keeping its id. Sent as
+// a new file too, its content would stand on the service twice once the
+// move went up (or, its row gone, in place of the move).
+TEST_F(UpOpsTest, AFileMovedIntoAFolderTheServiceLostGoesUpAsItsQueuedMoveOnly) {
+  fs::create_directories(m_root / "q");
+  fs::create_directories(m_root / "r");
+  Write("r/in.txt", "moved along");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "q"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "r"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "r/in.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 id = FileRow("r/in.txt").m_FileID;
+  Admin(std::string("delete?account=") + kAccount + "&id=" + std::to_string(FolderRow("q").m_FolderID));
+  fs::rename(m_root / "r", m_root / "q" / "r");
+  SyncEngineLinks links;
+  links.isPathPendingBesidesRunning = [this](const juce::String& path) { return path == Local("q/r/in.txt"); };
+  links.queueLocalFileAdd = [this](const juce::String& path) { Record("queue " + path); };
+  links.queueLocalFolderAdd = [this](const juce::String& path) { Record("queue folder " + path); };
+  InstallSyncEngineLinks(links);
+
+  auto task = Task(UP_OP_FOLDER_ADD, "q/r");
+  EXPECT_EQ(Run(*task), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_TRUE(Links().empty()) << "nothing goes up as a new file";
+  EXPECT_EQ(FileRow("r/in.txt").m_FileID, id);
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "q" / "r" / "in.txt"), "moved along");
+
+  // The folders are made again, and the queued move takes the file there.
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "q"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(*Task(UP_OP_FOLDER_ADD, "q/r")), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Run(UP_OP_FILE_MOVE, "q/r/in.txt", "r/in.txt"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("q/r/in.txt")["id"].asInt64(), id);
+  EXPECT_EQ(FileRow("q/r/in.txt").m_FileID, id);
+  const Json::Value tree = Admin(std::string("tree?account=") + kAccount);
+  int copies = 0;
+  for (const Json::Value& item : tree["items"])
+    if (item["status"].asInt() == 0 && item["name"].asString() == "in.txt") ++copies;
+  EXPECT_EQ(copies, 1);
+}
+
 // Another device moved f's file e.txt elsewhere and deleted f, while the
 // user changed e.txt here. A folder made in f is refused and f's content
 // goes up anew, but e.txt stays, its row kept for the pull to move it.

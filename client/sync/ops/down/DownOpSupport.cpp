@@ -1,11 +1,15 @@
 #include "client/sync/ops/down/DownOpSupport.h"
 
+#include <functional>
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "client/core/LogWriter.h"
 #include "client/core/context/GlobalContext.h"
+#include "client/core/db/FileDBManager.h"
+#include "client/core/db/FolderDBManager.h"
 #include "client/sync/ops/ServiceRetry.h"
 #include "client/sync/ops/SyncDownBaseOperation.h"
 #include "client/sync/ops/SyncResult.h"
@@ -98,6 +102,28 @@ bool PullWholeTree(DownSyncTask* task) {
   return false;
 }
 
+// A file of the folder, or of a folder in it, that a change still to go up
+// names: moved out of it here (the start-up walk sends a folder moved while
+// the program was not running as its files' moves into the new place), its
+// row is what that move takes on the service.
+bool HoldsPendingFile(juce::int64 folderID, const std::function<bool(const juce::String&)>& pending) {
+  GlobalContext* context = GetGlobalContext();
+  if (!context || !context->m_pFileDBManager || !context->m_pFolderDBManager) return false;
+  std::vector<juce::int64> folders{folderID};
+  while (!folders.empty()) {
+    const juce::int64 current = folders.back();
+    folders.pop_back();
+    std::vector<SyncFileData> files;
+    context->m_pFileDBManager->SelectFilesByParentID(current, files);
+    for (const SyncFileData& file : files)
+      if (pending(file.m_FilePath)) return true;
+    std::vector<SyncFolderData> subs;
+    context->m_pFolderDBManager->SelectFoldersByParentID(current, subs);
+    for (const SyncFolderData& sub : subs) folders.push_back(sub.m_FolderID);
+  }
+  return false;
+}
+
 bool WaitsForService(const DownSyncTask* task) {
   return task && task->m_nWaitState == DOWN_WAIT_SERVICE && win32::CurrentClock().NowMs() < task->m_nRetryAfterMs;
 }
@@ -112,9 +138,11 @@ int BringFolderFromService(DownSyncTask* task, juce::int64 folderID) {
   // it, and the reports are on their way (the first wait gives the watcher
   // time to read them): they go up first. Its rows forgotten, they would name
   // nothing known, and the folder would come back whole, with what the user
-  // moved out or deleted in it.
+  // moved out or deleted in it. So would a file the user moved out, its
+  // move still to go up: sent as a new file, beside the one the pull brings.
   const auto pending = GetSyncEngineLinks().isPathPending;
-  if (stored && task && (task->m_nNameWaits == 0 || (pending && pending(row.m_FolderPath)))) {
+  if (stored && task &&
+      (task->m_nNameWaits == 0 || (pending && (pending(row.m_FolderPath) || HoldsPendingFile(folderID, pending))))) {
     SyncDownBaseOperation::WaitForQueuedChange(task, "the folder has left ", row.m_FolderPath);
     return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   }

@@ -227,9 +227,11 @@ void SyncUpBaseOperation::SendContentsAnew(juce::int64 folderID, const juce::Str
     if (links.queueLocalFolderAdd) links.queueLocalFolderAdd(sub);
   for (const juce::String& file : allFiles) {
     if (elsewhere.count(file) || !links.queueLocalFileAdd) continue;
-    // A change still to go up names it (a rename's target, say): that
-    // change sends it, for the item its row names or as a new one.
-    if (rows != folder && links.isPathPendingBesidesRunning && links.isPathPendingBesidesRunning(file)) continue;
+    // A change still to go up names it (a rename's target, say, or a move
+    // into the folder while the program was not running): that change sends
+    // it, for the item its row names or as a new one. Sent here as well, a
+    // moved file would stand on the service twice: the move keeps its id.
+    if (links.isPathPendingBesidesRunning && links.isPathPendingBesidesRunning(file)) continue;
     links.queueLocalFileAdd(file);
   }
 }

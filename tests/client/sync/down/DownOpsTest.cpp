@@ -603,6 +603,45 @@ TEST_F(DownOpsTest, AServiceFolderRenameWaitsForTheChangeOfAFolderThatLeftHere) 
   EXPECT_EQ(dorvtest::ReadFile(Path("P/a.txt")), "a");
 }
 
+// While the program was not running, the user moved folder T into Q, and
+// another device renamed T's folder S to P. The start-up walk sends the move
+// as a new folder, its files moved into it, and T's deletion: S's own path
+// names no change, but its file's move is still to go up. The service's
+// rename waits for it: S's rows forgotten, the move would find no item, the
+// file would go up as a new one, and the pull would bring the old one back
+// in P beside it. With nothing of S on its way, the full pull brings S.
+TEST_F(DownOpsTest, AServiceFolderRenameWaitsForAFileMovedOutOfTheFolderHere) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 t = Mkdir(m_rootID, "T");
+  const juce::int64 s = Mkdir(t, "S");
+  Put(s, "a.txt", "a");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  Rename(s, "P");
+  std::filesystem::create_directory(Path("Q"));
+  std::filesystem::rename(Path("T"), Path("Q/T"));
+  bool pending = true;
+  SyncEngineLinks links = GetSyncEngineLinks();
+  links.isPathPending = [&](const juce::String& path) {
+    return path == Local("T") || (pending && path == Local("T/S/a.txt"));
+  };
+  InstallSyncEngineLinks(links);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  for (int wait = 0; wait < 3; ++wait) {
+    EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+    clock.Advance(60000);
+  }
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(s), Local("T/S"));
+  EXPECT_TRUE(SyncFileDataManager::IsFileInDB(Local("T/S/a.txt")));
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"Q/", "Q/T/", "Q/T/S/", "Q/T/S/a.txt=a"}));
+
+  pending = false;
+  clock.Advance(60000);
+  EXPECT_NE(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+  EXPECT_FALSE(SyncFileDataManager::IsFileInDB(Local("T/S/a.txt")));
+}
+
 // This device deleted folder B and the user made one of that name again at
 // once, empty but for an empty folder; its addition is still to go up. The
 // pull brings the deletion back, its rows gone here already: the folder at
