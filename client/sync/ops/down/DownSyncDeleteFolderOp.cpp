@@ -109,6 +109,15 @@ int DownSyncDeleteFolderOp::Execute_SyncOperation() {
   if (m_bOccupied) return ReportOccupied(task, m_sDownloadFilePath);
   if (SyncHelper::IsFolderEmpty(m_sDownloadFilePath))
     return DeleteLocalItem(*this, task, m_sDownloadFilePath, m_sDownloadFilePath);
+  // A new file still to go up may be one the service holds already (an
+  // upload whose answer was lost), moved on with the folder by another
+  // device: its upload learns where, and the pull then takes it there. Kept
+  // now, the folder would stay here empty after it, a folder the service
+  // no longer has. So the deletion waits a while for that upload.
+  if (m_bNewFileToGoUp &&
+      SyncDownBaseOperation::WaitForName(task, "a new file still to go up stays in the deleted folder ",
+                                         m_sDownloadFilePath))
+    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   task->m_bSaveOnCancel.store(true);
   WriteMessageLog(ErrorLog, "Delete Folder is not empty, Path is " + m_sDownloadFilePath);
   return SYNC_RESULT_CANCEL;
@@ -116,6 +125,7 @@ int DownSyncDeleteFolderOp::Execute_SyncOperation() {
 
 int DownSyncDeleteFolderOp::Walk(DownSyncTask* task) {
   const juce::String folderVersion = task->m_pFolderData->m_VersionValue;
+  m_bNewFileToGoUp = false;
   std::deque<juce::String> queue{m_sDownloadFilePath};
   std::deque<juce::String> deepestFirst;
   while (!queue.empty()) {
@@ -153,6 +163,8 @@ void DownSyncDeleteFolderOp::DeleteUnchangedFiles(const juce::String& folder, co
       const juce::String name = Common::String_GetFileName(path);
       if (SyncHelper::IsIgnoredFileName(name) || SyncDownloadFileOp::IsPartName(name))
         DeleteLocalItem(*this, m_pItem->m_pTask, path, m_sDownloadFilePath);
+      else if (const auto pending = GetSyncEngineLinks().isPathPending; pending && pending(path))
+        m_bNewFileToGoUp = true;
       continue;
     }
     // A deletion without a version (the service no longer has the folder)

@@ -22,4 +22,5 @@ class DownSyncDeleteFolderOp : public SyncDownFolderBaseOperation {
   void DeleteUnchangedFiles(const juce::String& folder, const std::vector<juce::String>& files,
                             const juce::String& folderVersion);
   bool m_bOccupied = false;
+  bool m_bNewFileToGoUp = false;  // the walk left a file without a row whose addition is queued
 };

@@ -702,6 +702,80 @@ TEST_F(DownOpsTest, AFolderReplacedByAFileOnTheServiceMakesRoomOnceEmptied) {
   }
 }
 
+// Another device moved folder F into Q (a new folder there, the files moved
+// over, the old one deleted) while the user put a new file c.txt into F here.
+// Its upload went through unanswered, so the service holds c.txt and moved it
+// on with the folder; the retried upload learns that and the pull takes the
+// file there. The old folder's deletion waits for that upload instead of
+// keeping F for the file: kept, F would stay here empty once c.txt left it.
+// An upload that stays queued past the waits leaves F kept with the file.
+TEST_F(DownOpsTest, TheDeletionOfAFolderWaitsForANewFileInItStillToGoUp) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  for (const bool uploaded : {true, false}) {
+    const std::string name = uploaded ? "F" : "G";
+    SCOPED_TRACE(name);
+    const juce::int64 old = Mkdir(m_rootID, name);
+    const juce::int64 a = Put(old, "a.txt", "a");
+    ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    dorvtest::WriteFile(Path(name + "/c.txt"), "mine");
+    bool pending = true;
+    const SyncEngineLinks before = GetSyncEngineLinks();
+    SyncEngineLinks links = before;
+    links.isPathPending = [&](const juce::String& path) { return pending && path == Local(name + "/c.txt"); };
+    InstallSyncEngineLinks(links);
+
+    const juce::int64 moved = Mkdir(Mkdir(m_rootID, "Q" + name), name);
+    Move(a, moved);
+    Delete(old);
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    EXPECT_EQ(dorvtest::ReadFile(Path(name + "/c.txt")), "mine");
+    EXPECT_TRUE(m_manager->HasTasks(DOWN_QUEUE_WAIT_AND_RETRY));  // the deletion, waiting
+
+    if (uploaded) {
+      // The upload's retry: the service holds the file in the moved folder;
+      // the row names the file where it stands here, in the old folder.
+      const Json::Value held = Admin("put?account=" + std::string(signintest::kAccount) + "&parentId=" +
+                                     std::to_string(moved) + "&name=c.txt", "mine")["file"];
+      SyncFileData row;
+      row.m_FileID = held["id"].asInt64();
+      row.m_ParentID = old;
+      row.m_FileName = "c.txt";
+      row.m_FilePath = Local(name + "/c.txt");
+      row.m_VersionValue = SyncRootFolder::GetInstance()->GetGlobalVersion();
+      row.m_Md5 = juce::String(Md5("mine").c_str());
+      row.m_FileSize = 4;
+      ASSERT_TRUE(SaveSyncFileData(row));
+      pending = false;
+      ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    }
+    for (int i = 0; i < 30 && !m_manager->AreQueuesEmpty(); ++i) {
+      clock.Advance(60000);
+      Drain();
+    }
+    InstallSyncEngineLinks(before);
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    const std::string q = "Q" + name + "/";
+    // This case's items only: the other case's stay beside them.
+    const auto mine = [&](Tree tree) {
+      tree.erase(std::remove_if(tree.begin(), tree.end(),
+                                [&](const std::string& item) { return item.rfind(name + "/", 0) != 0 && item.rfind(q, 0) != 0; }),
+                 tree.end());
+      return tree;
+    };
+    if (uploaded) {
+      EXPECT_EQ(mine(LocalTree()), (Tree{q, q + name + "/", q + name + "/a.txt=a", q + name + "/c.txt=mine"}));
+      EXPECT_EQ(mine(LocalTree()), mine(ServerTree()));
+      SyncFolderData oldRow;
+      EXPECT_FALSE(SyncFileDataManager::SelectSyncFolderDataByID(old, oldRow));
+    } else {
+      EXPECT_EQ(mine(LocalTree()), (Tree{name + "/", name + "/c.txt=mine", q, q + name + "/", q + name + "/a.txt=a"}));
+    }
+  }
+}
+
 // Another device deleted the folder d while the user kept something in it
 // here (an edited file, a file not synced yet, a folder holding an edited
 // file): the deletion leaves the folder and its row. When another device
