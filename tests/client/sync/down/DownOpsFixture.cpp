@@ -109,6 +109,12 @@ void DownOpsTest::SetUp() {
   Admin("log/clear");
 }
 
+void DownOpsTest::SetPending(std::function<bool(const juce::String&)> pending) {
+  SyncEngineLinks links = GetSyncEngineLinks();
+  links.isPathPending = std::move(pending);
+  InstallSyncEngineLinks(links);
+}
+
 void DownOpsTest::TearDown() {
   ClearSyncEngineLinks();
   m_manager.reset();

@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,6 +63,9 @@ class DownOpsTest : public signintest::ServiceTest {
   std::string RowPath(juce::int64 id);
   std::string RowMd5(juce::int64 id);
   std::vector<std::string> IgnoredChanges();
+  // What the engine answers to "is a change of this path still to go up"
+  // from now on (nullptr: nothing is).
+  void SetPending(std::function<bool(const juce::String&)> pending);
 
   LoginManager m_login;
   dorvtest::TempDir m_dir{"dorv-down"};

@@ -305,11 +305,9 @@ TEST_F(DownOpsTest, AServiceFolderChangeWaitsForTheUsersChangeAtItsNewPlace) {
   Move(moved, d);
   Rename(renamed, "lid");
   bool pending = true;
-  SyncEngineLinks links = GetSyncEngineLinks();
-  links.isPathPending = [&](const juce::String& path) {
+  SetPending([&](const juce::String& path) {
     return pending && (path == Local("d/box") || path == Local("lid"));
-  };
-  InstallSyncEngineLinks(links);
+  });
   ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
   const std::vector<int> waits(2, SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
   EXPECT_EQ(Drain(2), waits);
@@ -380,12 +378,9 @@ TEST_F(DownOpsTest, AServiceFolderMoveWaitsForTheChangeOfAFolderInsideThatLeftHe
   std::filesystem::rename(Path("Docs/sub"), Path("Docs/new"));
   Move(docs, dst);
   bool pending = true;
-  const SyncEngineLinks before = GetSyncEngineLinks();
-  SyncEngineLinks links = before;
-  links.isPathPending = [&](const juce::String& path) {
+  SetPending([&](const juce::String& path) {
     return pending && (path == Local("Docs/sub") || path.startsWith(Local("Docs/sub/")));
-  };
-  InstallSyncEngineLinks(links);
+  });
   ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
   for (int wait = 0; wait < 3; ++wait) {
     EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
@@ -409,7 +404,6 @@ TEST_F(DownOpsTest, AServiceFolderMoveWaitsForTheChangeOfAFolderInsideThatLeftHe
   EXPECT_EQ(ServerTree(), moved);
   EXPECT_TRUE(m_localAdds.empty());
   EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(sub), Local("dst/Docs/new"));
-  InstallSyncEngineLinks(before);
 }
 
 // The user moved Docs/x.txt into Docs/sub here while another device moved
@@ -432,12 +426,9 @@ TEST_F(DownOpsTest, AServiceFolderMoveWaitsForTheChangeOfAFileMovedWithinIt) {
   std::filesystem::rename(Path("Docs/x.txt"), Path("Docs/sub/x.txt"));
   Move(docs, dst);
   bool pending = true;
-  const SyncEngineLinks before = GetSyncEngineLinks();
-  SyncEngineLinks links = before;
-  links.isPathPending = [&](const juce::String& path) {
+  SetPending([&](const juce::String& path) {
     return pending && (path == Local("Docs/x.txt") || path == Local("Docs/sub/x.txt"));
-  };
-  InstallSyncEngineLinks(links);
+  });
   ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
   for (int wait = 0; wait < 3; ++wait) {
     EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
@@ -462,7 +453,6 @@ TEST_F(DownOpsTest, AServiceFolderMoveWaitsForTheChangeOfAFileMovedWithinIt) {
   EXPECT_EQ(ServerTree(), moved);
   EXPECT_TRUE(m_localAdds.empty());
   EXPECT_EQ(RowPath(x), Local("dst/Docs/sub/x.txt").toStdString());
-  InstallSyncEngineLinks(before);
 }
 
 // Both sides changed Q/b.txt: the program kept the local version beside as
@@ -488,10 +478,7 @@ TEST_F(DownOpsTest, TheServiceVersionOfAFileKeptBesideComesIntoItsMovedFolder) {
   Move(q, dst);
   Put(q, "b.txt", "v2");
   bool pending = true;
-  const SyncEngineLinks before = GetSyncEngineLinks();
-  SyncEngineLinks links = before;
-  links.isPathPending = [&](const juce::String& path) { return pending && path == Local("Q/b.txt"); };
-  InstallSyncEngineLinks(links);
+  SetPending([&](const juce::String& path) { return pending && path == Local("Q/b.txt"); });
   ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
   EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_SUCCESS});
   ASSERT_FALSE(std::filesystem::exists(Path("Q")));
@@ -502,7 +489,6 @@ TEST_F(DownOpsTest, TheServiceVersionOfAFileKeptBesideComesIntoItsMovedFolder) {
   EXPECT_EQ(ServerTree(), moved);
   EXPECT_EQ(RowPath(b), Local("dst/Q/b.txt").toStdString());
   EXPECT_EQ(RowMd5(b), Md5("v2"));
-  InstallSyncEngineLinks(before);
 }
 
 // Another device moved Docs/sub into dst while the user deleted Docs here
@@ -584,9 +570,7 @@ TEST_F(DownOpsTest, AServiceFolderRenameWaitsForTheChangeOfAFolderThatLeftHere) 
   std::filesystem::remove_all(Path("S"));
   dorvtest::WriteFile(Path("S"), "swapped");
   bool pending = true;
-  SyncEngineLinks links = GetSyncEngineLinks();
-  links.isPathPending = [&](const juce::String& path) { return pending && path == Local("S"); };
-  InstallSyncEngineLinks(links);
+  SetPending([&](const juce::String& path) { return pending && path == Local("S"); });
   ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
   for (int wait = 0; wait < 3; ++wait) {
     EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
@@ -622,11 +606,9 @@ TEST_F(DownOpsTest, AServiceFolderRenameWaitsForAFileMovedOutOfTheFolderHere) {
   std::filesystem::create_directory(Path("Q"));
   std::filesystem::rename(Path("T"), Path("Q/T"));
   bool pending = true;
-  SyncEngineLinks links = GetSyncEngineLinks();
-  links.isPathPending = [&](const juce::String& path) {
+  SetPending([&](const juce::String& path) {
     return path == Local("T") || (pending && path == Local("T/S/a.txt"));
-  };
-  InstallSyncEngineLinks(links);
+  });
   ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
   for (int wait = 0; wait < 3; ++wait) {
     EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
@@ -654,15 +636,11 @@ TEST_F(DownOpsTest, TheDeletionOfAFolderMadeAgainHereWithItsAdditionStillToGoLea
   Delete(b);
   ASSERT_TRUE(SyncFileDataManager::DeleteFolderByID(b));
   std::filesystem::create_directory(Path("B/inner"));
-  const SyncEngineLinks before = GetSyncEngineLinks();
-  SyncEngineLinks links = before;
-  links.isPathPending = [&](const juce::String& path) { return path == Local("B") || path == Local("B/inner"); };
-  InstallSyncEngineLinks(links);
+  SetPending([&](const juce::String& path) { return path == Local("B") || path == Local("B/inner"); });
   ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
   Drain();
   EXPECT_TRUE(m_manager->AreQueuesEmpty());
   EXPECT_EQ(LocalTree(), (std::vector<std::string>{"B/", "B/inner/"}));
-  InstallSyncEngineLinks(before);
 }
 
 // Another device replaced the folder B by a file B while the user had put a
@@ -683,13 +661,10 @@ TEST_F(DownOpsTest, AFolderReplacedByAFileOnTheServiceMakesRoomOnceEmptied) {
     ASSERT_TRUE(std::filesystem::is_regular_file(Path(name + "/mine.txt")));
     std::filesystem::remove(Path(name + "/mine.txt"));
     const juce::int64 f = Put(m_rootID, name, "the service's file");
-    const SyncEngineLinks before = GetSyncEngineLinks();
-    SyncEngineLinks links = before;
-    links.isPathPending = [&](const juce::String& path) { return stillToGoUp && path == Local(name); };
-    InstallSyncEngineLinks(links);
+    SetPending([&](const juce::String& path) { return stillToGoUp && path == Local(name); });
     ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
     Drain();
-    InstallSyncEngineLinks(before);
+    SetPending(nullptr);
     if (stillToGoUp) {
       EXPECT_TRUE(std::filesystem::is_directory(Path(name)));
       continue;
@@ -721,10 +696,7 @@ TEST_F(DownOpsTest, TheDeletionOfAFolderWaitsForANewFileInItStillToGoUp) {
     Drain();
     dorvtest::WriteFile(Path(name + "/c.txt"), "mine");
     bool pending = true;
-    const SyncEngineLinks before = GetSyncEngineLinks();
-    SyncEngineLinks links = before;
-    links.isPathPending = [&](const juce::String& path) { return pending && path == Local(name + "/c.txt"); };
-    InstallSyncEngineLinks(links);
+    SetPending([&](const juce::String& path) { return pending && path == Local(name + "/c.txt"); });
 
     const juce::int64 moved = Mkdir(Mkdir(m_rootID, "Q" + name), name);
     Move(a, moved);
@@ -755,7 +727,7 @@ TEST_F(DownOpsTest, TheDeletionOfAFolderWaitsForANewFileInItStillToGoUp) {
       clock.Advance(60000);
       Drain();
     }
-    InstallSyncEngineLinks(before);
+    SetPending(nullptr);
     EXPECT_TRUE(m_manager->AreQueuesEmpty());
     const std::string q = "Q" + name + "/";
     // This case's items only: the other case's stay beside them.
@@ -884,10 +856,7 @@ TEST_F(DownOpsTest, ADeletionInAFolderRenamedHereFollowsTheFolder) {
     std::filesystem::rename(Path(folder), Path(renamed));
     if (c.edited) dorvtest::WriteFile(Path(renamed + "/x.txt"), "mine");
     bool pending = true;
-    const SyncEngineLinks before = GetSyncEngineLinks();
-    SyncEngineLinks links = before;
-    links.isPathPending = [&](const juce::String& path) { return pending && path == Local(folder); };
-    InstallSyncEngineLinks(links);
+    SetPending([&](const juce::String& path) { return pending && path == Local(folder); });
     ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
     for (int wait = 0; wait < 3; ++wait) {
       EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
@@ -910,7 +879,7 @@ TEST_F(DownOpsTest, ADeletionInAFolderRenamedHereFollowsTheFolder) {
     else
       EXPECT_FALSE(std::filesystem::exists(Path(renamed + gone)));
     EXPECT_EQ(dorvtest::ReadFile(Path(renamed + "/y.txt")), "y");
-    InstallSyncEngineLinks(before);
+    SetPending(nullptr);
   }
 }
 
