@@ -33,6 +33,16 @@ class RelocatedOverSyncedFileE2ETest : public SyncControllerE2ETest {
         {"moved over a file of another name in another folder", "A/a.txt", "B/b.txt"},
     };
   }
+  // The service's id of a live item at the path (relative to the root), or 0.
+  juce::int64 ServiceID(const std::string& relative) {
+    const Json::Value tree = Admin("tree?account=" + Account());
+    std::string rootPrefix;
+    for (const Json::Value& item : tree["items"])
+      if (item["id"].asInt64() == m_rootID) rootPrefix = item["path"].asString() + "/";
+    for (const Json::Value& item : tree["items"])
+      if (item["status"].asInt() == 0 && item["path"].asString() == rootPrefix + relative) return item["id"].asInt64();
+    return 0;
+  }
   juce::int64 PutIn(juce::int64 folder, const std::string& name, const std::string& bytes) {
     return Admin("put?account=" + Account() + "&parentId=" + std::to_string(folder) + "&name=" + name, bytes)["file"]["id"]
         .asInt64();
@@ -88,6 +98,30 @@ TEST_F(RelocatedOverSyncedFileE2ETest, TheReplacedFileLeavesTheServiceAndTheMove
       return Settled() && CaughtUp() && ServerTree() == expected && LocalTree(m_rootPath) == expected;
     })) << ::testing::PrintToString(LocalTree(m_rootPath))
         << " / " << ::testing::PrintToString(ServerTree());
+    ASSERT_NO_FATAL_FAILURE(Empty());
+  }
+}
+
+// The same replacement made by another device: the replaced item's removal,
+// then the relocation, come down here.
+TEST_F(RelocatedOverSyncedFileE2ETest, AReplacementMadeElsewhereComesDown) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(StartInStep(c));
+    const juce::int64 moved = ServiceID(c.from), replaced = ServiceID(c.to);
+    ASSERT_GT(moved, 0);
+    ASSERT_GT(replaced, 0);
+    const std::string id = "&id=" + std::to_string(moved);
+    Admin("delete?account=" + Account() + "&id=" + std::to_string(replaced));
+    const fs::path from(c.from), to(c.to);
+    if (from.parent_path() != to.parent_path())
+      Admin("move?account=" + Account() + id + "&parentId=" + std::to_string(m_folderB));
+    if (from.filename() != to.filename())
+      Admin("rename?account=" + Account() + id + "&name=" + to.filename().string());
+    const std::vector<std::string> expected = Expected({c.to + "=moved"});
+    ASSERT_EQ(ServerTree(), expected);
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && CaughtUp() && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath));
     ASSERT_NO_FATAL_FAILURE(Empty());
   }
 }
