@@ -59,12 +59,13 @@ int UpSyncRenameFileOp::RemoveReplacedTarget(const SyncFileData& source) {
   if (!SyncFileDataManager::SelectSyncFileData(task->m_sPath, target) || target.m_FileID <= 0 ||
       target.m_FileID == source.m_FileID)
     return SYNC_RESULT_SUCCESS;
-  // Renamed or moved away itself before, with that still to go up: the item
-  // was not replaced, and its own relocation takes it from the row's place.
-  const SyncEngineLinks links = GetSyncEngineLinks();
+  // Renamed or moved away itself before, with that still to go up (waiting
+  // for its folder, say): the item was not replaced, and its own relocation
+  // takes it from the row's place. (One queued after this rename carries the
+  // renamed file on.)
   SyncLogic* logic = GetSyncLogic();
-  if ((links.isLeavingPath && links.isLeavingPath(task->m_sPath)) ||
-      (logic && logic->GetUpTaskManager() && logic->GetUpTaskManager()->IsFileLeaving(task->m_sPath)))
+  if (logic && logic->GetUpTaskManager() &&
+      logic->GetUpTaskManager()->IsFileLeavingBefore(task->m_sPath, task->m_nSequence))
     return SYNC_RESULT_SUCCESS;
   // Removed as last synced: an edit another device made to it meanwhile,
   // never seen here, is refused removal and stays; the rename then lands

@@ -102,6 +102,27 @@ TEST_F(RelocatedOverSyncedFileE2ETest, TheReplacedFileLeavesTheServiceAndTheMove
   }
 }
 
+// The file renamed over another and at once on to a third name, both renames
+// held back before they go up: the replaced item leaves the service all the
+// same, and the file ends at the last name.
+TEST_F(RelocatedOverSyncedFileE2ETest, AFileRenamedOverAnotherAndOnAtOnceLeavesNoReplacedItemBehind) {
+  const Case c{"renamed over a file of its folder", "A/a.txt", "A/b.txt"};
+  ASSERT_NO_FATAL_FAILURE(StartInStep(c));
+  // A new folder the service refuses for now heads the queue: the renames wait behind it.
+  Fault("op=createDir&code=802&times=0");
+  fs::create_directory(m_rootPath / "held");
+  ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->HasTasks(UP_QUEUE_NO_DEPEND); }));
+  Relocate(c);
+  fs::rename(m_rootPath / c.to, m_rootPath / "A" / "c.txt");
+  ASSERT_TRUE(WaitUntil([&] { return logic->GetFileWatchMessageFilter()->GetMessageCount() == 0 && !fs::exists(m_rootPath / c.to); }));
+  Admin("faults/clear");
+  const std::vector<std::string> expected = Expected({"A/c.txt=moved", "held/"});
+  EXPECT_TRUE(WaitUntil([&] {
+    return Settled() && CaughtUp() && ServerTree() == expected && LocalTree(m_rootPath) == expected;
+  })) << ::testing::PrintToString(LocalTree(m_rootPath))
+      << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // The same replacement made by another device: the replaced item's removal,
 // then the relocation, come down here.
 TEST_F(RelocatedOverSyncedFileE2ETest, AReplacementMadeElsewhereComesDown) {
