@@ -1018,6 +1018,14 @@ bool SyncUpTaskManager::IsFileArriving(const juce::String& path) {
   return IsFileRelocationQueued(path, &UpSyncTask::m_sPath);
 }
 
+bool SyncUpTaskManager::IsFileLeavingBefore(const juce::String& path, juce::int64 sequence) {
+  const juce::ScopedLock hold(m_queueLock);
+  for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
+    for (const UpSyncTask* task : *queue)
+      if (IsFileRelocation(*task) && task->m_sSrcPath == path && task->m_nSequence < sequence) return true;
+  return false;
+}
+
 bool SyncUpTaskManager::IsFolderAddQueued(const juce::String& path) { return IsFolderOpQueued(path, UP_OP_FOLDER_ADD); }
 
 bool SyncUpTaskManager::IsFolderDeleteQueued(const juce::String& path) {

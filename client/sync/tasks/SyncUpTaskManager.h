@@ -71,6 +71,9 @@ class SyncUpTaskManager {
   bool IsFileLeaving(const juce::String& path);
   // Whether a queued rename or move, not up yet, takes a file to the path.
   bool IsFileArriving(const juce::String& path);
+  // Whether a rename or move queued before the task of the sequence number
+  // (one waiting, say) takes a file away from the path.
+  bool IsFileLeavingBefore(const juce::String& path, juce::int64 sequence);
   // Whether a folder's addition at the path is queued, waiting or running.
   bool IsFolderAddQueued(const juce::String& path);
   // Whether a folder's removal from the path is queued, waiting or running.

@@ -6,15 +6,18 @@
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/ops/up/ServiceFolderNames.h"
+#include "client/sync/ops/up/UpErrorCodes.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/status/SyncPathList.h"
+#include "client/sync/tasks/SyncUpTaskManager.h"
 #include "client/sync/tasks/UpSyncTask.h"
 #include "common/PathText.h"
 
 namespace {
 const char* const kTag = "UpSyncRenameFileOp::Execute_SyncOperation";
 constexpr int kLongNameChars = 255;
+constexpr int kFileVersionConflict = 610;
 }  // namespace
 
 int UpSyncRenameFileOp::Execute_SyncOperation() {
@@ -38,11 +41,50 @@ int UpSyncRenameFileOp::Execute_SyncOperation() {
     return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
   }
   if (LeaveTargetToItsOwnItem(source, kTag)) return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+  if (const int replaced = RemoveReplacedTarget(source); replaced != SYNC_RESULT_SUCCESS) return replaced;
   RenameFileRequest request(*m_pRequestHeader, source.m_FileID, m_pRequestHeader->userId,
                             source.m_VersionValue.toStdString(), newName.toStdString(), 1, 1, 0);
   if (PostUpRequest(new RenameFileTask("RenameFileTask", request), m_reply)) return SYNC_RESULT_SUCCESS;
   m_nServerCode = m_reply.code;
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+}
+
+int UpSyncRenameFileOp::RemoveReplacedTarget(const SyncFileData& source) {
+  // The watcher reports only the rename: the replaced item has no report of
+  // its own. Left on the service, it keeps the name, the rename lands beside
+  // it under a free one, and this device, which took that name too, never
+  // holds the replaced item again while its row says it does.
+  UpSyncTask* task = Task();
+  SyncFileData target;
+  if (!SyncFileDataManager::SelectSyncFileData(task->m_sPath, target) || target.m_FileID <= 0 ||
+      target.m_FileID == source.m_FileID)
+    return SYNC_RESULT_SUCCESS;
+  // Renamed or moved away itself before, with that still to go up (waiting
+  // for its folder, say): the item was not replaced, and its own relocation
+  // takes it from the row's place. (One queued after this rename carries the
+  // renamed file on.)
+  SyncLogic* logic = GetSyncLogic();
+  if (logic && logic->GetUpTaskManager() &&
+      logic->GetUpTaskManager()->IsFileLeavingBefore(task->m_sPath, task->m_nSequence))
+    return SYNC_RESULT_SUCCESS;
+  // Removed as last synced: an edit another device made to it meanwhile,
+  // never seen here, is refused removal and stays; the rename then lands
+  // beside it, and the pull brings that edit here.
+  DelFileRequest request(*m_pRequestHeader, target.m_FileID, target.m_VersionValue.toStdString());
+  FileReply reply;
+  if (!PostUpRequest(new DeleteFileTask("DeleteFileTask", request), reply) &&
+      reply.code != FILE_SYNCOP_ERROR_FILE_NOT_FOUND) {
+    if (reply.code == kFileVersionConflict) {
+      WriteLog(KeyPoint, kTag, "The replaced file was changed on the service since, it stays: " + task->m_sPath);
+      return SYNC_RESULT_SUCCESS;
+    }
+    m_nServerCode = reply.code;
+    WriteLog(ErrorLog, kTag, "The replaced file's removal failed, ErrorCode is " + juce::String(reply.code));
+    return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+  }
+  WriteLog(KeyPoint, kTag, "Renamed over another synced file, which left the service: " + task->m_sPath);
+  SyncFileDataManager::DeleteFileByID(target.m_FileID);
+  return SYNC_RESULT_SUCCESS;
 }
 
 bool UpSyncRenameFileOp::TakeOverLeftUpload(SyncFileData& source) {

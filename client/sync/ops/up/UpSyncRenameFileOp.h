@@ -17,4 +17,8 @@ class UpSyncRenameFileOp : public SyncUpFileBaseOperation {
   // the pull's copy, when unchanged, gives way, and the service's file
   // becomes the source (its row moved to the source's path).
   bool TakeOverLeftUpload(SyncFileData& source);
+  // The user renamed the file over another synced file of its folder, which
+  // it replaced: that item leaves the service first, so that the rename takes
+  // its name. SYNC_RESULT_SUCCESS when the rename may go.
+  int RemoveReplacedTarget(const SyncFileData& source);
 };
