@@ -93,8 +93,11 @@ void SyncDownTaskManager::AddTask(DownSyncTask* task) {
     // one's place: it stands behind what its listing queued before it (the
     // folder it lands in, which the earlier copy would not find), and carries
     // the version the earlier copy held back. The head and running tasks stay.
+    // A deletion takes no place: one at the version of a queued move is the
+    // listing of the folder the item left, and the move must still run.
     DownSyncTask* earlier = nullptr;
-    if (queue == &m_normal && task->m_nOp != DOWN_OP_FILE_DELETE && task->m_nOp != DOWN_OP_FOLDER_ADD)
+    const bool deletion = task->m_nOp == DOWN_OP_FILE_DELETE || task->m_nOp == DOWN_OP_FOLDER_DELETE;
+    if (queue == &m_normal && !deletion && task->m_nOp != DOWN_OP_FOLDER_ADD)
       for (size_t i = m_normal.size(); i > 1 && !earlier; --i)
         if (!m_normal[i - 1]->m_bRunning.load() && SameItem(*m_normal[i - 1], *task) &&
             m_normal[i - 1]->GetVersion() == task->GetVersion())

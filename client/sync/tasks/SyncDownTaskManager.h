@@ -35,7 +35,8 @@ class SyncDownTaskManager {
   // the same item, else 1.
   void ClassifyTask(DownSyncTask* task);
   // Takes the task; op 0 or queue 0 deletes it. A copy of a task waiting in
-  // the normal queue (same item and version, not the head) replaces it.
+  // the normal queue (same item and version, not the head) replaces it,
+  // unless the copy is a deletion.
   void AddTask(DownSyncTask* task);
 
   // Runs the head of the queue (1 normal, 2 wait-and-retry) and acts on the

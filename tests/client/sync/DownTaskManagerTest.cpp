@@ -50,8 +50,12 @@ TEST_F(DownTaskManagerTest, ACopyReplacesTheQueuedTaskChangesAreQueuedAndWaiting
   Classified(MakeDownFolder(10, DOWN_OP_FOLDER_ADD, "1|5"));  // folder adds are never checked
   Classified(MakeDownFile(11, DOWN_OP_FILE_DELETE, "1|7"));
   Classified(MakeDownFile(11, DOWN_OP_FILE_DELETE, "1|7"));   // deletions are not compared with the normal queue
+  // A folder's listing names a folder moved out of it as deleted there, at
+  // the move's version: the move stays, ahead of it.
+  Classified(MakeDownFolder(12, DOWN_OP_FOLDER_MOVE, "1|8"));
+  Classified(MakeDownFolder(12, DOWN_OP_FOLDER_DELETE, "1|8"));
   EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_NORMAL),
-            (Tasks{{1, 10}, {4, 10}, {2, 10}, {9, 10}, {7, 10}, {3, 11}, {3, 11}}));
+            (Tasks{{1, 10}, {4, 10}, {2, 10}, {9, 10}, {7, 10}, {3, 11}, {3, 11}, {10, 12}, {8, 12}}));
 
   auto* waiting = MakeDownFile(20, DOWN_OP_FILE_MODIFY, "1|8");
   waiting->m_nQueue = DOWN_QUEUE_WAIT_AND_RETRY;

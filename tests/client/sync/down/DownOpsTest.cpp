@@ -1461,6 +1461,39 @@ TEST_F(DownOpsTest, AFolderMoveCarriesUnchangedFilesAndKeepsTheRest) {
   EXPECT_NE(std::find(m_localAdds.begin(), m_localAdds.end(), Local("src/mine.txt").toStdString()), m_localAdds.end());
 }
 
+// Another device moved P/R into Q and wrote a file into it there; the pull
+// queued the move behind another change. Before it ran, an upload conflict in
+// P pulled that folder alone, and its listing names R, which left P, as
+// deleted there at the very version of the move. That is no deletion of R:
+// the move still carries the folder with its files, and the file written
+// after the move comes down into the moved folder, never into P.
+TEST_F(DownOpsTest, AFolderPullListingAQueuedFolderMoveAsGoneLeavesTheMoveToRun) {
+  const juce::int64 p = Mkdir(m_rootID, "P");
+  const juce::int64 q = Mkdir(m_rootID, "Q");
+  const juce::int64 r = Mkdir(p, "R (1)");
+  const juce::int64 c = Put(r, "c.txt", "c");
+  Put(p, "p.txt", "p");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  ASSERT_EQ(dorvtest::ReadFile(Path("P/R (1)/c.txt")), "c");
+  const juce::String before = SyncRootFolder::GetInstance()->GetGlobalVersion();
+
+  Put(m_rootID, "a.txt", "a");  // queued ahead of the move
+  Move(r, q);
+  const juce::int64 late = Put(r, "late.txt", "written after the move");
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  SyncFolderFromServerOp folderPull(before, p, m_manager.get());
+  ASSERT_EQ(folderPull.Run(), SYNC_RESULT_SUCCESS);
+  Drain();
+
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"P/", "P/p.txt=p", "Q/", "Q/R (1)/", "Q/R (1)/c.txt=c",
+                                                   "Q/R (1)/late.txt=written after the move", "a.txt=a"}));
+  EXPECT_EQ(LocalTree(), ServerTree());
+  EXPECT_EQ(RowPath(c), Local("Q/R (1)/c.txt").toStdString());
+  EXPECT_EQ(RowPath(late), Local("Q/R (1)/late.txt").toStdString());
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(r), Local("Q/R (1)"));
+}
+
 // A change of a file's content that a pull listed while the row held an
 // older content runs after an earlier change brought that very content: no
 // download, but the row takes the listed version. Kept at the older one, this
