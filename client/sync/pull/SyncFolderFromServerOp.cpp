@@ -58,6 +58,10 @@ int SyncFolderFromServerOp::Execute_SyncOperation() {
       WriteLog(KeyPoint, "SyncFolderFromServerOp::Execute_SyncOperation",
                "Listed as gone from the pulled folder, the item is elsewhere here already: " + opText);
       task->m_nOp = DOWN_OP_NONE;
+    } else if (!wholeRoot && MayHaveMovedOut(*task)) {
+      WriteLog(KeyPoint, "SyncFolderFromServerOp::Execute_SyncOperation",
+               "Listed as gone from the pulled folder, it may have moved out: the root's pull tells, " + opText);
+      task->m_nOp = DOWN_OP_NONE;
     }
     if (task->m_nOp == DOWN_OP_NONE) {
       delete task;
@@ -79,6 +83,16 @@ bool SyncFolderFromServerOp::LeftTheFolder(const DownSyncTask& task) const {
   }
   const juce::String folder = SyncFileDataManager::GetFolderPathByID(m_nFolderID);
   return path.isNotEmpty() && folder.isNotEmpty() && !path.startsWith(DownOps::WithSeparator(folder));
+}
+
+bool SyncFolderFromServerOp::MayHaveMovedOut(const DownSyncTask& task) const {
+  // A listing of the root holds every move within the tree as the move.
+  if (task.m_nOp != DOWN_OP_FOLDER_DELETE || task.m_bIsFile || !task.m_pFolderData ||
+      m_nFolderID == SyncRootFolder::GetInstance()->GetRootFolderID())
+    return false;
+  const juce::String path = SyncFileDataManager::GetFolderPathByID(task.m_pFolderData->m_FolderID);
+  const juce::String folder = SyncFileDataManager::GetFolderPathByID(m_nFolderID);
+  return path.isNotEmpty() && folder.isNotEmpty() && path.startsWith(DownOps::WithSeparator(folder));
 }
 
 void SyncFolderFromServerOp::TranslateFileDownOp(DownSyncTask& task, juce::String& opText) {

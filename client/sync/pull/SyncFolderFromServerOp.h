@@ -24,6 +24,12 @@ class SyncFolderFromServerOp : public SyncBaseOperation {
   // device holds outside the folder already. The pull of the whole root
   // brings every real deletion.
   bool LeftTheFolder(const DownSyncTask& task) const;
+  // True for a folder listed as deleted by a pull of a folder other than the
+  // root while this device still holds it there: it may have only moved out,
+  // and its unchanged content, once deleted here, would not come back with
+  // the move (the root's pull lists the moved folder alone). The root's pull
+  // tells a move from a deletion.
+  bool MayHaveMovedOut(const DownSyncTask& task) const;
 
   juce::String m_sVersion;
   juce::int64 m_nFolderID = 0;

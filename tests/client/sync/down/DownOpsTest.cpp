@@ -1494,6 +1494,34 @@ TEST_F(DownOpsTest, AFolderPullListingAQueuedFolderMoveAsGoneLeavesTheMoveToRun)
   EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(r), Local("Q/R (1)"));
 }
 
+// The same listing of P, but before any pull of the root learnt of the move:
+// R is still in P here, with a file and an empty folder that the move leaves
+// unchanged. Taken for a deletion, R's content went, and the root's pull then
+// listed R alone (its content has no change to list): this computer ended
+// with R empty. The root's pull tells a move from a deletion.
+TEST_F(DownOpsTest, AFolderPullListingAFolderMovedOutAsGoneLeavesItToTheRootsPull) {
+  const juce::int64 p = Mkdir(m_rootID, "P");
+  const juce::int64 q = Mkdir(m_rootID, "Q");
+  const juce::int64 r = Mkdir(p, "R");
+  Mkdir(r, "S");
+  Put(r, "c.txt", "c");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  ASSERT_TRUE(std::filesystem::is_directory(Path("P/R/S")));
+  const juce::String before = SyncRootFolder::GetInstance()->GetGlobalVersion();
+
+  Move(r, q);
+  SyncFolderFromServerOp folderPull(before, p, m_manager.get());
+  ASSERT_EQ(folderPull.Run(), SYNC_RESULT_SUCCESS);
+  Drain();
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"P/", "Q/", "Q/R/", "Q/R/S/", "Q/R/c.txt=c"}));
+  EXPECT_EQ(LocalTree(), ServerTree());
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(r), Local("Q/R"));
+}
+
 // A change of a file's content that a pull listed while the row held an
 // older content runs after an earlier change brought that very content: no
 // download, but the row takes the listed version. Kept at the older one, this
