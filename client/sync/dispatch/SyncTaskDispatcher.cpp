@@ -385,6 +385,15 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
             localPath);
         return false;
       }
+      // Beside it stands a file of the same name but for case that has no
+      // row of its own: the user changed the case of its name here, and that
+      // rename is on its way up (perhaps still in the watcher). Fetched again,
+      // the old name would stand beside the new one and go up as a copy.
+      if (task.m_bIsFile && CaseRenamedHere(localPath)) {
+        Log("Server Version = DB Version and the file's name changed case here, its rename goes up, path is " +
+            localPath);
+        return false;
+      }
     }
   }
 
@@ -454,6 +463,20 @@ bool SyncTaskDispatcher::LeftFolderRelocatedHere(const juce::String& path) {
   SyncLogic* logic = GetSyncLogic();
   ProgramChangeIgnoreList* ignore = logic ? logic->GetProgramChangeIgnoreList() : nullptr;
   return ignore && ignore->IsInRelocatedFolderUnreported(path);
+}
+
+bool SyncTaskDispatcher::CaseRenamedHere(const juce::String& path) {
+  const juce::File file(path);
+  const juce::String name = file.getFileName();
+  const juce::File folder = file.getParentDirectory();
+  if (name.isEmpty() || !folder.isDirectory() || folder.isSymbolicLink()) return false;
+  for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFiles)) {
+    const juce::File sibling = entry.getFile();
+    const juce::String other = sibling.getFileName();
+    if (other == name || !other.equalsIgnoreCase(name) || sibling.isSymbolicLink()) continue;
+    if (!SyncFileDataManager::IsFileInDB(sibling.getFullPathName())) return true;
+  }
+  return false;
 }
 
 int SyncTaskDispatcher::CompareServerVersion(const juce::String& server, const juce::String& db) {

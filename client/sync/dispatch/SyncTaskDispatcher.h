@@ -69,6 +69,9 @@ class SyncTaskDispatcher {
   // A folder above the path is where the program relocated one for the
   // service, and the watcher has not reported that yet.
   static bool LeftFolderRelocatedHere(const juce::String& path);
+  // A file without a row of its own stands in the path's folder under the
+  // path's file name in another case.
+  static bool CaseRenamedHere(const juce::String& path);
 
   SyncOperationTable m_table;
   juce::CriticalSection m_pathLock;

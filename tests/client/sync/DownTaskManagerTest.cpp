@@ -377,6 +377,42 @@ TEST_F(DownTaskManagerTest, TheVersionCheckFinishesStaleAndPresentItemsWithoutWo
   EXPECT_EQ(SyncTaskDispatcher::CompareServerVersion("1|99", "1|100"), -1);
 }
 
+// File 40 stands at this version in the database as f27.txt, and a pull
+// lists it so; the user changed its name to F27.txt here a moment before, and
+// the watcher has not reported that yet. The file is not fetched again under
+// its old name: beside the renamed one it would go up as a copy. A file of
+// another case with a row of its own is another file, and a file that is
+// simply gone is still brought back.
+TEST_F(DownTaskManagerTest, AFileWhoseNameChangedCaseHereIsNotFetchedAgainUnderItsOldName) {
+  SyncFileData row = FileRow(40, Local("f27.txt"), 1);
+  row.m_VersionValue = "1|100";
+  ASSERT_TRUE(SaveSyncFileData(row));
+  struct Case {
+    const char* name;
+    const char* sibling;  // made beside the missing f27.txt ("" for none)
+    bool siblingHasRow;
+    bool runs;
+  } cases[] = {
+      {"case-only rename here, not yet reported: done", "F27.txt", false, false},
+      {"another case with a row of its own: runs", "F27.txt", true, true},
+      {"another name: runs", "g27.txt", false, true},
+      {"nothing beside it: runs", "", false, true},
+  };
+  for (const Case& c : cases) {
+    const juce::File sibling(Local(c.sibling));
+    if (*c.sibling) ASSERT_TRUE(sibling.replaceWithText("as synced")) << c.name;
+    SyncFileData siblingRow = FileRow(41, sibling.getFullPathName(), 1);
+    if (c.siblingHasRow) ASSERT_TRUE(SaveSyncFileData(siblingRow)) << c.name;
+    auto* task = MakeDownFile(40, DOWN_OP_FILE_ADD, "1|100", "f27.txt", 1);
+    const size_t before = m_script.Ran().size();
+    EXPECT_EQ(m_dispatcher.DispatchDownTask(*task), 0) << c.name;
+    EXPECT_EQ(m_script.Ran().size() - before, c.runs ? 1u : 0u) << c.name;
+    delete task;
+    if (c.siblingHasRow) ASSERT_TRUE(SyncFileDataManager::DeleteFileByID(41));
+    if (*c.sibling) ASSERT_TRUE(sibling.deleteFile());
+  }
+}
+
 // A pull listed file 40 as a.txt; the user renamed it to b.txt here, and
 // that rename went up (the row keeps its older version, since the service's
 // content is newer). The listing's download is not made under the name the
