@@ -24,6 +24,7 @@ void InstallSyncEngineLinks(const SyncEngineLinks& links) {
   Take(g_links.repathUpTasks, links.repathUpTasks);
   Take(g_links.ignoreProgramChange, links.ignoreProgramChange);
   Take(g_links.unignoreProgramChange, links.unignoreProgramChange);
+  Take(g_links.placeAfterOwnMove, links.placeAfterOwnMove);
   Take(g_links.pullFolderFromServer, links.pullFolderFromServer);
   Take(g_links.startImmediatePull, links.startImmediatePull);
   Take(g_links.isEngineIdle, links.isEngineIdle);

@@ -27,6 +27,10 @@ struct SyncEngineLinks {
   std::function<void(const juce::String& oldPath, const juce::String& newPath, int type)> ignoreProgramChange;
   // ProgramChangeIgnoreList::CheckAndRemove: the change announced did not happen.
   std::function<bool(const juce::String& oldPath, const juce::String& newPath, int type)> unignoreProgramChange;
+  // ProgramChangeIgnoreList::PlaceAfterOwnMove: where the program itself
+  // moved the item at the path, that move's report still to come (the path
+  // when it did not).
+  std::function<juce::String(const juce::String& path)> placeAfterOwnMove;
   // SyncLogic::PullFolderFromServer (version, folder id): the pull of one
   // folder, run on the calling thread.
   std::function<void(const juce::String& version, juce::int64 folderID)> pullFolderFromServer;

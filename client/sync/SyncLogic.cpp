@@ -166,6 +166,7 @@ void SyncLogic::EndThreads() {
   inert.repathUpTasks = [](const juce::String&, const juce::String&) {};
   inert.ignoreProgramChange = [](const juce::String&, const juce::String&, int) {};
   inert.unignoreProgramChange = [](const juce::String&, const juce::String&, int) { return false; };
+  inert.placeAfterOwnMove = [](const juce::String& path) { return path; };
   inert.pullFolderFromServer = [](const juce::String&, juce::int64) {};
   inert.startImmediatePull = [] { return false; };
   inert.dropDownTasksOfDeleted = [](bool, juce::int64, const juce::String&) {};

@@ -285,5 +285,6 @@ void ProgramChangeIgnoreList::InstallAsEngineLink() {
   links.unignoreProgramChange = [this](const juce::String& oldPath, const juce::String& newPath, int type) {
     return Withdraw(oldPath, newPath, type);
   };
+  links.placeAfterOwnMove = [this](const juce::String& path) { return PlaceAfterOwnMove(path); };
   InstallSyncEngineLinks(links);
 }

@@ -38,6 +38,7 @@
 #include "client/sync/SyncLogic.h"
 #include "client/sync/dispatch/SyncOperationTable.h"
 #include "client/sync/dispatch/SyncTaskDispatcher.h"
+#include "client/sync/filter/ProgramChangeIgnoreList.h"
 #include "client/sync/items/UpSyncFile.h"
 #include "client/sync/items/UpSyncFolder.h"
 #include "client/sync/ops/LocalNetErrorManager.h"
@@ -821,6 +822,41 @@ TEST_F(UpOpsTest, ARenameAnsweredWithAFreeNameAfterTheFileMovedOnStaysOneFile) {
   EXPECT_EQ(FileRow("h.txt").m_FileID, id);
   EXPECT_EQ(dorvtest::ReadFile(m_root / "h.txt"), "renamed twice");
   EXPECT_TRUE(Links().empty()) << "nothing goes up as a new file";
+}
+
+// The user renames f.txt onto r.txt, a name another device's new file holds
+// on the service, and edits it before the rename goes up. The edit finds no
+// row at r.txt and goes up as a new item, which takes the file here to its
+// free name. The rename then lands under another free name while the report
+// of that move is still to come: the file here is the new item's, the renamed
+// item has none, and its row goes for the pull to bring it down. Left at
+// r.txt, the row would stand for the other device's r.txt once the pull
+// brings it there, and the renamed item would never come down.
+TEST_F(UpOpsTest, ARenameWhoseFileWentUpAsAnotherItemLeavesTheItemToThePull) {
+  Write("f.txt", "first");
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "f.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 id = FileRow("f.txt").m_FileID;
+  Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) + "&name=r.txt", "theirs");
+  fs::rename(m_root / "f.txt", m_root / "r.txt");
+  Write("r.txt", "edited");
+  ProgramChangeIgnoreList ownChanges;
+  ownChanges.InstallAsEngineLink();
+  SyncEngineLinks links;
+  links.isPathPendingBesidesRunning = [this](const juce::String& path) { return path == Local("r.txt"); };
+  InstallSyncEngineLinks(links);
+
+  ASSERT_EQ(Run(UP_OP_FILE_MODIFY, "r.txt"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(dorvtest::ReadFile(m_root / "r (1).txt"), "edited");
+  const juce::int64 edit = FileRow("r (1).txt").m_FileID;
+  ASSERT_NE(edit, id);
+
+  EXPECT_EQ(Run(UP_OP_FILE_RENAME, "r.txt", "f.txt"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("r (2).txt")["id"].asInt64(), id);
+  EXPECT_EQ(SyncFileDataManager::GetFilePathByID(id), juce::String()) << "the pull brings the renamed item";
+  EXPECT_EQ(FileRow("r.txt").m_FileID, -1);
+  EXPECT_EQ(FileRow("r (1).txt").m_FileID, edit);
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "r (1).txt"), "edited");
+  EXPECT_FALSE(fs::exists(m_root / "r.txt"));
 }
 
 TEST_F(UpOpsTest, AConflictOnAFileAnotherProgramHoldsWaitsForTheRegistry) {

@@ -165,6 +165,22 @@ int SyncUpFileBaseOperation::FinishRelocation(const char* tag, bool rowAtFinal, 
   // under the name it starts from. Taken to the service's name here, the
   // rename would find no file to rename and send the file up a second time.
   const SyncEngineLinks links = GetSyncEngineLinks();
+  // The file left its name at this engine's own hand: an edit made while the
+  // relocation was queued found no row at the name, went up as a new item and
+  // was taken to that item's free name. The file is the other item's now and
+  // this item has none here: its row goes, and the pull brings the item down
+  // under the service's name. Kept at the name, the row would stand for
+  // whatever file lands there next, and the item would never come down.
+  if (!juce::File(path).exists() && links.placeAfterOwnMove) {
+    const juce::String place = links.placeAfterOwnMove(path);
+    SyncFileData there;
+    if (place != path && SyncFileDataManager::SelectSyncFileData(place, there) &&
+        there.m_FileID != m_reply.file.id) {
+      WriteLog(KeyPoint, tag, "The file went up as another item, " + place + ", the pull brings this one: " + path);
+      SyncFileDataManager::DeleteFileByID(m_reply.file.id);
+      return SYNC_RESULT_SUCCESS;
+    }
+  }
   const bool renamedOnward = serverName != localName && !juce::File(path).exists() &&
                              links.isPathPendingBesidesRunning && links.isPathPendingBesidesRunning(path);
   if (renamedOnward)
