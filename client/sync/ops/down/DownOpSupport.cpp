@@ -107,18 +107,16 @@ bool PullWholeTree(DownSyncTask* task) {
 // the program was not running as its files' moves into the new place), its
 // row is what that move takes on the service.
 bool HoldsPendingFile(juce::int64 folderID, const std::function<bool(const juce::String&)>& pending) {
-  GlobalContext* context = GetGlobalContext();
-  if (!context || !context->m_pFileDBManager || !context->m_pFolderDBManager) return false;
   std::vector<juce::int64> folders{folderID};
   while (!folders.empty()) {
     const juce::int64 current = folders.back();
     folders.pop_back();
     std::vector<SyncFileData> files;
-    context->m_pFileDBManager->SelectFilesByParentID(current, files);
+    SelectFilesByParentID(current, files);
     for (const SyncFileData& file : files)
       if (pending(file.m_FilePath)) return true;
     std::vector<SyncFolderData> subs;
-    context->m_pFolderDBManager->SelectFoldersByParentID(current, subs);
+    SelectFoldersByParentID(current, subs);
     for (const SyncFolderData& sub : subs) folders.push_back(sub.m_FolderID);
   }
   return false;
