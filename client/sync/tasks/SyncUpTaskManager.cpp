@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <sys/stat.h>
+
 #include "client/core/LogWriter.h"
 #include "client/core/account/AccountData.h"
+#include "client/sync/LocalPathGuard.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/dispatch/SyncTaskDispatcher.h"
@@ -133,6 +136,12 @@ bool NameTakenAfter(const std::vector<UpSyncTask*>& queue, size_t index) {
   });
 }
 
+// A regular file stands at the path, reached through no link.
+bool RegularFileAt(const juce::String& path) {
+  struct stat info {};
+  return !LocalPathGuard::IsThroughLink(path) && lstat(path.toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
@@ -177,6 +186,19 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
     return task->m_nSrcID != 0 || std::any_of(files.begin(), files.end(), [task](const UpSyncTask* queued) {
              return IsFileRelocation(*queued) && queued->m_sPath == task->m_sSrcPath;
            });
+  };
+  // A new file, not up yet, leaves its name and another file stands there
+  // now: the reports of both additions were folded into the queued one,
+  // which is the other file's now. Carried along, it would leave that file
+  // never sent; it stays, and the relocation becomes the first file's own
+  // addition at its new place.
+  auto addedAnewAtSource = [&] {
+    if (task->m_sSrcPath.equalsIgnoreCase(task->m_sPath) || !RegularFileAt(task->m_sSrcPath)) return false;
+    task->m_nOp = UP_OP_FILE_ADD;
+    task->m_sSrcPath = task->m_sPath;
+    task->m_nParentID = 0;    // asked by its path
+    task->m_nModifiedNs = 0;  // the upload takes digest and size together
+    return true;
   };
   switch (task->m_nOp) {
     case UP_OP_FILE_ADD:
@@ -247,6 +269,7 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
             RemoveLocked(files, index);  // a stored file: see the rename below
             return false;
           }
+          if (addedAnewAtSource()) return false;
           if (tracker) tracker->RenameUpFile(queued->m_sPath, task->m_sPath);
           queued->m_sPath = task->m_sPath;
           queued->m_sSrcPath = task->m_sPath;
@@ -270,6 +293,7 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
           RemoveLocked(files, index);
           return false;
         }
+        if (IsTransfer(queued->m_nOp) && addedAnewAtSource()) return false;
         if (IsTransfer(queued->m_nOp)) {
           if (tracker) tracker->RenameUpFile(queued->m_sPath, task->m_sPath);
           queued->m_sPath = task->m_sPath;

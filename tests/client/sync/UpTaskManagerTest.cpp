@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <unistd.h>
+
 #include "TaskTestSupport.h"
 #include "client/core/account/AccountData.h"
 #include "client/sync/records/SyncFileDataManager.h"
@@ -770,6 +772,68 @@ TEST_F(UpTaskManagerTest, TheDownSideQueuesLocalAdditionsBehindTheHeads) {
   EXPECT_EQ(isFile, 1);
   EXPECT_TRUE(m_manager.FindTaskByPath(P("got"), isFile));
   EXPECT_EQ(isFile, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A new file renamed or moved before it went up, and another new file made at
+// its old name: the watcher's reports of both additions there were folded into
+// one, which the relocation must not carry away with the first file. Both go
+// up, each where it stands; only a regular file counts as standing there.
+TEST_F(UpTaskManagerTest, ANewFileAtTheNameANewFileLeftGoesUpToo) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> files, folders;
+    std::vector<std::tuple<int, std::string, std::string>> changes;
+    Tasks expected;
+  };
+  const std::vector<Row> rows = {
+      {"moved into a new folder",
+       {"m/b.txt", "m/P/b.txt"},
+       {},
+       {{1, "h", ""}, {1, "m/b.txt", ""}, {1, "m/b.txt", ""}, {1, "m/P/b.txt", ""}, {2, "m/P/b.txt", "m/b.txt"}},
+       {{1, P("h")}, {1, P("m/b.txt")}, {1, P("m/P/b.txt")}}},
+      {"renamed",
+       {"n/a", "n/c"},
+       {},
+       {{1, "h", ""}, {1, "n/a", ""}, {1, "n/a", ""}, {4, "n/c", "n/a"}},
+       {{1, P("h")}, {1, P("n/a")}, {1, P("n/c")}}},
+      {"a folder at the old name goes up on its own",
+       {"f/P/b.txt"},
+       {"f/b.txt"},
+       {{1, "h", ""}, {1, "f/b.txt", ""}, {2, "f/P/b.txt", "f/b.txt"}},
+       {{1, P("h")}, {1, P("f/P/b.txt")}}},
+      {"nothing at the old name",
+       {"e/P/b.txt"},
+       {},
+       {{1, "h", ""}, {1, "e/b.txt", ""}, {2, "e/P/b.txt", "e/b.txt"}},
+       {{1, P("h")}, {1, P("e/P/b.txt")}}},
+  };
+  for (const Row& row : rows) {
+    for (const std::string& folder : row.folders) ASSERT_TRUE(juce::File(P(folder)).createDirectory());
+    for (const std::string& file : row.files) {
+      ASSERT_TRUE(juce::File(P(file)).create());
+      ASSERT_TRUE(juce::File(P(file)).replaceWithText(juce::String(file)));
+    }
+    SyncUpTaskManager manager(&m_dispatcher);
+    for (const auto& [op, path, src] : row.changes) {
+      UpSyncTask* task = MakeUp(op, P(path), src.empty() ? juce::String() : P(src));
+      manager.ClassifyTask(task);
+      manager.AddTask(task);
+    }
+    EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND), row.expected) << row.name;
+  }
+
+  // A link at the old name is never followed, nor uploaded.
+  ASSERT_TRUE(juce::File(P("l/P/b.txt")).create());
+  ASSERT_TRUE(juce::File(P("l/target")).replaceWithText("elsewhere"));
+  ASSERT_EQ(symlink(P("l/target").toRawUTF8(), P("l/b.txt").toRawUTF8()), 0);
+  Change(1, "h");
+  Change(1, "l/b.txt");
+  Change(2, "l/P/b.txt", "l/b.txt");
+  EXPECT_EQ(Files(), (Tasks{{1, P("h")}, {1, P("l/P/b.txt")}}));
 }
 
 }  // namespace

@@ -1717,6 +1717,37 @@ TEST_F(FileWatchMessageFilterTest, ChangesReachTheUpTaskManagersQueues) {
   filter.SignExit();
 }
 
+// A new file moved into a new folder, another new file made at its old name
+// and the folder renamed, all in one batch: the file queue ends with both
+// files' additions, each where it stands.
+TEST_F(FileWatchMessageFilterTest, ANewFileAtTheNameANewFileLeftForANewFolderReachesTheQueueToo) {
+  SyncUpTaskManager manager(nullptr);
+  UpTaskManagerQueue queue(&manager);
+  FileWatchMessageFilter filter("FileWatchMessageFilter", &queue, &m_ignore);
+  const juce::String first = Local("b.txt"), folder = Local("my folder"), renamed = Folder("P");
+  const juce::String moved = Write("P/b.txt", "first"), second = Write("b.txt", "second");
+  const juce::String head = Write("h.txt", "a change ahead of them");  // the head is never folded
+  CFileSystemEventArgs headAdded(A, C(head)), added(A, C(first)), folderAdded(A, C(folder)), addedAgain(A, C(second));
+  CMovedEventArgs movedIn(C(Local("my folder/b.txt")), C(first));
+  CRenamedEventArgs folderRenamed(RN, C(renamed), C(folder));
+  filter.OnFileAdded(&headAdded);
+  filter.OnFileAdded(&added);
+  filter.OnFileAdded(&folderAdded);
+  filter.OnFileMoved(&movedIn);
+  filter.OnFileAdded(&addedAgain);
+  filter.OnFileRenamed(&folderRenamed);
+  while (filter.TranslateFrontMessage()) {
+  }
+  std::vector<juce::String> adds;
+  for (const auto& [op, path] : manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND)) {
+    EXPECT_EQ(op, UP_OP_FILE_ADD) << path;
+    adds.push_back(path);
+  }
+  std::sort(adds.begin(), adds.end());
+  EXPECT_EQ(adds, (std::vector<juce::String>{moved, second, head}));
+  filter.SignExit();
+}
+
 // The whole road of a local change: the real watcher on the sync folder, its
 // pipeline (real time: one coalescing period), the filter's thread.
 TEST_F(FileWatchMessageFilterTest, EndToEndAFileWrittenInTheWatchedFolderBecomesOneAddTask) {
