@@ -1322,8 +1322,13 @@ void FileWatchMessageFilter::AddMessage(const juce::String& path, const juce::St
         break;
       case WATCHER_EVENT_MOVED:
       case WATCHER_EVENT_RENAMED: {
+        // A queued rename or move brings another file to the source: the row
+        // there is the item that left the name (removed, or replaced by that
+        // file), not the one relocated now. The operation finds the file by
+        // its name once that change is up.
+        const bool arriving = srcPath != path && m_pUpManager && m_pUpManager->IsFileArriving(srcPath);
         SyncFileData srcRow;
-        if (SyncFileDataManager::SelectSyncFileData(srcPath, srcRow)) {
+        if (!arriving && SyncFileDataManager::SelectSyncFileData(srcPath, srcRow)) {
           task->m_nSrcID = srcRow.m_FileID;
           task->m_nSrcParentID = srcRow.m_ParentID;
         }

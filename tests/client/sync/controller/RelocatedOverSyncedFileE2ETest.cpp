@@ -123,6 +123,42 @@ TEST_F(RelocatedOverSyncedFileE2ETest, AFileRenamedOverAnotherAndOnAtOnceLeavesN
       << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// The file at A/b.txt removed (or replaced by the rename), A/a.txt renamed to
+// A/b.txt and moved on into B at once, all held back before they go up: the
+// moved file is the renamed one, and it ends in B under its own id. Taken for
+// the item that left the name, the move found it gone on the service, the
+// file went up as new, and the rename's item came back to A/b.txt: two copies.
+TEST_F(RelocatedOverSyncedFileE2ETest, AFileRenamedOntoALeftNameAndMovedOnAtOnceKeepsItsIdentity) {
+  for (const bool removed : {true, false}) {
+    SCOPED_TRACE(removed ? "the file at the name removed first" : "renamed over the file at the name");
+    const Case c{"renamed over a file of its folder", "A/a.txt", "A/b.txt"};
+    ASSERT_NO_FATAL_FAILURE(StartInStep(c));
+    const juce::int64 renamed = ServiceID(c.from);
+    ASSERT_GT(renamed, 0);
+    // A new folder the service refuses for now heads the queue: the changes wait behind it.
+    Fault("op=createDir&code=802&times=0");
+    fs::create_directory(m_rootPath / "held");
+    ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->HasTasks(UP_QUEUE_NO_DEPEND); }));
+    if (removed) fs::remove(m_rootPath / c.to);
+    Relocate(c);
+    fs::rename(m_rootPath / c.to, m_rootPath / "B" / "b.txt");
+    const juce::String moved((m_rootPath / "B" / "b.txt").string());
+    int isFile = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      return logic->GetFileWatchMessageFilter()->GetMessageCount() == 0 &&
+             logic->GetUpTaskManager()->FindTaskByPath(moved, isFile);
+    }));
+    Admin("faults/clear");
+    const std::vector<std::string> expected = Expected({"B/b.txt=moved", "held/"});
+    EXPECT_TRUE(WaitUntil([&] {
+      return Settled() && CaughtUp() && ServerTree() == expected && LocalTree(m_rootPath) == expected;
+    })) << ::testing::PrintToString(LocalTree(m_rootPath))
+        << " / " << ::testing::PrintToString(ServerTree());
+    EXPECT_EQ(ServiceID("B/b.txt"), renamed);
+    ASSERT_NO_FATAL_FAILURE(Empty());
+  }
+}
+
 // The same replacement made by another device: the replaced item's removal,
 // then the relocation, come down here.
 TEST_F(RelocatedOverSyncedFileE2ETest, AReplacementMadeElsewhereComesDown) {

@@ -741,6 +741,33 @@ TEST_F(FileWatchMessageFilterTest, AMoveWhoseSourceStillHoldsItsSyncedItemIsANew
   EXPECT_EQ(tasks[1].srcID, 71);
 }
 
+// The user removed c.txt (or renamed another file over it), renamed s.md to
+// c.txt and moved that on into D at once, all reported before the rename went
+// up: the row at c.txt is still the item that left the name. The move carries
+// the file the rename brings there, found by its name once the rename is up;
+// taken by that row's id, it found the item gone on the service and the file
+// went up as new.
+TEST_F(FileWatchMessageFilterTest, AMoveOnFromANameAQueuedRenameBringsAFileToIsNotTheRowThere) {
+  for (const bool removalReported : {true, false}) {
+    SCOPED_TRACE(removalReported ? "the file at the name removed" : "renamed over the file at the name");
+    m_up.Forget();
+    const juce::String name = Local("c.txt"), renamed = Local("s.md");
+    SaveFile(FileRow(4, name, 1, "0123"));
+    const juce::String moved = Write("D/c.txt", "renamed, then moved");
+    SaveFile(FileRow(2, renamed, 1, SyncHelper::GetFileMD5(moved)));
+    if (removalReported) Deliver(D, name);
+    Deliver(RN, name, renamed);
+    Deliver(MV, moved, name);
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = DistinctTasks();
+    const auto move = std::find_if(tasks.begin(), tasks.end(), [](const QueuedTask& t) { return t.op == UP_OP_FILE_MOVE; });
+    ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
+    EXPECT_EQ(move->srcPath, name);
+    EXPECT_EQ(move->srcID, 0) << testing::PrintToString(tasks);
+    juce::File(moved).deleteFile();
+  }
+}
+
 // The user changed a file just before the program renamed it for the
 // service; the change, delivered under the old name, found nothing there.
 // The program's rename still brings it: the new name's content differs from
