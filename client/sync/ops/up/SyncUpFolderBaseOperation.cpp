@@ -82,7 +82,35 @@ void RemoveEmptyFolder(const juce::String& folder) {
   if (links.unignoreProgramChange) links.unignoreProgramChange(folder, folder, kIgnoreDelete);
 }
 
+// The rows of the files of from that are gone from it and whose change (a
+// removal, a rename or move away) waits in the up queue: the queue follows
+// the merge to the new folder, so these rows go there too. Left behind, the
+// change finds no row at its new path and is dropped, and the service keeps
+// what the user removed here. A file whose report is still on its way keeps
+// its row where that report will look for it.
+void MoveRowsOfQueuedFileChanges(const juce::String& from, const juce::String& to) {
+  GlobalContext* context = GetGlobalContext();
+  SyncFolderData folder;
+  if (!context || !context->m_pFileDBManager || !SyncFileDataManager::SelectSyncFolderData(from, folder) ||
+      folder.m_FolderID <= 0)
+    return;
+  const SyncEngineLinks& links = GetSyncEngineLinks();
+  std::vector<SyncFileData> rows;
+  context->m_pFileDBManager->SelectFilesByParentID(folder.m_FolderID, rows);
+  for (SyncFileData& row : rows) {
+    const juce::String target = Child(to, row.m_FilePath);
+    const bool onlyQueued = !Stands(row.m_FilePath) && links.isPathPending && links.isPathPending(row.m_FilePath) &&
+                            !(links.isPathReported && links.isPathReported(row.m_FilePath));
+    if (!onlyQueued || Stands(target) || SyncFileDataManager::IsFileInDB(target) ||
+        SyncFileDataManager::IsFolderInDB(target))
+      continue;
+    row.m_FilePath = target;
+    SaveSyncFileData(row);
+  }
+}
+
 void MergeInto(const juce::String& from, const juce::String& to) {
+  MoveRowsOfQueuedFileChanges(from, to);
   std::vector<juce::String> folders, files, links;
   LocalPathGuard::ListFolder(from, folders, files, &links);
   for (const juce::String& folder : folders) {

@@ -871,6 +871,42 @@ TEST_F(ConvergenceE2ETest, AFolderMadeAgainWhereAnotherDeviceRenamedAFolderTakes
   }
 }
 
+// The same, while the user's removal of a file of d waits behind the new
+// folder: the removal follows d's contents into box and goes up there. Left
+// at d, it found no file of the sync at its new path and was dropped, so the
+// service kept the file that this computer no longer had.
+TEST_F(ConvergenceE2ETest, ARemovalQueuedInAFolderTakenInByANewFolderGoesUp) {
+  const juce::int64 d = MakeServiceFolder("d");
+  for (const char* name : {"in.txt", "gone.txt"})
+    Admin("put?account=" + Account() + "&parentId=" + std::to_string(d) + "&name=" + name, name);
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("d/gone.txt") == "gone.txt" && LocalContent("d/in.txt") == "in.txt" && Settled(); }));
+  HoldPulls();
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(d) + "&name=box");
+  // Both reports reach the queues at once: the folder's change runs first,
+  // the file changes wait behind it.
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  filter->SetHold(true);
+  fs::create_directory(m_rootPath / "box");
+  fs::remove(m_rootPath / "d" / "gone.txt");
+  ASSERT_TRUE(WaitUntil([&] {
+    return HoldsReport(*filter, WATCHER_EVENT_ADDED, m_rootPath / "box") &&
+           HoldsReport(*filter, WATCHER_EVENT_REMOVED, m_rootPath / "d" / "gone.txt");
+  }));
+  filter->SetHold(false);
+  filter->Wake();
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto tree = ServerTree();
+    return !fs::exists(m_rootPath / "d") && tree == std::vector<std::string>{"box/", "box/in.txt=in.txt"};
+  }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  ReleasePulls();
+  Put("nudge.txt", "wakes the link");
+  const std::vector<std::string> expected = {"box/", "box/in.txt=in.txt", "nudge.txt=wakes the link"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // The other device may have renamed the file too (or this computer's own
 // first try went through unanswered, and the other device renamed the file
 // then): the service's file is the same item under another name, with this
