@@ -72,6 +72,8 @@ class DownSyncTask : public RunningTaskEdits {
   int m_nServiceFailures = 0;
   juce::uint64 m_nRetryAfterMs = 0;
   int m_nNameWaits = 0;  // DOWN_WAIT_NAME_TAKEN waits so far
+  // The folder whose waiting move this task was held behind (queue lock).
+  juce::int64 m_nHeldBehind = 0;
   std::atomic<bool> m_bSaveOnCancel{false};
   std::atomic<bool> m_bCancelled{false};
   int m_bOccupiedReported = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "client/core/LogWriter.h"
 #include "client/core/db/DBConnection.h"
@@ -17,6 +18,7 @@
 #include "client/sync/registry/DownSyncPathRegistry.h"
 #include "client/sync/registry/MovedFolderRegistry.h"
 #include "client/sync/status/SyncStatusTracker.h"
+#include "client/sync/tasks/FolderMoveHold.h"
 
 namespace {
 
@@ -58,13 +60,17 @@ bool SyncDownTaskManager::SameItem(const DownSyncTask& a, const DownSyncTask& b)
 void SyncDownTaskManager::ClassifyTask(DownSyncTask* task) {
   if (!task) return;
   const int op = task->m_nOp;
+  if (op < DOWN_OP_FILE_ADD || op > DOWN_OP_FOLDER_OTHER) return;
+
+  const juce::ScopedLock hold(m_queueLock);
+  if (HeldByWaitingFolderMoveLocked(*task)) {
+    task->m_nQueue = DOWN_QUEUE_WAIT_AND_RETRY;
+    return;
+  }
   if (op == DOWN_OP_FOLDER_ADD) {
     task->m_nQueue = DOWN_QUEUE_NORMAL;
     return;
   }
-  if (op < DOWN_OP_FILE_ADD || op > DOWN_OP_FOLDER_OTHER) return;
-
-  const juce::ScopedLock hold(m_queueLock);
   for (auto it = m_waitAndRetry.rbegin(); it != m_waitAndRetry.rend(); ++it) {
     const DownSyncTask& waiting = **it;
     const bool movedHere = op == DOWN_OP_FILE_MOVE && waiting.m_bIsFile && waiting.GetRecordID() == task->m_nServerID;
@@ -74,6 +80,15 @@ void SyncDownTaskManager::ClassifyTask(DownSyncTask* task) {
     }
   }
   task->m_nQueue = DOWN_QUEUE_NORMAL;
+}
+
+bool SyncDownTaskManager::HeldByWaitingFolderMoveLocked(DownSyncTask& task) {
+  std::vector<FolderMoveHold> holds;
+  for (const DownSyncTask* queued : m_waitAndRetry) {
+    for (FolderMoveHold& hold : holds) hold.Follow(*queued);
+    if (FolderMoveHold::Holds(*queued)) holds.emplace_back(*queued);
+  }
+  return std::any_of(holds.begin(), holds.end(), [&](FolderMoveHold& hold) { return hold.Takes(task); });
 }
 
 void SyncDownTaskManager::AddTask(DownSyncTask* task) {
@@ -361,11 +376,14 @@ void SyncDownTaskManager::SettleLocked(int queueNumber, DownSyncTask* head, int 
           (queueNumber == DOWN_QUEUE_WAIT_AND_RETRY && head->m_nWaitState == DOWN_WAIT_NAME_TAKEN)) {
         // The occupied item (or one the service failed for a while) and
         // the later changes of the same item wait together, in their
-        // order; the other items go on meanwhile.
+        // order; the other items go on meanwhile. A folder move that waits
+        // takes the changes under its folder along.
         std::vector<DownSyncTask*> moving{head};
+        std::optional<FolderMoveHold> folder;
+        if (FolderMoveHold::Holds(*head)) folder.emplace(*head);
         queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(index));
         for (size_t i = index; i < queue.size();) {
-          if (SameItem(*queue[i], *head)) {
+          if (SameItem(*queue[i], *head) || (folder && !queue[i]->m_bRunning.load() && folder->Takes(*queue[i]))) {
             moving.push_back(queue[i]);
             queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
           } else {

@@ -32,7 +32,8 @@ class SyncDownTaskManager {
   SyncDownTaskManager& operator=(const SyncDownTaskManager&) = delete;
 
   // Sets the task's queue: 2 when the wait-and-retry queue holds a task of
-  // the same item, else 1.
+  // the same item or a folder move that waits with the task's item under its
+  // folder, else 1.
   void ClassifyTask(DownSyncTask* task);
   // Takes the task; op 0 or queue 0 deletes it. A copy of a task waiting in
   // the normal queue (same item and version, not the head) replaces it,
@@ -129,6 +130,9 @@ class SyncDownTaskManager {
   bool MakesFolderBeforeLocked(const DownSyncTask& task, juce::int64 folderID, int depth,
                                std::map<juce::int64, bool>& known);
   bool QueuesFolderMakerLocked(juce::int64 folderID);
+  // Under the queue lock: whether the task changes an item under a folder
+  // whose move waits in the wait-and-retry queue (it then waits behind it).
+  bool HeldByWaitingFolderMoveLocked(DownSyncTask& task);
   // The task creates, renames or moves the folder (anything but its removal).
   static bool MakesFolder(const DownSyncTask& task, juce::int64 folderID);
   std::vector<DownSyncTask*>* Queue(int queue);

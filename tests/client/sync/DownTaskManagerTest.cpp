@@ -521,6 +521,56 @@ TEST_F(DownTaskManagerTest, AFolderMoveOverTheRunningUploadWaitsAndHoldsBackLate
   EXPECT_EQ(m_dispatcher.GetDownMoverFolderPath(), "");
 }
 
+// Another device moved folder 60 while files were being made in it; the move
+// waits here for a change of the user's in the folder to go up. The same
+// pull's later tasks under the folder ran meanwhile and landed at the old
+// place, and the move, run beside them, left the new files behind there.
+TEST_F(DownTaskManagerTest, AFolderMoveThatWaitsHoldsBackTheChangesUnderItsFolderInTheirOrder) {
+  ASSERT_TRUE(SaveSyncFolderData(*std::make_unique<SyncFolderData>(FolderRow(60, Local("moving"), 1))));
+  ASSERT_TRUE(SaveSyncFolderData(*std::make_unique<SyncFolderData>(FolderRow(61, Local("moving/sub"), 60))));
+  ASSERT_TRUE(SaveSyncFileData(*std::make_unique<SyncFileData>(FileRow(70, Local("moving/old.txt"), 60))));
+  int moveRuns = 0;
+  enginetest::SetDownFolderEffect(m_dispatcher, DOWN_OP_FOLDER_MOVE, [&](DownSyncTask& task) {
+    const std::lock_guard<std::mutex> hold(m_script.lock);
+    m_script.ran.push_back("move");
+    if (++moveRuns > 2) return SYNC_RESULT_SUCCESS;
+    task.m_nWaitState = DOWN_WAIT_NAME_TAKEN;
+    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  });
+  Classified(MakeDownFolder(60, DOWN_OP_FOLDER_MOVE, "2|90", "moving", 1));
+  Classified(MakeDownFile(80, DOWN_OP_FILE_ADD, "2|91", "a.txt", 61));  // in a folder below it
+  Classified(MakeDownFile(81, DOWN_OP_FILE_ADD, "2|92", "b.txt", 1));   // elsewhere
+  EXPECT_EQ(m_manager.RunDownTask(DOWN_QUEUE_NORMAL), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_NORMAL), (Tasks{{1, 81}}));
+
+  // Listed after the move began to wait: a folder made in it and a file in
+  // that, a file leaving it; and items elsewhere.
+  Classified(MakeDownFolder(62, DOWN_OP_FOLDER_ADD, "2|93", "new", 60));
+  Classified(MakeDownFile(82, DOWN_OP_FILE_ADD, "2|94", "c.txt", 62));
+  Classified(MakeDownFile(70, DOWN_OP_FILE_MOVE, "2|95", "old.txt", 1));
+  Classified(MakeDownFile(83, DOWN_OP_FILE_ADD, "2|96", "d.txt", 1));
+  Classified(MakeDownFolder(63, DOWN_OP_FOLDER_ADD, "2|97", "other", 1));
+  EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_NORMAL), (Tasks{{1, 81}, {1, 83}, {7, 63}}));
+  EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_WAIT_AND_RETRY), (Tasks{{10, 60}, {1, 80}, {7, 62}, {1, 82}, {5, 70}}));
+
+  // Waiting again, the move goes behind another waiting item, and what it
+  // holds back goes with it.
+  auto* other = MakeDownFile(90, DOWN_OP_FILE_MODIFY, "2|98", "e.txt", 1);
+  other->m_nQueue = DOWN_QUEUE_WAIT_AND_RETRY;
+  m_manager.AddTask(other);
+  EXPECT_EQ(m_manager.RunWaitAndRetryTask(), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_WAIT_AND_RETRY),
+            (Tasks{{2, 90}, {10, 60}, {1, 80}, {7, 62}, {1, 82}, {5, 70}}));
+
+  const size_t before = m_script.Ran().size();
+  for (int turn = 0; turn < 10 && m_manager.HasTasks(DOWN_QUEUE_WAIT_AND_RETRY); ++turn)
+    m_manager.RunWaitAndRetryTask();
+  const std::vector<juce::String> ran = m_script.Ran();
+  EXPECT_EQ(std::vector<juce::String>(ran.begin() + static_cast<std::ptrdiff_t>(before), ran.end()),
+            (std::vector<juce::String>{"down 2 #90", "move", "down 1 #80", "down 7 #62", "down 1 #82", "down 5 #70"}));
+  m_manager.DropQueued();
+}
+
 TEST_F(DownTaskManagerTest, AnItemWithoutKindOfChangeIsAddedAgainWhenItsFileIsGone) {
   SyncControllerHooks hooks;
   hooks.isPathQueued = [](const juce::String&) { return false; };

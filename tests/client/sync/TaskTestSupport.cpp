@@ -68,6 +68,12 @@ void SetDownFileEffect(SyncTaskDispatcher& dispatcher, int op, std::function<int
   });
 }
 
+void SetDownFolderEffect(SyncTaskDispatcher& dispatcher, int op, std::function<int(DownSyncTask&)> effect) {
+  dispatcher.GetOperationTable().SetDownFolderOp(op, [effect](DownSyncFolder& item) {
+    return std::make_shared<EffectOp<DownSyncTask>>(item.m_pTask, effect);
+  });
+}
+
 DownSyncTask* MakeDownFile(juce::int64 id, int op, const juce::String& version, const juce::String& name,
                            juce::int64 parent) {
   auto* task = new DownSyncTask();

@@ -63,6 +63,7 @@ class EffectOp : public SyncBaseOperation {
 // Replaces the up file operation of op by one with that effect.
 void SetUpFileEffect(SyncTaskDispatcher& dispatcher, int op, std::function<int(UpSyncTask&)> effect);
 void SetDownFileEffect(SyncTaskDispatcher& dispatcher, int op, std::function<int(DownSyncTask&)> effect);
+void SetDownFolderEffect(SyncTaskDispatcher& dispatcher, int op, std::function<int(DownSyncTask&)> effect);
 
 // Registers the scripted operation for every op code of both sides.
 void RegisterScriptedOps(SyncTaskDispatcher& dispatcher, OpScript& script);

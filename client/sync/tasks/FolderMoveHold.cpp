@@ -1,0 +1,50 @@
+#include "client/sync/tasks/FolderMoveHold.h"
+
+#include "client/sync/records/SyncFileDataManager.h"
+#include "client/sync/tasks/DownSyncTask.h"
+#include "common/PathText.h"
+
+namespace {
+
+juce::String WithSeparator(const juce::String& path) {
+  const juce::String separator = juce::String::charToString(Common::kPathSeparator);
+  return path.endsWith(separator) ? path : path + separator;
+}
+
+}  // namespace
+
+bool FolderMoveHold::Holds(const DownSyncTask& task) {
+  return !task.m_bIsFile && task.m_nOp == DOWN_OP_FOLDER_MOVE && task.m_pFolderData &&
+         task.m_nWaitState != DOWN_WAIT_OCCUPIED;
+}
+
+FolderMoveHold::FolderMoveHold(const DownSyncTask& move) : m_folderID(move.GetRecordID()) {
+  m_folders.insert(m_folderID);
+  const juce::String path = SyncFileDataManager::GetFolderPathByID(m_folderID);
+  if (path.isNotEmpty()) m_prefix = WithSeparator(path);
+}
+
+bool FolderMoveHold::IsBelow(const juce::String& path) const {
+  return m_prefix.isNotEmpty() && path.isNotEmpty() && WithSeparator(path).startsWith(m_prefix);
+}
+
+void FolderMoveHold::Take(DownSyncTask& task) {
+  task.m_nHeldBehind = m_folderID;
+  if (!task.m_bIsFile) m_folders.insert(task.GetRecordID());
+}
+
+bool FolderMoveHold::Takes(DownSyncTask& task) {
+  if (!task.HasRecord()) return false;
+  const juce::int64 id = task.GetRecordID();
+  const juce::int64 parent = task.m_bIsFile ? task.m_pFileData->m_ParentID : task.m_pFolderData->m_ParentID;
+  const bool under = task.m_nHeldBehind == m_folderID || m_folders.count(parent) != 0 ||
+                     IsBelow(SyncFileDataManager::GetFolderPathByID(parent)) ||
+                     IsBelow(task.m_bIsFile ? SyncFileDataManager::GetFilePathByID(id)
+                                            : SyncFileDataManager::GetFolderPathByID(id));
+  if (under) Take(task);
+  return under;
+}
+
+void FolderMoveHold::Follow(const DownSyncTask& task) {
+  if (task.m_nHeldBehind == m_folderID && !task.m_bIsFile && task.HasRecord()) m_folders.insert(task.GetRecordID());
+}
