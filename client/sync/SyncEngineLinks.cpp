@@ -36,6 +36,7 @@ void InstallSyncEngineLinks(const SyncEngineLinks& links) {
   Take(g_links.pathAfterLocalFolderRenames, links.pathAfterLocalFolderRenames);
   Take(g_links.isLocalFolderRenameTarget, links.isLocalFolderRenameTarget);
   Take(g_links.fileAddWithContent, links.fileAddWithContent);
+  Take(g_links.queuedFileRecords, links.queuedFileRecords);
 }
 
 void ClearSyncEngineLinks() {

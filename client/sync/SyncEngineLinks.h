@@ -5,6 +5,7 @@
 // installs its entry when it is created and removes it when it ends; a call
 // whose entry is missing does nothing (or answers 0 / false).
 #include <functional>
+#include <vector>
 
 #include <juce_core/juce_core.h>
 
@@ -64,6 +65,9 @@ struct SyncEngineLinks {
   // SyncUpTaskManager::FileAddWithContent: the path of a new file queued (or
   // going) up whose content has the MD5; "" when none.
   std::function<juce::String(const juce::String& md5)> fileAddWithContent;
+  // SyncDownTaskManager::QueuedFileRecords: the service's records of the
+  // files queued to come down.
+  std::function<std::vector<SyncFileData>()> queuedFileRecords;
 };
 
 // Replaces the entries that are set in links; unset ones stay as they were.

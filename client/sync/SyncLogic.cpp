@@ -178,6 +178,7 @@ void SyncLogic::EndThreads() {
   inert.pathAfterLocalFolderRenames = [](const juce::String& path) { return path; };
   inert.isLocalFolderRenameTarget = [](const juce::String&) { return false; };
   inert.fileAddWithContent = [](const juce::String&) { return juce::String(); };
+  inert.queuedFileRecords = [] { return std::vector<SyncFileData>(); };
   InstallSyncEngineLinks(inert);
   if (m_pTaskDispatcher) m_pTaskDispatcher->SetControllerHooks(SyncControllerHooks{});
   // The filters' threads (the link poll with its callbacks among them).
@@ -287,6 +288,9 @@ void SyncLogic::InstallLinks() {
   };
   links.fileAddWithContent = [this](const juce::String& md5) {
     return m_pUpTaskManager ? m_pUpTaskManager->FileAddWithContent(md5) : juce::String();
+  };
+  links.queuedFileRecords = [this] {
+    return m_pDownTaskManager ? m_pDownTaskManager->QueuedFileRecords() : std::vector<SyncFileData>();
   };
   InstallSyncEngineLinks(links);
 }

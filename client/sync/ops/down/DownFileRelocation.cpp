@@ -7,6 +7,7 @@
 #include "client/sync/status/SyncStatusTracker.h"
 #include "client/sync/tasks/DownSyncTask.h"
 #include "client/sync/ops/SyncDownBaseOperation.h"
+#include "client/sync/ops/down/DownNameSwap.h"
 #include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "win32/Windows.h"
@@ -59,6 +60,11 @@ int RelocateFile(SyncDownBaseOperation& op, DownSyncTask* task, const juce::Stri
   }
   Unignore(source, target, ignoreType);
   if (error == ERROR_ALREADY_EXISTS) {
+    if (MoveLeavingFileAside(task, source, target)) {
+      Ignore(source, target, ignoreType);
+      if (SyncHelper::MoveWithoutReplace(source, target)) return SYNC_RESULT_SUCCESS;
+      Unignore(source, target, ignoreType);
+    }
     // Another synced item still holds the name: the service has moved it on,
     // and its change comes in the same pull, often queued behind this one.
     // This file waits for it rather than spend its tries first and stay at

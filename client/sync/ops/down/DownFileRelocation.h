@@ -29,8 +29,10 @@ bool WaitsForFolderChange(DownSyncTask* task, const juce::String& source);
 
 // 0 moved; 4 when the source is held by another program, or while another
 // item's row still names the existing target (a few waits); 3 otherwise (an
-// existing target is a conflict: both files stay). Announces the move in
-// the ignore list and withdraws it when the move did not happen.
+// existing target is a conflict: both files stay). A synced file at the
+// target that the pull's changes take round a ring of names back to source
+// steps aside first (MoveLeavingFileAside). Announces the move in the
+// ignore list and withdraws it when the move did not happen.
 int RelocateFile(SyncDownBaseOperation& op, DownSyncTask* task, const juce::String& source,
                  const juce::String& target, int ignoreType, const juce::String& failedText);
 

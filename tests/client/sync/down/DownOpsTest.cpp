@@ -1074,6 +1074,80 @@ TEST_F(DownOpsTest, AWaitingRenameLetsTheWaitingChangeThatFreesItsNameGoFirst) {
   EXPECT_EQ(RowPath(c), Local("away/a.txt").toStdString());
 }
 
+// Another device swapped the names of files, or their places, or passed
+// names round a ring of three: every pulled rename or move finds its new
+// name held by a file the same pull takes elsewhere. The file standing there
+// steps aside and goes on from there, and each file ends under the service's
+// name with no copy left behind. Files edited here stay where they are.
+TEST_F(DownOpsTest, FilesThatSwappedNamesOnTheServiceSwapHereToo) {
+  struct Case {
+    const char* top;
+    bool edited;
+  };
+  for (const Case& c : {Case{"names", false}, Case{"places", false}, Case{"ring", false}, Case{"edited", true}}) {
+    SCOPED_TRACE(c.top);
+    const std::string top = c.top;
+    win32::ManualClock clock;
+    win32::ScopedClock use(clock);
+    const juce::int64 folder = Mkdir(m_rootID, top);
+    const bool places = top == "places", ring = top == "ring";
+    const juce::int64 inner = places ? Mkdir(folder, "d") : 0;
+    const juce::int64 a = Put(folder, places ? "x.txt" : "a.txt", "A");
+    const juce::int64 b = Put(places ? inner : folder, places ? "x.txt" : "b.txt", "B");
+    const juce::int64 r = ring ? Put(folder, "c.txt", "C") : 0;
+    ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    if (c.edited) {
+      dorvtest::WriteFile(Path(top + "/a.txt"), "A, edited");
+      dorvtest::WriteFile(Path(top + "/b.txt"), "B, edited");
+    }
+
+    Tree expected;
+    if (places) {
+      const juce::int64 between = Mkdir(folder, "between");
+      Move(a, between);
+      Move(b, folder);
+      Move(a, inner);
+      expected = {top + "/", top + "/between/", top + "/d/", top + "/d/x.txt=A", top + "/x.txt=B"};
+    } else if (ring) {
+      Rename(a, "t.txt");
+      Rename(r, "a.txt");
+      Rename(b, "c.txt");
+      Rename(a, "b.txt");
+      expected = {top + "/", top + "/a.txt=C", top + "/b.txt=A", top + "/c.txt=B"};
+    } else {
+      Rename(a, "t.txt");
+      Rename(b, "a.txt");
+      Rename(a, "b.txt");
+      expected = c.edited ? Tree{top + "/", top + "/a.txt=A, edited", top + "/b.txt=B, edited"}
+                          : Tree{top + "/", top + "/a.txt=B", top + "/b.txt=A"};
+    }
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    for (int round = 0; round < 40 && !m_manager->AreQueuesEmpty(); ++round) {
+      Drain();
+      clock.Advance(8000);
+    }
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    Tree here;
+    for (const std::string& entry : LocalTree())
+      if (entry.rfind(top + "/", 0) == 0) here.push_back(entry);
+    EXPECT_EQ(here, expected);
+    if (c.edited) {
+      EXPECT_EQ(RowPath(a), Local(top + "/a.txt").toStdString());
+      EXPECT_EQ(RowPath(b), Local(top + "/b.txt").toStdString());
+    } else if (places) {
+      EXPECT_EQ(RowPath(a), Local(top + "/d/x.txt").toStdString());
+      EXPECT_EQ(RowPath(b), Local(top + "/x.txt").toStdString());
+    } else {
+      EXPECT_EQ(RowPath(a), Local(top + "/b.txt").toStdString());
+      EXPECT_EQ(RowPath(b), Local(top + (ring ? "/c.txt" : "/a.txt")).toStdString());
+      if (ring) {
+        EXPECT_EQ(RowPath(r), Local(top + "/a.txt").toStdString());
+      }
+    }
+  }
+}
+
 // A file renamed here to d.bin, while another device made a folder d.bin
 // and moved the file into it: the rename went up, and the service holds the
 // file as d.bin/d.bin, while its row still places it at d.bin, in the root.

@@ -1,0 +1,22 @@
+#pragma once
+// Names the service swapped between files (or passed round a ring of them):
+// each pulled rename or move finds its new name held by a file that the same
+// pull takes elsewhere, and each would wait for the other until its tries
+// are spent. The file in the way steps aside and goes on from there.
+#include <juce_core/juce_core.h>
+
+class DownSyncTask;
+
+namespace DownOps {
+
+// The task's file is to go from source to target, where another item's
+// synced file stands, unchanged and named by no change of the user's still
+// to go up; the queued changes of the service (newer than the rows) take
+// that file on, and the files in its way on in turn, back to source. The
+// file at target moves to a free copy name in its folder, its row with it,
+// and its own change takes it on from there. True when it moved. Anything
+// else at target stays, and a chain of changes that does not come back to
+// source is left to run in order.
+bool MoveLeavingFileAside(const DownSyncTask* task, const juce::String& source, const juce::String& target);
+
+}  // namespace DownOps
