@@ -462,6 +462,7 @@ void SyncLogic::ScanLocalTree(bool atStart) {
     folders.pop_front();
     for (const ScannedFolder& sub : CompareLocalFolder(folder, left)) folders.push_back(sub);
   }
+  if (atStart) RestoreRowsOfUnstoredDownloadsMovedAway(left);
   QueueWalkLeftovers(left);
 }
 

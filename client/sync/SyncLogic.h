@@ -157,6 +157,9 @@ class SyncLogic {
   // left out). Its gone and new files are left to the walk.
   std::vector<ScannedFolder> CompareLocalFolder(const ScannedFolder& folder, WalkLeftovers& left);
   void QueueWalkLeftovers(const WalkLeftovers& left);
+  // The start's pulled files with no row whose content only a new file in
+  // another folder holds: moved there while the program was off.
+  void RestoreRowsOfUnstoredDownloadsMovedAway(WalkLeftovers& left);
   void RestoreRowsOfUnstoredDownloads(juce::int64 folderID, const ScannedFolder& folder,
                                       const std::vector<juce::String>& files, const WalkLeftovers& left);
 

@@ -2411,3 +2411,50 @@ TEST_F(ConvergenceE2ETest, AFolderMovedHereAfterALostUploadInItDoesNotBringTheFi
   EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
+
+// A crash right after a file reached the service, before its row reached the
+// disk. While the program is off the user moves the file into a folder where
+// another device put a file of the same name, and that device may rename the
+// first file meanwhile. The next start pulls the file again: the local file
+// is known as the one the service holds, it keeps one item, and its content
+// stands in one file only.
+TEST_F(ConvergenceE2ETest, AFileWhoseRowACrashLostThenMovedOfflineKeepsOneItem) {
+  for (const bool renamedElsewhere : {false, true}) {
+    SCOPED_TRACE(renamedElsewhere ? "renamed by another device" : "not renamed elsewhere");
+    const std::string p = renamedElsewhere ? "P2" : "P1", q = renamedElsewhere ? "Q2" : "Q1";
+    MakeServiceFolder(p);
+    const juce::int64 qID = MakeServiceFolder(q);
+    RunWorkflow();
+    ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / p) && fs::is_directory(m_rootPath / q) && Settled(); }));
+    const juce::String before = SyncRootFolder::GetInstance()->GetGlobalVersion();
+    std::ofstream(m_rootPath / p / "e.txt", std::ios::binary) << "moved " << p;
+    ASSERT_TRUE(WaitUntil([&] {
+      SyncFileData row;
+      return SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / p / "e.txt").string()), row) && Settled();
+    }));
+
+    StopEngine();
+    SyncFileData row;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / p / "e.txt").string()), row));
+    SyncFileDataManager::DeleteFileByID(row.m_FileID);
+    SyncRootFolder* root = SyncRootFolder::GetInstance();
+    root->SetRootFolder(root->GetRootPath(), before, root->GetFolderData());
+    fs::rename(m_rootPath / p / "e.txt", m_rootPath / q / "e.txt");
+    Admin("put?account=" + Account() + "&parentId=" + std::to_string(qID) + "&name=e.txt", "theirs " + q);
+    if (renamedElsewhere) Admin("rename?account=" + Account() + "&id=" + std::to_string(row.m_FileID) + "&name=a.txt");
+    RunWorkflow();
+    ASSERT_TRUE(WaitUntil([&] { return Settled() && CaughtUp() && ServerTree() == LocalTree(m_rootPath); }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+    const std::vector<std::string> tree = ServerTree();
+    const auto holding = [&](const std::string& content) {
+      return std::count_if(tree.begin(), tree.end(), [&](const std::string& entry) { return entry.ends_with("=" + content); });
+    };
+    EXPECT_EQ(holding("moved " + p), 1) << ::testing::PrintToString(tree);
+    EXPECT_EQ(holding("theirs " + q), 1) << ::testing::PrintToString(tree);
+    std::string keptAt = "(gone)";
+    const Json::Value items = Admin("tree?account=" + Account())["items"];
+    for (const Json::Value& item : items)
+      if (item["id"].asInt64() == row.m_FileID && item["status"].asInt() == 0) keptAt = item["path"].asString();
+    EXPECT_TRUE(keptAt.find("/" + q + "/e") != std::string::npos) << "the file's own id is at " << keptAt;
+  }
+}
