@@ -386,7 +386,8 @@ TEST_F(UpOpsTest, AMoveWhoseTargetWentUpOnItsOwnRemovesTheSourceAndKeepsTheTarge
   EXPECT_EQ(Run(*move), SYNC_RESULT_SUCCESS);
   EXPECT_EQ(Item("R/f6.txt")["id"].asInt64(), target);
   EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + "&id=" + std::to_string(target)), "new in R");
-  for (const Json::Value& item : Admin(std::string("tree?account=") + kAccount)["items"])
+  const Json::Value tree = Admin(std::string("tree?account=") + kAccount);  // held: the loop reads into it
+  for (const Json::Value& item : tree["items"])
     EXPECT_FALSE(item["id"].asInt64() == source && item["status"].asInt() == 0) << "the deleted file is gone";
   EXPECT_EQ(FileRow("R/f6.txt").m_FileID, target);
 }
