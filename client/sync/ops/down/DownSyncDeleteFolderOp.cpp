@@ -8,6 +8,7 @@
 #include "client/sync/SyncHelper.h"
 #include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/ops/down/SyncDownloadFileOp.h"
+#include "client/sync/ops/down/UnchangedFileDeletion.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/tasks/DownSyncTask.h"
@@ -171,9 +172,12 @@ void DownSyncDeleteFolderOp::DeleteUnchangedFiles(const juce::String& folder, co
     // takes every unchanged file, whatever its version.
     const bool older = folderVersion.isEmpty() || SyncHelper::CompareVersionValue(row->m_VersionValue, folderVersion) <= 0;
     if (row->m_Md5 == md5 && older) {
-      const int deleted = DeleteLocalItem(*this, m_pItem->m_pTask, path, m_sDownloadFilePath);
-      if (deleted == SYNC_RESULT_SUCCESS) SyncFileDataManager::DeleteFileByID(row->m_FileID);
-      if (deleted == SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN) m_bOccupied = true;
+      // An edit that comes between the check above and the removal stays:
+      // the file, put back, keeps its row and the folder with it.
+      const DownOps::UnchangedFileDeletion deleted =
+          DownOps::DeleteUnchangedFile(*this, m_pItem->m_pTask, path, md5, m_sDownloadFilePath);
+      if (deleted == DownOps::UnchangedFileDeletion::Deleted) SyncFileDataManager::DeleteFileByID(row->m_FileID);
+      if (deleted == DownOps::UnchangedFileDeletion::Occupied) m_bOccupied = true;
     } else {
       WriteMessageLog(ErrorLog, "File MD5 != DB MD5, Path is " + path + ", File MD5 is " + md5 + ", DB MD5 is " +
                                     row->m_Md5 + "FolderVersion is " + folderVersion + ", FileVersion is " +

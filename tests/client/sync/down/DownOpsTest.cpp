@@ -748,6 +748,38 @@ TEST_F(DownOpsTest, TheDeletionOfAFolderWaitsForANewFileInItStillToGoUp) {
   }
 }
 
+// Another device deleted folder D; the user appends to D/notes.txt after the
+// deletion found it unchanged, just as the engine removes it (its notice of
+// its own removal is the last moment it can be reached there). The user's
+// bytes are put back and the folder stays with them, while the unchanged
+// file beside it goes.
+TEST_F(DownOpsTest, AnEditLandingWhileADeletedFolderRemovesItsFileIsPutBack) {
+  const juce::int64 d = Mkdir(m_rootID, "D");
+  const juce::int64 f = Put(d, "notes.txt", "first");
+  Put(d, "other.txt", "other");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  Delete(d);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  const juce::String target(Path("D/notes.txt").string());
+  int edited = 0;
+  const SyncEngineLinks before = GetSyncEngineLinks();
+  SyncEngineLinks links = before;
+  links.ignoreProgramChange = [&](const juce::String& from, const juce::String& to, int type) {
+    if (type == DownOps::IGNORE_DELETE && from == target && edited++ == 0)
+      std::ofstream(Path("D/notes.txt"), std::ios::binary | std::ios::app) << " and more";
+    before.ignoreProgramChange(from, to, type);
+  };
+  InstallSyncEngineLinks(links);
+  Drain();
+  InstallSyncEngineLinks(before);
+  ASSERT_EQ(edited, 1);
+  EXPECT_EQ(LocalTree(), (Tree{"D/", "D/notes.txt=first and more"}));
+  // As for an edit made before the deletion came: the file leaves its row and goes up as a new one.
+  EXPECT_EQ(RowMd5(f), "");
+  EXPECT_NE(std::find(m_localAdds.begin(), m_localAdds.end(), target.toStdString()), m_localAdds.end());
+}
+
 // Another device deleted the folder d while the user kept something in it
 // here (an edited file, a file not synced yet, a folder holding an edited
 // file): the deletion leaves the folder and its row. When another device
