@@ -8,7 +8,7 @@
 #include <juce_core/juce_core.h>
 
 class SyncDownBaseOperation;
-struct DownSyncTask;
+class DownSyncTask;
 
 namespace DownOps {
 
