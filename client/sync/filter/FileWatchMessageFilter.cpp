@@ -726,10 +726,15 @@ void FileWatchMessageFilter::TranslateChangedEvent(const FileWatchMessage& messa
 
 bool FileWatchMessageFilter::IsOwnChange(const FileWatchMessage& message, int type) {
   if (!m_pIgnoreList) return false;
-  if (m_pIgnoreList->CheckAndRemove(message.m_sSrcPath, message.m_sPath, type)) return true;
+  // The paths delivered first: they name the very change the program listed.
+  // Followed to where the item stands now, they may name a later change of
+  // the program's (a download renamed and downloaded again under the new
+  // name): taken for this report, that entry is gone when its own report
+  // comes, and this one's waits on to swallow the user's next file there.
   const bool moved = message.m_sDeliveredPath.isNotEmpty() &&
                      (message.m_sDeliveredPath != message.m_sPath || message.m_sDeliveredSrcPath != message.m_sSrcPath);
-  return moved && m_pIgnoreList->CheckAndRemove(message.m_sDeliveredSrcPath, message.m_sDeliveredPath, type);
+  if (moved && m_pIgnoreList->CheckAndRemove(message.m_sDeliveredSrcPath, message.m_sDeliveredPath, type)) return true;
+  return m_pIgnoreList->CheckAndRemove(message.m_sSrcPath, message.m_sPath, type);
 }
 
 bool FileWatchMessageFilter::IsDownloadPlacedUnseen(const FileWatchMessage& message) {

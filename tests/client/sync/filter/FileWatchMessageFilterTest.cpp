@@ -802,6 +802,40 @@ TEST_F(FileWatchMessageFilterTest, ADownloadsHiddenCopyIsNeverQueued) {
   EXPECT_TRUE(m_up.Tasks().empty()) << testing::PrintToString(m_up.Tasks());
 }
 
+// A file downloaded, renamed by the service a moment later and downloaded
+// again under its new name, the watcher's reports of all three coming after
+// the last: each report takes the program's entry for what it reported, none
+// waits on, and a new file the user later writes at the first name goes up.
+TEST_F(FileWatchMessageFilterTest, ADownloadRenamedAndDownloadedAgainLeavesNoEntryForItsFirstName) {
+  const juce::String first = Local("🎉.txt"), part = SyncDownloadFileOp::GetPartPath(first, 8);
+  const juce::String renamed = Write("x", "the service's content");
+  SaveFile(FileRow(8, renamed, 1, SyncHelper::GetFileMD5(renamed)));
+  m_ignore.Add(part, part, A);
+  m_ignore.Add(part, first, RN);
+  m_ignore.Add(first, renamed, RN);
+  m_ignore.Add(part, part, A);
+  m_ignore.Add(part, renamed, RN);
+  m_ignore.Add(renamed, part, RN);
+  Deliver(A, part);
+  Deliver(RN, first, part);
+  Deliver(RN, renamed, first);
+  Deliver(A, part);
+  Deliver(RN, renamed, part);
+  Deliver(RN, part, renamed);
+  Deliver(D, part);
+  TranslateAll();
+  EXPECT_TRUE(m_up.Tasks().empty()) << testing::PrintToString(m_up.Tasks());
+  EXPECT_EQ(m_ignore.GetCount(), 0);
+
+  Write("🎉.txt", "the user's new file");
+  Deliver(A, first);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  ASSERT_EQ(tasks.size(), 1u) << testing::PrintToString(tasks);
+  EXPECT_EQ(tasks[0].op, UP_OP_FILE_ADD);
+  EXPECT_EQ(tasks[0].path, first);
+}
+
 // A stored file replaced (or changed) and renamed a moment later, before the
 // filter translated the change: the rename goes first, and the change follows
 // it under the new name, so the service renames its file and then takes the
