@@ -743,10 +743,18 @@ bool FileWatchMessageFilter::IsDownloadPlacedUnseen(const FileWatchMessage& mess
   // the file's name, and then reports neither the copy nor its rename. (While
   // the copy still stands, the rename has not happened: what is at the name
   // is another file.)
-  return m_pIgnoreList && message.m_nPathType == SyncHelper::PATH_FILE &&
-         m_pIgnoreList->CheckAndRemoveUnseenRename(message.m_sPath, [](const juce::String& source) {
-           return SyncDownloadFileOp::IsPartName(Common::String_GetFileName(source)) && !juce::File(source).exists();
-         });
+  if (!m_pIgnoreList || message.m_nPathType != SyncHelper::PATH_FILE ||
+      !m_pIgnoreList->CheckAndRemoveUnseenRename(message.m_sPath, [](const juce::String& source) {
+        return SyncDownloadFileOp::IsPartName(Common::String_GetFileName(source)) && !juce::File(source).exists();
+      }))
+    return false;
+  // The rename's entry goes either way: its report never comes. But a file
+  // that holds other content than the download stored is one the user put
+  // there since (moved over it, say) before the watcher saw the folder.
+  SyncFileData row;
+  if (!SyncFileDataManager::SelectSyncFileData(message.m_sPath, row) || row.m_Md5.isEmpty()) return true;
+  const juce::String md5 = SyncHelper::GetFileMD5(message.m_sPath);
+  return md5.isEmpty() || md5.equalsIgnoreCase(row.m_Md5);
 }
 
 bool FileWatchMessageFilter::IsOwnRenameOrMove(const FileWatchMessage& message, const char* translator) {

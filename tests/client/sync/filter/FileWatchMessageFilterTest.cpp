@@ -264,6 +264,22 @@ TEST_F(FileWatchMessageFilterTest, AFileADownloadPlacedBeforeItsNewFolderWasList
   EXPECT_EQ(m_ignore.GetCount(), 1);
 }
 
+// The same unseen download, stored, and the user's file moved over it before
+// the watcher saw the folder: the one report is the user's, whose content
+// goes up; the download's entry goes with it.
+TEST_F(FileWatchMessageFilterTest, AFileMovedOverAnUnseenDownloadGoesUp) {
+  const juce::String part = Local("new/.7.dorv-part"), target = Local("new/b.txt");
+  Folder("new");
+  m_ignore.Add(part, target, RN);
+  SaveFile(FileRow(7, target, 1, SyncHelper::GetFileMD5(Write("new/b.txt", "from the service"))));
+  Write("new/b.txt", "moved here by the user");
+  Deliver(A, target);
+  TranslateAll();
+  ASSERT_EQ(m_up.Tasks().size(), 1u) << testing::PrintToString(m_up.Tasks());
+  EXPECT_EQ(m_up.Tasks()[0].md5, SyncHelper::GetFileMD5(target));
+  EXPECT_EQ(m_ignore.GetCount(), 0);
+}
+
 TEST_F(FileWatchMessageFilterTest, AFolderTheProgramMadeAndTheUserReplacedByAFileLetsTheFileGoUp) {
   // The program made the folder d (its report never came); the user removes
   // it and puts a file d there: the file is the user's.
