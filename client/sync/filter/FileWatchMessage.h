@@ -11,4 +11,7 @@ struct FileWatchMessage {
   // program announces its own changes under these.
   juce::String m_sDeliveredPath;
   juce::String m_sDeliveredSrcPath;
+  // A rename's: how many folder renames had been reported with it (its own
+  // among them). Its source is followed through the later ones only.
+  juce::uint64 m_nFolderRenamesBefore = 0;
 };

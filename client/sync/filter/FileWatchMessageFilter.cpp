@@ -137,8 +137,10 @@ void FileWatchMessageFilter::OnFileRenamed(CFileSystemEventArgs* args) {
     // no folder rename: the paths below the new name never had the old one.
     if (kind == SyncHelper::PATH_FOLDER && !SyncFileDataManager::IsFileInDB(message->m_sSrcPath)) {
       m_folderRenames.emplace_back(message->m_sSrcPath, message->m_sPath);
+      ++m_folderRenamesRecorded;
       if (m_folderRenames.size() > kFolderRenamesKept) m_folderRenames.pop_front();
     }
+    message->m_nFolderRenamesBefore = m_folderRenamesRecorded;
     auto behind = RewriteQueuedForRename(message->m_sPath, message->m_sSrcPath, kind);
     m_messages.push_back(std::move(message));
     for (auto& change : behind) m_messages.push_back(std::move(change));
@@ -345,11 +347,18 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
   // report of the folder's relocation itself.
   // A rename's source is not followed through that rename itself: it would
   // name the place the item went, and the rename would go from there to there.
+  // Nor through those reported before it: they were made before the item left
+  // its source, and a folder that took a name one of them freed is another
+  // (renamed from there, the rename went up from the folder they moved away).
   const std::pair<juce::String, juce::String> own{message.m_sSrcPath, message.m_sPath};
   const bool relocation = message.m_nType == WATCHER_EVENT_RENAMED || message.m_nType == WATCHER_EVENT_MOVED;
   auto follow = [&](juce::String path, bool source) {
-    for (const auto& entry : m_folderRenames)
-      if (!source || entry != own) path = ReplacePrefix(path, entry.first, entry.second);
+    juce::uint64 number = m_folderRenamesRecorded - m_folderRenames.size();
+    for (const auto& entry : m_folderRenames) {
+      ++number;
+      if (source && (entry == own || number <= message.m_nFolderRenamesBefore)) continue;
+      path = ReplacePrefix(path, entry.first, entry.second);
+    }
     if (!m_pIgnoreList) return path;
     const juce::String followed = m_pIgnoreList->FollowRelocations(path);
     // An item the user brought to a place the program then moved it from

@@ -276,6 +276,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   std::function<bool(const juce::String&)> m_reportHeld;
   // Folder renames as delivered (old, new), oldest first, a bounded number.
   std::deque<std::pair<juce::String, juce::String>> m_folderRenames;
+  // How many folder renames were ever recorded: the last one's number.
+  juce::uint64 m_folderRenamesRecorded = 0;
   // Folder moves whose new place held no folder when they were translated
   // (new, old), oldest first, a bounded number.
   std::deque<std::pair<juce::String, juce::String>> m_unlistedMoves;

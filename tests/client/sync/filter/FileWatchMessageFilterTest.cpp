@@ -1620,6 +1620,37 @@ TEST_F(FileWatchMessageFilterTest, AFolderRenamedInAFolderRenamedAMomentBeforeIs
   }
 }
 
+// A folder renamed away (Q to box) long ago, a new folder made at its old
+// name, and that one renamed by case and straight back: the first case
+// rename's report finds its new name gone again. Its source is the new
+// folder, never the old one the earlier rename took elsewhere: sent from
+// there, the old folder was renamed onto the new one's name on the service.
+TEST_F(FileWatchMessageFilterTest, ARenameThereAndBackInAFolderMadeAtAnOldNameGoesFromThatFolder) {
+  const juce::String q = Local("Q"), low = Local("q"), box = Local("📁 box");
+  SaveFolder(FolderRow(70, q, 1));
+  Folder("📁 box");
+  Deliver(RN, box, q);
+  TranslateAll();
+  SaveFolder(FolderRow(70, box, 1));  // the rename went up
+  Folder("Q");
+  SaveFolder(FolderRow(71, q, 1));
+  m_up.Forget();
+
+  // Both case renames were made before either was reported: Q stands again.
+  Deliver(RN, low, q);
+  Deliver(RN, q, low);
+  TranslateAll();
+
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  for (const QueuedTask& t : tasks) {
+    EXPECT_NE(t.srcPath, box) << t;
+    EXPECT_NE(t.path, box) << t;
+  }
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FOLDER_RENAME && t.srcPath == q && t.id == 71;
+  })) << testing::PrintToString(tasks);
+}
+
 // The user deleted a file just before the program, moving its folder for the
 // service, took the folder's other files to the new place and removed the
 // emptied old folder. The file's row stays at the old path for the user's
