@@ -392,6 +392,54 @@ TEST_F(UpOpsTest, AMoveWhoseTargetWentUpOnItsOwnRemovesTheSourceAndKeepsTheTarge
   EXPECT_EQ(FileRow("R/f6.txt").m_FileID, target);
 }
 
+// The same move while another device renamed the source on the service (its
+// version is newer than the row's): only renamed, the item holds the moved
+// content and goes, or it would come back beside the new place; edited, the
+// other device's content stays; with no file here holding the content, the
+// removal is not a move's and the renamed item stays.
+TEST_F(UpOpsTest, AMoveWhoseTargetWentUpOnItsOwnRemovesTheSourceTheServiceOnlyRenamed) {
+  fs::create_directory(m_root / "R");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "R"), SYNC_RESULT_SUCCESS);
+  struct Case {
+    const char* name;
+    const char* renamed;
+    bool theirEdit;
+    bool movedHere;
+    bool gone;
+  };
+  for (const Case& c : {Case{"s.md", "S.md", false, true, true}, Case{"e.md", "E.md", true, true, false},
+                        Case{"d.md", "D.md", false, false, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string content = std::string("moved ") + c.name;
+    Write(c.name, content);
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, c.name), SYNC_RESULT_SUCCESS);
+    const juce::int64 source = FileRow(c.name).m_FileID;
+    const std::string id = std::to_string(source);
+    Admin(std::string("rename?account=") + kAccount + "&id=" + id + "&name=" + c.renamed);
+    if (c.theirEdit)
+      Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) + "&name=" + c.renamed,
+            "theirs");
+    fs::remove(m_root / c.name);
+    const std::string target = std::string("R/") + c.name;
+    if (c.movedHere) {
+      Write(target, content);
+      ASSERT_EQ(Run(UP_OP_FILE_ADD, target), SYNC_RESULT_SUCCESS);
+    }
+    ServiceFolderNames::Get().Clear();
+
+    auto removal = Task(UP_OP_FILE_DELETE, c.name);
+    EXPECT_EQ(Run(*removal), c.gone ? SYNC_RESULT_SUCCESS : SYNC_RESULT_ERROR_REMOVE);
+    EXPECT_EQ(Item(c.renamed).isNull(), c.gone);
+    if (!c.gone) {
+      EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + "&id=" + id), c.theirEdit ? "theirs" : content);
+    }
+    if (c.movedHere) {
+      const std::string kept = Item(target)["id"].asString();
+      EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + "&id=" + kept), content);
+    }
+  }
+}
+
 // A removal and a new file of its name elsewhere, read as a move, while a
 // download put the item back at its stored place since: the item never left.
 // Moved on the service, it would leave the device's copy behind with no row;

@@ -81,7 +81,9 @@ int UpSyncDeleteFileOp::Execute_SyncOperation() {
   DelFileRequest request(*m_pRequestHeader, m_nFileID, m_sVersion.toStdString());
   if (PostUpRequest(new DeleteFileTask("DeleteFileTask", request), m_reply)) return SYNC_RESULT_SUCCESS;
   if (m_reply.code == FILE_SYNCOP_ERROR_FILE_NOT_FOUND) return SYNC_RESULT_SUCCESS;
-  if (m_reply.code == kFileVersionConflict && RemoveOwnNewerVersion(task->m_sPath, row)) return SYNC_RESULT_SUCCESS;
+  if (m_reply.code == kFileVersionConflict &&
+      (RemoveOwnNewerVersion(task->m_sPath, row) || RemoveRelocatedContentHeldHere(task->m_sPath, row)))
+    return SYNC_RESULT_SUCCESS;
   m_nServerCode = m_reply.code;
   WriteLog(ErrorLog, kExecuteTag, "Up Delete File Error, ErrorCode is " + juce::String(m_reply.code));
   return SYNC_RESULT_ERROR_REMOVE;
@@ -152,6 +154,28 @@ bool UpSyncDeleteFileOp::RemoveOwnNewerVersion(const juce::String& path, const S
   WriteLog(KeyPoint, kExecuteTag,
            "The service's newer version is this computer's own, held here as " + holder + ", it goes: " + path);
   // The row's version stays the one a failed try pulls from.
+  DelFileRequest request(*m_pRequestHeader, m_nFileID, current.versionValue);
+  return PostUpRequest(new DeleteFileTask("DeleteFileTask", request), m_reply) ||
+         m_reply.code == FILE_SYNCOP_ERROR_FILE_NOT_FOUND;
+}
+
+bool UpSyncDeleteFileOp::RemoveRelocatedContentHeldHere(const juce::String& path, const SyncFileData& row) {
+  // The service's newer version holds the content the row knows: another
+  // party only renamed the file (a change of case, say), no one edited it.
+  // When another file here holds that content (the user moved the file, and
+  // its new place went up as a new item before the move did), the removal
+  // is the move's: brought back, the item would stand twice, at the other
+  // party's name and at the new place.
+  ServerFileInfo current;
+  if (row.m_Md5.isEmpty() ||
+      !ServiceFolderNames::Get().FindCurrentFileByID(*m_pRequestHeader, row.m_ParentID, row.m_FileID, current) ||
+      !row.m_Md5.equalsIgnoreCase(juce::String(current.doc.md5)) ||
+      SyncHelper::CompareVersionValue(juce::String(current.versionValue), row.m_VersionValue) <= 0)
+    return false;
+  const juce::String holder = LocalFileWithContent(path, row.m_Md5, current.doc.size);
+  if (holder.isEmpty()) return false;
+  WriteLog(KeyPoint, kExecuteTag,
+           "The service's item was only renamed, its content is held here as " + holder + ", it goes: " + path);
   DelFileRequest request(*m_pRequestHeader, m_nFileID, current.versionValue);
   return PostUpRequest(new DeleteFileTask("DeleteFileTask", request), m_reply) ||
          m_reply.code == FILE_SYNCOP_ERROR_FILE_NOT_FOUND;

@@ -15,6 +15,10 @@ class UpSyncDeleteFileOp : public SyncUpFileBaseOperation {
   // version's content is held by another file here and the removal went at
   // that version.
   bool RemoveOwnNewerVersion(const juce::String& path, const SyncFileData& row);
+  // After that refusal: true when the service's version holds the content
+  // the row knows (renamed on the service, not edited), another file here
+  // holds it too, and the removal went at the service's version.
+  bool RemoveRelocatedContentHeldHere(const juce::String& path, const SyncFileData& row);
 
   // The file has no row: its upload's completion (the service's file id, and
   // the content sent, on the task) went unanswered. The service's file goes
