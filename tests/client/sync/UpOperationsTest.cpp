@@ -440,6 +440,45 @@ TEST_F(UpOpsTest, AMoveWhoseTargetWentUpOnItsOwnRemovesTheSourceTheServiceOnlyRe
   }
 }
 
+// A file moved here into a folder whose listing sent it up as an item of its
+// own, while another device renamed the old item (a case-only rename too).
+// The old item's removal is refused for the rename's newer version; the
+// rename changed no content, so the item goes at that version: brought back
+// under the other device's name, the content would stand twice. An edit made
+// there meanwhile still keeps the old item on the service.
+TEST_F(UpOpsTest, AMovedFilesOldItemAnotherDeviceRenamedGoesUnlessEditedThere) {
+  fs::create_directory(m_root / "R");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "R"), SYNC_RESULT_SUCCESS);
+  for (const bool theirEdit : {false, true}) {
+    SCOPED_TRACE(theirEdit ? "renamed and edited elsewhere" : "renamed elsewhere");
+    const std::string from = theirEdit ? "e.md" : "s.md", renamed = theirEdit ? "E.md" : "S.md";
+    Write(from, "as synced");
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, from), SYNC_RESULT_SUCCESS);
+    const juce::int64 old = FileRow(from).m_FileID;
+    const std::string item = "&id=" + std::to_string(old);
+    Admin(std::string("rename?account=") + kAccount + item + "&name=" + renamed);
+    if (theirEdit)
+      Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) + "&name=" + renamed, "theirs");
+    fs::rename(m_root / from, m_root / "R" / from);
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, "R/" + from), SYNC_RESULT_SUCCESS);
+    const juce::int64 target = FileRow("R/" + from).m_FileID;
+
+    auto move = Task(UP_OP_FILE_MOVE, "R/" + from, from);
+    EXPECT_EQ(Run(*move), SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK);
+    ASSERT_EQ(move->m_nOp, UP_OP_FILE_DELETE);
+    EXPECT_EQ(Run(*move), theirEdit ? SYNC_RESULT_ERROR_REMOVE : SYNC_RESULT_SUCCESS);
+    EXPECT_EQ(Item("R/" + from)["id"].asInt64(), target);
+    EXPECT_EQ(FileRow("R/" + from).m_FileID, target);
+    if (theirEdit) {
+      EXPECT_EQ(Item(renamed)["id"].asInt64(), old);
+      EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + item), "theirs");
+    } else {
+      EXPECT_TRUE(Item(renamed).isNull());
+      EXPECT_EQ(FileRow(from).m_FileID, -1);
+    }
+  }
+}
+
 // A removal and a new file of its name elsewhere, read as a move, while a
 // download put the item back at its stored place since: the item never left.
 // Moved on the service, it would leave the device's copy behind with no row;
