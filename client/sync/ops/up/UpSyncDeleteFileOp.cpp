@@ -149,14 +149,7 @@ bool UpSyncDeleteFileOp::RemoveOwnNewerVersion(const juce::String& path, const S
                                                  current) ||
       current.id != row.m_FileID || current.doc.md5.empty() || row.m_Md5.equalsIgnoreCase(juce::String(current.doc.md5)))
     return false;
-  const juce::String holder = LocalFileWithContent(path, juce::String(current.doc.md5), current.doc.size);
-  if (holder.isEmpty()) return false;
-  WriteLog(KeyPoint, kExecuteTag,
-           "The service's newer version is this computer's own, held here as " + holder + ", it goes: " + path);
-  // The row's version stays the one a failed try pulls from.
-  DelFileRequest request(*m_pRequestHeader, m_nFileID, current.versionValue);
-  return PostUpRequest(new DeleteFileTask("DeleteFileTask", request), m_reply) ||
-         m_reply.code == FILE_SYNCOP_ERROR_FILE_NOT_FOUND;
+  return RemoveAtServiceVersionWhenHeldHere(path, current, "The service's newer version is this computer's own");
 }
 
 bool UpSyncDeleteFileOp::RemoveRelocatedContentHeldHere(const juce::String& path, const SyncFileData& row) {
@@ -172,10 +165,15 @@ bool UpSyncDeleteFileOp::RemoveRelocatedContentHeldHere(const juce::String& path
       !row.m_Md5.equalsIgnoreCase(juce::String(current.doc.md5)) ||
       SyncHelper::CompareVersionValue(juce::String(current.versionValue), row.m_VersionValue) <= 0)
     return false;
-  const juce::String holder = LocalFileWithContent(path, row.m_Md5, current.doc.size);
+  return RemoveAtServiceVersionWhenHeldHere(path, current, "The service's item was only renamed");
+}
+
+bool UpSyncDeleteFileOp::RemoveAtServiceVersionWhenHeldHere(const juce::String& path, const ServerFileInfo& current,
+                                                           const juce::String& why) {
+  const juce::String holder = LocalFileWithContent(path, juce::String(current.doc.md5), current.doc.size);
   if (holder.isEmpty()) return false;
-  WriteLog(KeyPoint, kExecuteTag,
-           "The service's item was only renamed, its content is held here as " + holder + ", it goes: " + path);
+  WriteLog(KeyPoint, kExecuteTag, why + ", its content is held here as " + holder + ", it goes: " + path);
+  // The row's version stays the one a failed try pulls from.
   DelFileRequest request(*m_pRequestHeader, m_nFileID, current.versionValue);
   return PostUpRequest(new DeleteFileTask("DeleteFileTask", request), m_reply) ||
          m_reply.code == FILE_SYNCOP_ERROR_FILE_NOT_FOUND;

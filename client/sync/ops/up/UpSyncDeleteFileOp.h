@@ -4,6 +4,8 @@
 // whose upload's completion went unanswered goes by the service's id.
 #include "client/sync/ops/up/SyncUpFileBaseOperation.h"
 
+struct ServerFileInfo;
+
 class UpSyncDeleteFileOp : public SyncUpFileBaseOperation {
  public:
   using SyncUpFileBaseOperation::SyncUpFileBaseOperation;
@@ -19,6 +21,10 @@ class UpSyncDeleteFileOp : public SyncUpFileBaseOperation {
   // the row knows (renamed on the service, not edited), another file here
   // holds it too, and the removal went at the service's version.
   bool RemoveRelocatedContentHeldHere(const juce::String& path, const SyncFileData& row);
+  // Both: another file here holds the service's current content; the removal
+  // goes at the service's version. why opens the log line.
+  bool RemoveAtServiceVersionWhenHeldHere(const juce::String& path, const ServerFileInfo& current,
+                                          const juce::String& why);
 
   // The file has no row: its upload's completion (the service's file id, and
   // the content sent, on the task) went unanswered. The service's file goes
