@@ -125,6 +125,8 @@ void FileWatchMessageFilter::OnFileRenamed(CFileSystemEventArgs* args) {
     const juce::ScopedLock guard(m_lock);
     message->m_sDeliveredPath = message->m_sPath;
     message->m_sDeliveredSrcPath = message->m_sSrcPath;
+    // The folder renames recorded so far were made before this one.
+    message->m_nFolderRenamesBefore = m_folderRenamesRecorded;
     ResolvePathLocked(*message);
     // Renamed again before this report came (by case, then to another name),
     // the new name is gone and tells no kind: a stored folder's rows tell
@@ -356,7 +358,10 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
     juce::uint64 number = m_folderRenamesRecorded - m_folderRenames.size();
     for (const auto& entry : m_folderRenames) {
       ++number;
-      if (source && (entry == own || number <= message.m_nFolderRenamesBefore)) continue;
+      if (source && entry == own) continue;
+      // Nor is a rename's target, which it named when those were made already:
+      // a folder that took a name one of them freed is another.
+      if ((source || message.m_nType == WATCHER_EVENT_RENAMED) && number <= message.m_nFolderRenamesBefore) continue;
       path = ReplacePrefix(path, entry.first, entry.second);
     }
     if (!m_pIgnoreList) return path;

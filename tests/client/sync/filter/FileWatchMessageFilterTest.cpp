@@ -1651,6 +1651,39 @@ TEST_F(FileWatchMessageFilterTest, ARenameThereAndBackInAFolderMadeAtAnOldNameGo
   })) << testing::PrintToString(tasks);
 }
 
+// A folder renamed away (Q to d) long ago; then another folder renamed to Q
+// and at once on to box, so that the first of these is reported with Q gone.
+// Its target is the name it took, never followed through the old Q's rename:
+// sent to d, the folder went up under the other folder's name (taken, so
+// "d (1)"), and box went up as a new folder beside it.
+TEST_F(FileWatchMessageFilterTest, AFolderRenamedToAnOldNameAndOnAtOnceIsNotSentToWhereTheOldNameWent) {
+  const juce::String q = Local("Q"), d = Local("d"), p = Local("P"), box = Local("📁 box");
+  SaveFolder(FolderRow(70, q, 1));
+  Folder("d");
+  Deliver(RN, d, q);
+  TranslateAll();
+  SaveFolder(FolderRow(70, d, 1));  // the rename went up
+  SaveFolder(FolderRow(71, p, 1));
+  SaveFolder(FolderRow(72, Local("P/R"), 71));
+  const juce::String file = Write("📁 box/R/x", "in step");
+  SaveFile(FileRow(73, Local("P/R/x"), 72, SyncHelper::GetFileMD5(file)));
+  m_up.Forget();
+
+  // Both renames were made before either was reported.
+  Deliver(RN, q, p);
+  Deliver(RN, box, q);
+  TranslateAll();
+
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  for (const QueuedTask& t : tasks) {
+    EXPECT_FALSE(t.path == d || t.srcPath == d || t.path.startsWith(d + "/")) << t;
+    EXPECT_TRUE(t.op != UP_OP_FOLDER_ADD && t.op != UP_OP_FILE_ADD) << t;
+  }
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FOLDER_RENAME && t.srcPath == p && t.path == box;
+  })) << testing::PrintToString(tasks);
+}
+
 // The user deleted a file just before the program, moving its folder for the
 // service, took the folder's other files to the new place and removed the
 // emptied old folder. The file's row stays at the old path for the user's
