@@ -58,6 +58,33 @@ void ListItems(const DirContent& dir, std::set<juce::int64>& folders, std::map<j
   }
 }
 
+// The newest version of any row below the root, or of the root's own stored
+// version. The service gives every change a version newer than all it gave
+// before, so a row newer than this one was written by a change made after
+// this moment.
+juce::String NewestKnownVersion(juce::int64 rootID, const juce::String& global) {
+  juce::String newest = global;
+  auto consider = [&](const juce::String& version) {
+    if (version.isNotEmpty() && SyncHelper::CompareVersionValue(version, newest) > 0) newest = version;
+  };
+  std::set<juce::int64> seen{rootID};
+  std::vector<juce::int64> pending{rootID};
+  while (!pending.empty()) {
+    const juce::int64 id = pending.back();
+    pending.pop_back();
+    std::vector<SyncFileData> files;
+    std::vector<SyncFolderData> folders;
+    DownOps::SelectFilesByParentID(id, files);
+    DownOps::SelectFoldersByParentID(id, folders);
+    for (const SyncFileData& file : files) consider(file.m_VersionValue);
+    for (const SyncFolderData& folder : folders) {
+      consider(folder.m_VersionValue);
+      if (seen.insert(folder.m_FolderID).second) pending.push_back(folder.m_FolderID);
+    }
+  }
+  return newest;
+}
+
 bool HasAnyRowBelow(juce::int64 rootID) {
   std::vector<SyncFileData> files;
   std::vector<SyncFolderData> folders;
@@ -88,6 +115,7 @@ int ImmediateSyncFromServerOp::Pull() {
     return SYNC_RESULT_ERROR_REMOVE;
   }
   const juce::int64 mark = OwedFullPull::Begin();
+  m_knownBefore = NewestKnownVersion(rootID, root->GetGlobalVersion());
   GetDirFilesRequest request;
   request.header = *m_pRequestHeader;
   request.id = rootID;
@@ -261,6 +289,11 @@ void ImmediateSyncFromServerOp::AnalyseFiles(const DirContent& dir) {
     if (ShouldEnd()) return;
     // Listed in another folder: its move there is that folder's task.
     if (auto listed = m_listedFiles.find(row.m_FileID); listed != m_listedFiles.end() && listed->second == row.m_Md5)
+      continue;
+    // The row came from a change made after the service was asked (an
+    // upload of this computer that ended meanwhile): the listing may be older
+    // than the file and cannot tell that it is gone.
+    if (row.m_VersionValue.isNotEmpty() && SyncHelper::CompareVersionValue(row.m_VersionValue, m_knownBefore) > 0)
       continue;
     // The row goes now: a file under a folder renamed here, whose rename is
     // still to go up, goes from the folder's new name, or nothing would

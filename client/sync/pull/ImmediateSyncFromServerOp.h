@@ -49,4 +49,7 @@ class ImmediateSyncFromServerOp : public SyncBaseOperation {
   // Every file of the listing, by id, with its content's digest: a row that
   // is missing from its folder's listing may stand in another folder's.
   std::map<juce::int64, juce::String> m_listedFiles;
+  // The newest version known here before the service was listed: a row
+  // newer than it may be newer than the listing.
+  juce::String m_knownBefore;
 };

@@ -171,6 +171,42 @@ TEST_F(DownOpsTest, LocalChangesSurviveEveryServerChange) {
   EXPECT_FALSE(HasPartFiles(m_rootPath));
 }
 
+// An upload of this computer ended while a full pull asked the service for
+// its tree: the listing, older than the upload, lacks the file its success
+// wrote a row for. That file stays here with its row; a row older than the
+// question, whose file the service no longer lists, still goes with it.
+TEST_F(DownOpsTest, AFullPullLeavesAFileUploadedWhileTheServiceWasAsked) {
+  const juce::int64 d = Mkdir(m_rootID, "d");
+  const juce::int64 old = Put(d, "old.txt", "old");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  Delete(old);
+
+  Fault("op=getDirFiles&delayMs=1500");
+  auto pull = std::async(std::launch::async, [this] { return FullPull(); });
+  for (int i = 0; i < 2000 && !Admin("faults")["faults"].empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(Admin("faults")["faults"].empty());  // the listing is on its way
+  // What the upload's success writes meanwhile.
+  const juce::int64 uploaded = 987654321;
+  dorvtest::WriteFile(Path("d/new.txt"), "new");
+  SyncFileData row;
+  row.m_FileID = uploaded;
+  row.m_ParentID = d;
+  row.m_FileName = "new.txt";
+  row.m_FilePath = Local("d/new.txt");
+  row.m_VersionValue = "1|1000000";
+  row.m_Md5 = juce::String(Md5("new").c_str());
+  row.m_FileSize = 3;
+  ASSERT_TRUE(SaveSyncFileData(row));
+  ASSERT_EQ(pull.get(), SYNC_RESULT_SUCCESS);
+  Drain();
+
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"d/", "d/new.txt=new"}));
+  EXPECT_EQ(RowPath(uploaded), Local("d/new.txt").toStdString());
+  EXPECT_EQ(RowPath(old), "");
+}
+
 // Another device renamed a file by case and swapped it for a folder of that
 // name while it was edited here: the edit keeps the file, which leaves the
 // deleted item's row and goes up as new. Kept, the row would call the synced
