@@ -47,7 +47,11 @@ int DownSyncCreateFolderOp::BuildDownloadFolderPath() {
     WriteLog(ErrorLog, kTag, "parentID <= 0 and return cancel");
     return SYNC_RESULT_CANCEL;
   }
-  const juce::String parent = SyncFileDataManager::GetFolderPathByID(record.m_ParentID);
+  juce::String parent = SyncFileDataManager::GetFolderPathByID(record.m_ParentID);
+  // The parent's row keeps its old name until a rename of it made here has
+  // gone up, and a new folder may have taken that name since.
+  if (parent.isNotEmpty())
+    if (const auto follow = GetSyncEngineLinks().pathAfterLocalFolderRenames) parent = follow(parent);
   if (parent.isEmpty()) {
     WriteLog(ErrorLog, kTag, "parentPath  is empty and return cancel, id is " + juce::String(record.m_ParentID));
     return DownOps::BringParentFromService(task, record.m_ParentID, record.m_FolderID, record.m_VersionValue);

@@ -342,6 +342,11 @@ int SyncDownloadFileOp::BuildDownloadFilePath() {
   }
   juce::String parent;
   if (record->m_ParentID > 0) parent = SyncFileDataManager::GetFolderPathByID(record->m_ParentID);
+  // The folder's row keeps its old name until a rename of it made here has
+  // gone up, and a new folder may have taken that name since: the item goes
+  // to the folder its parent is here now.
+  if (parent.isNotEmpty())
+    if (const auto follow = GetSyncEngineLinks().pathAfterLocalFolderRenames) parent = follow(parent);
   if (parent.isEmpty()) {
     const juce::String own = SyncFileDataManager::GetFilePathByID(record->m_FileID);
     if (own.isEmpty()) {

@@ -153,6 +153,32 @@ class ConvergenceE2ETest : public SyncControllerE2ETest {
       if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
     ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
   }
+  // Q in step is renamed here to "my folder" and a new Q made, the rename
+  // held by the service; another device adds x (a folder or a file) to the
+  // renamed folder. Ends when both sides hold the tree with x as added.
+  void AddedElsewhereToAFolderRenamedHere(bool folder, const std::string& added) {
+    const juce::int64 q = FolderInStep("Q", "in.txt", "inside");
+    ASSERT_FALSE(HasFailure());
+    Fault("op=renameDir&code=500&times=0");
+    fs::rename(m_rootPath / "Q", m_rootPath / "my folder");
+    fs::create_directory(m_rootPath / "Q");
+    ASSERT_TRUE(WaitUntil([&] {
+      const auto queue = logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_NO_DEPEND);
+      return std::any_of(queue.begin(), queue.end(), [](const auto& task) { return task.first == UP_OP_FOLDER_RENAME; });
+    }));
+    const std::string where = "?account=" + Account() + "&parentId=" + std::to_string(q) + "&name=x";
+    if (folder)
+      Admin("mkdir" + where);
+    else
+      Admin("put" + where, "added there");
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(m_rootPath / "my folder" / "x") || fs::exists(m_rootPath / "Q" / "x"); }))
+        << ::testing::PrintToString(LocalTree(m_rootPath));
+    EXPECT_FALSE(fs::exists(m_rootPath / "Q" / "x"));
+    Admin("faults/clear");
+    const std::vector<std::string> expected = {"Q/", "my folder/", "my folder/in.txt=inside", added};
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  }
   bool UpQueued(int op) {
     const auto queue = logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND);
     return std::any_of(queue.begin(), queue.end(), [op](const auto& task) { return task.first == op; });
@@ -2457,4 +2483,17 @@ TEST_F(ConvergenceE2ETest, AFileWhoseRowACrashLostThenMovedOfflineKeepsOneItem) 
       if (item["id"].asInt64() == row.m_FileID && item["status"].asInt() == 0) keptAt = item["path"].asString();
     EXPECT_TRUE(keptAt.find("/" + q + "/e") != std::string::npos) << "the file's own id is at " << keptAt;
   }
+}
+
+// The user renames the folder Q to "my folder" and makes a new Q at once;
+// the service refuses the rename for a while, so the folder's row keeps the
+// name Q. Meanwhile another device adds a file (or a folder) to the renamed
+// folder. It lands in the folder it was added to, not in the new one of its
+// old name, and every side agrees once the rename has gone up.
+TEST_F(ConvergenceE2ETest, AFileAddedElsewhereToAFolderRenamedHereDoesNotLandInANewFolderOfItsOldName) {
+  AddedElsewhereToAFolderRenamedHere(false, "my folder/x=added there");
+}
+
+TEST_F(ConvergenceE2ETest, AFolderAddedElsewhereToAFolderRenamedHereDoesNotLandInANewFolderOfItsOldName) {
+  AddedElsewhereToAFolderRenamedHere(true, "my folder/x/");
 }
