@@ -31,11 +31,19 @@ class UpTaskManagerTest : public enginetest::TaskTest {
   void TearDown() override {
     TaskTest::TearDown();
   }
+  using Changes = std::vector<std::tuple<int, std::string, std::string>>;
   // A change as the file-event filter queues it.
-  void Change(int op, const std::string& path, const std::string& src = {}) {
+  void Change(int op, const std::string& path, const std::string& src = {}) { Queue(m_manager, op, path, src); }
+  void Queue(SyncUpTaskManager& manager, int op, const std::string& path, const std::string& src) {
     UpSyncTask* task = MakeUp(op, P(path), src.empty() ? juce::String() : P(src));
-    m_manager.ClassifyTask(task);
-    m_manager.AddTask(task);
+    manager.ClassifyTask(task);
+    manager.AddTask(task);
+  }
+  // The file queue a fresh manager holds after the changes (op, path, source).
+  Tasks FileQueueAfter(const Changes& changes) {
+    SyncUpTaskManager manager(&m_dispatcher);
+    for (const auto& [op, path, src] : changes) Queue(manager, op, path, src);
+    return manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND);
   }
   juce::String P(const std::string& relative) { return m_rootPath + "/" + juce::String(relative); }
   Tasks Files() { return m_manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND); }
@@ -48,7 +56,7 @@ class UpTaskManagerTest : public enginetest::TaskTest {
 TEST_F(UpTaskManagerTest, FileChangesPruneOlderChangesOfTheSamePathButNeverTheHead) {
   struct Row {
     const char* name;
-    std::vector<std::tuple<int, std::string, std::string>> changes;
+    Changes changes;
     Tasks expected;
   };
   const std::vector<Row> rows = {
@@ -87,13 +95,7 @@ TEST_F(UpTaskManagerTest, FileChangesPruneOlderChangesOfTheSamePathButNeverTheHe
        {{1, P("h")}, {1, P("b")}, {4, P("a")}}},
   };
   for (const Row& row : rows) {
-    SyncUpTaskManager manager(&m_dispatcher);
-    for (const auto& [op, path, src] : row.changes) {
-      UpSyncTask* task = MakeUp(op, P(path), src.empty() ? juce::String() : P(src));
-      manager.ClassifyTask(task);
-      manager.AddTask(task);
-    }
-    EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND), row.expected) << row.name;
+    EXPECT_EQ(FileQueueAfter(row.changes), row.expected) << row.name;
   }
 }
 
@@ -786,7 +788,7 @@ TEST_F(UpTaskManagerTest, ANewFileAtTheNameANewFileLeftGoesUpToo) {
   struct Row {
     const char* name;
     std::vector<std::string> files, folders;
-    std::vector<std::tuple<int, std::string, std::string>> changes;
+    Changes changes;
     Tasks expected;
   };
   const std::vector<Row> rows = {
@@ -817,13 +819,7 @@ TEST_F(UpTaskManagerTest, ANewFileAtTheNameANewFileLeftGoesUpToo) {
       ASSERT_TRUE(juce::File(P(file)).create());
       ASSERT_TRUE(juce::File(P(file)).replaceWithText(juce::String(file)));
     }
-    SyncUpTaskManager manager(&m_dispatcher);
-    for (const auto& [op, path, src] : row.changes) {
-      UpSyncTask* task = MakeUp(op, P(path), src.empty() ? juce::String() : P(src));
-      manager.ClassifyTask(task);
-      manager.AddTask(task);
-    }
-    EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND), row.expected) << row.name;
+    EXPECT_EQ(FileQueueAfter(row.changes), row.expected) << row.name;
   }
 
   // A link at the old name is never followed, nor uploaded.
