@@ -1,17 +1,8 @@
 #include "client/sync/tasks/FolderMoveHold.h"
 
+#include "client/sync/SyncHelper.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/tasks/DownSyncTask.h"
-#include "common/PathText.h"
-
-namespace {
-
-juce::String WithSeparator(const juce::String& path) {
-  const juce::String separator = juce::String::charToString(Common::kPathSeparator);
-  return path.endsWith(separator) ? path : path + separator;
-}
-
-}  // namespace
 
 bool FolderMoveHold::Holds(const DownSyncTask& task) {
   return !task.m_bIsFile && task.m_nOp == DOWN_OP_FOLDER_MOVE && task.m_pFolderData &&
@@ -20,12 +11,11 @@ bool FolderMoveHold::Holds(const DownSyncTask& task) {
 
 FolderMoveHold::FolderMoveHold(const DownSyncTask& move) : m_folderID(move.GetRecordID()) {
   m_folders.insert(m_folderID);
-  const juce::String path = SyncFileDataManager::GetFolderPathByID(m_folderID);
-  if (path.isNotEmpty()) m_prefix = WithSeparator(path);
+  m_folderPath = SyncFileDataManager::GetFolderPathByID(m_folderID);
 }
 
 bool FolderMoveHold::IsBelow(const juce::String& path) const {
-  return m_prefix.isNotEmpty() && path.isNotEmpty() && WithSeparator(path).startsWith(m_prefix);
+  return m_folderPath.isNotEmpty() && (path == m_folderPath || SyncHelper::IsUnderFolder(m_folderPath, path));
 }
 
 void FolderMoveHold::Take(DownSyncTask& task) {

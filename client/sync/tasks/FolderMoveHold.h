@@ -35,6 +35,6 @@ class FolderMoveHold {
   void Take(DownSyncTask& task);
 
   juce::int64 m_folderID;
-  juce::String m_prefix;  // the folder's path and a separator; empty without a row
+  juce::String m_folderPath;  // the folder's path; empty without a row
   std::set<juce::int64> m_folders;
 };
