@@ -133,6 +133,34 @@ bool DigestOpenFile(int fd, juce::String& md5, juce::int64& size) {
   return true;
 }
 
+bool CopyOpenFile(int fd, const juce::String& path) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return false;
+  const int out = open(path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0777);
+  if (out < 0) return false;
+  char buffer[65536];
+  bool written = true;
+  for (off_t at = 0; written;) {
+    const ssize_t got = pread(fd, buffer, sizeof buffer, at);
+    if (got == 0) break;
+    if (got < 0) {
+      written = errno == EINTR;
+      continue;
+    }
+    for (ssize_t done = 0; written && done < got;) {
+      const ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      written = put > 0;
+      if (written) done += put;
+    }
+    at += got;
+  }
+  written = written && fdatasync(out) == 0;
+  written = close(out) == 0 && written;
+  if (!written) unlink(path.toRawUTF8());
+  return written;
+}
+
 bool ReadFileOnce(const juce::String& path, FileSnapshot& out, bool& unchanged) {
   // Never waits on a pipe at the path: anything but a plain file is refused below.
   const int fd = open(path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);

@@ -42,6 +42,9 @@ struct FileSnapshot {
 // The digest (as GetFileMD5 writes it) and size of what the file open at fd
 // holds, read from its start; false on a read error.
 bool DigestOpenFile(int fd, juce::String& md5, juce::int64& size);
+// A new file at path (never over one) with what the file open at fd holds,
+// and its permissions. Nothing is left at path when it fails.
+bool CopyOpenFile(int fd, const juce::String& path);
 // Reads the file once, never through a link. False when it is no regular
 // file, can't be read, or changed while it was read (tried a few times).
 bool TakeFileSnapshot(const juce::String& path, FileSnapshot& out);

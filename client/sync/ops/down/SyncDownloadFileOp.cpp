@@ -233,51 +233,12 @@ long LinksOf(int fd) {
   return fd >= 0 && fstat(fd, &info) == 0 ? static_cast<long>(info.st_nlink) : -1;
 }
 
-// Reads the whole file open at fd from its start; false on a read error.
-template <class Sink>
-bool ReadWhole(int fd, Sink sink) {
-  char buffer[65536];
-  off_t at = 0;
-  for (;;) {
-    const ssize_t got = pread(fd, buffer, sizeof buffer, at);
-    if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (!sink(buffer, static_cast<size_t>(got))) return false;
-    at += got;
-  }
-}
-
 // The digest of what the file open at fd holds now, as GetFileMD5 writes it
 // ("" when it can't be read).
 juce::String DigestOf(int fd) {
   juce::String md5;
   juce::int64 size = 0;
   return SyncHelper::DigestOpenFile(fd, md5, size) ? md5 : juce::String();
-}
-
-// A new file at path (never over one) with what the file open at fd holds,
-// and its permissions. Nothing is left at path when it fails.
-bool CopyOut(int fd, const juce::String& path) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return false;
-  const int out = open(path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0777);
-  if (out < 0) return false;
-  bool written = ReadWhole(fd, [out](const char* bytes, size_t n) {
-    for (size_t done = 0; done < n;) {
-      const ssize_t put = write(out, bytes + done, n - done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
-      done += static_cast<size_t>(put);
-    }
-    return true;
-  });
-  written = written && fdatasync(out) == 0;
-  written = close(out) == 0 && written;
-  if (!written) unlink(path.toRawUTF8());
-  return written;
 }
 
 // The user wrote to the file after the download judged it unchanged and
@@ -290,7 +251,7 @@ void KeepEditMadeMeanwhile(int held, const juce::String& target, const juce::Str
   const juce::String now = DigestOf(held);
   if (now.isEmpty() || now == judged) return;
   const juce::String kept = SyncHelper::FreeCopyPath(target);
-  if (kept.isEmpty() || !CopyOut(held, kept)) {
+  if (kept.isEmpty() || !SyncHelper::CopyOpenFile(held, kept)) {
     Error(kTag, "the file changed while its new content took its name, and no copy of it could be made, path is " +
                     target);
     return;

@@ -17,40 +17,14 @@ namespace {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool CopyOpenFile(int from, int to) {
-  char buffer[65536];
-  for (off_t at = 0;;) {
-    const ssize_t got = pread(from, buffer, sizeof buffer, at);
-    if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = write(to, buffer + done, static_cast<size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
-      done += put;
-    }
-    at += got;
-  }
-}
-
 // Writes what the removed file held to a new file at path, or at a free
 // copy name beside it when the name is taken; the place written, or "".
-juce::String PutBack(int fd, const juce::String& path, mode_t mode) {
-  juce::String place = path;
-  for (int attempt = 0; attempt < 2 && place.isNotEmpty(); ++attempt) {
-    const int out = open(place.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
-    if (out < 0) {
-      if (errno != EEXIST) break;
-      place = SyncHelper::FreeCopyPath(path);
-      continue;
-    }
-    const bool copied = CopyOpenFile(fd, out);
-    if (close(out) == 0 && copied) return place;
-    unlink(place.toRawUTF8());
-    break;
+juce::String PutBack(int fd, const juce::String& path) {
+  if (SyncHelper::CopyOpenFile(fd, path)) return path;
+  struct stat taken {};
+  if (lstat(path.toRawUTF8(), &taken) == 0) {
+    const juce::String place = SyncHelper::FreeCopyPath(path);
+    if (place.isNotEmpty() && SyncHelper::CopyOpenFile(fd, place)) return place;
   }
   WriteMessageLog(ErrorLog, "The edit that came while its file was deleted could not be put back, path is " + path);
   return {};
@@ -85,7 +59,7 @@ UnchangedFileDeletion DeleteUnchangedFile(SyncDownBaseOperation& op, DownSyncTas
   if (result == UnchangedFileDeletion::Deleted && fstat(fd, &held) == 0 && held.st_nlink == 0 &&
       (!SyncHelper::DigestOpenFile(fd, now, size) || now != md5)) {
     WriteMessageLog(KeyPoint, "The file changed while it was deleted, the user's edit is put back, path is " + path);
-    const juce::String place = PutBack(fd, path, held.st_mode);
+    const juce::String place = PutBack(fd, path);
     if (keptAt) *keptAt = place;
     result = UnchangedFileDeletion::KeptEdit;
   }
