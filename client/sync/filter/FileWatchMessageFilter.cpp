@@ -11,6 +11,7 @@
 #include "client/sync/LocalPathGuard.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/filter/NamesBeforeFolderRenames.h"
 #include "client/sync/ops/down/SyncDownloadFileOp.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/status/SyncPathList.h"
@@ -390,15 +391,7 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
 }
 
 std::vector<juce::String> FileWatchMessageFilter::EarlierPathsLocked(const juce::String& path) const {
-  std::vector<juce::String> earlier;
-  juce::String recorded = path;
-  for (auto it = m_folderRenames.rbegin(); it != m_folderRenames.rend(); ++it) {
-    const juce::String before = ReplacePrefix(recorded, it->second, it->first);
-    if (before == recorded) continue;
-    recorded = before;
-    earlier.push_back(recorded);
-  }
-  return earlier;
+  return NamesBeforeFolderRenames(m_folderRenames, path);
 }
 
 int FileWatchMessageFilter::KindInDatabase(const juce::String& path, int isFile) const {

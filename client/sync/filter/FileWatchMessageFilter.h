@@ -121,7 +121,7 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // The names the path had before the folder renames delivered, newest
   // first: the database knows an item by one of them while the later renames
   // have not gone up yet (a folder renamed back and forth had the path's own
-  // name among them too).
+  // name among them too). See NamesBeforeFolderRenames for the order.
   std::vector<juce::String> EarlierPathsLocked(const juce::String& path) const;
   // Whether the database holds path (isFile 1 a file, 0 a folder), under its
   // own name or under the newest one it had before the folder renames delivered.

@@ -1721,6 +1721,41 @@ TEST_F(FileWatchMessageFilterTest, AFileDeletedJustBeforeTheProgramMovedItsFolde
   }
 }
 
+// The user renamed burst to Burst and deleted a file in it, as the program
+// renamed the folder above, P, to "my folder" for the service: the rows name
+// the file "my folder/burst/f9.txt", and the removal, reported under P/Burst
+// before the program's rename, matches neither name alone. It still goes up,
+// whether the user's rename came before the program made its own (recorded
+// under P) or after (recorded under "my folder").
+TEST_F(FileWatchMessageFilterTest, AFileDeletedInAFolderRenamedByBothTheUserAndTheProgramIsDeleted) {
+  for (const bool userFirst : {true, false}) {
+    SCOPED_TRACE(userFirst ? "the user's rename delivered first" : "the program's rename made first");
+    // Each case in folders of its own.
+    const std::string p = userFirst ? "P1" : "P2", mine = userFirst ? "my folder 1" : "my folder 2";
+    const int id = userFirst ? 90 : 95;
+    SaveFolder(FolderRow(id, Local(mine), 1));
+    SaveFolder(FolderRow(id + 1, Local(mine + "/burst"), id));
+    SaveFile(FileRow(id + 2, Local(mine + "/burst/f9.txt"), id + 1));
+    ASSERT_TRUE(juce::File(Local((userFirst ? p : mine) + "/Burst")).createDirectory());
+    if (!userFirst) m_ignore.Add(Local(p), Local(mine), RN);
+
+    Deliver(RN, Local(p + "/Burst"), Local(p + "/burst"));
+    Deliver(D, Local(p + "/Burst/f9.txt"));
+    if (userFirst) {
+      m_ignore.Add(Local(p), Local(mine), RN);
+      ASSERT_TRUE(juce::File(Local(p)).moveFileTo(juce::File(Local(mine))));
+    }
+    Deliver(RN, Local(mine), Local(p));
+    TranslateAll();
+
+    const std::vector<QueuedTask> tasks = DistinctTasks();
+    const bool deleted = std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+      return t.op == UP_OP_FILE_DELETE && t.path == Local(mine + "/Burst/f9.txt");
+    });
+    EXPECT_TRUE(deleted) << testing::PrintToString(tasks);
+  }
+}
+
 // A synced file swapped for a folder holding a new file, just as a pull
 // moved the file's folder away: the move took the file's row to the new
 // place and left the new folder at the old one, whose addition it queued.
