@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -89,6 +90,21 @@ bool HasSyncedFile(const std::vector<juce::String>& files) {
 void SetTrackerState(SyncStatusTracker* tracker, std::atomic<int>& word, int value) {
   word.store(value);
   tracker->PushTrayState();
+}
+
+// How many names two paths share at their ends: a file of a folder moved
+// away keeps the names of its folders below the move.
+size_t SharedTail(juce::String a, juce::String b) {
+  size_t shared = 0;
+  while (a != b && Common::String_GetFileName(a).isNotEmpty() &&
+         Common::String_GetFileName(a) == Common::String_GetFileName(b)) {
+    ++shared;
+    const juce::String upA = Common::String_GetParentPath(a), upB = Common::String_GetParentPath(b);
+    if (upA == a || upB == b) break;
+    a = upA;
+    b = upB;
+  }
+  return shared;
 }
 
 // The files a gone folder's rows hold, at any depth, at their last place on
@@ -482,8 +498,16 @@ void SyncLogic::QueueWalkLeftovers(const WalkLeftovers& left) {
   // Where the files of a gone folder were found: the folder's new place.
   std::map<juce::String, juce::String> folderMoves;
   auto pair = [&](const WalkLeftovers::File& gone) {
-    const auto match = gone.md5.isNotEmpty() ? byKey.find(key(gone)) : byKey.end();
-    if (match == byKey.end()) return false;
+    if (gone.md5.isEmpty()) return false;
+    const auto [first, last] = byKey.equal_range(key(gone));
+    if (first == last) return false;
+    // Several new files of that name and content (empty ones, say): the one
+    // whose folders' names match the gone file's furthest up. Taken in walk
+    // order, two folders moved together could trade their files.
+    auto match = first;
+    for (auto it = std::next(first); it != last; ++it)
+      if (SharedTail(gone.path, left.added[it->second].path) > SharedTail(gone.path, left.added[match->second].path))
+        match = it;
     const WalkLeftovers::File& added = left.added[match->second];
     moved[match->second] = true;
     byKey.erase(match);

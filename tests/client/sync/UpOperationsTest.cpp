@@ -45,6 +45,7 @@
 #include "client/sync/ops/SyncBaseOperation.h"
 #include "client/sync/ops/up/ServiceFolderNames.h"
 #include "client/sync/ops/up/SyncUploadFileOp.h"
+#include "client/sync/ops/up/UpSyncRenameFileOp.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
@@ -1210,6 +1211,78 @@ TEST_F(UpOpsTest, AFileRowWrittenWhileAFolderTheServiceLostIsSentAnewStands) {
   EXPECT_EQ(row.m_Md5, uploaded.m_Md5);
   const std::vector<std::string> links = Links();
   EXPECT_EQ(std::count(links.begin(), links.end(), "queue " + Local("f/e.txt").toStdString()), 0);
+}
+
+// A rename whose request went, run with a step before its answer is taken:
+// what a parallel task does meanwhile.
+class RenameWithAStepBeforeFinishing : public UpSyncRenameFileOp {
+ public:
+  RenameWithAStepBeforeFinishing(UpSyncFile* item, std::function<void()> step)
+      : UpSyncRenameFileOp(item), m_step(std::move(step)) {}
+  int Execute_SyncOperation() override {
+    const int result = UpSyncRenameFileOp::Execute_SyncOperation();
+    m_step();
+    return result;
+  }
+
+ private:
+  std::function<void()> m_step;
+};
+
+// Another device moved f/a.txt into g and deleted f. Here the user renamed
+// a.txt to b.txt, and while that rename was on its way, an upload into f met
+// the lost folder and took f's rows, the file's among them. The service
+// renames the file in g; here it still stands in f. Its row keeps the
+// version last synced and not g: the pull's report of the move is newer and
+// brings the file to g. With g and the rename's version, the row would claim
+// the file in step, and the pull would never move it.
+TEST_F(UpOpsTest, ARenameWhoseRowsAFolderTheServiceLostTookMeanwhileLeavesTheMoveToThePull) {
+  const std::string account = std::string("account=") + kAccount;
+  fs::create_directories(m_root / "f");
+  fs::create_directories(m_root / "g");
+  Write("f/a.txt", "a");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "f"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "g"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "f/a.txt"), SYNC_RESULT_SUCCESS);
+  const SyncFileData synced = FileRow("f/a.txt");
+  const juce::int64 g = FolderRow("g").m_FolderID;
+  const std::string moved = Admin("move?" + account + "&id=" + std::to_string(synced.m_FileID) + "&parentId=" +
+                                  std::to_string(g))["item"]["version"]["value"].asString();
+  ASSERT_FALSE(moved.empty());
+  Admin("delete?" + account + "&id=" + std::to_string(FolderRow("f").m_FolderID));
+  fs::rename(m_root / "f" / "a.txt", m_root / "f" / "b.txt");
+  Write("f/c.txt", "c");
+
+  auto task = Task(UP_OP_FILE_RENAME, "f/b.txt", "f/a.txt");
+  UpSyncFile item(task.get());
+  RenameWithAStepBeforeFinishing op(&item, [&] {
+    EXPECT_EQ(Run(UP_OP_FILE_ADD, "f/c.txt"), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+    EXPECT_EQ(FileRow("f/a.txt").m_FileID, -1) << "the lost folder's rows went";
+  });
+  EXPECT_EQ(op.Run(), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Item("g/b.txt")["id"].asInt64(), synced.m_FileID);
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "f" / "b.txt"), "a");
+  const SyncFileData row = FileRow("f/b.txt");
+  EXPECT_EQ(row.m_FileID, synced.m_FileID);
+  EXPECT_NE(row.m_ParentID, g);
+  EXPECT_EQ(row.m_VersionValue, synced.m_VersionValue);
+
+  // The pulled move, held back while the rename was queued, now runs.
+  SyncTaskDispatcher dispatcher;
+  DownSyncTask move;
+  move.m_bIsFile = 1;
+  move.m_nOp = DOWN_OP_FILE_MOVE;
+  move.m_pFileData = std::make_unique<SyncFileData>(synced);
+  move.m_pFileData->m_ParentID = g;
+  move.m_pFileData->m_VersionValue = juce::String(moved);
+  move.m_nServerID = synced.m_FileID;
+  move.m_nParentID = g;
+  EXPECT_EQ(dispatcher.DispatchDownTask(move), SYNC_RESULT_SUCCESS);
+  // It brings the file into g under the name it reports (the rename's own
+  // report follows with the new name).
+  EXPECT_FALSE(fs::exists(m_root / "f" / "b.txt"));
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "g" / "a.txt"), "a");
+  EXPECT_EQ(FileRow("g/a.txt").m_FileID, synced.m_FileID);
 }
 
 // Another party deleted f, and f was made again on the service with a folder

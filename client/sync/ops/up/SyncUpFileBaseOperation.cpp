@@ -57,6 +57,11 @@ bool SyncUpFileBaseOperation::LeaveTargetToItsOwnItem(const SyncFileData& source
   return true;
 }
 
+void SyncUpFileBaseOperation::KeepRowAsSent(const SyncFileData& row, juce::int64 folderID) {
+  m_rowAsSent = row;
+  m_nFolderAsSent = folderID;
+}
+
 namespace {
 
 // The row stored for path goes, found by its path: its parent may name a
@@ -202,10 +207,15 @@ int SyncUpFileBaseOperation::FinishRelocation(const char* tag, bool rowAtFinal, 
       ProcessUploadConflict(path);
     }
   }
-  // The row as last synced, before the relocation is written over it.
+  // The row as last synced, before the relocation is written over it; the
+  // one read before the request when the rows went meanwhile.
   SyncFileData synced;
-  const bool known = SyncFileDataManager::SelectSyncFileData(task->m_sSrcPath, synced) ||
-                     SyncFileDataManager::SelectSyncFileData(path, synced);
+  bool known = SyncFileDataManager::SelectSyncFileData(task->m_sSrcPath, synced) ||
+               SyncFileDataManager::SelectSyncFileData(path, synced);
+  if (!known && m_rowAsSent.m_FileID > 0 && m_rowAsSent.m_FileID == m_reply.file.id) {
+    synced = m_rowAsSent;
+    known = true;
+  }
   const juce::String service(m_reply.file.doc.md5);
   const juce::String local = SyncHelper::GetFileMD5(finalPath);
   SyncFileData row;
@@ -226,12 +236,19 @@ int SyncUpFileBaseOperation::FinishRelocation(const char* tag, bool rowAtFinal, 
   }
   // Another device moved the file to another folder before this change went
   // up: the row keeps the local folder and the version last synced, so that
-  // the pull's report of that move brings the file there.
+  // the pull's report of that move brings the file there. The local folder's
+  // row may have gone meanwhile (the service lost that folder): the folder
+  // the request was sent for stands in. Written with the service's folder
+  // and version, the row would say the file is in step where it is not, and
+  // the pull would drop that move as older.
   SyncFolderData here;
-  if (known && SyncFileDataManager::SelectSyncFolderData(Common::String_GetParentPath(row.m_FilePath), here) &&
-      here.m_FolderID > 0 && here.m_FolderID != row.m_ParentID) {
+  juce::int64 folderHere = m_nFolderAsSent;
+  if (SyncFileDataManager::SelectSyncFolderData(Common::String_GetParentPath(row.m_FilePath), here) &&
+      here.m_FolderID > 0)
+    folderHere = here.m_FolderID;
+  if (known && folderHere > 0 && folderHere != row.m_ParentID) {
     WriteLog(KeyPoint, tag, "The service holds the file in another folder, the pull moves it: " + row.m_FilePath);
-    row.m_ParentID = here.m_FolderID;
+    row.m_ParentID = folderHere;
     row.m_VersionValue = synced.m_VersionValue;
   }
   SaveSyncFileData(row);

@@ -46,6 +46,14 @@ class SyncUpFileBaseOperation : public SyncUpBaseOperation {
   // beside the file, or replace it on the service with older content.
   bool LeaveTargetToItsOwnItem(const SyncFileData& source, const char* tag);
 
+  // The item's row as read before a move or rename was sent, and the service
+  // folder the file stands in here once it is applied. A repair running
+  // beside the change (a folder the service lost, its rows taken) can remove
+  // the rows before the answer comes: the success step falls back on these.
+  void KeepRowAsSent(const SyncFileData& row, juce::int64 folderID);
+
   UpSyncFile* m_pItem = nullptr;  // not owned
   FileReply m_reply;
+  SyncFileData m_rowAsSent;
+  juce::int64 m_nFolderAsSent = 0;
 };

@@ -65,6 +65,7 @@ int UpSyncMoveFileOp::Execute_SyncOperation() {
   }
   if (LeaveTargetToItsOwnItem(source, kTag)) return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
   task->m_nParentID = parentIDs.m_FileID;
+  KeepRowAsSent(source, parentIDs.m_FileID);
   MoveFileInfo info(source.m_VersionValue.toStdString(), source.m_FileID, source.m_OwnerID, parentIDs.m_FileID);
   std::unique_ptr<OverwrittenFile> overwritten;
   SyncFileData target;

@@ -42,6 +42,7 @@ int UpSyncRenameFileOp::Execute_SyncOperation() {
   }
   if (LeaveTargetToItsOwnItem(source, kTag)) return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
   if (const int replaced = RemoveReplacedTarget(source); replaced != SYNC_RESULT_SUCCESS) return replaced;
+  KeepRowAsSent(source, source.m_ParentID);
   RenameFileRequest request(*m_pRequestHeader, source.m_FileID, m_pRequestHeader->userId,
                             source.m_VersionValue.toStdString(), newName.toStdString(), 1, 1, 0);
   if (PostUpRequest(new RenameFileTask("RenameFileTask", request), m_reply)) return SYNC_RESULT_SUCCESS;

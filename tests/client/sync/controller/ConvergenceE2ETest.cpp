@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 
 #include "DBTestFolder.h"
 #include "LockHolderProcess.h"
@@ -2128,6 +2129,42 @@ TEST_F(ConvergenceE2ETest, AFileRenamedInAFolderMovedWhileOffGoesUpAsAMove) {
   for (const Json::Value& item : tree["items"])
     if (item["id"].asInt64() == row.m_FileID && item["status"].asInt() == 0) renamedAt = item["path"].asString();
   EXPECT_TRUE(renamedAt.ends_with("/E/S/renamed.txt")) << "the file's own id is at " << renamedAt;
+}
+
+// While the program is not running, the user moves folder M, whose two
+// subfolders each hold an empty inner.txt, into R. Both files have one name
+// and one content: each goes up as the move of its own item, the one of its
+// own folder, not the other's.
+TEST_F(ConvergenceE2ETest, TwoLikeFilesOfAFolderMovedWhileOffKeepTheirOwnIds) {
+  const juce::int64 m = MakeServiceFolder("M");
+  MakeServiceFolder("R");
+  std::map<std::string, juce::int64> ids;
+  for (const char* sub : {"Q", "P"}) {
+    const juce::int64 folder =
+        Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(m) + "&name=" + sub)["dir"]["id"].asInt64();
+    ids[sub] = Admin("put?account=" + Account() + "&parentId=" + std::to_string(folder) + "&name=inner.txt", "")["file"]
+                   ["id"]
+                       .asInt64();
+  }
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] {
+    return fs::exists(m_rootPath / "M" / "P" / "inner.txt") && fs::exists(m_rootPath / "M" / "Q" / "inner.txt") &&
+           fs::is_directory(m_rootPath / "R") && Settled();
+  }));
+
+  StopEngine();
+  fs::rename(m_rootPath / "M", m_rootPath / "R" / "M");
+  RunWorkflow();
+  const std::vector<std::string> expected = {"R/", "R/M/", "R/M/P/", "R/M/P/inner.txt=", "R/M/Q/", "R/M/Q/inner.txt="};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  const Json::Value tree = Admin("tree?account=" + Account());
+  for (const auto& [sub, id] : ids) {
+    std::string at = "(gone)";
+    for (const Json::Value& item : tree["items"])
+      if (item["id"].asInt64() == id && item["status"].asInt() == 0) at = item["path"].asString();
+    EXPECT_TRUE(at.ends_with("/R/M/" + sub + "/inner.txt")) << sub << "'s file is at " << at;
+  }
 }
 
 // A crash right after downloads put their files in place, before their rows
