@@ -434,6 +434,7 @@ void FileWatchMessageFilter::Translate(FileWatchMessage message) {
   // was known as, and the later report of where it went follows from there.
   const bool relocation = message.m_nType == WATCHER_EVENT_RENAMED || message.m_nType == WATCHER_EVENT_MOVED;
   if (relocation) FollowSourceThroughOwnRelocations(message);
+  if (relocation) TakeSourceWhereItsRowStillIs(message);
   if (relocation && message.m_nPathType != SyncHelper::PATH_FILE && message.m_nPathType != SyncHelper::PATH_FOLDER)
     message.m_nPathType = KindOfSource(message.m_sSrcPath, message.m_nPathType);
   switch (message.m_nType) {

@@ -158,6 +158,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // folder above it since: takes the item's stored path as its source (and,
   // when its target is gone too, the target's place after those relocations).
   void FollowSourceThroughOwnRelocations(FileWatchMessage& message);
+  // The other way round: a rename or move whose source was followed to where
+  // the program relocated a folder above it on the disk, while the rows still
+  // keep the folder's old place: takes the source as delivered.
+  void TakeSourceWhereItsRowStillIs(FileWatchMessage& message);
   bool IsKnownSource(const juce::String& oldPath, int isFile);
   // A rename or move whose target holds an item of the other kind now than
   // the one known at its source: the item was replaced there right after it

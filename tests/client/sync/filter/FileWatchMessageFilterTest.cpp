@@ -1390,6 +1390,42 @@ TEST_F(FileWatchMessageFilterTest, ChangesReportedBeforeTheProgramsFolderRenameF
   EXPECT_EQ(m_ignore.GetCount(), 0);
 }
 
+// The program renamed folder Q to P for the service and has not moved the
+// rows yet when the user's renames and move inside it, made before, come
+// through: they go from where the rows know the items, and follow the
+// folder's rows from there. Sent from P, nothing was known there: they went
+// up as new items and the service kept them under their old names as well.
+TEST_F(FileWatchMessageFilterTest, ChangesInAFolderTheProgramRenamedGoFromItsRowsNotYetRenamed) {
+  SaveFolder(FolderRow(70, Local("Q"), 1));
+  SaveFolder(FolderRow(74, Local("Q/sub"), 70));
+  SaveFolder(FolderRow(75, Local("Q/docs"), 70));
+  const juce::String moved = Write("P/sub/f26.txt", "moved"), renamed = Write("P/b.txt", "renamed");
+  const juce::String inside = Write("P/papers/in.txt", "inside");
+  SaveFile(FileRow(71, Local("Q/f26.txt"), 70, SyncHelper::GetFileMD5(moved)));
+  SaveFile(FileRow(72, Local("Q/a.txt"), 70, SyncHelper::GetFileMD5(renamed)));
+  SaveFile(FileRow(73, Local("Q/docs/in.txt"), 75, SyncHelper::GetFileMD5(inside)));
+  m_ignore.Add(Local("Q"), Local("P"), RN);
+
+  Deliver(MV, Local("Q/sub/f26.txt"), Local("Q/f26.txt"));
+  Deliver(RN, Local("Q/b.txt"), Local("Q/a.txt"));
+  Deliver(RN, Local("Q/papers"), Local("Q/docs"));
+  TranslateAll();
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FILE_MOVE, moved, Local("Q/f26.txt"), "", 1, 0, 71},
+      {UP_OP_FILE_RENAME, renamed, Local("Q/a.txt"), "", 1, 0, 72},
+      {UP_OP_FOLDER_RENAME, Local("P/papers"), Local("Q/docs"), "", 0, 0, 0},
+  };
+  EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
+
+  // The program's rename is stored and reported: nothing more goes up.
+  SaveFolder(FolderRow(70, Local("P"), 1));
+  SyncFileDataManager::ReplacePathPrefix(Local("Q") + "/", Local("P") + "/");
+  Deliver(RN, Local("P"), Local("Q"));
+  TranslateAll();
+  EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
+  EXPECT_EQ(m_ignore.GetCount(), 0);
+}
+
 // The user moved a file into "my folder" just as the program found the
 // service's folder of that name stand at R too and moved what "my folder"
 // held into R one by one (the folder itself is removed, never relocated). The
