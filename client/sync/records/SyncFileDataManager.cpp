@@ -145,6 +145,14 @@ bool SyncFileDataManager::DeleteFolderContents(juce::int64 folderID) {
   return DeleteBelow("FolderList", "FolderPath", prefix) && DeleteBelow("FileList", "FilePath", prefix);
 }
 
+bool SyncFileDataManager::SelectFilesBelow(const juce::String& folderPath, std::vector<SyncFileData>& rows) {
+  if (folderPath.isEmpty()) return false;
+  const juce::String prefix = folderPath + juce::String::charToString(Common::kPathSeparator);
+  DBStatement statement("SELECT * FROM FileList WHERE " + PrefixTest("FilePath"));
+  statement.Bind(prefix).Bind(prefix);
+  return DBManagerBase::ExecSQLUser(&rows, FileDBManager::ReadFileList, statement) == 0;
+}
+
 bool SyncFileDataManager::ReplacePathPrefix(const juce::String& oldPrefix, const juce::String& newPrefix) {
   if (oldPrefix.isEmpty()) return false;  // would rewrite every row
   return RewritePrefix("FolderList", "FolderPath", oldPrefix, newPrefix) &&

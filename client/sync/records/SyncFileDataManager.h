@@ -45,6 +45,9 @@ class SyncFileDataManager {
   // FileList, the second only when the first succeeded); the folder's own row
   // stays. False when the folder has no row.
   static bool DeleteFolderContents(juce::int64 folderID);
+  // The file rows whose path lies below the folder's path, whatever folder
+  // rows stand between (or no longer do).
+  static bool SelectFilesBelow(const juce::String& folderPath, std::vector<SyncFileData>& rows);
   // Every FolderPath, then every FilePath, that begins with oldPrefix gets
   // newPrefix in place of that beginning (only there: a repeat of the text
   // further on stays). Callers pass folder paths with a trailing separator,

@@ -5,8 +5,11 @@
 #include "client/sync/tasks/DownSyncTask.h"
 
 bool FolderMoveHold::Holds(const DownSyncTask& task) {
-  return !task.m_bIsFile && task.m_nOp == DOWN_OP_FOLDER_MOVE && task.m_pFolderData &&
-         task.m_nWaitState != DOWN_WAIT_OCCUPIED;
+  // A rename moves the folder in one step, but a change under it that runs
+  // beside the rename's retry reads the old path first and writes its row
+  // (and its note to the watcher) there after the rename rewrote the rows.
+  const bool moves = task.m_nOp == DOWN_OP_FOLDER_MOVE || task.m_nOp == DOWN_OP_FOLDER_RENAME;
+  return !task.m_bIsFile && moves && task.m_pFolderData && task.m_nWaitState != DOWN_WAIT_OCCUPIED;
 }
 
 FolderMoveHold::FolderMoveHold(const DownSyncTask& move) : m_folderID(move.GetRecordID()) {

@@ -1,9 +1,10 @@
 #pragma once
-// A folder move from the service that waits here (for a change of the
-// user's in the folder to go up, say) has not rebuilt the folder at its new
-// place yet. The later changes under the folder wait behind it, in their
-// order: run beside it, a file the same pull brings lands at the old place
-// after the move read what stands there, and the move leaves it behind.
+// A folder move or rename from the service that waits here (for a change of
+// the user's in the folder to go up, or for its new name to come free) has
+// not put the folder at its new place yet. The later changes under the
+// folder wait behind it, in their order: run beside it, a file the same pull
+// brings lands at the old place after the move read what stands there, and
+// the move leaves it behind.
 // Used under the down queue lock.
 #include <set>
 
@@ -13,8 +14,9 @@ class DownSyncTask;
 
 class FolderMoveHold {
  public:
-  // Whether the task is a folder move that waits with nothing rebuilt yet
-  // (one that handed occupied files to the registry has moved the folder).
+  // Whether the task is a folder move or rename that waits with nothing
+  // moved yet (a move that handed occupied files to the registry has moved
+  // the folder).
   static bool Holds(const DownSyncTask& task);
 
   // The hold of such a move; reads the folder's row, which still names the

@@ -571,6 +571,46 @@ TEST_F(DownTaskManagerTest, AFolderMoveThatWaitsHoldsBackTheChangesUnderItsFolde
   m_manager.DropQueued();
 }
 
+// Another device renamed folder 60 and then a file in it; the folder's
+// rename waits here for its new name to come free. Run beside the rename's
+// retry, the file's rename read the folder's old path, and wrote its row
+// there after the rename had rewritten the folder's rows: the watcher's
+// report of it, under the new name, then went up as a new file.
+TEST_F(DownTaskManagerTest, AFolderRenameThatWaitsHoldsBackTheChangesUnderItsFolderToo) {
+  ASSERT_TRUE(SaveSyncFolderData(*std::make_unique<SyncFolderData>(FolderRow(60, Local("burst"), 1))));
+  ASSERT_TRUE(SaveSyncFolderData(*std::make_unique<SyncFolderData>(FolderRow(61, Local("burst/sub"), 60))));
+  ASSERT_TRUE(SaveSyncFileData(*std::make_unique<SyncFileData>(FileRow(70, Local("burst/f19.txt"), 60))));
+  int renameRuns = 0;
+  enginetest::SetDownFolderEffect(m_dispatcher, DOWN_OP_FOLDER_RENAME, [&](DownSyncTask& task) {
+    const std::lock_guard<std::mutex> hold(m_script.lock);
+    m_script.ran.push_back("rename");
+    if (++renameRuns > 2) return SYNC_RESULT_SUCCESS;
+    task.m_nWaitState = DOWN_WAIT_NAME_TAKEN;
+    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  });
+  Classified(MakeDownFolder(60, DOWN_OP_FOLDER_RENAME, "2|90", "Q", 1));
+  Classified(MakeDownFile(70, DOWN_OP_FILE_RENAME, "2|91", "F19.txt", 60));
+  Classified(MakeDownFile(81, DOWN_OP_FILE_ADD, "2|92", "b.txt", 1));  // elsewhere
+  EXPECT_EQ(m_manager.RunDownTask(DOWN_QUEUE_NORMAL), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_NORMAL), (Tasks{{1, 81}}));
+  EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_WAIT_AND_RETRY), (Tasks{{9, 60}, {4, 70}}));
+
+  // Listed while the rename waits: a file in a folder below it, and one
+  // elsewhere.
+  Classified(MakeDownFile(82, DOWN_OP_FILE_ADD, "2|93", "c.txt", 61));
+  Classified(MakeDownFile(83, DOWN_OP_FILE_ADD, "2|94", "d.txt", 1));
+  EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_NORMAL), (Tasks{{1, 81}, {1, 83}}));
+  EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_WAIT_AND_RETRY), (Tasks{{9, 60}, {4, 70}, {1, 82}}));
+
+  const size_t before = m_script.Ran().size();
+  for (int turn = 0; turn < 10 && m_manager.HasTasks(DOWN_QUEUE_WAIT_AND_RETRY); ++turn)
+    m_manager.RunWaitAndRetryTask();
+  const std::vector<juce::String> ran = m_script.Ran();
+  EXPECT_EQ(std::vector<juce::String>(ran.begin() + static_cast<std::ptrdiff_t>(before), ran.end()),
+            (std::vector<juce::String>{"rename", "rename", "down 4 #70", "down 1 #82"}));
+  m_manager.DropQueued();
+}
+
 TEST_F(DownTaskManagerTest, AnItemWithoutKindOfChangeIsAddedAgainWhenItsFileIsGone) {
   SyncControllerHooks hooks;
   hooks.isPathQueued = [](const juce::String&) { return false; };

@@ -1167,6 +1167,43 @@ TEST_F(UpOpsTest, AFileMovedIntoAFolderTheServiceLostGoesUpAsItsQueuedMoveOnly) 
   EXPECT_EQ(copies, 1);
 }
 
+// Another device moved q's folder s elsewhere the way a folder move goes up
+// (its file e.txt moved into a new folder, q deleted), while the user here
+// renamed e.txt to E.txt. A folder made in s is refused and s's content goes
+// up anew, e.txt's row kept for the pull to move it; then s itself is
+// refused and q's content goes up anew. The row, whose folder's row went the
+// first time, must survive the second: without it the queued rename finds
+// no source and sends E.txt as a new file beside the service's one.
+TEST_F(UpOpsTest, ARenamedFileKeepsItsRowWhenTwoFoldersAboveItAreSentAnewInTurn) {
+  const std::string account = std::string("account=") + kAccount;
+  fs::create_directories(m_root / "q" / "s");
+  fs::create_directories(m_root / "g");
+  Write("q/s/e.txt", "synced");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "q"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "q/s"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "g"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "q/s/e.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 id = FileRow("q/s/e.txt").m_FileID;
+  Admin("move?" + account + "&id=" + std::to_string(id) + "&parentId=" + std::to_string(FolderRow("g").m_FolderID));
+  Admin("delete?" + account + "&id=" + std::to_string(FolderRow("q").m_FolderID));
+  fs::rename(m_root / "q" / "s" / "e.txt", m_root / "q" / "s" / "E.txt");
+  SyncEngineLinks links;
+  // The rename is queued: it names both places.
+  links.isPathPendingBesidesRunning = [this](const juce::String& path) {
+    return path == Local("q/s/e.txt") || path == Local("q/s/E.txt");
+  };
+  links.queueLocalFileAdd = [this](const juce::String& path) { Record("queue " + path); };
+  links.queueLocalFolderAdd = [this](const juce::String& path) { Record("queue folder " + path); };
+  InstallSyncEngineLinks(links);
+
+  fs::create_directory(m_root / "q" / "s" / "new");
+  EXPECT_EQ(Run(*Task(UP_OP_FOLDER_ADD, "q/s/new")), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(FileRow("q/s/e.txt").m_FileID, id);
+  EXPECT_EQ(Run(*Task(UP_OP_FOLDER_ADD, "q/s")), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(FileRow("q/s/e.txt").m_FileID, id);
+  for (const std::string& link : Links()) EXPECT_EQ(link.rfind("queue folder ", 0), 0u) << link;
+}
+
 // Another device moved f's file e.txt elsewhere and deleted f, while the
 // user changed e.txt here. A folder made in f is refused and f's content
 // goes up anew, but e.txt stays, its row kept for the pull to move it.

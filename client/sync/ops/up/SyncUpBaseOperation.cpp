@@ -190,6 +190,10 @@ void SyncUpBaseOperation::SendContentsAnew(juce::int64 folderID, const juce::Str
   const SyncEngineLinks links = GetSyncEngineLinks();
   std::vector<SyncFileData> below;
   CollectFileRowsBelow(folderID, below);
+  // A row kept the last time a folder below was sent anew has lost its
+  // folder's row: only its path still places it here, and the rows below
+  // the path go with this folder's.
+  SyncFileDataManager::SelectFilesBelow(rows, below);
   for (SyncFileData& row : below) {
     if (row.m_FileID <= 0 || known.count(row.m_FileID) || !SyncHelper::IsUnderFolder(rows, row.m_FilePath)) continue;
     const juce::String path = here(row.m_FilePath);
