@@ -8,6 +8,7 @@
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/ops/down/DownOpSupport.h"
+#include "client/sync/ops/down/FolderLeftItsPlace.h"
 #include "client/sync/records/FolderRowAtPath.h"
 #include "client/sync/ops/down/DownSyncDeleteFolderOp.h"
 #include "client/sync/records/SyncFileDataManager.h"
@@ -101,6 +102,13 @@ int DownSyncMoveFolderOp::FindSourceAndTarget(DownSyncTask* task) {
     return cancel();
   }
   if (!IsSafePath(task, m_sSourcePath) || !IsSafePath(task, m_sDownloadFilePath)) return SYNC_RESULT_CANCEL;
+  // A folder standing at the source is another one when the user moved or
+  // renamed this one away here, that change still to go up: moved, the
+  // user's new folder would leave its place and never go up.
+  if (juce::File(m_sSourcePath).isDirectory() && DownOps::FolderLeftItsPlaceHere(m_sSourcePath)) {
+    WaitForQueuedChange(task, "the folder left its place here, that change goes up first: ", m_sSourcePath);
+    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  }
   if (WaitForChangeAtFolderPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFolderThatLeftHere(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFileMovedWithin(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;

@@ -5,6 +5,7 @@
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
 #include "client/sync/ops/down/DownOpSupport.h"
+#include "client/sync/ops/down/FolderLeftItsPlace.h"
 #include "client/sync/records/FolderRowAtPath.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
@@ -30,6 +31,15 @@ int DownSyncRenameFolderOp::Execute_SyncOperation() {
   m_sOldPath = SyncFileDataManager::GetFolderPathByID(record.m_FolderID);
   if (m_sOldPath.isEmpty() || !juce::File(m_sOldPath).isDirectory())
     return DownOps::BringFolderFromService(task, record.m_FolderID);
+  // The user renamed the folder away here and made another of its old name,
+  // the rename still to go up: renamed now, the user's new folder would take
+  // the service's name, the rename would go up from there and carry the new
+  // folder's addition along, and that folder would stay here only. The
+  // rename goes up first; the service then has the folder's newer name.
+  if (DownOps::FolderLeftItsPlaceHere(m_sOldPath)) {
+    WaitForQueuedChange(task, "the folder left its place here, that change goes up first: ", m_sOldPath);
+    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  }
   m_sDownloadFilePath = DownOps::WithSeparator(DownOps::ParentOf(m_sOldPath)) + record.m_FolderName;
   if (!IsSafePath(task, m_sOldPath) || !IsSafePath(task, m_sDownloadFilePath)) return SYNC_RESULT_CANCEL;
   if (CheckPathLength(task, m_sDownloadFilePath, false)) return SYNC_RESULT_CANCEL;

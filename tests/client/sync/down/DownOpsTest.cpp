@@ -623,6 +623,72 @@ TEST_F(DownOpsTest, AServiceFolderRenameWaitsForTheChangeOfAFolderThatLeftHere) 
   EXPECT_EQ(dorvtest::ReadFile(Path("P/a.txt")), "a");
 }
 
+// The user renamed a folder here and at once made another of its old name,
+// the rename still to go up, while another device renamed (by case) or moved
+// the folder. The service's change waits for the user's rename rather than
+// take the new folder for the old one: taken, the new folder would leave its
+// place and its addition would follow the rename up, so it would stay on this
+// device only. Once the rename is up, the row holds the newer version and the
+// older change is passed over.
+TEST_F(DownOpsTest, AServiceFolderChangeLeavesTheFolderMadeWhereTheRenamedOneStood) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  struct Case {
+    std::string name, renamedTo;
+    std::function<void(juce::int64)> serviceChange;
+  };
+  const juce::int64 d = Mkdir(m_rootID, "d");
+  const std::vector<Case> cases = {
+      {"box", "P", [&](juce::int64 id) { Rename(id, "Box"); }},
+      {"crate", "Q", [&](juce::int64 id) { Move(id, d); }},
+  };
+  std::vector<juce::int64> ids;
+  Tree expected{"d/"};
+  for (const Case& c : cases) {
+    ids.push_back(Mkdir(m_rootID, c.name));
+    Put(ids.back(), "a.txt", "a");
+    expected.insert(expected.end(), {c.name + "/", c.name + "/a.txt=a"});
+  }
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const juce::int64 id = ids[i];
+    SCOPED_TRACE(c.name);
+    c.serviceChange(id);
+    std::filesystem::rename(Path(c.name), Path(c.renamedTo));
+    std::filesystem::create_directory(Path(c.name));
+    bool queued = true;
+    SyncEngineLinks links = GetSyncEngineLinks();
+    links.pathAfterLocalFolderRenames = [&](const juce::String& path) {
+      return queued && path == Local(c.name) ? Local(c.renamedTo) : path;
+    };
+    InstallSyncEngineLinks(links);
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+    expected.erase(std::find(expected.begin(), expected.end(), c.name + "/a.txt=a"));
+    expected.insert(expected.end(), {c.renamedTo + "/", c.renamedTo + "/a.txt=a"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(LocalTree(), expected);
+
+    // The rename went up: the row names the new place, with the version the
+    // service gave it.
+    SyncFolderData row;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFolderDataByID(id, row));
+    row.m_FolderName = juce::String(c.renamedTo);
+    row.m_FolderPath = Local(c.renamedTo);
+    row.m_VersionValue = "9|999999";
+    ASSERT_TRUE(SaveSyncFolderData(row));
+    SyncFileDataManager::ReplacePathPrefix(Local(c.name + "/"), Local(c.renamedTo + "/"));
+    queued = false;
+    clock.Advance(60000);
+    Drain();
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    EXPECT_EQ(LocalTree(), expected);
+    EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(id), Local(c.renamedTo));
+  }
+}
+
 // While the program was not running, the user moved folder T into Q, and
 // another device renamed T's folder S to P. The start-up walk sends the move
 // as a new folder, its files moved into it, and T's deletion: S's own path
