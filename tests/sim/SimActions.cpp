@@ -95,6 +95,7 @@ struct Local {
     if (!mine) return;
     model.Replaced(old);
     model.Wrote(now, How(what, rel));
+    model.Edited(old, now);
   }
 
   void Write(const std::string& rel, const std::string& bytes) {
@@ -138,6 +139,7 @@ struct Local {
       }
       model.Replaced(old);
       model.Wrote(bytes, How("saved", rel));
+      model.Edited(old, bytes);
     } else if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, full.c_str(), RENAME_NOREPLACE) == 0) {
       model.Wrote(bytes, How("saved", rel));
     } else {
@@ -247,6 +249,7 @@ struct Remote {
     if (reply.isNull()) return false;
     model.Replaced(old);
     model.Wrote(bytes, How(what, rel));
+    model.Edited(old, bytes);
     return true;
   }
 

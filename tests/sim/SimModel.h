@@ -17,6 +17,9 @@ class Model {
   // A user replaced or deleted the bytes they saw.
   void Replaced(const std::string& bytes);
   void ReplacedMd5(const std::string& md5) { m_live.erase(md5); }
+  // One file's content changed from before to after in place: the file is the
+  // same item with a later content.
+  void Edited(const std::string& before, const std::string& after);
 
   // md5 -> how it was written.
   const std::map<std::string, std::string>& live() const { return m_live; }
@@ -29,7 +32,10 @@ class Model {
   // deleted it, each before hearing of the other, lives on under each
   // device's name (a rename of an item the service deleted brings it back,
   // so that no user's rename is lost): those copies are explained. The
-  // changes noted since the last quiet point are then forgotten.
+  // devices may hold an earlier content of that item than the one deleted
+  // (edited on the service before they heard of it): they renamed the same
+  // item all the same. The changes noted since the last quiet point are then
+  // forgotten.
   void Settle();
   // Contents whose copies a conflict explains.
   const std::set<std::string>& explained() const { return m_explained; }
@@ -39,6 +45,8 @@ class Model {
   std::map<int, std::set<std::string>> m_relocated;
   std::set<std::string> m_deletedOnService;
   std::set<std::string> m_explained;
+  // md5 -> the md5s a file held just before it held this one.
+  std::map<std::string, std::set<std::string>> m_earlier;
 };
 
 }  // namespace simtest

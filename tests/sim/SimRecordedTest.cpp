@@ -53,6 +53,20 @@ TEST(SimulationRecorded, AFileBothDevicesRenameInAFolderTheServiceDeletesLivesOn
   ExpectNoViolation(steps);
 }
 
+// The same, with the other party editing the file before deleting it: the
+// devices rename the content they last had, not the one deleted, and each
+// rename still brings it back under its own name.
+TEST(SimulationRecorded, AFileBothDevicesRenameThatTheServiceEditsAndDeletesLivesOnUnderEachName) {
+  const std::vector<Step> steps = {Sized(Op::Write, kW, "f.txt", 300, 7),
+                                   Make(Op::Quiesce, kService),
+                                   Sized(Op::Append, kW, "f.txt", 400, 8),
+                                   Make(Op::Delete, kW, "f.txt"),
+                                   Make(Op::Rename, kA, "f.txt", "g.txt"),
+                                   Make(Op::Rename, kB, "f.txt", "x"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 // A folder renamed by case only, and a file in it swapped for a folder of
 // its name (or the reverse) right after, by the same device or by the other
 // party before it heard of the rename: the service ends with the new shapes
