@@ -1759,6 +1759,43 @@ TEST_F(UpOpsTest, ANewFileAdoptedUnderANameAnotherDeviceGaveTakesOverTheOldPlace
   }
 }
 
+// Another device moved a synced file into a folder while this computer sent
+// a change of it, and the user made a new file of that name in the folder
+// with the file's former content. The folder's listing the new file's upload
+// reads predates the change: the service's file no longer holds that content,
+// so the new file goes up as one of its own, and the changed file keeps its
+// row and its place.
+TEST_F(UpOpsTest, ANewFileMatchingAContentThisComputerHasSinceReplacedIsNotAdopted) {
+  fs::create_directory(m_root / "d");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "d"), SYNC_RESULT_SUCCESS);
+  Write("p.png", "before");
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "p.png"), SYNC_RESULT_SUCCESS);
+  CatchUp();
+  const SyncFileData synced = FileRow("p.png");
+  const juce::int64 folder = FolderRow("d").m_FolderID;
+  Admin(std::string("move?account=") + kAccount + "&id=" + std::to_string(synced.m_FileID) +
+        "&parentId=" + std::to_string(folder));
+  ServiceFolderNames::Get().Clear();
+  ServerFileInfo listed;
+  // The listing the new file's upload reads is taken before the change goes up.
+  ASSERT_TRUE(ServiceFolderNames::Get().FindCurrentFile(Header(), folder, "p.png", listed));
+  Write("p.png", "after");
+  ASSERT_EQ(Run(UP_OP_FILE_MODIFY, "p.png"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(FileRow("p.png").m_FileID, synced.m_FileID);
+
+  Write("d/p.png", "before");
+  EXPECT_EQ(Run(UP_OP_FILE_ADD, "d/p.png"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(FileRow("p.png").m_FileID, synced.m_FileID);
+  // Gone up as a file of its own, under the free name the service gave it.
+  const SyncFileData added = FileRow("d/p (1).png");
+  EXPECT_EQ(added.m_FileID, Item("d/p (1).png")["id"].asInt64());
+  EXPECT_NE(added.m_FileID, synced.m_FileID);
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "d" / "p (1).png"), "before");
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "p.png"), "after");
+  const std::vector<std::string> links = Links();
+  EXPECT_EQ(std::find(links.begin(), links.end(), "queue " + Local("p.png").toStdString()), links.end());
+}
+
 // An upload whose content was all sent, run with a step in between: what
 // another device does on the service before this one completes.
 class UploadWithAStepBeforeCompleting : public SyncUploadFileOp {

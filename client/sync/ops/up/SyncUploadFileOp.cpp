@@ -212,8 +212,7 @@ int SyncUploadFileOp::ProcessCreate() {
   // before its row was written): it is adopted, not created a second time
   // under a free name.
   ServerFileInfo existing;
-  if (ServiceFolderNames::Get().FindSameFile(*m_pRequestHeader, m_nParentID, Common::String_GetFileName(task->m_sPath),
-                                             task->m_sMd5, task->m_nSize, existing)) {
+  if (FindSameServiceFile(existing)) {
     WriteLog(KeyPoint, kPrepareTag, "The service holds the file already, its row is written: " + task->m_sPath);
     m_reply = FileReply();
     m_reply.code = 200;
@@ -232,6 +231,25 @@ int SyncUploadFileOp::ProcessCreate() {
   WriteMessageLog(ErrorLog, "Upload Create File Error");
   m_nServerCode = m_reply.code;
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+}
+
+bool SyncUploadFileOp::FindSameServiceFile(ServerFileInfo& existing) {
+  UpSyncTask* task = Task();
+  ServiceFolderNames& names = ServiceFolderNames::Get();
+  const juce::String name = Common::String_GetFileName(task->m_sPath);
+  if (!names.FindSameFile(*m_pRequestHeader, m_nParentID, name, task->m_sMd5, task->m_nSize, existing)) return false;
+  // The file's row here records another content than the listing: a change
+  // sent from here (while another device moved the file to this name) may
+  // have landed after the listing was taken. Adopted on the old listing, the
+  // new file would take the row, and the changed file at its old place would
+  // go up again as a copy of what the service's file now holds.
+  const juce::String held = SyncFileDataManager::GetFilePathByID(existing.id);
+  SyncFileData row;
+  if (held.isEmpty() || held == task->m_sPath || !SyncFileDataManager::SelectSyncFileData(held, row) ||
+      row.m_Md5.equalsIgnoreCase(juce::String(existing.doc.md5)))
+    return true;
+  names.Forget(m_nParentID);
+  return names.FindSameFile(*m_pRequestHeader, m_nParentID, name, task->m_sMd5, task->m_nSize, existing);
 }
 
 void SyncUploadFileOp::TakeOverFromOldPlace() {

@@ -53,6 +53,10 @@ class SyncUploadFileOp : public SyncUpFileBaseOperation {
   int EnsureTaskMD5();
   int PrepareUpload();
   int ProcessCreate();
+  // The service's file of this name in the folder when it holds this file's
+  // content; the listing is asked afresh when this computer sent that file
+  // another content since it may have been taken.
+  bool FindSameServiceFile(ServerFileInfo& existing);
   // A file adopted by ProcessCreate whose row stood at another local path
   // takes that row over; what stands at the old path goes or goes up anew.
   void TakeOverFromOldPlace();
