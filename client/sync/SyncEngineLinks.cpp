@@ -35,6 +35,7 @@ void InstallSyncEngineLinks(const SyncEngineLinks& links) {
   Take(g_links.isPathPendingBesidesRunning, links.isPathPendingBesidesRunning);
   Take(g_links.pathAfterLocalFolderRenames, links.pathAfterLocalFolderRenames);
   Take(g_links.isLocalFolderRenameTarget, links.isLocalFolderRenameTarget);
+  Take(g_links.isFileLeavingAfter, links.isFileLeavingAfter);
   Take(g_links.fileAddWithContent, links.fileAddWithContent);
   Take(g_links.queuedFileRecords, links.queuedFileRecords);
 }

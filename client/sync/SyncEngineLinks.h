@@ -62,6 +62,9 @@ struct SyncEngineLinks {
   // SyncUpTaskManager::IsFolderRenameTarget: a folder renamed or moved here
   // to the path is still to go up.
   std::function<bool(const juce::String& path)> isLocalFolderRenameTarget;
+  // SyncUpTaskManager::IsFileLeavingAfter: a rename or move made here, queued
+  // after the up task of the sequence number, takes a file away from the path.
+  std::function<bool(const juce::String& path, juce::int64 sequence)> isFileLeavingAfter;
   // SyncUpTaskManager::FileAddWithContent: the path of a new file queued (or
   // going) up whose content has the MD5; "" when none.
   std::function<juce::String(const juce::String& md5)> fileAddWithContent;

@@ -193,6 +193,7 @@ void SyncLogic::EndThreads() {
   inert.isPathPending = [](const juce::String&) { return false; };
   inert.pathAfterLocalFolderRenames = [](const juce::String& path) { return path; };
   inert.isLocalFolderRenameTarget = [](const juce::String&) { return false; };
+  inert.isFileLeavingAfter = [](const juce::String&, juce::int64) { return false; };
   inert.fileAddWithContent = [](const juce::String&) { return juce::String(); };
   inert.queuedFileRecords = [] { return std::vector<SyncFileData>(); };
   InstallSyncEngineLinks(inert);
@@ -301,6 +302,9 @@ void SyncLogic::InstallLinks() {
   };
   links.isLocalFolderRenameTarget = [this](const juce::String& path) {
     return m_pUpTaskManager && m_pUpTaskManager->IsFolderRenameTarget(path);
+  };
+  links.isFileLeavingAfter = [this](const juce::String& path, juce::int64 sequence) {
+    return m_pUpTaskManager && m_pUpTaskManager->IsFileLeavingAfter(path, sequence);
   };
   links.fileAddWithContent = [this](const juce::String& md5) {
     return m_pUpTaskManager ? m_pUpTaskManager->FileAddWithContent(md5) : juce::String();

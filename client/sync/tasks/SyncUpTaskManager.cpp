@@ -1050,6 +1050,14 @@ bool SyncUpTaskManager::IsFileLeavingBefore(const juce::String& path, juce::int6
   return false;
 }
 
+bool SyncUpTaskManager::IsFileLeavingAfter(const juce::String& path, juce::int64 sequence) {
+  const juce::ScopedLock hold(m_queueLock);
+  for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
+    for (const UpSyncTask* task : *queue)
+      if (IsFileRelocation(*task) && task->m_sSrcPath == path && task->m_nSequence > sequence) return true;
+  return false;
+}
+
 bool SyncUpTaskManager::IsFolderAddQueued(const juce::String& path) { return IsFolderOpQueued(path, UP_OP_FOLDER_ADD); }
 
 bool SyncUpTaskManager::IsFolderDeleteQueued(const juce::String& path) {

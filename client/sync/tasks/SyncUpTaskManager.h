@@ -74,6 +74,8 @@ class SyncUpTaskManager {
   // Whether a rename or move queued before the task of the sequence number
   // (one waiting, say) takes a file away from the path.
   bool IsFileLeavingBefore(const juce::String& path, juce::int64 sequence);
+  // The same for one queued after it (the file renamed on again, say).
+  bool IsFileLeavingAfter(const juce::String& path, juce::int64 sequence);
   // Whether a folder's addition at the path is queued, waiting or running.
   bool IsFolderAddQueued(const juce::String& path);
   // Whether a folder's removal from the path is queued, waiting or running.

@@ -913,6 +913,68 @@ TEST_F(UpOpsTest, ARenameAnsweredWithAFreeNameAfterTheFileMovedOnStaysOneFile) {
   EXPECT_TRUE(Links().empty()) << "nothing goes up as a new file";
 }
 
+// The user renames a.txt onto r.txt, a name another device's new file holds
+// on the service (not pulled yet), renames it on to b.txt and then c.txt onto
+// r.txt, all before the first rename goes up. That rename lands under a free
+// name, and the file at r.txt is c.txt's now, not the renamed one: it stays
+// where it is, and nothing goes up for it but its own rename. Taken for the
+// renamed file, it was moved aside and sent up as that file's edit, which met
+// the conflict and left a copy of c.txt's content beside it.
+TEST_F(UpOpsTest, ARenameWhoseNameAnotherFileTookSinceLeavesThatFileToItsOwnRename) {
+  const std::string account = std::string("account=") + kAccount;
+  Write("a.txt", "content of a");
+  Write("c.txt", "content of c");
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "a.txt"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "c.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 a = FileRow("a.txt").m_FileID;
+  const juce::int64 c = FileRow("c.txt").m_FileID;
+  const juce::int64 theirs =
+      Admin("put?" + account + "&parentId=" + std::to_string(m_rootID) + "&name=r.txt", "theirs")["file"]["id"].asInt64();
+  fs::rename(m_root / "a.txt", m_root / "r.txt");
+  fs::rename(m_root / "r.txt", m_root / "b.txt");
+  fs::rename(m_root / "c.txt", m_root / "r.txt");
+  auto first = Task(UP_OP_FILE_RENAME, "r.txt", "a.txt");
+  auto second = Task(UP_OP_FILE_RENAME, "b.txt", "r.txt");
+  auto third = Task(UP_OP_FILE_RENAME, "r.txt", "c.txt");
+  std::vector<const UpSyncTask*> queued{second.get(), third.get()};
+  SyncEngineLinks links;
+  links.isFileLeavingAfter = [&queued](const juce::String& path, juce::int64 sequence) {
+    for (const UpSyncTask* task : queued)
+      if (task->m_sSrcPath == path && task->m_nSequence > sequence) return true;
+    return false;
+  };
+  links.isPathPendingBesidesRunning = [&queued](const juce::String& path) {
+    for (const UpSyncTask* task : queued)
+      if (task->m_sSrcPath == path || task->m_sPath == path) return true;
+    return false;
+  };
+  InstallSyncEngineLinks(links);
+  Admin("log/clear");
+
+  ASSERT_EQ(Run(*first), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "r.txt"), "content of c");
+  EXPECT_FALSE(fs::exists(m_root / "r (1).txt"));
+  EXPECT_EQ(Item("r (1).txt")["id"].asInt64(), a);
+  EXPECT_EQ(FileRow("r.txt").m_FileID, a) << "the row waits for the rename that carries the file on";
+  queued.erase(queued.begin());
+  ASSERT_EQ(Run(*second), SYNC_RESULT_SUCCESS);
+  queued.clear();
+  ASSERT_EQ(Run(*third), SYNC_RESULT_SUCCESS);
+
+  EXPECT_EQ(Item("b.txt")["id"].asInt64(), a);
+  EXPECT_EQ(AdminRaw("content?" + account + "&id=" + std::to_string(a)), "content of a");
+  EXPECT_EQ(Item("r.txt")["id"].asInt64(), theirs);
+  EXPECT_EQ(Item("r (1).txt")["id"].asInt64(), c);
+  EXPECT_EQ(AdminRaw("content?" + account + "&id=" + std::to_string(c)), "content of c");
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "b.txt"), "content of a");
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "r (1).txt"), "content of c");
+  EXPECT_EQ(FileRow("b.txt").m_FileID, a);
+  EXPECT_EQ(FileRow("r (1).txt").m_FileID, c);
+  EXPECT_EQ(Requests("createFile"), 0) << "no copy goes up";
+  EXPECT_EQ(Requests("updateFileContent"), 0) << "no file goes up as another's edit";
+  for (const std::string& link : Links()) EXPECT_NE(link.rfind("queue ", 0), 0u) << link;
+}
+
 // The user renames f.txt onto r.txt, a name another device's new file holds
 // on the service, and edits it before the rename goes up. The edit finds no
 // row at r.txt and goes up as a new item, which takes the file here to its

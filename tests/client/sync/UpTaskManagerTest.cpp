@@ -144,6 +144,23 @@ TEST_F(UpTaskManagerTest, TheSecondRenameKeepsTheFirstSourcePath) {
   EXPECT_EQ(isFile, 0);
 }
 
+// A renamed file renamed on, and another file renamed onto the first name:
+// only for the first rename does a later change take a file away from that
+// name (the one that finishes it must not take what stands there for its file).
+TEST_F(UpTaskManagerTest, AFileLeavingANameAfterATaskIsToldFromOneLeavingBefore) {
+  std::vector<UpSyncTask*> renames;
+  for (const auto& [to, from] : {std::pair{"r", "a"}, {"b", "r"}, {"r", "c"}}) {
+    renames.push_back(MakeUp(UP_OP_FILE_RENAME, P(to), P(from)));
+    m_manager.ClassifyTask(renames.back());
+    m_manager.AddTask(renames.back());
+  }
+  ASSERT_EQ(Files().size(), 3u);
+  EXPECT_TRUE(m_manager.IsFileLeavingAfter(P("r"), renames[0]->m_nSequence));
+  EXPECT_FALSE(m_manager.IsFileLeavingAfter(P("r"), renames[1]->m_nSequence));
+  EXPECT_FALSE(m_manager.IsFileLeavingAfter(P("r"), renames[2]->m_nSequence));
+  EXPECT_TRUE(m_manager.IsFileLeavingBefore(P("r"), renames[2]->m_nSequence));
+}
+
 TEST_F(UpTaskManagerTest, AFolderDeleteDropsTheQueuedChangesBelowIt) {
   Change(6, "keep");           // head of no-depend
   Change(6, "d/sub");

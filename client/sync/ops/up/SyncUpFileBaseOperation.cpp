@@ -186,8 +186,15 @@ int SyncUpFileBaseOperation::FinishRelocation(const char* tag, bool rowAtFinal, 
       return SYNC_RESULT_SUCCESS;
     }
   }
-  const bool renamedOnward = serverName != localName && !juce::File(path).exists() &&
-                             links.isPathPendingBesidesRunning && links.isPathPendingBesidesRunning(path);
+  // A rename or move queued after this one takes the file on from the name:
+  // whatever stands there now came after it (another file renamed onto the
+  // name, say). Taken for this file, that one would be moved aside to the
+  // service's name and sent up as this file's edit.
+  const bool movesOn = links.isFileLeavingAfter && links.isFileLeavingAfter(path, task->m_nSequence);
+  const bool renamedOnward =
+      serverName != localName &&
+      (movesOn || (!juce::File(path).exists() && links.isPathPendingBesidesRunning &&
+                   links.isPathPendingBesidesRunning(path)));
   if (renamedOnward)
     WriteLog(KeyPoint, tag, "Renamed on the service and here, the rename here follows: " + path);
   bool nameTaken = false;
@@ -217,7 +224,7 @@ int SyncUpFileBaseOperation::FinishRelocation(const char* tag, bool rowAtFinal, 
     known = true;
   }
   const juce::String service(m_reply.file.doc.md5);
-  const juce::String local = SyncHelper::GetFileMD5(finalPath);
+  const juce::String local = movesOn ? juce::String() : SyncHelper::GetFileMD5(finalPath);
   SyncFileData row;
   SyncHelper::ServerFileToSyncFileData(m_reply.file, row);
   row.m_FilePath = rowAtFinal ? finalPath : path;
