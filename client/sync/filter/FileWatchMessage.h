@@ -12,6 +12,7 @@ struct FileWatchMessage {
   juce::String m_sDeliveredPath;
   juce::String m_sDeliveredSrcPath;
   // A rename's: how many folder renames had been reported with it (its own
-  // among them). Its source is followed through the later ones only.
+  // among them). Its source is followed through the later ones only. An
+  // addition's or change's: how many had been reported before it.
   juce::uint64 m_nFolderRenamesBefore = 0;
 };

@@ -80,6 +80,8 @@ void FileWatchMessageFilter::Append(std::unique_ptr<FileWatchMessage> message) {
     const juce::ScopedLock guard(m_lock);
     message->m_sDeliveredPath = message->m_sPath;
     message->m_sDeliveredSrcPath = message->m_sSrcPath;
+    if (message->m_nType == WATCHER_EVENT_ADDED || message->m_nType == WATCHER_EVENT_MODIFIED)
+      message->m_nFolderRenamesBefore = m_folderRenamesRecorded;
     if (message->m_nType != WATCHER_EVENT_REMOVED) ResolvePathLocked(*message);
     m_messages.push_back(std::move(message));
   }
@@ -357,12 +359,21 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
   const bool relocation = message.m_nType == WATCHER_EVENT_RENAMED || message.m_nType == WATCHER_EVENT_MOVED;
   auto follow = [&](juce::String path, bool source) {
     juce::uint64 number = m_folderRenamesRecorded - m_folderRenames.size();
+    bool freedBefore = false;
     for (const auto& entry : m_folderRenames) {
       ++number;
       if (source && entry == own) continue;
       // Nor is a rename's target, which it named when those were made already:
       // a folder that took a name one of them freed is another.
       if ((source || message.m_nType == WATCHER_EVENT_RENAMED) && number <= message.m_nFolderRenamesBefore) continue;
+      // Nor is an item added or changed at the very name a folder rename
+      // reported before it freed: it came there after the folder left, and
+      // taken for the folder it went as the addition of whatever stands at
+      // the folder's new name now.
+      if (!relocation && number <= message.m_nFolderRenamesBefore && path == entry.first) {
+        freedBefore = true;
+        continue;
+      }
       path = ReplacePrefix(path, entry.first, entry.second);
     }
     if (!m_pIgnoreList) return path;
@@ -374,7 +385,7 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
     // gone and deleted the file on the service, while the device kept it
     // with no row. (A change of content comes with the program's own report
     // of the move.)
-    if (source || followed != path || message.m_nType == WATCHER_EVENT_MODIFIED) return followed;
+    if (source || followed != path || message.m_nType == WATCHER_EVENT_MODIFIED || freedBefore) return followed;
     return m_pIgnoreList->PlaceAfterOwnMove(path);
   };
   const juce::String path = follow(message.m_sPath, false);

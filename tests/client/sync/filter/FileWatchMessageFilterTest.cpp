@@ -1835,6 +1835,50 @@ TEST_F(FileWatchMessageFilterTest, ARemovalWhereAFolderTheProgramQueuedStandsIsO
   }
 }
 
+// The program renamed folder P to d for the service, and the watcher
+// reported that rename; then the user put a file at P, replaced d by a new
+// empty folder and renamed the file on, all before the filter came to it,
+// and the watcher still held back the file's rename. The file's addition,
+// gone from P, is of a new item at the name the rename had freed already.
+// Followed through that rename it went as the new d's addition, which then
+// took the old d's removal for its own: no deletion went up, and the
+// service kept the old folder with what it held.
+TEST_F(FileWatchMessageFilterTest, AnAdditionAtTheNameAReportedFolderRenameFreedIsNotOfThatFolder) {
+  const juce::String old = Local("P");
+  const juce::String d = Folder("d");
+  const juce::String inner = Write("d/inner.txt", "inner");
+  SaveFolder(FolderRow(80, d, 1));
+  SaveFile(FileRow(81, inner, 80, SyncHelper::GetFileMD5(inner)));
+  m_ignore.Add(old, d, RN);
+  Deliver(RN, d, old);
+  TranslateAll();
+  m_up.Forget();
+
+  Write("P", "the user's new file");
+  Deliver(A, old);
+  ASSERT_TRUE(juce::File(d).deleteRecursively());
+  Deliver(D, d);
+  Folder("d");
+  Deliver(A, d);
+  const juce::String smile = Local("smile.md");
+  ASSERT_TRUE(juce::File(old).moveFileTo(juce::File(smile)));
+  TranslateAll();
+  Deliver(RN, smile, old);
+  TranslateAll();
+
+  // The old d goes, then the new one comes; the file goes as a file.
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  auto at = [&](int op, const juce::String& path) {
+    return std::find_if(tasks.begin(), tasks.end(), [&](const QueuedTask& t) { return t.op == op && t.path == path; });
+  };
+  const auto removal = at(UP_OP_FOLDER_DELETE, d), addition = at(UP_OP_FOLDER_ADD, d);
+  ASSERT_NE(removal, tasks.end()) << testing::PrintToString(tasks);
+  ASSERT_NE(addition, tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_LT(removal, addition) << testing::PrintToString(tasks);
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) { return t.isFile && t.path == smile; }))
+      << testing::PrintToString(tasks);
+}
+
 TEST_F(FileWatchMessageFilterTest, AFileAboveTheSizeLimitIsReportedNotQueued) {
   UserConfigInfo config = GetAccountData()->GetUserConfig();
   config.UC_FileSizeLimit = 4;
