@@ -961,7 +961,12 @@ bool SyncLogic::IsPathQueued(const juce::String& path) {
       m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path)))
     return true;
   int isFile = 0;
-  return m_pFileWatchMessageFilter->IsPathQueued(path) || m_pUpTaskManager->FindTaskByPath(path, isFile);
+  if (m_pFileWatchMessageFilter->IsPathQueued(path) || m_pUpTaskManager->FindTaskByPath(path, isFile)) return true;
+  // A move or rename of a file away from the path that waits to go up (its
+  // target name is busy, say) is still on its way: a download let through
+  // now would put the file back at the name the user took it from, and the
+  // move, sent after, would leave that copy behind with no row.
+  return m_pUpTaskManager->IsFileLeaving(path);
 }
 
 bool SyncLogic::IsPathReportPending(const juce::String& path) {

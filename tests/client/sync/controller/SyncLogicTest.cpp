@@ -201,6 +201,39 @@ TEST_F(SyncLogicTest, StopAndClearEmptiesTheQueuesTheTipsAndTheTracker) {
   EXPECT_TRUE(logic->GetDownTaskManager()->IsEnabled());
 }
 
+// A file's move or rename waiting to go up (its target name was busy, say)
+// still holds the name it leaves: a download of the item let through meanwhile
+// would put the file back where the user took it from, and the move would then
+// leave that copy behind with no row. Waiting or not, the old name is queued.
+TEST_F(SyncLogicTest, AFileMoveOrRenameWaitingToGoUpHoldsTheNameItLeaves) {
+  struct Case {
+    const char* what;
+    int op;
+    int queue;
+    const char* to;
+  };
+  const Case cases[] = {
+      {"a move waiting", UP_OP_FILE_MOVE, UP_QUEUE_WAIT_AND_DEPEND, "Q/"},
+      {"a rename waiting", UP_OP_FILE_RENAME, UP_QUEUE_WAIT_AND_DEPEND, "P/new "},
+      {"a move queued", UP_OP_FILE_MOVE, UP_QUEUE_FILE_AND_DEPEND, "Q/"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "e" + std::to_string(n++) + ".txt";
+    const juce::String from = Local("P/" + name);
+    auto* task = new UpSyncTask();
+    task->m_nOp = c.op;
+    task->m_bIsFile = 1;
+    task->m_sSrcPath = from;
+    task->m_sPath = Local(c.to + name);
+    task->m_nQueue = c.queue;
+    logic->GetUpTaskManager()->AddTask(task);
+    EXPECT_TRUE(logic->IsPathQueued(from));
+  }
+  EXPECT_FALSE(logic->IsPathQueued(Local("P/other.txt")));
+}
+
 TEST_F(SyncLogicTest, TheStartUpWalkQueuesWhatDiffersFromTheDatabase) {
   Write(Local("same.txt"), "same");
   Write(Local("changed.txt"), "new");
