@@ -1018,6 +1018,20 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
         AddMessage(path, old, juce::String(), WATCHER_EVENT_MOVED, 1);
         continue;
       }
+      // Renamed right after the folder moved, the rename's report still
+      // queued: the listing finds the new name, the row knows the old one.
+      // The file moves under the name it had and the queued rename takes it
+      // on from there. Taken for new, it would stand twice wherever the
+      // service keeps the old folder (renamed by another device meanwhile).
+      if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(row)) {
+        const juce::String before = SourceOfQueuedRename(path, folder);
+        const juce::String beforeRow = before.isEmpty() ? juce::String() : ReplacePrefix(before, folder, oldFolder);
+        if (beforeRow.isNotEmpty() && SyncFileDataManager::IsFileInDB(beforeRow)) {
+          Log(KeyPoint, "QueueTreeMove", "Renamed right after its folder moved, from " + before);
+          AddMessage(before, beforeRow, juce::String(), WATCHER_EVENT_MOVED, 1);
+          continue;
+        }
+      }
       if (old.isEmpty() || !SyncFileDataManager::IsFileInDB(row)) {
         AddFileContentMessage(path, WATCHER_EVENT_ADDED);
         NoteAdditionSent(path);
@@ -1066,6 +1080,16 @@ juce::String FileWatchMessageFilter::OldPlaceOfSubfolder(const juce::String& sub
     return renamed;
   }
   return old;
+}
+
+juce::String FileWatchMessageFilter::SourceOfQueuedRename(const juce::String& path, const juce::String& folder) {
+  const juce::ScopedLock guard(m_lock);
+  for (const auto& queued : m_messages) {
+    if (queued->m_nType == WATCHER_EVENT_RENAMED && queued->m_sPath == path &&
+        Common::String_GetParentPath(queued->m_sSrcPath) == folder)
+      return queued->m_sSrcPath;
+  }
+  return {};
 }
 
 bool FileWatchMessageFilter::IsFolderBeforeQueuedRenames(const juce::String& path) {

@@ -190,6 +190,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // The place the rows know a subfolder of a moved folder by, given the
   // folder's new place and old one.
   juce::String OldPlaceOfSubfolder(const juce::String& sub, const juce::String& folder, const juce::String& oldFolder);
+  // Where a queued rename within folder brings the file at path from; empty
+  // if none is queued.
+  juce::String SourceOfQueuedRename(const juce::String& path, const juce::String& folder);
   // A folder the rows know under the name it had before the folder renames
   // still queued for upload.
   bool IsFolderBeforeQueuedRenames(const juce::String& path);

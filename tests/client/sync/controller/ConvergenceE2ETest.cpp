@@ -1743,6 +1743,29 @@ TEST_F(ConvergenceE2ETest, CrossingFolderMovesOnBothSidesEndEqualAndLoseNoFile) 
   })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// The user moves the folder D into E and renames its file right after, while
+// another device renames D: the service keeps that folder (newer than the
+// removal of its old place here), and the file is one file on every side,
+// not sent up anew beside itself left in the kept folder.
+TEST_F(ConvergenceE2ETest, AFileRenamedRightAfterItsFolderMovedWhileTheFolderIsRenamedElsewhereStandsOnce) {
+  const juce::int64 d = FolderInStep("D", "f.txt", "in D");
+  ASSERT_FALSE(HasFailure());
+  MakeServiceFolder("E");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "E") && Settled(); }));
+  HoldPulls();
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(d) + "&name=Q");
+  fs::rename(m_rootPath / "D", m_rootPath / "E" / "D");
+  fs::rename(m_rootPath / "E" / "D" / "f.txt", m_rootPath / "E" / "D" / "c.txt");
+  ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->AreQueuesEmpty(); }));
+  ReleasePulls();
+  Put("nudge.txt", "wakes the link");
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return Settled() && local == ServerTree() && Contents(local) == std::vector<std::string>{"in D", "wakes the link"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  EXPECT_EQ(LocalContent("E/D/c.txt"), "in D");
+}
+
 // The service fails a change for a moment (an answer 500, as when it is
 // overloaded): the change waits and goes up again, never dropped, whichever
 // kind it is.

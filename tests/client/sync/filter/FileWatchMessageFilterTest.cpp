@@ -543,6 +543,30 @@ TEST_F(FileWatchMessageFilterTest, AFolderRenamedRightAfterItsFolderMovedMovesIt
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
+// A folder moved to another parent and a file in it renamed right after, both
+// reported before either is translated: the listing finds the new name, the
+// row knows the old one. The file moves from its row's place under the name
+// it had and the rename takes it on; sent up as new, it would stand twice
+// wherever the service keeps the old folder (renamed by another device
+// meanwhile, say).
+TEST_F(FileWatchMessageFilterTest, AFileRenamedRightAfterItsFolderMovedIsMovedThenRenamed) {
+  const juce::String moved = Folder("dest/moved"), renamed = Write("dest/moved/c.txt", "one");
+  const juce::String old = Local("src/moved");
+  SaveFolder(FolderRow(41, old, 10));
+  SaveFile(FileRow(42, old + "/f1.txt", 41, SyncHelper::GetFileMD5(renamed)));
+  Deliver(MV, moved, old);
+  Deliver(RN, renamed, moved + "/f1.txt");
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FILE_MOVE && t.path == moved + "/f1.txt" && t.srcPath == old + "/f1.txt";
+  })) << testing::PrintToString(tasks);
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FILE_RENAME && t.path == renamed && t.srcPath == moved + "/f1.txt";
+  })) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
 // A folder moved into another folder that is renamed right after, the move
 // translated before the rename is reported: the move's listing finds nothing
 // at its new place, and the rename's walk finds the tree under the renamed
