@@ -370,6 +370,10 @@ int SyncDownloadFileOp::Prepare_SyncOperation() {
   if ((task->m_nWaitState == DOWN_WAIT_SERVICE || task->m_nWaitState == DOWN_WAIT_NAME_TAKEN) &&
       win32::CurrentClock().NowMs() < task->m_nRetryAfterMs)
     return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  if (RowNewerThanListed()) {
+    m_bNeedDownload = false;
+    return SYNC_RESULT_SUCCESS;
+  }
   const SyncFileData& record = *Record();
   if (const int built = BuildDownloadFilePath(); built != SYNC_RESULT_SUCCESS) {
     Error(kTag, "BuildDownloadFilePath Error");

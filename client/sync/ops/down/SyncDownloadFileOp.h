@@ -97,6 +97,9 @@ class SyncDownloadFileOp : public SyncDownFileBaseOperation {
   bool ClearEmptyFolderAtName();
   // Sets the growing wait of a name that is not ready (false once spent).
   bool WaitForName(const juce::String& why);
+  // The file's row took a newer version after the task was judged (a change
+  // of this device went up meanwhile): the listed version is past.
+  bool RowNewerThanListed();
   // Exchanges the part with the file at target in one step (errno set when
   // false): the name is never free, and what stood there is at the part's.
   static bool SwapPartIn(const juce::String& part, const juce::String& target);

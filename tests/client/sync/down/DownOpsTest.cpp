@@ -20,6 +20,7 @@
 #include "client/core/db/LocalDatabases.h"
 #include "client/core/protocol/RequestFrame.h"
 #include "client/sync/SyncEngineLinks.h"
+#include "client/sync/items/DownSyncFile.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncNotify.h"
 #include "client/sync/ops/LocalNetErrorManager.h"
@@ -1072,6 +1073,49 @@ TEST_F(DownOpsTest, AListedAdditionOfAFileRenamedHereSinceComesBackUnderItsNewNa
   EXPECT_TRUE(m_manager->AreQueuesEmpty());
   EXPECT_EQ(LocalTree(), (std::vector<std::string>{"c (1).txt=mine", "c.txt=v1"}));
   EXPECT_EQ(RowPath(f), Local("c.txt").toStdString());
+}
+
+// A listed addition of a file passes the dispatcher while this device's
+// rename of the file is still on its way up, and the rename lands before the
+// download runs. The addition is past by then: it never brings the file back
+// under the name it left, nor its row back to the listed version (the
+// service's later changes would look for the file there).
+TEST_F(DownOpsTest, AListedAdditionOvertakenByARenameHereLeavesTheFileAtItsNewName) {
+  const juce::String before = SyncRootFolder::GetInstance()->GetGlobalVersion();
+  const juce::int64 f = Put(m_rootID, "burst (1)", "v1");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  std::filesystem::rename(Path("burst (1)"), Path("data.bin"));  // the user's rename
+  SyncFolderFromServerOp listing(before, m_rootID, m_manager.get());
+  ASSERT_EQ(listing.Run(), SYNC_RESULT_SUCCESS);
+
+  // The rename goes up between the dispatcher's check and the download.
+  std::string renamed;
+  m_dispatcher->GetOperationTable().SetDownFileOp(DOWN_OP_FILE_ADD, [&](DownSyncFile& item) {
+    if (renamed.empty()) {
+      const std::string rename =
+          "rename?account=" + std::string(signintest::kAccount) + "&id=" + std::to_string(f) + "&name=data.bin";
+      renamed = Admin(rename)["item"]["version"]["value"].asString();
+      SyncFileData row;
+      EXPECT_TRUE(SyncFileDataManager::SelectSyncFileData(Local("burst (1)"), row));
+      row.m_FilePath = Local("data.bin");
+      row.m_FileName = "data.bin";
+      row.m_VersionValue = juce::String(renamed);
+      EXPECT_TRUE(SaveSyncFileData(row));
+    }
+    return std::make_shared<SyncDownloadFileOp>(&item);
+  });
+  Drain();
+  ASSERT_FALSE(renamed.empty());
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"data.bin=v1"}));
+  EXPECT_EQ(RowPath(f), Local("data.bin").toStdString());
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(Local("data.bin"), row));
+  EXPECT_EQ(row.m_VersionValue.toStdString(), renamed);
+  // The service's rename, pulled next, finds the file where it is.
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  EXPECT_EQ(LocalTree(), ServerTree());
 }
 
 // A synced file that has a second name outside the sync folder is replaced
