@@ -1058,23 +1058,13 @@ juce::String FileWatchMessageFilter::OldPlaceOfSubfolder(const juce::String& sub
     return queued.m_nType == WATCHER_EVENT_RENAMED && queued.m_sPath == sub &&
            Common::String_GetParentPath(queued.m_sSrcPath) == folder;
   };
-  const FileWatchMessage* rename = nullptr;
-  juce::String source;
-  {
-    const juce::ScopedLock guard(m_lock);
-    for (const auto& queued : m_messages) {
-      if (!isThatRename(*queued)) continue;
-      rename = queued.get();
-      source = queued->m_sSrcPath;
-      break;
-    }
-  }
-  if (!rename) return old;
+  const juce::String source = SourceOfQueuedRename(sub, folder);
+  if (source.isEmpty()) return old;
   const juce::String renamed = ReplacePrefix(source, folder, oldFolder);
   if (!SyncFileDataManager::IsFolderInDB(renamed) && !IsFolderBeforeQueuedRenames(renamed)) return old;
   const juce::ScopedLock guard(m_lock);
   for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
-    if (it->get() != rename || !isThatRename(**it) || (*it)->m_sSrcPath != source) continue;
+    if (!isThatRename(**it) || (*it)->m_sSrcPath != source) continue;
     Log(KeyPoint, "OldPlaceOfSubfolder", "Renamed right after its folder moved, from " + source);
     m_messages.erase(it);
     return renamed;

@@ -1042,20 +1042,22 @@ bool SyncUpTaskManager::IsFileArriving(const juce::String& path) {
   return IsFileRelocationQueued(path, &UpSyncTask::m_sPath);
 }
 
-bool SyncUpTaskManager::IsFileLeavingBefore(const juce::String& path, juce::int64 sequence) {
+bool SyncUpTaskManager::IsFileLeavingBeside(const juce::String& path, juce::int64 sequence, bool after) {
   const juce::ScopedLock hold(m_queueLock);
   for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
     for (const UpSyncTask* task : *queue)
-      if (IsFileRelocation(*task) && task->m_sSrcPath == path && task->m_nSequence < sequence) return true;
+      if (IsFileRelocation(*task) && task->m_sSrcPath == path &&
+          (after ? task->m_nSequence > sequence : task->m_nSequence < sequence))
+        return true;
   return false;
 }
 
+bool SyncUpTaskManager::IsFileLeavingBefore(const juce::String& path, juce::int64 sequence) {
+  return IsFileLeavingBeside(path, sequence, false);
+}
+
 bool SyncUpTaskManager::IsFileLeavingAfter(const juce::String& path, juce::int64 sequence) {
-  const juce::ScopedLock hold(m_queueLock);
-  for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
-    for (const UpSyncTask* task : *queue)
-      if (IsFileRelocation(*task) && task->m_sSrcPath == path && task->m_nSequence > sequence) return true;
-  return false;
+  return IsFileLeavingBeside(path, sequence, true);
 }
 
 bool SyncUpTaskManager::IsFolderAddQueued(const juce::String& path) { return IsFolderOpQueued(path, UP_OP_FOLDER_ADD); }

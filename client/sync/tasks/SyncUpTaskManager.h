@@ -131,6 +131,9 @@ class SyncUpTaskManager {
   std::atomic<bool> m_bStop{false};
 
  private:
+  // Whether a file rename or move away from the path is queued after (or
+  // before) the task of the sequence number.
+  bool IsFileLeavingBeside(const juce::String& path, juce::int64 sequence, bool after);
   // Whether a queued file rename or move has `end` (its source or its target) at path.
   bool IsFileRelocationQueued(const juce::String& path, juce::String UpSyncTask::*end);
   // Whether a task of folder operation op at path is queued, waiting or running.
