@@ -314,6 +314,7 @@ bool ImmediateSyncFromServerOp::MovedFromAnotherFolder(const ServerFileInfo& fil
 
 void ImmediateSyncFromServerOp::QueueTask(DownSyncTask* task, const juce::String& opText) {
   if (task->m_bTracksVersion) ++m_nVersionedTasks;
+  task->m_bFromWholeListing = true;
   PullQueue::Queue(m_pDownManager, task, opText);
 }
 

@@ -89,6 +89,9 @@ class DownSyncTask : public RunningTaskEdits {
   // whose folder went missing): a row of the same version does not mean the
   // folder is there.
   bool m_bRestores = false;
+  // Made from a listing of the whole tree: the record tells how the item
+  // stands on the service now, where a change list's may be long overtaken.
+  bool m_bFromWholeListing = false;
   // Guarded by the manager's queue lock: listed among the files in transfer;
   // taken out of its queue while it ran (its pump frees it).
   bool m_bInTransfer = false;

@@ -579,6 +579,37 @@ TEST_F(UpOpsTest, FoldersAreCreatedRenamedWithWhatTheyHoldAndDeleted) {
   EXPECT_EQ(FileRow("g/x.txt").m_FileID, -1);
 }
 
+// docs is deleted here and its parent p then renamed to q. The deletion waits
+// for the pull of the folders' own newer versions, and the rename goes up
+// meanwhile, taking docs' rows to q/docs. The deletion follows them there and
+// the service loses docs too; where a folder stands at q/docs again, the
+// deletion leaves it alone.
+TEST_F(UpOpsTest, AFolderDeletionOvertakenByItsParentsRenameFollowsItsRows) {
+  for (const bool standsAgain : {false, true}) {
+    SCOPED_TRACE(standsAgain ? "a folder stands at the new path" : "the folder is gone");
+    const std::string p = standsAgain ? "p2" : "p1", q = standsAgain ? "q2" : "q1";
+    fs::create_directories(m_root / p / "docs");
+    ASSERT_EQ(Run(UP_OP_FOLDER_ADD, p), SYNC_RESULT_SUCCESS);
+    ASSERT_EQ(Run(UP_OP_FOLDER_ADD, p + "/docs"), SYNC_RESULT_SUCCESS);
+    const juce::int64 docs = FolderRow(p + "/docs").m_FolderID;
+
+    fs::remove(m_root / p / "docs");
+    auto gone = Task(UP_OP_FOLDER_DELETE, p + "/docs");
+    gone->m_nID = docs;  // as the file-event filter takes it from the row
+    ASSERT_EQ(Run(*gone), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+    fs::rename(m_root / p, m_root / q);
+    ASSERT_EQ(Run(UP_OP_FOLDER_RENAME, q, p), SYNC_RESULT_SUCCESS);
+    ASSERT_EQ(FolderRow(q + "/docs").m_FolderID, docs);
+    if (standsAgain) fs::create_directories(m_root / q / "docs");
+    CatchUp();
+
+    EXPECT_EQ(Run(*gone), standsAgain ? SYNC_RESULT_CANCEL : SYNC_RESULT_SUCCESS);
+    EXPECT_EQ(Item(q + "/docs").isNull(), !standsAgain);
+    EXPECT_EQ(FolderRow(q + "/docs").m_FolderID, standsAgain ? docs : -1);
+    EXPECT_FALSE(Item(q).isNull());
+  }
+}
+
 // A folder's removal goes up while a folder stands at its path again (moved
 // away and back, or made anew): the service deletes the folder with all it
 // held there, so what stands here goes up anew, the folder first. Its rows

@@ -108,13 +108,15 @@ bool DownSyncCreateFolderOp::FileTookTheNameSince(const DownSyncTask& task) cons
   // the folder is elsewhere or gone by now, and no change of the file will
   // take it from here. Moved aside, the file would keep the free name. (A
   // newer row may also be an edit pulled here before another device moved the
-  // file into the folder: the full pull's listing tells the two apart.)
+  // file into the folder: the full pull's listing tells the two apart. Only
+  // its own task does: another copy of the old change, listed twice by the
+  // change lists, tells nothing of where the folder is now.)
   const SyncFolderData& record = *task.m_pFolderData;
   SyncFileData row;
   return SyncFileDataManager::SelectSyncFileData(m_sDownloadFilePath, row) && row.m_FileID > 0 &&
          row.m_ParentID == record.m_ParentID &&
          SyncHelper::CompareVersionValue(row.m_VersionValue, record.m_VersionValue) > 0 &&
-         !DownOps::HasAskedParent(record.m_FolderID, record.m_VersionValue);
+         !(task.m_bFromWholeListing && DownOps::HasAskedParent(record.m_FolderID, record.m_VersionValue));
 }
 
 bool DownSyncCreateFolderOp::MoveSyncedFileAside(const DownSyncTask& task) {

@@ -41,12 +41,12 @@ int UpSyncDeleteFolderOp::Execute_SyncOperation() {
     WriteMessageLog(ErrorLog, "UpSyncDeleteFolderOp::Execute_SyncOperation UpSyncTask Cancel");
     return SYNC_RESULT_CANCEL;
   }
-  const juce::String& path = task->m_sPath;
   SyncFolderData row;
-  if (!SyncFileDataManager::SelectSyncFolderData(path, row)) {
-    WriteMessageLog(ErrorLog, "Up Delete Folder Error, SelectFolderSyncData from db is false, Path is " + path);
+  if (!SyncFileDataManager::SelectSyncFolderData(task->m_sPath, row) && !FollowRowElsewhere(*task, row)) {
+    WriteMessageLog(ErrorLog, "Up Delete Folder Error, SelectFolderSyncData from db is false, Path is " + task->m_sPath);
     return SYNC_RESULT_CANCEL;
   }
+  const juce::String& path = task->m_sPath;
   m_nFolderID = row.m_FolderID;
   m_sFolderVersion = row.m_VersionValue;
   if (m_nFolderID == 0) {
@@ -103,6 +103,26 @@ int UpSyncDeleteFolderOp::Execute_SyncOperation() {
   m_nServerCode = m_reply.code;
   WriteLog(ErrorLog, "UpSyncDeleteFolderOp::Execute_SyncOperation", "Delete folder error,code is " + juce::String(m_reply.code));
   return SYNC_RESULT_ERROR_REMOVE;
+}
+
+bool UpSyncDeleteFolderOp::FollowRowElsewhere(UpSyncTask& task, SyncFolderData& row) {
+  // The rows went elsewhere while the deletion waited (for the pull of its
+  // own version, say): a folder above it was renamed here after it was
+  // deleted, and that rename went up first and took them along. The folder
+  // is gone here all the same; left at its old path, the deletion would find
+  // no row, end, and the service would keep the folder for good. The row of
+  // the folder's id is followed, as long as nothing stands where it says.
+  if (task.m_nID <= 0 || !SyncFileDataManager::SelectSyncFolderDataByID(task.m_nID, row)) return false;
+  const juce::String now = row.m_FolderPath;
+  if (now.isEmpty() || now == task.m_sPath || juce::File(now).exists() || LocalPathGuard::IsThroughLink(now))
+    return false;
+  WriteMessageLog(KeyPoint, "Up Delete Folder: the folder's rows moved with a folder above it, from " + task.m_sPath +
+                                " to " + now);
+  task.EditWhileRunning([&task, &now] {
+    task.m_sPath = now;
+    task.m_sSrcPath = now;
+  });
+  return true;
 }
 
 bool UpSyncDeleteFolderOp::CollectNewerFiles(juce::int64 folderID, const juce::String& version,

@@ -37,6 +37,10 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
 
  private:
   void DeleteRows();
+  // No row at the task's path: the row of the folder's id when it went
+  // elsewhere meanwhile while nothing stands there; the task then names that
+  // path. False when there is none to follow.
+  static bool FollowRowElsewhere(UpSyncTask& task, SyncFolderData& row);
   // The folder moved here: the files the service kept in it (another
   // device's, newer than this computer's last pull) follow it to its new
   // place, and the folder goes again. False when they stay.

@@ -1386,10 +1386,15 @@ TEST_F(DownOpsTest, AFolderComingWhereTheFileThatMovesIntoItStandsMakesRoomForIt
 //   it after an edit this device pulled (hence the newer row): the service's
 //   listing shows the folder at the name, and the file steps aside for it
 //   and then moves in.
+// Each also with the creation listed twice (two change lists that overlap):
+// the second copy runs after the full pull the first asked for, ahead of
+// that pull's own task, and knows no more than the first of where the
+// folder is now.
 TEST_F(DownOpsTest, AFolderListedUnderANameAFileTookSinceLeavesTheFileThere) {
-  for (const bool folderLeft : {true, false}) {
-    SCOPED_TRACE(folderLeft ? "the folder left the name" : "the file moves into the folder");
-    const std::string top = folderLeft ? "l" : "m";
+  for (const auto& [folderLeft, copies] : std::vector<std::pair<bool, int>>{{true, 1}, {true, 2}, {false, 1}, {false, 2}}) {
+    SCOPED_TRACE(std::string(folderLeft ? "the folder left the name" : "the file moves into the folder") +
+                 ", listed " + std::to_string(copies) + " time(s)");
+    const std::string top = (folderLeft ? "l" : "m") + std::to_string(copies);
     const std::string account = signintest::kAccount;
     win32::ManualClock clock;
     win32::ScopedClock use(clock);
@@ -1398,7 +1403,7 @@ TEST_F(DownOpsTest, AFolderListedUnderANameAFileTookSinceLeavesTheFileThere) {
     ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
     Drain();
     const juce::int64 d = Mkdir(home, "d.bin");
-    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    for (int copy = 0; copy < copies; ++copy) ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
     Json::Value item;
     if (folderLeft) {
       Rename(d, "docs");
