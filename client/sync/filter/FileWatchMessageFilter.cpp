@@ -1024,7 +1024,7 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       // on from there. Taken for new, it would stand twice wherever the
       // service keeps the old folder (renamed by another device meanwhile).
       if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(row)) {
-        const juce::String before = SourceOfQueuedRename(path, folder);
+        const juce::String before = FirstSourceOfQueuedRenames(path, folder);
         const juce::String beforeRow = before.isEmpty() ? juce::String() : ReplacePrefix(before, folder, oldFolder);
         if (beforeRow.isNotEmpty() && SyncFileDataManager::IsFileInDB(beforeRow)) {
           Log(KeyPoint, "QueueTreeMove", "Renamed right after its folder moved, from " + before);
@@ -1080,6 +1080,21 @@ juce::String FileWatchMessageFilter::SourceOfQueuedRename(const juce::String& pa
       return queued->m_sSrcPath;
   }
   return {};
+}
+
+juce::String FileWatchMessageFilter::FirstSourceOfQueuedRenames(const juce::String& path, const juce::String& folder) {
+  // Newest first, each step looking only at the renames made before the one
+  // it followed: a name another file took after this one left it does not
+  // lead to that other file's renames.
+  const juce::ScopedLock guard(m_lock);
+  juce::String name = path;
+  for (auto it = m_messages.rbegin(); it != m_messages.rend(); ++it) {
+    const FileWatchMessage& queued = **it;
+    if (queued.m_nType == WATCHER_EVENT_RENAMED && queued.m_sPath == name &&
+        Common::String_GetParentPath(queued.m_sSrcPath) == folder)
+      name = queued.m_sSrcPath;
+  }
+  return name == path ? juce::String() : name;
 }
 
 bool FileWatchMessageFilter::IsFolderBeforeQueuedRenames(const juce::String& path) {
