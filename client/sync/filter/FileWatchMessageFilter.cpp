@@ -988,6 +988,10 @@ void FileWatchMessageFilter::QueueTreeAdd(const juce::String& top) { QueueTreeMo
 void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::String& oldTop) {
   // Each folder with the place its rows know it by (none for a new tree).
   std::deque<std::pair<juce::String, juce::String>> folders{{top, oldTop}};
+  // Folder moves to the old place whose listing found nothing (new place,
+  // old place): their files go as moves, and the old folder's removal goes
+  // again, behind them.
+  std::vector<std::pair<juce::String, juce::String>> movedOn;
   while (!folders.empty()) {
     const auto [folder, oldFolder] = folders.front();
     folders.pop_front();
@@ -1032,6 +1036,21 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
           continue;
         }
       }
+      // Moved on with its folder right after the folder's move here, whose
+      // listing found the folder gone already and sent nothing of it: the
+      // file moves from its row's place. Sent as new, it would stand twice
+      // wherever the service keeps the old folder.
+      if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(row)) {
+        std::pair<juce::String, juce::String> move;
+        const juce::String unlisted = RowOfUnlistedMove(old, move);
+        if (unlisted.isNotEmpty()) {
+          Log(KeyPoint, "QueueTreeMove", "Moved on with its folder, from " + unlisted);
+          AddMessage(path, unlisted, juce::String(), WATCHER_EVENT_MOVED, 1);
+          QueueContentChangeAfterMove(path, unlisted);
+          if (std::find(movedOn.begin(), movedOn.end(), move) == movedOn.end()) movedOn.push_back(move);
+          continue;
+        }
+      }
       if (old.isEmpty() || !SyncFileDataManager::IsFileInDB(row)) {
         AddFileContentMessage(path, WATCHER_EVENT_ADDED);
         NoteAdditionSent(path);
@@ -1042,6 +1061,13 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
     }
     for (const juce::String& sub : subfolders)
       folders.emplace_back(sub, oldFolder.isEmpty() ? juce::String() : OldPlaceOfSubfolder(sub, folder, oldFolder));
+  }
+  for (const auto& [newPlace, oldPlace] : movedOn) {
+    AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr,
+               ReplacePrefix(newPlace, oldTop, top));
+    const juce::ScopedLock guard(m_lock);
+    m_unlistedMoves.erase(std::remove(m_unlistedMoves.begin(), m_unlistedMoves.end(), std::make_pair(newPlace, oldPlace)),
+                          m_unlistedMoves.end());
   }
 }
 

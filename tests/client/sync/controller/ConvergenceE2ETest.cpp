@@ -1779,6 +1779,31 @@ INSTANTIATE_TEST_SUITE_P(Renames, ConvergenceRenameAfterMoveE2ETest,
                          ::testing::Values(std::vector<std::string>{"c.txt"},
                                            std::vector<std::string>{"b.txt", "c.txt"}));
 
+// The user moves the folder D into P and on into X right after, while another
+// device renames its file: the service keeps D (newer than the removal of its
+// old place here), and the file is one file on every side, not sent up anew
+// beside itself left in the kept folder.
+TEST_F(ConvergenceE2ETest, AFolderMovedTwiceInARowWhileItsFileIsRenamedElsewhereStandsOnce) {
+  FolderInStep("D", "f.txt", "in D");
+  ASSERT_FALSE(HasFailure());
+  MakeServiceFolder("P");
+  MakeServiceFolder("X");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "P") && fs::is_directory(m_rootPath / "X") && Settled(); }));
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "D" / "f.txt").string()), row));
+  HoldPulls();
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(row.m_FileID) + "&name=g.txt");
+  fs::rename(m_rootPath / "D", m_rootPath / "P" / "D");
+  fs::rename(m_rootPath / "P" / "D", m_rootPath / "X" / "D");
+  ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->AreQueuesEmpty(); }));
+  ReleasePulls();
+  Put("nudge.txt", "wakes the link");
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return Settled() && local == ServerTree() && Contents(local) == std::vector<std::string>{"in D", "wakes the link"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // The service fails a change for a moment (an answer 500, as when it is
 // overloaded): the change waits and goes up again, never dropped, whichever
 // kind it is.

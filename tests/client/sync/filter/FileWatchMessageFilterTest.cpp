@@ -618,6 +618,33 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedIntoAFolderRenamedRightAfterMoves
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
+// A folder moved to another parent and moved on again right after, the first
+// move translated when the folder had left its new place already: that
+// listing found nothing, and the second move's listing finds rows at neither
+// of its places. The files still move from their rows' places, and the old
+// folder's removal goes again behind the moves: sent up as new, they would
+// stand twice wherever the service keeps the old folder (renamed elsewhere,
+// or holding a file changed elsewhere meanwhile).
+TEST_F(FileWatchMessageFilterTest, AFolderMovedTwiceInARowMovesItsFilesFromTheirRows) {
+  const juce::String last = Folder("x/docs"), file = Write("x/docs/note.txt", "party");
+  const juce::String old = Local("docs"), between = Local("p/docs");
+  Folder("p");
+  SaveFolder(FolderRow(61, old, 10));
+  SaveFile(FileRow(62, old + "/note.txt", 61, SyncHelper::GetFileMD5(file)));
+  Deliver(MV, between, old);
+  TranslateAll();
+  Deliver(MV, last, between);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  const auto move = std::find_if(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FILE_MOVE && t.path == file && t.srcPath == old + "/note.txt";
+  });
+  ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_NE(std::find(move, tasks.end(), QueuedTask{UP_OP_FOLDER_DELETE, old, old, "", 0, 61, 61}), tasks.end())
+      << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
 // A folder in the tree renamed, its rename queued for upload but not up yet,
 // and then the tree moved: the rows still know the old name. The file moves
 // from the name the rename gives it (the rename goes up first), and nothing
