@@ -988,6 +988,10 @@ void FileWatchMessageFilter::QueueTreeAdd(const juce::String& top) { QueueTreeMo
 void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::String& oldTop) {
   // Each folder with the place its rows know it by (none for a new tree).
   std::deque<std::pair<juce::String, juce::String>> folders{{top, oldTop}};
+  // Folder moves to the old place whose listing found nothing (new place,
+  // old place): their files go as moves, and the old folder's removal goes
+  // again, behind them.
+  std::vector<std::pair<juce::String, juce::String>> movedOn;
   while (!folders.empty()) {
     const auto [folder, oldFolder] = folders.front();
     folders.pop_front();
@@ -1024,11 +1028,26 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       // on from there. Taken for new, it would stand twice wherever the
       // service keeps the old folder (renamed by another device meanwhile).
       if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(row)) {
-        const juce::String before = SourceOfQueuedRename(path, folder);
+        const juce::String before = FirstSourceOfQueuedRenames(path, folder);
         const juce::String beforeRow = before.isEmpty() ? juce::String() : ReplacePrefix(before, folder, oldFolder);
         if (beforeRow.isNotEmpty() && SyncFileDataManager::IsFileInDB(beforeRow)) {
           Log(KeyPoint, "QueueTreeMove", "Renamed right after its folder moved, from " + before);
           AddMessage(before, beforeRow, juce::String(), WATCHER_EVENT_MOVED, 1);
+          continue;
+        }
+      }
+      // Moved on with its folder right after the folder's move here, whose
+      // listing found the folder gone already and sent nothing of it: the
+      // file moves from its row's place. Sent as new, it would stand twice
+      // wherever the service keeps the old folder.
+      if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(row)) {
+        std::pair<juce::String, juce::String> move;
+        const juce::String unlisted = RowOfUnlistedMove(old, move);
+        if (unlisted.isNotEmpty()) {
+          Log(KeyPoint, "QueueTreeMove", "Moved on with its folder, from " + unlisted);
+          AddMessage(path, unlisted, juce::String(), WATCHER_EVENT_MOVED, 1);
+          QueueContentChangeAfterMove(path, unlisted);
+          if (std::find(movedOn.begin(), movedOn.end(), move) == movedOn.end()) movedOn.push_back(move);
           continue;
         }
       }
@@ -1042,6 +1061,13 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
     }
     for (const juce::String& sub : subfolders)
       folders.emplace_back(sub, oldFolder.isEmpty() ? juce::String() : OldPlaceOfSubfolder(sub, folder, oldFolder));
+  }
+  for (const auto& [newPlace, oldPlace] : movedOn) {
+    AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr,
+               ReplacePrefix(newPlace, oldTop, top));
+    const juce::ScopedLock guard(m_lock);
+    m_unlistedMoves.erase(std::remove(m_unlistedMoves.begin(), m_unlistedMoves.end(), std::make_pair(newPlace, oldPlace)),
+                          m_unlistedMoves.end());
   }
 }
 
@@ -1080,6 +1106,21 @@ juce::String FileWatchMessageFilter::SourceOfQueuedRename(const juce::String& pa
       return queued->m_sSrcPath;
   }
   return {};
+}
+
+juce::String FileWatchMessageFilter::FirstSourceOfQueuedRenames(const juce::String& path, const juce::String& folder) {
+  // Newest first, each step looking only at the renames made before the one
+  // it followed: a name another file took after this one left it does not
+  // lead to that other file's renames.
+  const juce::ScopedLock guard(m_lock);
+  juce::String name = path;
+  for (auto it = m_messages.rbegin(); it != m_messages.rend(); ++it) {
+    const FileWatchMessage& queued = **it;
+    if (queued.m_nType == WATCHER_EVENT_RENAMED && queued.m_sPath == name &&
+        Common::String_GetParentPath(queued.m_sSrcPath) == folder)
+      name = queued.m_sSrcPath;
+  }
+  return name == path ? juce::String() : name;
 }
 
 bool FileWatchMessageFilter::IsFolderBeforeQueuedRenames(const juce::String& path) {

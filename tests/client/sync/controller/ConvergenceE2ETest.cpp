@@ -1746,8 +1746,13 @@ TEST_F(ConvergenceE2ETest, CrossingFolderMovesOnBothSidesEndEqualAndLoseNoFile) 
 // The user moves the folder D into E and renames its file right after, while
 // another device renames D: the service keeps that folder (newer than the
 // removal of its old place here), and the file is one file on every side,
-// not sent up anew beside itself left in the kept folder.
-TEST_F(ConvergenceE2ETest, AFileRenamedRightAfterItsFolderMovedWhileTheFolderIsRenamedElsewhereStandsOnce) {
+// not sent up anew beside itself left in the kept folder. The same when the
+// file is renamed twice, through a name gone again by the time the move is
+// taken up.
+class ConvergenceRenameAfterMoveE2ETest : public ConvergenceE2ETest,
+                                          public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(ConvergenceRenameAfterMoveE2ETest, AFileRenamedRightAfterItsFolderMovedWhileTheFolderIsRenamedElsewhereStandsOnce) {
   const juce::int64 d = FolderInStep("D", "f.txt", "in D");
   ASSERT_FALSE(HasFailure());
   MakeServiceFolder("E");
@@ -1755,7 +1760,11 @@ TEST_F(ConvergenceE2ETest, AFileRenamedRightAfterItsFolderMovedWhileTheFolderIsR
   HoldPulls();
   Admin("rename?account=" + Account() + "&id=" + std::to_string(d) + "&name=Q");
   fs::rename(m_rootPath / "D", m_rootPath / "E" / "D");
-  fs::rename(m_rootPath / "E" / "D" / "f.txt", m_rootPath / "E" / "D" / "c.txt");
+  std::string name = "f.txt";
+  for (const std::string& next : GetParam()) {
+    fs::rename(m_rootPath / "E" / "D" / name, m_rootPath / "E" / "D" / next);
+    name = next;
+  }
   ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->AreQueuesEmpty(); }));
   ReleasePulls();
   Put("nudge.txt", "wakes the link");
@@ -1763,7 +1772,36 @@ TEST_F(ConvergenceE2ETest, AFileRenamedRightAfterItsFolderMovedWhileTheFolderIsR
     const auto local = LocalTree(m_rootPath);
     return Settled() && local == ServerTree() && Contents(local) == std::vector<std::string>{"in D", "wakes the link"};
   })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
-  EXPECT_EQ(LocalContent("E/D/c.txt"), "in D");
+  EXPECT_EQ(LocalContent("E/D/" + name), "in D");
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, ConvergenceRenameAfterMoveE2ETest,
+                         ::testing::Values(std::vector<std::string>{"c.txt"},
+                                           std::vector<std::string>{"b.txt", "c.txt"}));
+
+// The user moves the folder D into P and on into X right after, while another
+// device renames its file: the service keeps D (newer than the removal of its
+// old place here), and the file is one file on every side, not sent up anew
+// beside itself left in the kept folder.
+TEST_F(ConvergenceE2ETest, AFolderMovedTwiceInARowWhileItsFileIsRenamedElsewhereStandsOnce) {
+  FolderInStep("D", "f.txt", "in D");
+  ASSERT_FALSE(HasFailure());
+  MakeServiceFolder("P");
+  MakeServiceFolder("X");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "P") && fs::is_directory(m_rootPath / "X") && Settled(); }));
+  SyncFileData row;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "D" / "f.txt").string()), row));
+  HoldPulls();
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(row.m_FileID) + "&name=g.txt");
+  fs::rename(m_rootPath / "D", m_rootPath / "P" / "D");
+  fs::rename(m_rootPath / "P" / "D", m_rootPath / "X" / "D");
+  ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->AreQueuesEmpty(); }));
+  ReleasePulls();
+  Put("nudge.txt", "wakes the link");
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return Settled() && local == ServerTree() && Contents(local) == std::vector<std::string>{"in D", "wakes the link"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
 // The service fails a change for a moment (an answer 500, as when it is

@@ -567,6 +567,30 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedRightAfterItsFolderMovedIsMovedTh
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
+// The same, the file renamed twice (through a name gone again by the time
+// the move is translated): it moves from its row under the name the chain
+// began with, and the queued renames take it on. Looking at the last rename
+// only, it would find no row at the passing name and go up as new.
+TEST_F(FileWatchMessageFilterTest, AFileRenamedTwiceRightAfterItsFolderMovedIsMovedThenRenamed) {
+  const juce::String moved = Folder("dest/moved"), last = Write("dest/moved/c.txt", "one");
+  const juce::String old = Local("src/moved");
+  SaveFolder(FolderRow(41, old, 10));
+  SaveFile(FileRow(42, old + "/a.txt", 41, SyncHelper::GetFileMD5(last)));
+  Deliver(MV, moved, old);
+  Deliver(RN, moved + "/b.txt", moved + "/a.txt");
+  Deliver(RN, last, moved + "/b.txt");
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  const auto queued = [&](int op, const juce::String& path, const juce::String& src) {
+    return std::any_of(tasks.begin(), tasks.end(),
+                       [&](const QueuedTask& t) { return t.op == op && t.path == path && t.srcPath == src; });
+  };
+  EXPECT_TRUE(queued(UP_OP_FILE_MOVE, moved + "/a.txt", old + "/a.txt")) << testing::PrintToString(tasks);
+  EXPECT_TRUE(queued(UP_OP_FILE_RENAME, moved + "/b.txt", moved + "/a.txt")) << testing::PrintToString(tasks);
+  EXPECT_TRUE(queued(UP_OP_FILE_RENAME, last, moved + "/b.txt")) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
 // A folder moved into another folder that is renamed right after, the move
 // translated before the rename is reported: the move's listing finds nothing
 // at its new place, and the rename's walk finds the tree under the renamed
@@ -591,6 +615,33 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedIntoAFolderRenamedRightAfterMoves
   // The old folder's removal goes again, behind the move out of it.
   EXPECT_EQ(m_up.Tasks().back(), (QueuedTask{UP_OP_FOLDER_DELETE, old, old, "", 0, 61, 61}))
       << testing::PrintToString(m_up.Tasks());
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
+// A folder moved to another parent and moved on again right after, the first
+// move translated when the folder had left its new place already: that
+// listing found nothing, and the second move's listing finds rows at neither
+// of its places. The files still move from their rows' places, and the old
+// folder's removal goes again behind the moves: sent up as new, they would
+// stand twice wherever the service keeps the old folder (renamed elsewhere,
+// or holding a file changed elsewhere meanwhile).
+TEST_F(FileWatchMessageFilterTest, AFolderMovedTwiceInARowMovesItsFilesFromTheirRows) {
+  const juce::String last = Folder("x/docs"), file = Write("x/docs/note.txt", "party");
+  const juce::String old = Local("docs"), between = Local("p/docs");
+  Folder("p");
+  SaveFolder(FolderRow(61, old, 10));
+  SaveFile(FileRow(62, old + "/note.txt", 61, SyncHelper::GetFileMD5(file)));
+  Deliver(MV, between, old);
+  TranslateAll();
+  Deliver(MV, last, between);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  const auto move = std::find_if(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FILE_MOVE && t.path == file && t.srcPath == old + "/note.txt";
+  });
+  ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_NE(std::find(move, tasks.end(), QueuedTask{UP_OP_FOLDER_DELETE, old, old, "", 0, 61, 61}), tasks.end())
+      << testing::PrintToString(tasks);
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
