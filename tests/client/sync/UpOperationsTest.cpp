@@ -1041,6 +1041,54 @@ TEST_F(UpOpsTest, ARenameWhoseFileWentUpAsAnotherItemLeavesTheItemToThePull) {
   EXPECT_FALSE(fs::exists(m_root / "r.txt"));
 }
 
+// The same, but the new item then moves on (the rename queued for the old
+// file, re-pathed after the move, takes it to x) and leaves the file at its
+// free name without a row; the service holds a folder at the name, and the
+// renamed item lands under the free name the other one left. The report of
+// the engine's own move still names r.txt: kept there, the row would stand
+// for the folder the pull brings, which then deletes the item on the
+// service. The file at the free name is the item when it holds the item's
+// content; otherwise the pull brings the item beside it.
+TEST_F(UpOpsTest, ARenameWhoseFileTheEngineMovedToTheFreeNameNeverKeepsTheOldName) {
+  struct Case {
+    std::string from, to, free, away;
+    bool edited;
+  };
+  const Case cases[] = {{"f.txt", "r.txt", "r (1).txt", "x", false}, {"g.txt", "s.txt", "s (1).txt", "y", true}};
+  ProgramChangeIgnoreList ownChanges;
+  ownChanges.InstallAsEngineLink();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    Write(c.from, "first");
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, c.from), SYNC_RESULT_SUCCESS);
+    const juce::int64 id = FileRow(c.from).m_FileID;
+    Admin(std::string("mkdir?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) + "&name=" + c.to);
+    fs::rename(m_root / c.from, m_root / c.to);
+    if (c.edited) Write(c.to, "edited");
+    const std::string content = dorvtest::ReadFile(m_root / c.to);
+    SyncEngineLinks links;
+    links.isPathPendingBesidesRunning = [this, c](const juce::String& path) { return path == Local(c.to); };
+    InstallSyncEngineLinks(links);
+
+    ASSERT_EQ(Run(UP_OP_FILE_MODIFY, c.to), SYNC_RESULT_SUCCESS);
+    ASSERT_EQ(dorvtest::ReadFile(m_root / c.free), content);
+    const juce::int64 other = FileRow(c.free).m_FileID;
+    ASSERT_NE(other, id);
+    Write(c.away, "away");
+    ASSERT_EQ(Run(UP_OP_FILE_RENAME, c.away, c.free), SYNC_RESULT_SUCCESS);
+    ASSERT_EQ(FileRow(c.away).m_FileID, other);
+
+    EXPECT_EQ(Run(UP_OP_FILE_RENAME, c.to, c.from), SYNC_RESULT_SUCCESS);
+    EXPECT_EQ(Item(c.free)["id"].asInt64(), id);
+    EXPECT_EQ(FileRow(c.to).m_FileID, -1) << "no row at the service's folder's name";
+    EXPECT_EQ(dorvtest::ReadFile(m_root / c.free), content);
+    if (c.edited)
+      EXPECT_EQ(SyncFileDataManager::GetFilePathByID(id), juce::String()) << "the pull brings the renamed item";
+    else
+      EXPECT_EQ(FileRow(c.free).m_FileID, id);
+  }
+}
+
 TEST_F(UpOpsTest, AConflictOnAFileAnotherProgramHoldsWaitsForTheRegistry) {
   Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) + "&name=l.txt", "theirs");
   Write("l.txt", "mine");

@@ -185,6 +185,26 @@ int SyncUpFileBaseOperation::FinishRelocation(const char* tag, bool rowAtFinal, 
       SyncFileDataManager::DeleteFileByID(m_reply.file.id);
       return SYNC_RESULT_SUCCESS;
     }
+    // That other item has moved on since and left the file at the place
+    // without a row, and the service answered with a free name. The report
+    // still to come names the old name, but it is this engine's own move, not
+    // a rename that takes the file on: kept at the name, the row would stand
+    // for whatever comes there next (the service's folder of that name, whose
+    // arrival here then deletes this item on the service). A file there with
+    // this item's content under the service's name is this item; any other
+    // leaves the item to the pull.
+    if (place != path && serverName != localName && !SyncFileDataManager::SelectSyncFileData(place, there)) {
+      if (juce::File(place).getFileName() == serverName && juce::File(place).existsAsFile() &&
+          SyncHelper::GetFileMD5(place) == juce::String(m_reply.file.doc.md5)) {
+        WriteLog(KeyPoint, tag, "The file went to the service's name at this engine's hand, the row follows: " + place);
+        finalPath = place;
+        WriteFileRecord(place);
+      } else {
+        WriteLog(KeyPoint, tag, "The file left its name at this engine's hand, the pull brings this one: " + path);
+        SyncFileDataManager::DeleteFileByID(m_reply.file.id);
+      }
+      return SYNC_RESULT_SUCCESS;
+    }
   }
   // A rename or move queued after this one takes the file on from the name:
   // whatever stands there now came after it (another file renamed onto the
