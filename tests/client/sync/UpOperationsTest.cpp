@@ -1937,6 +1937,39 @@ TEST_F(UpOpsTest, ANewFileMatchingAContentThisComputerHasSinceReplacedIsNotAdopt
   EXPECT_EQ(std::find(links.begin(), links.end(), "queue " + Local("p.png").toStdString()), links.end());
 }
 
+// A synced file is renamed here and a new file of the same content is made at
+// its old name. The folder's listing the new file's upload reads was taken
+// before the rename went up and still shows the renamed file at that name:
+// adopted on it, the new file would never reach the service. It goes up as
+// a file of its own, and the renamed file keeps its row.
+TEST_F(UpOpsTest, ANewFileAtTheNameARenameSentFromHereLeftIsNotAdoptedFromAnOlderListing) {
+  for (const auto& [old, renamed] : {std::pair<std::string, std::string>{"说明 2.txt", "说明 2.Txt"},
+                                     std::pair<std::string, std::string>{"e.txt", "f.txt"}}) {
+    SCOPED_TRACE(renamed);
+    Write(old, "same " + old);
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, old), SYNC_RESULT_SUCCESS);
+    const juce::int64 id = FileRow(old).m_FileID;
+    ServiceFolderNames::Get().Clear();
+    ServerFileInfo listed;
+    ASSERT_TRUE(ServiceFolderNames::Get().FindCurrentFile(Header(), m_rootID, old, listed));
+    fs::rename(m_root / old, m_root / renamed);
+    ASSERT_EQ(Run(UP_OP_FILE_RENAME, renamed, old), SYNC_RESULT_SUCCESS);
+    ASSERT_EQ(Item(renamed)["id"].asInt64(), id);
+
+    Write(old, "same " + old);
+    EXPECT_EQ(Run(UP_OP_FILE_ADD, old), SYNC_RESULT_SUCCESS);
+    EXPECT_TRUE(fs::exists(m_root / renamed));
+    EXPECT_EQ(FileRow(renamed).m_FileID, id);
+    const SyncFileData added = FileRow(old);
+    EXPECT_GT(added.m_FileID, 0);
+    EXPECT_NE(added.m_FileID, id);
+    EXPECT_EQ(Item(old)["id"].asInt64(), added.m_FileID);
+    EXPECT_EQ(Item(renamed)["id"].asInt64(), id);
+    const std::vector<std::string> links = Links();
+    EXPECT_EQ(std::find(links.begin(), links.end(), "queue " + Local(renamed).toStdString()), links.end());
+  }
+}
+
 // An upload whose content was all sent, run with a step in between: what
 // another device does on the service before this one completes.
 class UploadWithAStepBeforeCompleting : public SyncUploadFileOp {

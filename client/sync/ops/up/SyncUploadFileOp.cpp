@@ -238,16 +238,15 @@ bool SyncUploadFileOp::FindSameServiceFile(ServerFileInfo& existing) {
   ServiceFolderNames& names = ServiceFolderNames::Get();
   const juce::String name = Common::String_GetFileName(task->m_sPath);
   if (!names.FindSameFile(*m_pRequestHeader, m_nParentID, name, task->m_sMd5, task->m_nSize, existing)) return false;
-  // The file's row here records another content than the listing: a change
-  // sent from here (while another device moved the file to this name) may
-  // have landed after the listing was taken. Adopted on the old listing, the
-  // new file would take the row, and the changed file at its old place would
-  // go up again as a copy of what the service's file now holds.
+  // The file has a row here at another place: the listing may predate a
+  // change sent from here since -- a rename away from this name, or a change
+  // of content landed while another device moved the file to this name.
+  // Adopted on the old listing, the new file would take the row of a file
+  // the service holds elsewhere and never go up itself, and the file at the
+  // old place would be removed or sent again as a copy. A fresh listing says
+  // where the file stands now.
   const juce::String held = SyncFileDataManager::GetFilePathByID(existing.id);
-  SyncFileData row;
-  if (held.isEmpty() || held == task->m_sPath || !SyncFileDataManager::SelectSyncFileData(held, row) ||
-      row.m_Md5.equalsIgnoreCase(juce::String(existing.doc.md5)))
-    return true;
+  if (held.isEmpty() || held == task->m_sPath) return true;
   names.Forget(m_nParentID);
   return names.FindSameFile(*m_pRequestHeader, m_nParentID, name, task->m_sMd5, task->m_nSize, existing);
 }
