@@ -616,7 +616,8 @@ void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& messag
   if (m_pIgnoreList) m_pIgnoreList->ForgetAdditionsAt(p);
   if (SyncPathList* tips = GetSyncTipList()) tips->RemovePath(p);
   juce::String removed = p;
-  int kind = KindOfSource(p, SyncHelper::PATH_UNKNOWN);
+  int kind = KindAfterOwnRelocations(p, removed);
+  if (kind == SyncHelper::PATH_UNKNOWN) kind = KindOfSource(p, SyncHelper::PATH_UNKNOWN);
   if (kind == SyncHelper::PATH_UNKNOWN) {
     removed = PathAfterOwnRelocations(p);
     if (removed != p) kind = KindOfSource(removed, SyncHelper::PATH_UNKNOWN);
@@ -703,6 +704,24 @@ void FileWatchMessageFilter::FollowSourceThroughOwnRelocations(FileWatchMessage&
   // item took in the relocated folder, where the later report takes it from.
   if (KindStandingAt(message.m_sPath) == SyncHelper::PATH_UNKNOWN && m_pIgnoreList)
     message.m_sPath = m_pIgnoreList->FollowRelocations(message.m_sPath);
+}
+
+int FileWatchMessageFilter::KindAfterOwnRelocations(const juce::String& path, juce::String& now) const {
+  // No row at the path, and one at the place the program's own relocations
+  // took it since: the rows are the item's. Asked first, before the names
+  // the folder had before its reported renames: the program renamed it there
+  // and back, and undoing the first rename leads to these very rows, which
+  // would keep the removal at a name no row has (and it would never go up).
+  if (SyncFileDataManager::IsFileInDB(path) || SyncFileDataManager::IsFolderInDB(path)) return SyncHelper::PATH_UNKNOWN;
+  const juce::String followed = PathAfterOwnRelocations(path);
+  if (followed == path) return SyncHelper::PATH_UNKNOWN;
+  int kind = SyncHelper::PATH_UNKNOWN;
+  if (SyncFileDataManager::IsFileInDB(followed))
+    kind = SyncHelper::PATH_FILE;
+  else if (SyncFileDataManager::IsFolderInDB(followed))
+    kind = SyncHelper::PATH_FOLDER;
+  if (kind != SyncHelper::PATH_UNKNOWN) now = followed;
+  return kind;
 }
 
 juce::String FileWatchMessageFilter::PathAfterOwnRelocations(const juce::String& path) const {

@@ -154,6 +154,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // and moves whose reports are still to come; the path itself when none
   // applies or something stands there.
   juce::String PathAfterOwnRelocations(const juce::String& path) const;
+  // The kind of the row at the place the program's own relocations took a
+  // path with no row of its own (now set to that place); unknown otherwise.
+  int KindAfterOwnRelocations(const juce::String& path, juce::String& now) const;
   // A rename or move whose source is unknown because the program relocated a
   // folder above it since: takes the item's stored path as its source (and,
   // when its target is gone too, the target's place after those relocations).

@@ -457,6 +457,37 @@ TEST_F(FileWatchMessageFilterTest, ARemovalTakesTheKindOfItsOwnRowBeforeThatOfAN
   EXPECT_EQ(m_up.Tasks()[0].op, UP_OP_FOLDER_DELETE);
 }
 
+// The program renamed docs to d and, later, back to docs (changes of the
+// service brought down); between the two the user removed a folder in it.
+// The removal's report names the folder under d, while the rows are under
+// docs again: it goes up from there, not from the stale name, whose rows
+// the deletion would never find. (The first rename's report, undone, also
+// leads to docs: it must not keep the removal at the old name.)
+TEST_F(FileWatchMessageFilterTest, ARemovalMadeBeforeTheProgramRenamedAFolderBackGoesFromTheRowsPlace) {
+  const juce::String docs = Folder("docs");
+  Folder("docs/my folder/X");
+  const juce::String d = Local("d");
+  m_ignore.Add(docs, d, RN);
+  ASSERT_TRUE(juce::File(docs).moveFileTo(juce::File(d)));
+  Deliver(RN, d, docs);
+  TranslateAll();
+  m_up.Forget();
+
+  ASSERT_TRUE(juce::File(Local("d/my folder/X")).deleteRecursively());
+  m_ignore.Add(d, docs, RN);
+  ASSERT_TRUE(juce::File(d).moveFileTo(juce::File(docs)));
+  SaveFolder(FolderRow(11, docs, 1));
+  SaveFolder(FolderRow(22, Local("docs/my folder"), 11));
+  SaveFolder(FolderRow(28, Local("docs/my folder/X"), 22));
+
+  Deliver(D, Local("d/my folder/X"));
+  Deliver(RN, docs, d);
+  TranslateAll();
+  ASSERT_EQ(m_up.Tasks().size(), 1u);
+  EXPECT_EQ(m_up.Tasks()[0].op, UP_OP_FOLDER_DELETE);
+  EXPECT_EQ(m_up.Tasks()[0].path, Local("docs/my folder/X"));
+}
+
 // A folder moved to another parent: the new tree's folders are made, the files
 // known at the old place move into them (their ids, and what another device
 // did to them, stay), the others are added, and the old folder goes last.
