@@ -182,9 +182,15 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
   // The service holds the file at the task's source already, or will once a
   // queued move or rename of a stored file has taken it there. Asked by
   // relocations only: a burst of new files never walks the queue for it.
+  // So it does, too, once an upload of the source that the scan passes over
+  // (the head, or one running beside it) is through: carried by a later
+  // upload queued at the source, the relocation would leave that one at a
+  // name with no file, and the service would keep both.
   auto storedSource = [&] {
-    return task->m_nSrcID != 0 || std::any_of(files.begin(), files.end(), [task](const UpSyncTask* queued) {
-             return IsFileRelocation(*queued) && queued->m_sPath == task->m_sSrcPath;
+    return task->m_nSrcID != 0 || std::any_of(files.begin(), files.end(), [&](const UpSyncTask* queued) {
+             if (queued->m_sPath != task->m_sSrcPath) return false;
+             const bool passedOver = queued == files.front() || queued->m_bRunning.load();
+             return IsFileRelocation(*queued) || (passedOver && IsTransfer(queued->m_nOp));
            });
   };
   // A new file, not up yet, leaves its name and another file stands there

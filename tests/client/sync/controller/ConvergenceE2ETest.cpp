@@ -776,6 +776,45 @@ TEST_F(ConvergenceE2ETest, AFileRenamedHereAfterItsLostUploadCameDownUnderAnothe
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// As above, but the file is saved again (the same bytes) before its lost
+// upload is tried again, so a second upload of it waits behind the first, and
+// the user then renames it by case while another device renames it there.
+// The rename stays behind the first upload and takes the service's file
+// along: the second upload does not carry the new name up as a new file,
+// which would leave the service a copy and the old name a row with no file.
+TEST_F(ConvergenceE2ETest, AFileSavedAgainAndRenamedAfterItsUploadsAnswerWasLostStaysOneFile) {
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
+  HoldPulls();
+  // Every answer of a completion is lost until the faults are cleared.
+  const juce::int64 id = UploadWithLostAnswer("b.txt", "made here", "op=completeFile&http=502&afterOp=1&times=0");
+  ASSERT_NE(id, 0);
+  const fs::path from = m_rootPath / "b.txt", to = m_rootPath / "B.txt";
+  auto queued = [&] {
+    std::vector<fs::path> paths;
+    for (const auto& task : logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_FILE_AND_DEPEND))
+      paths.push_back(task.second.toStdString());
+    return paths;
+  };
+  Write("b.txt", "made here");
+  ASSERT_TRUE(WaitUntil([&] { return queued() == std::vector<fs::path>{from, from}; }))
+      << ::testing::PrintToString(queued());
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(id) + "&name=other.txt");
+  fs::rename(from, to);
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto paths = queued();
+    return std::find(paths.begin(), paths.end(), to) != paths.end();
+  })) << ::testing::PrintToString(queued());
+  Admin("faults/clear");
+  ReleasePulls();
+  Put("nudge.txt", "wakes the link");
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return LocalContent("nudge.txt") == "wakes the link" && Settled() && local == ServerTree() &&
+           Contents(local) == std::vector<std::string>{"made here", "wakes the link"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // Another device moves the folder P into R as a device sends a folder move,
 // while this computer, before pulling that, renames P to Q and then a file in
 // it. The rename finds no P on the service: Q goes up anew, but its files,
