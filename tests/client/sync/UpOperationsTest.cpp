@@ -825,6 +825,32 @@ TEST_F(UpOpsTest, AFolderMadeAtANameTheServiceGaveAnotherFolderTakesItsPlace) {
   }
 }
 
+// As above, but the user removed the former folder with what it held while
+// the device was down. Once the new folder has waited out that removal and
+// takes the service folder's row, no row of what the folder held stays at
+// the former place: a pulled item of the folder follows its row, and would
+// look there for a folder that is gone, for good.
+TEST_F(UpOpsTest, AFolderMadeAtANameTheServiceGaveARemovedFolderLeavesNoRowsAtTheOldPlace) {
+  fs::create_directories(m_root / "Q" / "sub");
+  Write("Q/in.txt", "in");
+  for (const char* folder : {"Q", "Q/sub"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "Q/in.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 id = FolderRow("Q").m_FolderID, fileID = FileRow("Q/in.txt").m_FileID;
+  ASSERT_GT(fileID, 0);
+  Admin(std::string("rename?account=") + kAccount + "&id=" + std::to_string(id) + "&name=R");
+  fs::remove_all(m_root / "Q");
+  fs::create_directory(m_root / "R");
+
+  auto made = Task(UP_OP_FOLDER_ADD, "R");
+  made->m_nPullWaits = 20;  // the removal's report never came
+  ASSERT_EQ(Run(*made), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(FolderRow("R").m_FolderID, id);
+  const juce::String filePath = SyncFileDataManager::GetFilePathByID(fileID);
+  EXPECT_FALSE(filePath.startsWith(Local("Q/"))) << filePath;
+  EXPECT_EQ(FolderRow("Q/sub").m_FolderID, -1);
+  EXPECT_FALSE(Item("R/in.txt").isNull());
+}
+
 TEST_F(UpOpsTest, TheLocalItemTakesTheNameTheServiceChose) {
   const std::string account = std::string("account=") + kAccount;
   Admin("put?" + account + "&parentId=" + std::to_string(m_rootID) + "&name=c.txt", "theirs");

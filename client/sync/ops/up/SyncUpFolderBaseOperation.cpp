@@ -286,7 +286,15 @@ int SyncUpFolderBaseOperation::FinishFolder(const char* tag, const juce::String&
       task->m_nWaitReason = UP_WAIT_FOR_PULL;
       return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
     }
-    TakeInSameFolder(other, path);
+    if (IsRealFolder(other)) {
+      TakeInSameFolder(other, path);
+    } else {
+      // What the folder held left with it: rows kept at its old place would
+      // send every pulled item of the folder there, where no folder stands,
+      // for good. Without them the pull brings those items into this folder.
+      WriteLog(KeyPoint, tag, "The service's folder left " + other + " with what it held, its rows there go");
+      SyncFileDataManager::DeleteFolderContents(rec.m_FolderID);
+    }
   }
   SaveSyncFolderData(rec);
   if (oldPath.isNotEmpty()) SyncFileDataManager::ReplacePathPrefix(oldPath + "/", path + "/");
