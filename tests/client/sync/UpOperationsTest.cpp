@@ -1032,6 +1032,53 @@ TEST_F(UpOpsTest, ARenameWhoseNameAnotherFileTookSinceLeavesThatFileToItsOwnRena
   for (const std::string& link : Links()) EXPECT_NE(link.rfind("queue ", 0), 0u) << link;
 }
 
+// The user renames a.txt over the synced r.txt, which another device has
+// edited meanwhile, and renames it on to d.txt, both before the first rename
+// goes up. The replaced item is refused removal and stays on the service at
+// r.txt; the rename lands under a free name. The file here is the renamed
+// item, so the second rename carries it, and the replaced item is left to the
+// pull. Its row kept at r.txt, the second rename took that item for the file:
+// the renamed item's row stayed at r.txt in step with a name the service never
+// held, and the pull brought it down there.
+TEST_F(UpOpsTest, ARenameOverAFileEditedElsewhereAndOnAtOnceCarriesTheRenamedItem) {
+  const std::string account = std::string("account=") + kAccount;
+  Write("a.txt", "renamed");
+  Write("r.txt", "replaced");
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "a.txt"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "r.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 a = FileRow("a.txt").m_FileID;
+  const juce::int64 r = FileRow("r.txt").m_FileID;
+  Admin("put?" + account + "&parentId=" + std::to_string(m_rootID) + "&name=r.txt", "edited there");
+  fs::rename(m_root / "a.txt", m_root / "r.txt");
+  fs::rename(m_root / "r.txt", m_root / "d.txt");
+  auto first = Task(UP_OP_FILE_RENAME, "r.txt", "a.txt");
+  auto second = Task(UP_OP_FILE_RENAME, "d.txt", "r.txt");
+  second->m_nSequence = first->m_nSequence + 1;
+  bool secondQueued = true;
+  SyncEngineLinks links;
+  links.isFileLeavingAfter = [&](const juce::String& path, juce::int64 sequence) {
+    return secondQueued && path == second->m_sSrcPath && second->m_nSequence > sequence;
+  };
+  links.isPathPendingBesidesRunning = [&](const juce::String& path) {
+    return secondQueued && (path == second->m_sSrcPath || path == second->m_sPath);
+  };
+  InstallSyncEngineLinks(links);
+
+  ASSERT_EQ(Run(*first), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("r (1).txt")["id"].asInt64(), a);
+  secondQueued = false;
+  ASSERT_EQ(Run(*second), SYNC_RESULT_SUCCESS);
+
+  EXPECT_EQ(Item("d.txt")["id"].asInt64(), a);
+  EXPECT_EQ(AdminRaw("content?" + account + "&id=" + std::to_string(a)), "renamed");
+  EXPECT_EQ(Item("r.txt")["id"].asInt64(), r);
+  EXPECT_EQ(AdminRaw("content?" + account + "&id=" + std::to_string(r)), "edited there");
+  EXPECT_EQ(SyncFileDataManager::GetFilePathByID(a), Local("d.txt"));
+  EXPECT_EQ(SyncFileDataManager::GetFilePathByID(r), juce::String()) << "the pull brings the replaced item";
+  EXPECT_EQ(FileRow("r.txt").m_FileID, -1);
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "d.txt"), "renamed");
+}
+
 // The user renames f.txt onto r.txt, a name another device's new file holds
 // on the service, and edits it before the rename goes up. The edit finds no
 // row at r.txt and goes up as a new item, which takes the file here to its

@@ -70,13 +70,17 @@ int UpSyncRenameFileOp::RemoveReplacedTarget(const SyncFileData& source) {
     return SYNC_RESULT_SUCCESS;
   // Removed as last synced: an edit another device made to it meanwhile,
   // never seen here, is refused removal and stays; the rename then lands
-  // beside it, and the pull brings that edit here.
+  // beside it, and the pull brings that edit here. Its row goes all the same:
+  // the file at the name is the renamed one, and a row left there beside the
+  // renamed item's would be taken for the file by whatever looks the name up
+  // next (a rename queued after this one would carry the wrong item on).
   DelFileRequest request(*m_pRequestHeader, target.m_FileID, target.m_VersionValue.toStdString());
   FileReply reply;
   if (!PostUpRequest(new DeleteFileTask("DeleteFileTask", request), reply) &&
       reply.code != FILE_SYNCOP_ERROR_FILE_NOT_FOUND) {
     if (reply.code == kFileVersionConflict) {
       WriteLog(KeyPoint, kTag, "The replaced file was changed on the service since, it stays: " + task->m_sPath);
+      SyncFileDataManager::DeleteFileByID(target.m_FileID);
       return SYNC_RESULT_SUCCESS;
     }
     m_nServerCode = reply.code;
