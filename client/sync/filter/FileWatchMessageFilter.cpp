@@ -1058,11 +1058,12 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       // Moved on with its folder right after the folder's move here, whose
       // listing found the folder gone already and sent nothing of it: the
       // file moves from its row's place. Sent as new, it would stand twice
-      // wherever the service keeps the old folder.
+      // wherever the service keeps the old folder. (Moved straight back, the
+      // file stands at its row's place: nothing of it moved.)
       if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(row)) {
         std::pair<juce::String, juce::String> move;
         const juce::String unlisted = RowOfUnlistedMove(old, move);
-        if (unlisted.isNotEmpty()) {
+        if (unlisted.isNotEmpty() && unlisted != path) {
           Log(KeyPoint, "QueueTreeMove", "Moved on with its folder, from " + unlisted);
           AddMessage(path, unlisted, juce::String(), WATCHER_EVENT_MOVED, 1);
           QueueContentChangeAfterMove(path, unlisted);

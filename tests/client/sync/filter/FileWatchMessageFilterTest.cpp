@@ -676,6 +676,25 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedTwiceInARowMovesItsFilesFromTheir
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
+// The same with the second move taking the folder straight back, reported
+// after the first was translated: the files stand where their rows are, and
+// the folder is where the service has it. Nothing of it may go as removed.
+TEST_F(FileWatchMessageFilterTest, AFolderMovedAwayAndBackLeavesItsRowsWhereTheyAre) {
+  const juce::String home = Folder("box"), file = Write("box/a.txt", "kept"), away = Local("s/box");
+  Folder("s");
+  SaveFolder(FolderRow(71, home, 10));
+  SaveFile(FileRow(72, file, 71, SyncHelper::GetFileMD5(file)));
+  Deliver(MV, away, home);
+  TranslateAll();
+  Deliver(MV, home, away);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  const auto lastOfHome = std::find_if(tasks.rbegin(), tasks.rend(), [&](const QueuedTask& t) { return t.path == home; });
+  EXPECT_TRUE(lastOfHome == tasks.rend() || lastOfHome->op != UP_OP_FOLDER_DELETE) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks)
+    EXPECT_FALSE(t.isFile && t.path == file && t.op == UP_OP_FILE_MOVE) << testing::PrintToString(tasks);
+}
+
 // A folder in the tree renamed, its rename queued for upload but not up yet,
 // and then the tree moved: the rows still know the old name. The file moves
 // from the name the rename gives it (the rename goes up first), and nothing
