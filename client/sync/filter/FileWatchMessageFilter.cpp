@@ -1232,8 +1232,10 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
       if (!IsInDatabase(sub, 0) && !SyncFileDataManager::IsFolderInDB(oldFolder + sub.substring(folder.length()))) {
         // A change still queued for it (a rename to its name, its addition)
         // says it itself, with what it holds: sent from here, a folder renamed
-        // to it would go up as a new one beside the old.
-        if (IsPathQueued(sub)) continue;
+        // to it would go up as a new one beside the old. So does one the
+        // watcher still holds back: an empty folder renamed right after this
+        // one has nothing by which to tell it from a new one.
+        if (IsPathQueued(sub) || (m_reportHeld && m_reportHeld(sub))) continue;
         // A file's row there: the file was swapped for this folder, which goes up whole.
         if (ReplacesOtherKind(sub, SyncHelper::PATH_FOLDER)) continue;
         // A stored folder beside it renamed to it, whose report is still to

@@ -1781,6 +1781,28 @@ TEST_F(FileWatchMessageFilterTest, AFolderRenamedInAFolderRenamedAMomentBeforeIs
   }
 }
 
+// As above with an empty inner folder, whose rename the watcher still holds
+// back when the outer rename's walk finds it: nothing in it tells it from a
+// new folder. Sent as new, the service got a second folder beside the
+// renamed one, which the other devices kept and this one lost.
+TEST_F(FileWatchMessageFilterTest, AnEmptyFolderRenamedInAFolderRenamedAMomentBeforeIsNoNewFolder) {
+  SaveFolder(FolderRow(95, Local("R"), 1));
+  SaveFolder(FolderRow(96, Local("R/新建文件夹"), 95));
+  const juce::String d = Folder("P/d");
+  m_filter->SetReportHeld([&](const juce::String& path) { return path == d; });
+  Deliver(RN, Local("P"), Local("R"));
+  TranslateAll();
+  m_filter->SetReportHeld(nullptr);
+  Deliver(RN, d, Local("P/新建文件夹"));
+  TranslateAll();
+
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FOLDER_ADD) << t;
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FOLDER_RENAME && t.path == d;
+  })) << testing::PrintToString(tasks);
+}
+
 // A folder renamed away (Q to box) long ago, a new folder made at its old
 // name, and that one renamed by case and straight back: the first case
 // rename's report finds its new name gone again. Its source is the new
