@@ -1082,13 +1082,7 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
     for (const juce::String& sub : subfolders)
       folders.emplace_back(sub, oldFolder.isEmpty() ? juce::String() : OldPlaceOfSubfolder(sub, folder, oldFolder));
   }
-  for (const auto& [newPlace, oldPlace] : movedOn) {
-    AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr,
-               ReplacePrefix(newPlace, oldTop, top));
-    const juce::ScopedLock guard(m_lock);
-    m_unlistedMoves.erase(std::remove(m_unlistedMoves.begin(), m_unlistedMoves.end(), std::make_pair(newPlace, oldPlace)),
-                          m_unlistedMoves.end());
-  }
+  RemoveAgainBehind(movedOn, oldTop, top);
 }
 
 juce::String FileWatchMessageFilter::OldPlaceOfSubfolder(const juce::String& sub, const juce::String& folder,
@@ -1152,6 +1146,16 @@ bool FileWatchMessageFilter::IsFolderBeforeQueuedRenames(const juce::String& pat
   if (!m_pUpManager) return false;
   const juce::String before = m_pUpManager->PathBeforeFolderRenames(path);
   return before != path && SyncFileDataManager::IsFolderInDB(before);
+}
+
+void FileWatchMessageFilter::RemoveAgainBehind(const std::vector<std::pair<juce::String, juce::String>>& moves,
+                                               const juce::String& from, const juce::String& to) {
+  for (const auto& [newPlace, oldPlace] : moves) {
+    AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, ReplacePrefix(newPlace, from, to));
+    const juce::ScopedLock guard(m_lock);
+    m_unlistedMoves.erase(std::remove(m_unlistedMoves.begin(), m_unlistedMoves.end(), std::make_pair(newPlace, oldPlace)),
+                          m_unlistedMoves.end());
+  }
 }
 
 juce::String FileWatchMessageFilter::RowOfUnlistedMove(const juce::String& path,
@@ -1248,13 +1252,7 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
       folders.push_back(sub);
     }
   }
-  for (const auto& [newPlace, oldPlace] : moved) {
-    AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr,
-               ReplacePrefix(newPlace, oldFolder, folder));
-    const juce::ScopedLock guard(m_lock);
-    m_unlistedMoves.erase(std::remove(m_unlistedMoves.begin(), m_unlistedMoves.end(), std::make_pair(newPlace, oldPlace)),
-                          m_unlistedMoves.end());
-  }
+  RemoveAgainBehind(moved, oldFolder, folder);
 }
 
 bool FileWatchMessageFilter::FindRowOfFolderInWalk(const juce::String& path, const juce::String& folder,

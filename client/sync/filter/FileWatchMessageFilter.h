@@ -206,6 +206,11 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // found it gone from its new place already (that place's folder renamed
   // right after, say); with the move's own new and old place. Empty if none.
   juce::String RowOfUnlistedMove(const juce::String& path, std::pair<juce::String, juce::String>& move);
+  // Each unlisted move (new place, old place) whose files went as moves: its
+  // old folder's removal is queued again, behind them, with the place the
+  // folder went to now (new place with from replaced by to); the move is done.
+  void RemoveAgainBehind(const std::vector<std::pair<juce::String, juce::String>>& moves, const juce::String& from,
+                         const juce::String& to);
   // A file that moved under the same name may also have new content: the
   // move keeps the server's old content, so a change follows when the digest
   // differs from the one stored for the old path.
