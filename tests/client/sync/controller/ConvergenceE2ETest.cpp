@@ -1798,12 +1798,19 @@ TEST_P(ConvergenceRenameAfterMoveE2ETest, AFileRenamedRightAfterItsFolderMovedWh
   ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "E") && Settled(); }));
   HoldPulls();
   Admin("rename?account=" + Account() + "&id=" + std::to_string(d) + "&name=Q");
+  // The reports wait together, in their order: the renames are queued when
+  // the move is taken up (a rename reported only after that is another race).
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  filter->SetHold(true);
   fs::rename(m_rootPath / "D", m_rootPath / "E" / "D");
   std::string name = "f.txt";
   for (const std::string& next : GetParam()) {
     fs::rename(m_rootPath / "E" / "D" / name, m_rootPath / "E" / "D" / next);
     name = next;
   }
+  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, m_rootPath / "E" / "D" / name); }));
+  filter->SetHold(false);
+  filter->Wake();
   ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->AreQueuesEmpty(); }));
   ReleasePulls();
   Put("nudge.txt", "wakes the link");
