@@ -1094,10 +1094,7 @@ juce::String FileWatchMessageFilter::OldPlaceOfSubfolder(const juce::String& sub
   // rename is carried here, its files moved from their rows' places; left
   // queued, it would find its source unknown and send the files up anew,
   // beside their old selves wherever the service keeps the old folder.
-  const auto isThatRename = [&](const FileWatchMessage& queued) {
-    return queued.m_nType == WATCHER_EVENT_RENAMED && queued.m_sPath == sub &&
-           Common::String_GetParentPath(queued.m_sSrcPath) == folder;
-  };
+  const auto isThatRename = [&](const FileWatchMessage& queued) { return IsRenameWithin(queued, sub, folder); };
   const juce::String source = SourceOfQueuedRename(sub, folder);
   if (source.isEmpty()) return old;
   const juce::String renamed = ReplacePrefix(source, folder, oldFolder);
@@ -1112,13 +1109,16 @@ juce::String FileWatchMessageFilter::OldPlaceOfSubfolder(const juce::String& sub
   return old;
 }
 
+bool FileWatchMessageFilter::IsRenameWithin(const FileWatchMessage& queued, const juce::String& path,
+                                            const juce::String& folder) {
+  return queued.m_nType == WATCHER_EVENT_RENAMED && queued.m_sPath == path &&
+         Common::String_GetParentPath(queued.m_sSrcPath) == folder;
+}
+
 juce::String FileWatchMessageFilter::SourceOfQueuedRename(const juce::String& path, const juce::String& folder) {
   const juce::ScopedLock guard(m_lock);
-  for (const auto& queued : m_messages) {
-    if (queued->m_nType == WATCHER_EVENT_RENAMED && queued->m_sPath == path &&
-        Common::String_GetParentPath(queued->m_sSrcPath) == folder)
-      return queued->m_sSrcPath;
-  }
+  for (const auto& queued : m_messages)
+    if (IsRenameWithin(*queued, path, folder)) return queued->m_sSrcPath;
   return {};
 }
 
@@ -1129,10 +1129,7 @@ juce::String FileWatchMessageFilter::FirstSourceOfQueuedRenames(const juce::Stri
   const juce::ScopedLock guard(m_lock);
   juce::String name = path;
   for (auto it = m_messages.rbegin(); it != m_messages.rend(); ++it) {
-    const FileWatchMessage& queued = **it;
-    if (queued.m_nType == WATCHER_EVENT_RENAMED && queued.m_sPath == name &&
-        Common::String_GetParentPath(queued.m_sSrcPath) == folder)
-      name = queued.m_sSrcPath;
+    if (IsRenameWithin(**it, name, folder)) name = (*it)->m_sSrcPath;
   }
   return name == path ? juce::String() : name;
 }

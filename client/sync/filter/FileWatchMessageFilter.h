@@ -196,6 +196,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // Where a queued rename within folder brings the file at path from; empty
   // if none is queued.
   juce::String SourceOfQueuedRename(const juce::String& path, const juce::String& folder);
+  // A queued report of a rename within folder (its source there) to path.
+  static bool IsRenameWithin(const FileWatchMessage& queued, const juce::String& path, const juce::String& folder);
   // The name the queued renames within folder that end at path began with
   // (renamed more than once, through names gone again); empty if none is queued.
   juce::String FirstSourceOfQueuedRenames(const juce::String& path, const juce::String& folder);
