@@ -21,6 +21,16 @@ bool FolderMoveHold::IsBelow(const juce::String& path) const {
   return m_folderPath.isNotEmpty() && (path == m_folderPath || SyncHelper::IsUnderFolder(m_folderPath, path));
 }
 
+bool FolderMoveHold::LandsOnFolder(const juce::String& parentPath, const juce::String& name) const {
+  // An item new here that the service gave the folder's old name: run now,
+  // it finds the moving folder standing there and takes its row, and the move
+  // no longer knows what to carry. (An item known here that takes the name
+  // may be one half of a swap of names, which the move itself waits for.)
+  if (parentPath.isEmpty() || name.isEmpty()) return false;
+  const juce::String separator = parentPath.endsWithChar('/') ? "" : "/";
+  return IsBelow(parentPath + separator + name);
+}
+
 void FolderMoveHold::Take(DownSyncTask& task) {
   task.m_nHeldBehind = m_folderID;
   if (!task.m_bIsFile) m_folders.insert(task.GetRecordID());
@@ -30,10 +40,12 @@ bool FolderMoveHold::Takes(DownSyncTask& task) {
   if (!task.HasRecord()) return false;
   const juce::int64 id = task.GetRecordID();
   const juce::int64 parent = task.m_bIsFile ? task.m_pFileData->m_ParentID : task.m_pFolderData->m_ParentID;
-  const bool under = task.m_nHeldBehind == m_folderID || m_folders.count(parent) != 0 ||
-                     IsBelow(SyncFileDataManager::GetFolderPathByID(parent)) ||
-                     IsBelow(task.m_bIsFile ? SyncFileDataManager::GetFilePathByID(id)
-                                            : SyncFileDataManager::GetFolderPathByID(id));
+  const juce::String parentPath = SyncFileDataManager::GetFolderPathByID(parent);
+  const juce::String itemPath =
+      task.m_bIsFile ? SyncFileDataManager::GetFilePathByID(id) : SyncFileDataManager::GetFolderPathByID(id);
+  const juce::String name = task.m_bIsFile ? task.m_pFileData->m_FileName : task.m_pFolderData->m_FolderName;
+  const bool under = task.m_nHeldBehind == m_folderID || m_folders.count(parent) != 0 || IsBelow(parentPath) ||
+                     IsBelow(itemPath) || (itemPath.isEmpty() && LandsOnFolder(parentPath, name));
   if (under) Take(task);
   return under;
 }

@@ -24,9 +24,10 @@ class FolderMoveHold {
   explicit FolderMoveHold(const DownSyncTask& move);
 
   // Whether the task changes an item under the folder: it lands there, its
-  // item stands there now, or the hold took it before. A task taken is
-  // marked as held behind the move, and a folder taken counts as under the
-  // folder for the tasks behind it.
+  // item stands there now, it is new here and lands at the folder's own
+  // name, or the hold took it before. A task taken is marked as held behind
+  // the move, and a folder taken counts as under the folder for the tasks
+  // behind it.
   bool Takes(DownSyncTask& task);
   // A task queued behind the move: one the hold took before passes its
   // folder on, without asking the rows.
@@ -34,6 +35,9 @@ class FolderMoveHold {
 
  private:
   bool IsBelow(const juce::String& path) const;
+  // An item of that name in the folder at the parent path lands where the
+  // waiting folder still stands.
+  bool LandsOnFolder(const juce::String& parentPath, const juce::String& name) const;
   void Take(DownSyncTask& task);
 
   juce::int64 m_folderID;

@@ -611,6 +611,50 @@ TEST_F(DownTaskManagerTest, AFolderRenameThatWaitsHoldsBackTheChangesUnderItsFol
   m_manager.DropQueued();
 }
 
+// Another device moved folder 60 away, and then a new folder was made on the
+// service under its old name, with a folder and a file in that. The move
+// waits here for a change of the user's in the folder to go up. Run beside
+// it, the new folder found the moving one standing at its name and took its
+// row: the move no longer found its folder, and the folder's files stayed at
+// the old place while the service brought the folder anew at the new one.
+TEST_F(DownTaskManagerTest, AFolderMoveThatWaitsHoldsBackANewItemGivenItsFoldersName) {
+  ASSERT_TRUE(SaveSyncFolderData(*std::make_unique<SyncFolderData>(FolderRow(60, Local("burst"), 1))));
+  ASSERT_TRUE(SaveSyncFolderData(*std::make_unique<SyncFolderData>(FolderRow(61, Local("other"), 1))));
+  ASSERT_TRUE(SaveSyncFileData(*std::make_unique<SyncFileData>(FileRow(70, Local("burst/f0.txt"), 60))));
+  int moveRuns = 0;
+  enginetest::SetDownFolderEffect(m_dispatcher, DOWN_OP_FOLDER_MOVE, [&](DownSyncTask& task) {
+    const std::lock_guard<std::mutex> hold(m_script.lock);
+    m_script.ran.push_back("move");
+    if (++moveRuns > 2) return SYNC_RESULT_SUCCESS;
+    task.m_nWaitState = DOWN_WAIT_NAME_TAKEN;
+    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  });
+  Classified(MakeDownFolder(60, DOWN_OP_FOLDER_MOVE, "2|90", "burst", 61));
+  EXPECT_EQ(m_manager.RunDownTask(DOWN_QUEUE_NORMAL), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+
+  // Listed while the move waits: the new folder of the old name, what is
+  // made in it, a file given that name too; a folder of another name, and a
+  // folder known here renamed to the name (one half of a swap of names,
+  // which the move may itself wait for).
+  Classified(MakeDownFolder(64, DOWN_OP_FOLDER_ADD, "1|91", "burst", 1));
+  Classified(MakeDownFolder(65, DOWN_OP_FOLDER_ADD, "1|92", "f15.txt", 64));
+  Classified(MakeDownFile(84, DOWN_OP_FILE_ADD, "1|93", "c.txt", 65));
+  Classified(MakeDownFile(85, DOWN_OP_FILE_ADD, "1|94", "burst", 1));
+  Classified(MakeDownFolder(66, DOWN_OP_FOLDER_ADD, "1|95", "burst 2", 1));
+  Classified(MakeDownFolder(61, DOWN_OP_FOLDER_RENAME, "2|96", "burst", 1));
+  EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_NORMAL), (Tasks{{7, 66}, {9, 61}}));
+  EXPECT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_WAIT_AND_RETRY), (Tasks{{10, 60}, {7, 64}, {7, 65}, {1, 84}, {1, 85}}));
+
+  // Once the move has taken the folder away, the new items come in their order.
+  const size_t before = m_script.Ran().size();
+  for (int turn = 0; turn < 10 && m_manager.HasTasks(DOWN_QUEUE_WAIT_AND_RETRY); ++turn)
+    m_manager.RunWaitAndRetryTask();
+  const std::vector<juce::String> ran = m_script.Ran();
+  EXPECT_EQ(std::vector<juce::String>(ran.begin() + static_cast<std::ptrdiff_t>(before), ran.end()),
+            (std::vector<juce::String>{"move", "move", "down 7 #64", "down 7 #65", "down 1 #84", "down 1 #85"}));
+  m_manager.DropQueued();
+}
+
 TEST_F(DownTaskManagerTest, AnItemWithoutKindOfChangeIsAddedAgainWhenItsFileIsGone) {
   SyncControllerHooks hooks;
   hooks.isPathQueued = [](const juce::String&) { return false; };
