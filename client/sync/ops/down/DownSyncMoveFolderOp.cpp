@@ -132,6 +132,8 @@ bool DownSyncMoveFolderOp::WaitForFolderThatLeftHere(DownSyncTask* task) {
   // new place and the change would find nothing to send, and the folder as
   // the user left it would go up anew at the old place beside the service's
   // moved one. Once the change is up, the row names where the folder is.
+  // The watcher reads a change some time after it is made: a folder gone with
+  // nothing pending for it yet gets one wait for its report to come in.
   const auto pending = GetSyncEngineLinks().isPathPending;
   if (!pending) return false;
   std::deque<juce::int64> work{m_folderRow.m_FolderID};
@@ -144,7 +146,7 @@ bool DownSyncMoveFolderOp::WaitForFolderThatLeftHere(DownSyncTask* task) {
         work.push_back(child.m_FolderID);
         continue;
       }
-      if (!pending(child.m_FolderPath)) continue;
+      if (task->m_nNameWaits > 0 && !pending(child.m_FolderPath)) continue;
       WaitForQueuedChange(task, "A folder in the moved folder left its place here, the move waits for that change: ",
                           child.m_FolderPath);
       return true;

@@ -443,6 +443,61 @@ TEST_F(DownOpsTest, AServiceFolderMoveWaitsForTheChangeOfAFolderInsideThatLeftHe
   EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(sub), Local("dst/Docs/new"));
 }
 
+// The user moved Docs/sub into P here while another device moved Docs into
+// dst, and the watcher has not read that move yet: nothing names sub as
+// pending, but its folder is gone. Rebuilt at once, sub would be made again
+// in dst/Docs and its file downloaded a second time, and the user's move,
+// whose rows now named the new place, went up as a new folder and file. The
+// move waits once to let the report come in, then for the change itself.
+TEST_F(DownOpsTest, AServiceFolderMoveWaitsForAFolderMovedOutOfItWhoseReportIsNotReadYet) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 docs = Mkdir(m_rootID, "Docs");
+  const juce::int64 sub = Mkdir(docs, "sub");
+  const juce::int64 inner = Put(sub, "inner.txt", "inner");
+  Put(docs, "a.txt", "a");
+  const juce::int64 p = Mkdir(m_rootID, "P");
+  const juce::int64 dst = Mkdir(m_rootID, "dst");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  std::filesystem::rename(Path("Docs/sub"), Path("P/sub"));
+  Move(docs, dst);
+  bool reported = false;
+  SetPending([&](const juce::String& path) {
+    return reported && (path == Local("Docs/sub") || path.startsWith(Local("Docs/sub/")));
+  });
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+  const Tree untouched{"Docs/", "Docs/a.txt=a", "P/", "P/sub/", "P/sub/inner.txt=inner", "dst/"};
+  EXPECT_EQ(LocalTree(), untouched);
+
+  // The report comes in: the move waits on for the change to go up.
+  reported = true;
+  clock.Advance(60000);
+  EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+  EXPECT_EQ(LocalTree(), untouched);
+
+  // The move goes up, and what its success writes.
+  Move(sub, p);
+  SyncFolderData row, parent;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFolderDataByID(sub, row));
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFolderDataByID(p, parent));
+  row.m_ParentID = p;
+  row.m_FolderPath = Local("P/sub");
+  row.m_ParentPath = parent.m_ParentPath + juce::String(p) + "/";
+  ASSERT_TRUE(SaveSyncFolderData(row));
+  ASSERT_TRUE(SyncFileDataManager::ReplacePathPrefix(Local("Docs/sub/"), Local("P/sub/")));
+  reported = false;
+  clock.Advance(60000);
+  Drain();
+  const Tree moved{"P/", "P/sub/", "P/sub/inner.txt=inner", "dst/", "dst/Docs/", "dst/Docs/a.txt=a"};
+  EXPECT_EQ(LocalTree(), moved);
+  EXPECT_EQ(ServerTree(), moved);
+  EXPECT_TRUE(m_localAdds.empty());
+  EXPECT_EQ(RowPath(inner), Local("P/sub/inner.txt").toStdString());
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(docs), Local("dst/Docs"));
+}
+
 // The user moved Docs/x.txt into Docs/sub here while another device moved
 // Docs into dst, the move listed before the user's went up. The file's row
 // still names Docs/x.txt: rebuilt now, the move would leave Docs/sub/x.txt
