@@ -182,6 +182,10 @@ void DownSyncDeleteFolderOp::DeleteUnchangedFiles(const juce::String& folder, co
       WriteMessageLog(ErrorLog, "File MD5 != DB MD5, Path is " + path + ", File MD5 is " + md5 + ", DB MD5 is " +
                                     row->m_Md5 + "FolderVersion is " + folderVersion + ", FileVersion is " +
                                     row->m_VersionValue);
+      // An edit still to go up goes to the file by its id. Moved on with the
+      // folder by another device, the file is taken there by the pull once
+      // the upload learns where: the deletion waits for it as for a new file.
+      if (const auto pending = GetSyncEngineLinks().isPathPending; pending && pending(path)) m_bNewFileToGoUp = true;
     }
     rows.erase(row);
   }

@@ -938,6 +938,77 @@ TEST_F(DownOpsTest, AnEditLandingWhileADeletedFolderRemovesItsFileIsPutBack) {
   EXPECT_NE(std::find(m_localAdds.begin(), m_localAdds.end(), target.toStdString()), m_localAdds.end());
 }
 
+// Another device moved folder E into R (a new folder there, the files moved
+// over, the old one deleted) while the user saved an edit of E/e.txt here.
+// The edit's upload went through unanswered, to the file the service had
+// moved on with the folder: the pull brings the folder's deletion before the
+// file's newer version. The deletion waits for the upload's retry, which
+// learns where the file is, instead of keeping E for the edit: kept, E would
+// stay here empty once the pull took e.txt to R/E. When another device
+// deleted the folder instead (H), an upload that stays queued past the waits
+// leaves H kept with the edit.
+TEST_F(DownOpsTest, TheDeletionOfAFolderWaitsForAnEditInItStillToGoUp) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  for (const bool moved : {true, false}) {
+    const std::string name = moved ? "E" : "H";
+    SCOPED_TRACE(name);
+    const juce::int64 old = Mkdir(m_rootID, name);
+    const juce::int64 a = Put(old, "a.txt", "a");
+    const juce::int64 e = Put(old, "e.txt", "e");
+    ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    SyncFileData synced;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(Local(name + "/e.txt"), synced));
+    dorvtest::WriteFile(Path(name + "/e.txt"), "edited");
+    bool pending = true;
+    SetPending([&](const juce::String& path) { return pending && path == Local(name + "/e.txt"); });
+
+    const std::string r = "R" + name + "/";
+    juce::int64 there = 0;
+    if (moved) {
+      there = Mkdir(Mkdir(m_rootID, "R" + name), name);
+      Move(a, there);
+      Move(e, there);
+    }
+    Delete(old);
+    if (moved) Put(there, "e.txt", "edited");
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    EXPECT_TRUE(m_manager->HasTasks(DOWN_QUEUE_WAIT_AND_RETRY));  // the deletion, waiting
+
+    if (moved) {
+      // The upload's retry: the row takes the content that went up and keeps
+      // the place here and the version last synced, so the pull's report of
+      // the file still moves it.
+      synced.m_Md5 = juce::String(Md5("edited").c_str());
+      synced.m_FileSize = 6;
+      ASSERT_TRUE(SaveSyncFileData(synced));
+      pending = false;
+    }
+    for (int i = 0; i < 30 && !m_manager->AreQueuesEmpty(); ++i) {
+      clock.Advance(60000);
+      Drain();
+    }
+    SetPending(nullptr);
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    const auto mine = [&](Tree tree) {
+      tree.erase(std::remove_if(tree.begin(), tree.end(),
+                                [&](const std::string& item) { return item.rfind(name + "/", 0) != 0 && item.rfind(r, 0) != 0; }),
+                 tree.end());
+      return tree;
+    };
+    if (moved) {
+      EXPECT_EQ(mine(LocalTree()), (Tree{r, r + name + "/", r + name + "/a.txt=a", r + name + "/e.txt=edited"}));
+      EXPECT_EQ(mine(LocalTree()), mine(ServerTree()));
+      SyncFolderData oldRow;
+      EXPECT_FALSE(SyncFileDataManager::SelectSyncFolderDataByID(old, oldRow));
+    } else {
+      EXPECT_EQ(mine(LocalTree()), (Tree{name + "/", name + "/e.txt=edited"}));
+    }
+  }
+}
+
 // Another device deleted the folder d while the user kept something in it
 // here (an edited file, a file not synced yet, a folder holding an edited
 // file): the deletion leaves the folder and its row. When another device
