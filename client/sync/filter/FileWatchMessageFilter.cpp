@@ -1021,6 +1021,7 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
     NoteAdditionSent(folder);
     std::vector<juce::String> subfolders, files;
     LocalPathGuard::ListFolder(folder, subfolders, files);  // links are neither
+    const bool leftToHeldReports = oldFolder.isNotEmpty() && MoveRowsLeftToHeldReports(folder, oldFolder);
     for (const juce::String& path : files) {
       if (SyncHelper::IsIgnoredFileName(Common::String_GetFileName(path).toLowerCase())) continue;
       const juce::String old = oldFolder.isEmpty() ? juce::String() : ReplacePrefix(path, folder, oldFolder);
@@ -1070,6 +1071,14 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
           if (std::find(movedOn.begin(), movedOn.end(), move) == movedOn.end()) movedOn.push_back(move);
           continue;
         }
+      }
+      // Where a file of the rows was left to its held report, a file no row
+      // knows whose own report the watcher holds is most likely where it
+      // went: that report carries it. Sent as new now, it would stand beside
+      // the moved one.
+      if (leftToHeldReports && !SyncFileDataManager::IsFileInDB(row) && m_reportHeld && m_reportHeld(path)) {
+        Log(KeyPoint, "QueueTreeMove", "Left to the report the watcher still holds, path is " + path);
+        continue;
       }
       if (old.isEmpty() || !SyncFileDataManager::IsFileInDB(row)) {
         AddFileContentMessage(path, WATCHER_EVENT_ADDED);

@@ -1825,6 +1825,41 @@ INSTANTIATE_TEST_SUITE_P(Renames, ConvergenceRenameAfterMoveE2ETest,
                          ::testing::Values(std::vector<std::string>{"c.txt"},
                                            std::vector<std::string>{"b.txt", "c.txt"}));
 
+// The same with the rename reported only after the move was taken up: the
+// move's walk runs while the watcher still holds the rename's report.
+TEST_F(ConvergenceE2ETest, AFileRenamedRightAfterItsFolderMovedAndReportedAfterTheMoveStandsOnce) {
+  const juce::int64 d = FolderInStep("D", "f.txt", "in D");
+  ASSERT_FALSE(HasFailure());
+  MakeServiceFolder("E");
+  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "E") && Settled(); }));
+  HoldPulls();
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(d) + "&name=Q");
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  filter->SetHold(true);
+  fs::rename(m_rootPath / "D", m_rootPath / "E" / "D");
+  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_MOVED, m_rootPath / "E" / "D"); }));
+  fs::rename(m_rootPath / "E" / "D" / "f.txt", m_rootPath / "E" / "D" / "c.txt");
+  const CString renamed = Common::String_To_CString(juce::String((m_rootPath / "E" / "D" / "c.txt").string()));
+  ASSERT_TRUE(WaitUntil([&] { return logic->GetFileSystemWatcher()->HasPendingChange(renamed); }));
+  // The move is taken up as the filter's thread takes a turn, while the
+  // watcher holds the rename (it lets its changes go a pass later).
+  SyncUpTaskManager* up = logic->GetUpTaskManager();
+  ASSERT_TRUE(WaitUntil([&] { return up->TryHold(); }));
+  while (filter->TranslateFrontMessage()) {
+  }
+  up->EndHold();
+  filter->SetHold(false);
+  filter->Wake();
+  ASSERT_TRUE(WaitUntil([&] { return !logic->GetFileSystemWatcher()->HasPendingChange(renamed) && up->AreQueuesEmpty(); }));
+  ReleasePulls();
+  Put("nudge.txt", "wakes the link");
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto local = LocalTree(m_rootPath);
+    return Settled() && local == ServerTree() && Contents(local) == std::vector<std::string>{"in D", "wakes the link"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  EXPECT_EQ(LocalContent("E/D/c.txt"), "in D");
+}
+
 // The user moves the folder D into P and on into X right after, while another
 // device renames its file: the service keeps D (newer than the removal of its
 // old place here), and the file is one file on every side, not sent up anew

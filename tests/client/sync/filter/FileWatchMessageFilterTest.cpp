@@ -622,6 +622,38 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedTwiceRightAfterItsFolderMovedIsMo
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
+// The same, the rename reported only after the move was translated: while
+// the folder's walk runs, the watcher still holds the report naming both of
+// the file's names. The row moves into the new folder under its name, ahead
+// of the old folder's removal, and the rename reported next takes it on.
+// Sent up as new by the walk, and again by the rename whose source nothing
+// knew, the file would stand twice wherever the service keeps the old one.
+TEST_F(FileWatchMessageFilterTest, AFileRenamedRightAfterItsFolderMovedAndReportedAfterTheMoveIsMovedThenRenamed) {
+  const juce::String moved = Folder("dest/moved"), renamed = Write("dest/moved/c.txt", "one");
+  const juce::String kept = Write("dest/moved/kept.txt", "two"), before = moved + "/f1.txt";
+  const juce::String old = Local("src/moved");
+  SaveFolder(FolderRow(41, old, 10));
+  SaveFile(FileRow(42, old + "/f1.txt", 41, SyncHelper::GetFileMD5(renamed)));
+  SaveFile(FileRow(43, old + "/kept.txt", 41, SyncHelper::GetFileMD5(kept)));
+  m_filter->SetReportHeld([&](const juce::String& path) { return path == renamed || path == before; });
+  Deliver(MV, moved, old);
+  TranslateAll();
+  m_filter->SetReportHeld(nullptr);
+  Deliver(RN, renamed, before);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  const auto at = [&](int op, const juce::String& path, const juce::String& src) {
+    return std::find_if(tasks.begin(), tasks.end(),
+                        [&](const QueuedTask& t) { return t.op == op && t.path == path && t.srcPath == src; });
+  };
+  const auto move = at(UP_OP_FILE_MOVE, before, old + "/f1.txt");
+  ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_LT(move, at(UP_OP_FOLDER_DELETE, old, old)) << testing::PrintToString(tasks);
+  EXPECT_NE(at(UP_OP_FILE_MOVE, kept, old + "/kept.txt"), tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_NE(at(UP_OP_FILE_RENAME, renamed, before), tasks.end()) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
 // A folder moved into another folder that is renamed right after, the move
 // translated before the rename is reported: the move's listing finds nothing
 // at its new place, and the rename's walk finds the tree under the renamed

@@ -1,0 +1,47 @@
+#include <sys/stat.h>
+
+#include "client/core/LogWriter.h"
+#include "client/core/context/GlobalContext.h"
+#include "client/sync/SyncHelper.h"
+#include "client/sync/filter/FileWatchMessageFilter.h"
+#include "client/sync/records/SyncFileDataManager.h"
+#include "common/PathText.h"
+
+namespace {
+
+// Anything at all stands at the path (a link too, never followed).
+bool Stands(const juce::String& path) {
+  struct stat info {};
+  return lstat(path.toRawUTF8(), &info) == 0;
+}
+
+}  // namespace
+
+bool FileWatchMessageFilter::MoveRowsLeftToHeldReports(const juce::String& folder, const juce::String& oldFolder) {
+  // A report held of the folder itself (or above it) says nothing of which
+  // of its files the held reports name.
+  if (!m_reportHeld || m_reportHeld(folder)) return false;
+  SyncFolderData oldRow;
+  if (!SyncFileDataManager::SelectSyncFolderData(oldFolder, oldRow) &&
+      !(m_pUpManager && SyncFileDataManager::SelectSyncFolderData(m_pUpManager->PathBeforeFolderRenames(oldFolder), oldRow)))
+    return false;
+  GlobalContext* context = GetGlobalContext();
+  std::vector<SyncFileData> rows;
+  if (!context || !context->m_pFileDBManager || context->m_pFileDBManager->SelectFilesByParentID(oldRow.m_FolderID, rows) != 0)
+    return false;
+  bool moved = false;
+  for (const SyncFileData& row : rows) {
+    const juce::String place = folder + "/" + Common::String_GetFileName(row.m_FilePath);
+    // Standing there, the walk lists it; a delivered report still queued
+    // (a rename away from there, say) is the walk's own case; a queued
+    // change takes the file elsewhere already.
+    if (Stands(place) || !m_reportHeld(place) || IsPathLeaving(place) ||
+        (m_pUpManager && m_pUpManager->IsFileLeaving(row.m_FilePath)))
+      continue;
+    WriteLog(KeyPoint, "FileWatchMessageFilter::MoveRowsLeftToHeldReports",
+             "Left its folder's new place before the walk, its report still held, from " + row.m_FilePath);
+    AddMessage(place, row.m_FilePath, juce::String(), WATCHER_EVENT_MOVED, 1);
+    moved = true;
+  }
+  return moved;
+}
