@@ -71,6 +71,9 @@ struct SyncEngineLinks {
   // SyncDownTaskManager::QueuedFileRecords: the service's records of the
   // files queued to come down.
   std::function<std::vector<SyncFileData>()> queuedFileRecords;
+  // SyncDownTaskManager::QueuesFolderRelocation: a move or rename of the
+  // folder from the service is queued to come down.
+  std::function<bool(juce::int64 folderID)> isFolderRelocationQueued;
 };
 
 // Replaces the entries that are set in links; unset ones stay as they were.

@@ -9,7 +9,11 @@ bool FolderMoveHold::Holds(const DownSyncTask& task) {
   // beside the rename's retry reads the old path first and writes its row
   // (and its note to the watcher) there after the rename rewrote the rows.
   const bool moves = task.m_nOp == DOWN_OP_FOLDER_MOVE || task.m_nOp == DOWN_OP_FOLDER_RENAME;
-  return !task.m_bIsFile && moves && task.m_pFolderData && task.m_nWaitState != DOWN_WAIT_OCCUPIED;
+  // A creation that waits for another folder to leave its path has made
+  // nothing yet: what the pull brings into it waits for it, and held at the
+  // normal queue's head that would keep the other folder's move from running.
+  const bool madeLater = task.m_nOp == DOWN_OP_FOLDER_ADD && task.m_nWaitState == DOWN_WAIT_NAME_TAKEN;
+  return !task.m_bIsFile && (moves || madeLater) && task.m_pFolderData && task.m_nWaitState != DOWN_WAIT_OCCUPIED;
 }
 
 FolderMoveHold::FolderMoveHold(const DownSyncTask& move) : m_folderID(move.GetRecordID()) {

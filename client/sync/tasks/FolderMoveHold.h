@@ -16,7 +16,7 @@ class FolderMoveHold {
  public:
   // Whether the task is a folder move or rename that waits with nothing
   // moved yet (a move that handed occupied files to the registry has moved
-  // the folder).
+  // the folder), or a folder creation that waits for its path to come free.
   static bool Holds(const DownSyncTask& task);
 
   // The hold of such a move; reads the folder's row, which still names the

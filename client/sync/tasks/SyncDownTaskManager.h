@@ -101,6 +101,9 @@ class SyncDownTaskManager {
   // A maker that itself waits for a folder made only behind task does not
   // count.
   bool MakesFolderBefore(const DownSyncTask& task, juce::int64 folderID);
+  // Whether either queue holds a move or rename of the folder: the service
+  // keeps it elsewhere now, and that task takes it from its place here.
+  bool QueuesFolderRelocation(juce::int64 folderID);
   void ClearPendingVersions() { m_versions.Clear(); }
   PendingVersionList& GetPendingVersions() { return m_versions; }
 

@@ -67,12 +67,14 @@ int DownSyncCreateFolderOp::Execute_SyncOperation() {
     WriteMessageLog(ErrorLog, "DownSyncCreateFolderOp::Execute_SyncOperation DownSyncTask Cancel");
     return SYNC_RESULT_CANCEL;
   }
+  if (IsWaitingForName(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (m_sDownloadFilePath.isEmpty())
     if (const int built = BuildDownloadFolderPath(); built != SYNC_RESULT_SUCCESS) return built;
   if (!IsSafePath(task, m_sDownloadFilePath)) return SYNC_RESULT_CANCEL;
   if (CheckPathLength(task, m_sDownloadFilePath, false)) return SYNC_RESULT_CANCEL;
   const juce::File folder(m_sDownloadFilePath);
   if (folder.isDirectory() && HeldByAnotherFolder(*task)) return BringFromService(*task);
+  if (folder.isDirectory() && HeldByAFolderLeaving(*task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (folder.existsAsFile() && FileTookTheNameSince(*task)) {
     WriteMessageLog(KeyPoint, "A synced file took the folder's name on the service since, path is " + m_sDownloadFilePath);
     return BringFromService(*task);
@@ -99,6 +101,21 @@ bool DownSyncCreateFolderOp::HeldByAnotherFolder(const DownSyncTask& task) const
   SyncFolderData here;
   return SyncFileDataManager::SelectSyncFolderData(m_sDownloadFilePath, here) && here.m_FolderID != record.m_FolderID &&
          SyncHelper::CompareVersionValue(here.m_VersionValue, record.m_VersionValue) > 0;
+}
+
+bool DownSyncCreateFolderOp::HeldByAFolderLeaving(DownSyncTask& task) {
+  // The folder here is another one of the service that a queued move or
+  // rename takes elsewhere (a full pull lists the new folder before the
+  // place the other one moved to). Taken for this one, it would keep what
+  // the other holds here, and that move would find no folder to move. This
+  // one waits for the move to free the path; after the waits it takes it.
+  SyncFolderData here;
+  if (!SyncFileDataManager::SelectSyncFolderData(m_sDownloadFilePath, here) ||
+      here.m_FolderID == task.m_pFolderData->m_FolderID)
+    return false;
+  const auto queued = GetSyncEngineLinks().isFolderRelocationQueued;
+  if (!queued || !queued(here.m_FolderID)) return false;
+  return WaitForName(&task, "another folder that the service moved on still stands at ", m_sDownloadFilePath);
 }
 
 bool DownSyncCreateFolderOp::FileTookTheNameSince(const DownSyncTask& task) const {

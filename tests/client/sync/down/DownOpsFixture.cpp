@@ -92,6 +92,7 @@ void DownOpsTest::SetUp() {
   };
   links.startImmediatePull = [this] { return FullPull() == SYNC_RESULT_SUCCESS; };
   links.queuedFileRecords = [this] { return m_manager->QueuedFileRecords(); };
+  links.isFolderRelocationQueued = [this](juce::int64 id) { return m_manager->QueuesFolderRelocation(id); };
   links.ignoreProgramChange = [this](const juce::String& from, const juce::String& to, int type) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_ignored.push_back(std::to_string(type) + " " + from.toStdString() + " -> " + to.toStdString());
