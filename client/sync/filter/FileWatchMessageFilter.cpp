@@ -75,7 +75,7 @@ FileWatchMessageFilter::~FileWatchMessageFilter() {
   CloseHandle(m_hExited);
 }
 
-void FileWatchMessageFilter::Append(std::unique_ptr<FileWatchMessage> message) {
+void FileWatchMessageFilter::Append(std::unique_ptr<FileWatchMessage> message, CFileSystemEventArgs* args) {
   {
     const juce::ScopedLock guard(m_lock);
     message->m_sDeliveredPath = message->m_sPath;
@@ -84,8 +84,17 @@ void FileWatchMessageFilter::Append(std::unique_ptr<FileWatchMessage> message) {
       message->m_nFolderRenamesBefore = m_folderRenamesRecorded;
     if (message->m_nType != WATCHER_EVENT_REMOVED) ResolvePathLocked(*message);
     m_messages.push_back(std::move(message));
+    NoteQueued(args);
   }
   SetEvent(m_hWake);
+}
+
+// The translation may start the moment the lock is let go, before the
+// delivery returns: the report must not still count as held back then. A
+// folder rename's look at the folder would leave a new folder in it to the
+// report of that very rename, and nothing would send it.
+void FileWatchMessageFilter::NoteQueued(CFileSystemEventArgs* args) {
+  if (args && args->m_queued) args->m_queued();
 }
 
 void FileWatchMessageFilter::OnFileAdded(CFileSystemEventArgs* args) {
@@ -94,7 +103,7 @@ void FileWatchMessageFilter::OnFileAdded(CFileSystemEventArgs* args) {
   message->m_sPath = message->m_sSrcPath = J(args->m_path);
   message->m_nPathType = SyncHelper::GetPathType(message->m_sPath);
   WriteMessageLog(KeyPoint, "FileWatch add, Path is " + message->m_sPath);
-  Append(std::move(message));
+  Append(std::move(message), args);
 }
 
 void FileWatchMessageFilter::OnFileDeleted(CFileSystemEventArgs* args) {
@@ -102,7 +111,7 @@ void FileWatchMessageFilter::OnFileDeleted(CFileSystemEventArgs* args) {
   message->m_nType = WATCHER_EVENT_REMOVED;
   message->m_sPath = message->m_sSrcPath = J(args->m_path);
   WriteMessageLog(KeyPoint, "FileWatch Deleted, Path is " + message->m_sPath);
-  Append(std::move(message));
+  Append(std::move(message), args);
 }
 
 void FileWatchMessageFilter::OnFileChanged(CFileSystemEventArgs* args) {
@@ -111,7 +120,7 @@ void FileWatchMessageFilter::OnFileChanged(CFileSystemEventArgs* args) {
   message->m_sPath = message->m_sSrcPath = J(args->m_path);
   message->m_nPathType = SyncHelper::GetPathType(message->m_sPath);
   WriteMessageLog(KeyPoint, "FileWatch Changed, Path is " + message->m_sPath);
-  Append(std::move(message));
+  Append(std::move(message), args);
 }
 
 void FileWatchMessageFilter::OnFileRenamed(CFileSystemEventArgs* args) {
@@ -149,6 +158,7 @@ void FileWatchMessageFilter::OnFileRenamed(CFileSystemEventArgs* args) {
     auto behind = RewriteQueuedForRename(message->m_sPath, message->m_sSrcPath, kind);
     m_messages.push_back(std::move(message));
     for (auto& change : behind) m_messages.push_back(std::move(change));
+    NoteQueued(args);
   }
   SetEvent(m_hWake);
 }
@@ -163,7 +173,7 @@ void FileWatchMessageFilter::OnFileMoved(CFileSystemEventArgs* args) {
   message->m_nPathType = SyncHelper::GetPathType(message->m_sPath);
   WriteMessageLog(KeyPoint,
                   "FileWatch Move, Old Path is " + message->m_sSrcPath + ", NewPath is " + message->m_sPath);
-  Append(std::move(message));
+  Append(std::move(message), args);
 }
 
 // Paths are rewritten by their leading folder only, so a name that merely

@@ -104,7 +104,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   void run() override;
 
  private:
-  void Append(std::unique_ptr<FileWatchMessage> message);
+  // Queues the report's message and lets the watcher know it is queued
+  // (args->m_queued), in one step under the lock.
+  void Append(std::unique_ptr<FileWatchMessage> message, CFileSystemEventArgs* args);
+  static void NoteQueued(CFileSystemEventArgs* args);
   // Under the filter lock: queued messages of a renamed item take its new
   // path. A file's queued content change, and a folder's queued changes
   // inside it (not its removals), are taken out and returned: they go behind

@@ -128,6 +128,9 @@ bool CWatcherDeliveryTarget::HasUndelivered(const CString& path, bool departures
 }
 
 void CWatcherDeliveryTarget::DeliverNow(CFileSystemEventArgs* record) {
+  // The handler may take the record off the undelivered list itself, as it
+  // queues the change; the Unsent below is then a no-op.
+  record->m_queued = [this, record] { Unsent(record); };
   if (handler) {
     try {
       switch (record->m_type) {

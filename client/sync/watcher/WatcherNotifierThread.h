@@ -28,8 +28,9 @@ struct CWatcherDeliveryTarget {
   void DeliverNow(CFileSystemEventArgs* record);
 
   // A change handed to the notifier thread stays pending for its paths until
-  // the handler has returned from it: the handler may be busy with an
-  // earlier change meanwhile, and nothing else shows the change then.
+  // the handler has returned from it, or has said (the record's m_queued)
+  // that its own queue shows it: the handler may be busy with an earlier
+  // change meanwhile, and nothing else shows the change then.
   void Sent(const CFileSystemEventArgs* record, const WatcherEvent& change);
   void Unsent(const CFileSystemEventArgs* record);
   bool HasUndelivered(const CString& path, bool departures) const;

@@ -27,6 +27,7 @@
 #include "client/sync/tasks/SyncUpTaskManager.h"
 #include "client/sync/tasks/UpSyncTask.h"
 #include "client/sync/watcher/FileSystemWatcher.h"
+#include "client/sync/watcher/WatcherNotifierThread.h"
 #include "common/StringConvert.h"
 
 namespace {
@@ -1833,6 +1834,52 @@ TEST_F(FileWatchMessageFilterTest, AnEmptyFolderRenamedInAFolderRenamedAMomentBe
   EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
     return t.op == UP_OP_FOLDER_RENAME && t.path == d;
   })) << testing::PrintToString(tasks);
+}
+
+// A folder made in a folder that is renamed at once: the addition's report
+// finds the new folder gone, and the rename's look at the renamed folder is
+// what sends it. The filter's thread may take the rename up before the
+// watcher's delivery of it has returned; the rename then must not count as a
+// report of the new folder still held back, or nothing ever sent the folder.
+TEST_F(FileWatchMessageFilterTest, ANewFolderInAFolderRenamedAtOnceGoesUpThoughTheRenameIsTakenUpDuringItsDelivery) {
+  SaveFolder(FolderRow(120, Local("notes"), 1));
+  Folder("notes/docs");
+  ASSERT_TRUE(juce::File(Local("notes")).moveFileTo(juce::File(Local("docs"))));
+  Deliver(A, Local("notes/docs"));
+  TranslateAll();
+  EXPECT_TRUE(m_up.Tasks().empty());
+
+  // The real delivery target; its handler queues the change and translates
+  // it before returning, as the filter's thread may.
+  struct TranslatingAtOnce : IWatcherChangeHandler {
+    FileWatchMessageFilter* filter;
+    void OnFileAdded(CFileSystemEventArgs*) override {}
+    void OnFileDeleted(CFileSystemEventArgs*) override {}
+    void OnFileRenamed(CFileSystemEventArgs* args) override {
+      filter->OnFileRenamed(args);
+      while (filter->TranslateFrontMessage()) {
+      }
+    }
+    void OnFileChanged(CFileSystemEventArgs*) override {}
+    void OnFileMoved(CFileSystemEventArgs*) override {}
+    void OnWatchError(CFileSystemEventArgs*) override {}
+    void OnWatchStarted(CFileSystemEventArgs*) override {}
+    void OnWatchStopped(CFileSystemEventArgs*) override {}
+  } handler;
+  handler.filter = m_filter.get();
+  CWatcherDeliveryTarget target(&handler);
+  m_filter->SetReportHeld([&](const juce::String& path) { return target.HasUndelivered(C(path), false); });
+  CRenamedEventArgs rename(RN, C(Local("docs")), C(Local("notes")));
+  target.Sent(&rename, WatcherEvent{C(Local("docs")), C(Local("notes")), RN});
+  target.DeliverNow(&rename);
+  m_filter->SetReportHeld(nullptr);
+
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FOLDER_RENAME, Local("docs"), Local("notes"), "", 0, 0, 0},
+      {UP_OP_FOLDER_ADD, Local("docs/docs"), Local("docs/docs"), "", 0, 0, 0},
+  };
+  EXPECT_EQ(DistinctTasks(), expected) << testing::PrintToString(m_up.Tasks());
+  EXPECT_FALSE(target.HasUndelivered(C(Local("docs")), false));
 }
 
 // A folder renamed away (Q to box) long ago, a new folder made at its old
