@@ -37,8 +37,20 @@ class DownTaskManagerTest : public enginetest::TaskTest {
     m_manager.AddTask(task);
   }
   juce::String StoredVersion() { return SyncRootFolder::GetInstance()->GetGlobalVersion(); }
+  // Folder moves wait for a name twice (held in the wait-and-retry queue),
+  // then succeed; each run is noted as "move".
+  void MoveWaitsTwiceThenSucceeds() {
+    enginetest::SetDownFolderEffect(m_dispatcher, DOWN_OP_FOLDER_MOVE, [this](DownSyncTask& task) {
+      const std::lock_guard<std::mutex> hold(m_script.lock);
+      m_script.ran.push_back("move");
+      if (++m_moveRuns > 2) return SYNC_RESULT_SUCCESS;
+      task.m_nWaitState = DOWN_WAIT_NAME_TAKEN;
+      return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+    });
+  }
 
   SyncDownTaskManager m_manager{&m_dispatcher};
+  int m_moveRuns = 0;
 };
 
 TEST_F(DownTaskManagerTest, ACopyReplacesTheQueuedTaskChangesAreQueuedAndWaitingItemsAreFollowed) {
@@ -529,14 +541,7 @@ TEST_F(DownTaskManagerTest, AFolderMoveThatWaitsHoldsBackTheChangesUnderItsFolde
   ASSERT_TRUE(SaveSyncFolderData(*std::make_unique<SyncFolderData>(FolderRow(60, Local("moving"), 1))));
   ASSERT_TRUE(SaveSyncFolderData(*std::make_unique<SyncFolderData>(FolderRow(61, Local("moving/sub"), 60))));
   ASSERT_TRUE(SaveSyncFileData(*std::make_unique<SyncFileData>(FileRow(70, Local("moving/old.txt"), 60))));
-  int moveRuns = 0;
-  enginetest::SetDownFolderEffect(m_dispatcher, DOWN_OP_FOLDER_MOVE, [&](DownSyncTask& task) {
-    const std::lock_guard<std::mutex> hold(m_script.lock);
-    m_script.ran.push_back("move");
-    if (++moveRuns > 2) return SYNC_RESULT_SUCCESS;
-    task.m_nWaitState = DOWN_WAIT_NAME_TAKEN;
-    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
-  });
+  MoveWaitsTwiceThenSucceeds();
   Classified(MakeDownFolder(60, DOWN_OP_FOLDER_MOVE, "2|90", "moving", 1));
   Classified(MakeDownFile(80, DOWN_OP_FILE_ADD, "2|91", "a.txt", 61));  // in a folder below it
   Classified(MakeDownFile(81, DOWN_OP_FILE_ADD, "2|92", "b.txt", 1));   // elsewhere
@@ -621,14 +626,7 @@ TEST_F(DownTaskManagerTest, AFolderMoveThatWaitsHoldsBackANewItemGivenItsFolders
   ASSERT_TRUE(SaveSyncFolderData(*std::make_unique<SyncFolderData>(FolderRow(60, Local("burst"), 1))));
   ASSERT_TRUE(SaveSyncFolderData(*std::make_unique<SyncFolderData>(FolderRow(61, Local("other"), 1))));
   ASSERT_TRUE(SaveSyncFileData(*std::make_unique<SyncFileData>(FileRow(70, Local("burst/f0.txt"), 60))));
-  int moveRuns = 0;
-  enginetest::SetDownFolderEffect(m_dispatcher, DOWN_OP_FOLDER_MOVE, [&](DownSyncTask& task) {
-    const std::lock_guard<std::mutex> hold(m_script.lock);
-    m_script.ran.push_back("move");
-    if (++moveRuns > 2) return SYNC_RESULT_SUCCESS;
-    task.m_nWaitState = DOWN_WAIT_NAME_TAKEN;
-    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
-  });
+  MoveWaitsTwiceThenSucceeds();
   Classified(MakeDownFolder(60, DOWN_OP_FOLDER_MOVE, "2|90", "burst", 61));
   EXPECT_EQ(m_manager.RunDownTask(DOWN_QUEUE_NORMAL), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
 
