@@ -711,11 +711,42 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
     std::vector<bool> renamed(goneFiles.size(), false), taken(goneFiles.size(), false);
     for (size_t i = 0; i < goneFiles.size(); ++i)
       taken[i] = juce::File(onDisk(goneFiles[i].m_FilePath)).exists();
+    auto unknown = [&](const juce::String& path) {
+      return !SyncFileDataManager::IsFileInDB(recorded(path)) && !SyncFileDataManager::IsFolderInDB(recorded(path)) &&
+             syncable(path);
+    };
+    auto digest = [&](const juce::String& path) {
+      const auto known = digests.find(path);
+      return known != digests.end() ? known->second : digests[path] = SyncHelper::GetFileMD5(path);
+    };
+    // A file renamed onto a name that another file of the folder had left
+    // under a new name, before that rename went up: the name's row still
+    // holds the other file's content, now in a file no row knows. Both go up
+    // as renames, the one that frees the name first. Taken for a change of
+    // the file at the name, the renamed file's id would be deleted.
+    std::vector<std::pair<juce::String, juce::String>> chained;  // new path, old path, in their order
     for (const juce::String& path : files) {
-      if (SyncFileDataManager::IsFileInDB(recorded(path)) || SyncFileDataManager::IsFolderInDB(recorded(path)) ||
-          !syncable(path))
+      SyncFileData held;
+      if (!syncable(path) || !SyncFileDataManager::SelectSyncFileData(recorded(path), held) || held.m_Md5.isEmpty())
         continue;
-      const juce::String md5 = digests[path] = SyncHelper::GetFileMD5(path);
+      const juce::String md5 = SyncHelper::GetFileMD5(path);
+      if (md5.isEmpty() || md5 == held.m_Md5) continue;
+      size_t gone = 0;
+      while (gone < goneFiles.size() && (taken[gone] || goneFiles[gone].m_Md5 != md5)) ++gone;
+      if (gone == goneFiles.size()) continue;
+      const auto freed = std::find_if(files.begin(), files.end(), [&](const juce::String& other) {
+        return !renamedFiles.count(other) && unknown(other) && digest(other) == held.m_Md5;
+      });
+      if (freed == files.end()) continue;
+      taken[gone] = renamed[gone] = true;
+      chained.emplace_back(*freed, path);
+      chained.emplace_back(path, onDisk(goneFiles[gone].m_FilePath));
+      renamedFiles[*freed] = path;
+      renamedFiles[path] = onDisk(goneFiles[gone].m_FilePath);
+    }
+    for (const juce::String& path : files) {
+      if (renamedFiles.count(path) || !unknown(path)) continue;
+      const juce::String md5 = digest(path);
       for (size_t i = 0; i < goneFiles.size() && md5.isNotEmpty(); ++i) {
         if (taken[i] || goneFiles[i].m_Md5 != md5) continue;
         taken[i] = renamed[i] = true;
@@ -733,7 +764,15 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
       else
         left.gone.push_back({gone, goneFiles[i].m_Md5});
     }
+    auto chainedTo = [&](const juce::String& path) {
+      return std::any_of(chained.begin(), chained.end(), [&](const auto& rename) { return rename.first == path; });
+    };
+    for (const auto& [path, old] : chained) {
+      WriteLog(KeyPoint, "SyncLogic::CompareLocalFolder", "Renamed while the program was not running: " + old + " -> " + path);
+      filter->AddMessage(path, old, {}, kFileRenamed, 1);
+    }
     for (const auto& [path, old] : renamedFiles) {
+      if (chainedTo(path)) continue;
       WriteLog(KeyPoint, "SyncLogic::CompareLocalFolder", "Renamed while the program was not running: " + old + " -> " + path);
       filter->AddMessage(path, old, {}, kFileRenamed, 1);
     }

@@ -1269,6 +1269,40 @@ TEST_F(ConvergenceE2ETest, AFileRenamedOfflineWhileAnotherDeviceMovedItEndsInOne
   EXPECT_TRUE(kept);
 }
 
+// Renamed here while the program did not run onto the name another file had
+// just left under a new name, before that rename went up, and renamed by
+// another device meanwhile: both files keep their ids on the service, so the
+// other device's rename meets a rename, not a deletion, and nothing is copied.
+TEST_F(ConvergenceE2ETest, AFileRenamedOfflineOntoANameJustLeftByAnotherFileKeepsItsId) {
+  FolderInStep("Q", "x", "was x");
+  ASSERT_FALSE(HasFailure());
+  std::ofstream(m_rootPath / "Q" / "r.docx", std::ios::binary) << "was r";
+  const std::vector<std::string> before = {"Q/", "Q/r.docx=was r", "Q/x=was x"};
+  ASSERT_TRUE(WaitUntil([&] { return ServerTree() == before && Settled(); }));
+  SyncFileData x, r;
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "Q" / "x").string()), x));
+  ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "Q" / "r.docx").string()), r));
+
+  StopEngine();
+  fs::rename(m_rootPath / "Q" / "r.docx", m_rootPath / "Q" / "R.TXT");
+  fs::rename(m_rootPath / "Q" / "x", m_rootPath / "Q" / "r.docx");
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(x.m_FileID) + "&name=X");
+  RunWorkflow();
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && LocalTree(m_rootPath) == ServerTree(); }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  const std::vector<std::string> tree = ServerTree();
+  EXPECT_EQ(std::count_if(tree.begin(), tree.end(), [](const std::string& entry) { return entry.ends_with("=was x"); }), 1)
+      << ::testing::PrintToString(tree);
+  EXPECT_TRUE(std::find(tree.begin(), tree.end(), "Q/R.TXT=was r") != tree.end()) << ::testing::PrintToString(tree);
+  std::map<juce::int64, std::string> alive;  // id -> content
+  const Json::Value items = Admin("tree?account=" + Account())["items"];
+  for (const Json::Value& item : items)
+    if (item["status"].asInt() == 0 && !item["isDir"].asBool())
+      alive[item["id"].asInt64()] = AdminRaw("content?account=" + Account() + "&id=" + std::to_string(item["id"].asInt64()));
+  EXPECT_EQ(alive[x.m_FileID], "was x");
+  EXPECT_EQ(alive[r.m_FileID], "was r");
+}
+
 TEST_F(ConvergenceE2ETest, AServiceFolderRenameWhoseLocalFolderWasDeletedEndsInStep) {
   const juce::int64 s = FolderInStep("S", "in.txt", "in S");
   ASSERT_FALSE(HasFailure());

@@ -384,6 +384,26 @@ TEST_F(SyncLogicTest, TheStartUpWalkMovesTheFilesOfAFolderMovedMeanwhile) {
   EXPECT_EQ(sorted, expected);
 }
 
+// A file renamed while the program did not run, onto a name another file of
+// the folder had just left under a new name, goes up as two renames, the one
+// that frees the name first. Taken for a change of the file at that name, the
+// first one's id would be deleted on the service: another device's rename of
+// it meanwhile would come back as a new file beside the changed one.
+TEST_F(SyncLogicTest, TheStartUpWalkFindsARenameOntoANameLeftByAnotherRename) {
+  AddFolder(kRootID, m_rootPath, -1);
+  AddFolder(101, Local("Q"), kRootID);
+  Write(Local("Q/报告.docx"), "was x");
+  Write(Local("Q/Report.TXT"), "was the report");
+  AddFile(201, Local("Q/x"), 101, SyncHelper::GetFileMD5(Local("Q/报告.docx")));
+  AddFile(202, Local("Q/报告.docx"), 101, SyncHelper::GetFileMD5(Local("Q/Report.TXT")));
+
+  logic->ScanLocalTree();
+  std::vector<std::string> expected;
+  for (const char* relative : {"Q/Report.TXT", "Q/报告.docx"})
+    expected.push_back(std::to_string(UP_OP_FILE_RENAME) + " " + Local(relative).toStdString());
+  EXPECT_EQ(UpQueue(*logic), expected);
+}
+
 TEST_F(SyncLogicTest, AnEmptyOrMissingRootQueuesNoDeletion) {
   AddFolder(kRootID, m_rootPath, -1);
   AddFolder(101, Local("docs"), kRootID);
