@@ -704,7 +704,7 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
   // took the place of one of the other kind is no rename: the old one goes
   // first.
   std::map<juce::String, juce::String> renamedFiles;  // new path -> old path
-  std::map<juce::String, juce::String> digests;       // new path -> content's MD5
+  std::map<juce::String, juce::String> digests;       // path -> content's MD5, each file read once
   if (!goneFiles.empty()) {
     // Taken by a new file of its content; an item of the other kind at its
     // place takes none.
@@ -729,7 +729,7 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
       SyncFileData held;
       if (!syncable(path) || !SyncFileDataManager::SelectSyncFileData(recorded(path), held) || held.m_Md5.isEmpty())
         continue;
-      const juce::String md5 = SyncHelper::GetFileMD5(path);
+      const juce::String md5 = digest(path);  // read once: the walk's last loop asks again
       if (md5.isEmpty() || md5 == held.m_Md5) continue;
       size_t gone = 0;
       while (gone < goneFiles.size() && (taken[gone] || goneFiles[gone].m_Md5 != md5)) ++gone;
