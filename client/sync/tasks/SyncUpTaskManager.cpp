@@ -861,13 +861,16 @@ void SyncUpTaskManager::ProcessHaveNoParentID(UpSyncTask* task) {
 // A folder renamed (or made) here whose own task is queued behind this one has
 // no row under its new name yet: a folder made for that name now would become
 // a second folder on the service, and the rename would then meet it. The task
-// waits behind the one that gives the folder its row.
+// waits behind the one that gives the folder its row. A rename that takes a
+// parent's row away counts too: the row found before it is the leaving
+// folder's, not that of the folder the task stands in.
 bool SyncUpTaskManager::WaitBehindParentsMakerLocked(std::vector<UpSyncTask*>& queue, UpSyncTask& task) {
   const auto at = std::find(queue.begin(), queue.end(), &task);
   if (at == queue.end()) return false;
   const auto maker = std::find_if(at + 1, queue.end(), [&task](const UpSyncTask* later) {
     const bool makesFolder = later->m_nOp == UP_OP_FOLDER_RENAME || later->m_nOp == UP_OP_FOLDER_ADD;
-    return makesFolder && Under(later->m_sPath, task.m_sPath);
+    const bool takesRow = later->m_nOp == UP_OP_FOLDER_RENAME && Under(later->m_sSrcPath, task.m_sPath);
+    return (makesFolder && Under(later->m_sPath, task.m_sPath)) || takesRow;
   });
   if (maker == queue.end()) return false;
   WriteLog(KeyPoint, "SyncUpTaskManager::ProcessHaveNoParentID",

@@ -579,6 +579,41 @@ TEST_F(UpOpsTest, FoldersAreCreatedRenamedWithWhatTheyHoldAndDeleted) {
   EXPECT_EQ(FileRow("g/x.txt").m_FileID, -1);
 }
 
+// A folder made, renamed to d, and a new folder of its old name made with a
+// sub-folder: a late listing reported the sub-folder ahead of the rename, so
+// its creation runs while the rename still waits in the queue. Standing only
+// in the new folder, it waits instead of going up under the renamed folder's
+// row (the rename would take it to d); one that went along to d is made
+// under the row, for the rename to carry.
+TEST_F(UpOpsTest, AFolderInANewNamesakeOfAFolderWhoseRenameIsQueuedWaits) {
+  for (const bool wentAlong : {false, true}) {
+    SCOPED_TRACE(wentAlong ? "the sub-folder went along to d" : "the sub-folder is in the new folder");
+    const std::string old = wentAlong ? "n2" : "n1", renamed = wentAlong ? "d2" : "d1";
+    fs::create_directories(m_root / old);
+    ASSERT_EQ(Run(UP_OP_FOLDER_ADD, old), SYNC_RESULT_SUCCESS);
+    const juce::int64 first = FolderRow(old).m_FolderID;
+    fs::rename(m_root / old, m_root / renamed);
+    fs::create_directories(m_root / old / "sub");
+    if (wentAlong) fs::create_directories(m_root / renamed / "sub");
+    SyncEngineLinks links = GetSyncEngineLinks();
+    links.pathAfterLocalFolderRenames = [this, old, renamed](const juce::String& path) {
+      return path.replace(Local(old), Local(renamed));
+    };
+    InstallSyncEngineLinks(links);
+
+    auto sub = Task(UP_OP_FOLDER_ADD, old + "/sub");
+    if (wentAlong) {
+      ASSERT_EQ(Run(*sub), SYNC_RESULT_SUCCESS);
+      EXPECT_EQ(FolderRow(old + "/sub").m_ParentID, first);
+      continue;
+    }
+    EXPECT_EQ(Run(*sub), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+    EXPECT_EQ(sub->m_nWaitReason, UP_WAIT_NO_PARENT_ID);
+    EXPECT_TRUE(Item(old + "/sub").isNull());
+    EXPECT_EQ(FolderRow(old + "/sub").m_FolderID, -1);
+  }
+}
+
 // docs is deleted here and its parent p then renamed to q. The deletion waits
 // for the pull of the folders' own newer versions, and the rename goes up
 // meanwhile, taking docs' rows to q/docs. The deletion follows them there and

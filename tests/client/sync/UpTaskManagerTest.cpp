@@ -470,6 +470,28 @@ TEST_F(UpTaskManagerTest, AFolderWhoseParentsRenameIsQueuedWaitsBehindTheRename)
   EXPECT_EQ(Folders(), (Tasks{{8, P("new")}, {6, P("new/R")}, {6, P("other")}}));
 }
 
+// The other way round: the parent's rename takes its row away, and the new
+// folder stands in a new folder of the old name whose own addition is not
+// queued yet. It waits behind the rename: the parent still has the leaving
+// folder's row, so no addition of the parent is queued in front of it, and
+// left at the head it would keep the rename from ever running.
+TEST_F(UpTaskManagerTest, AFolderWhoseParentsRowARenameTakesAwayWaitsBehindTheRename) {
+  ASSERT_TRUE(juce::File(P("new/R")).createDirectory());
+  ASSERT_TRUE(juce::File(P("d")).createDirectory());
+  SyncFolderData leaving = FolderRow(40, P("new"), 1);
+  ASSERT_TRUE(SaveSyncFolderData(leaving));
+  Change(6, "new/R");
+  Change(8, "d", "new");
+  m_dispatcher.GetOperationTable().SetUpFolderOp(6, [](UpSyncFolder& item) {
+    return std::make_shared<enginetest::EffectOp<UpSyncTask>>(item.m_pTask, [](UpSyncTask& task) {
+      task.m_nWaitReason = UP_WAIT_NO_PARENT_ID;
+      return 4;
+    });
+  });
+  EXPECT_EQ(m_manager.RunNotDepandUpTask(), 4);
+  EXPECT_EQ(Folders(), (Tasks{{8, P("d")}, {6, P("new/R")}}));
+}
+
 TEST_F(UpTaskManagerTest, ANameConflictMovesTheTaskAndItsLaterChangesToTheWaitQueue) {
   Change(1, "h");
   Change(1, "c");

@@ -2,11 +2,26 @@
 
 #include "client/core/LogWriter.h"
 #include "client/core/tasks/FolderTasks.h"
+#include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/tasks/UpSyncTask.h"
 #include "common/PathText.h"
+
+namespace {
+
+// The parent's row is the folder a rename queued behind this creation takes
+// elsewhere, and the folder is not at its place after that rename: it stands
+// in a new folder of the old name (a late listing of the renamed folder
+// reported it there). Made under the row, it would go with the rename.
+bool IsLeftBehindByParentsRename(const juce::String& path, const juce::String& parent) {
+  const auto after = GetSyncEngineLinks().pathAfterLocalFolderRenames;
+  if (!after || after(parent) == parent) return false;
+  return !juce::File(after(path)).isDirectory();
+}
+
+}  // namespace
 
 int UpSyncCreateFolderOp::Execute_SyncOperation() {
   UpSyncTask* task = Task();
@@ -31,6 +46,12 @@ int UpSyncCreateFolderOp::Execute_SyncOperation() {
   }
   if (rec.m_FolderName.isEmpty()) rec.m_FolderName = juce::File(path).getFileName();
   const juce::String parent = juce::File(path).getParentDirectory().getFullPathName();
+  if (IsLeftBehindByParentsRename(path, parent)) {
+    WriteMessageLog(KeyPoint, "Up Add Folder: a queued rename takes its parent's row away without it, it waits, Path is " +
+                                  path);
+    task->m_nWaitReason = UP_WAIT_NO_PARENT_ID;
+    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  }
   SyncFolderData parentRow;
   if (!SyncFileDataManager::SelectSyncFolderData(parent, parentRow)) {
     WriteLog(ErrorLog, "UpSyncCreateFolderOp::Execute_SyncOperation",
