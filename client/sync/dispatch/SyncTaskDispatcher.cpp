@@ -7,6 +7,7 @@
 #include "client/sync/LocalPathGuard.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/dispatch/FolderChangeRejudge.h"
 #include "client/sync/filter/ProgramChangeIgnoreList.h"
 #include "client/sync/items/DownSyncFile.h"
 #include "client/sync/items/DownSyncFolder.h"
@@ -208,6 +209,7 @@ int SyncTaskDispatcher::RunDownFile(DownSyncTask& task) {
 
 int SyncTaskDispatcher::RunDownFolder(DownSyncTask& task) {
   if (task.m_nOp < DOWN_OP_FOLDER_ADD || task.m_nOp > DOWN_OP_FOLDER_OTHER) return SYNC_RESULT_SUCCESS;
+  FolderChangeRejudge::AsMoveOrRename(task);
   const SyncFolderData& record = *task.m_pFolderData;
   const juce::String id(record.m_FolderID);
   switch (task.m_nOp) {

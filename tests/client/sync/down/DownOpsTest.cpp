@@ -2018,6 +2018,36 @@ TEST_F(DownOpsTest, ACreationOfAKnownFolderMovedElsewhereBecomesItsMove) {
   EXPECT_EQ(RowPath(f), Local("p/a/f.txt").toStdString());
 }
 
+// The service renamed folder a to A and back to a (or moved it into p and
+// back) before this device ran the first change: the second pull judged the
+// way back against the row the first change had not updated yet and found
+// nothing to do. Run after the first change, it still takes the folder back.
+TEST_F(DownOpsTest, AFolderRenamedOrMovedThereAndBackBeforeTheFirstChangeRanEndsBack) {
+  const juce::int64 a = Mkdir(m_rootID, "a");
+  const juce::int64 p = Mkdir(m_rootID, "p");
+  const juce::int64 f = Put(a, "f.txt", "f");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+
+  Rename(a, "A");
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Rename(a, "a");
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  EXPECT_EQ(LocalTree(), (Tree{"a/", "a/f.txt=f", "p/"}));
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(a), Local("a"));
+  EXPECT_EQ(RowPath(f), Local("a/f.txt").toStdString());
+
+  Move(a, p);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Move(a, m_rootID);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  EXPECT_EQ(LocalTree(), (Tree{"a/", "a/f.txt=f", "p/"}));
+  EXPECT_EQ(LocalTree(), ServerTree());
+  EXPECT_EQ(RowPath(f), Local("a/f.txt").toStdString());
+}
+
 // Another device moved folder a/f into p and made a new a/f with a file and
 // a folder in it. A full pull lists the new a/f before p, so its creation
 // comes before the move: it waits for the move to take the old folder (with
