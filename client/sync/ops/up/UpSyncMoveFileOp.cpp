@@ -9,6 +9,7 @@
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/ops/up/UpErrorCodes.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/tasks/UpSyncTask.h"
@@ -16,6 +17,7 @@
 
 namespace {
 const char* const kTag = "UpSyncMoveFileOp::Execute_SyncOperation";
+const char* const kSuccessTag = "UpSyncMoveFileOp::Success_SyncOperation";
 }
 
 int UpSyncMoveFileOp::Execute_SyncOperation() {
@@ -69,7 +71,9 @@ int UpSyncMoveFileOp::Execute_SyncOperation() {
   MoveFileInfo info(source.m_VersionValue.toStdString(), source.m_FileID, source.m_OwnerID, parentIDs.m_FileID);
   std::unique_ptr<OverwrittenFile> overwritten;
   SyncFileData target;
+  m_replaced = SyncFileData();
   if (SyncFileDataManager::SelectSyncFileData(task->m_sPath, target)) {
+    if (target.m_FileID > 0 && target.m_FileID != source.m_FileID) m_replaced = target;
     overwritten = std::make_unique<OverwrittenFile>();
     overwritten->id = target.m_FileID;
     overwritten->ownerId = target.m_OwnerID;
@@ -102,7 +106,34 @@ int UpSyncMoveFileOp::FallBackToAdd() {
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
 }
 
+void UpSyncMoveFileOp::RemoveReplacedLeftOnService() {
+  // The service replaces the file named as overwritten only when the moved
+  // item has that file's name there. Renamed by another device, unheard here,
+  // the item lands beside it under a free name, and the replaced file stays
+  // on the service while its row here says it is in step: the device never
+  // holds it again, and the user's removal of it is lost. It goes as last
+  // synced; an edit another device made to it meanwhile is refused removal
+  // and stays, and the pull brings that edit here.
+  if (m_replaced.m_FileID <= 0) return;
+  const juce::String serverName = juce::String::fromUTF8(m_reply.file.fileName.c_str());
+  if (serverName == m_replaced.m_FileName) return;
+  DelFileRequest request(*m_pRequestHeader, m_replaced.m_FileID, m_replaced.m_VersionValue.toStdString());
+  FileReply reply;
+  if (!PostUpRequest(new DeleteFileTask("DeleteFileTask", request), reply) &&
+      reply.code != FILE_SYNCOP_ERROR_FILE_NOT_FOUND) {
+    WriteLog(KeyPoint, kSuccessTag,
+             "The replaced file stays on the service, ErrorCode is " + juce::String(reply.code) + ": " +
+                 m_replaced.m_FilePath);
+    return;
+  }
+  WriteLog(KeyPoint, kSuccessTag,
+           "Moved over a synced file under another name on the service, the replaced file left it: " +
+               m_replaced.m_FilePath);
+  SyncFileDataManager::DeleteFileByID(m_replaced.m_FileID);
+}
+
 int UpSyncMoveFileOp::Success_SyncOperation() {
+  RemoveReplacedLeftOnService();
   juce::String finalPath;
   const int r = FinishRelocation("UpSyncMoveFileOp::Success_SyncOperation", true, finalPath);
   if (r != SYNC_RESULT_SUCCESS) return r;

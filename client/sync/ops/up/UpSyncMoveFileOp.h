@@ -2,6 +2,7 @@
 // A local file moved to another folder under the same name: moveFile, naming
 // the file it replaces there when the database knows one. A source the
 // database does not know becomes an add and a full pull.
+#include "client/core/db/SyncFileData.h"
 #include "client/sync/ops/up/SyncUpFileBaseOperation.h"
 
 class UpSyncMoveFileOp : public SyncUpFileBaseOperation {
@@ -16,4 +17,9 @@ class UpSyncMoveFileOp : public SyncUpFileBaseOperation {
   int FallBackToAdd();
   // The item's stored place still holds a file with its synced content.
   bool StillAtItsPlace(const SyncFileData& source) const;
+  // The file named as overwritten, when the service kept it.
+  void RemoveReplacedLeftOnService();
+
+  // The synced file the move replaces at its target, as sent; no id when none.
+  SyncFileData m_replaced;
 };

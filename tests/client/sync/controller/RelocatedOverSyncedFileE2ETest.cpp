@@ -159,6 +159,30 @@ TEST_F(RelocatedOverSyncedFileE2ETest, AFileRenamedOntoALeftNameAndMovedOnAtOnce
   }
 }
 
+// Another device renamed the moved file, unheard here, before the move over
+// the file of its name in another folder went up: the service places the
+// moved file under its new name beside the replaced one instead of replacing
+// it. The replaced file leaves the service all the same, and the device,
+// which follows the service's name, equals it (kept there, the replaced file
+// never came back here while its row said it was in step).
+TEST_F(RelocatedOverSyncedFileE2ETest, AFileMovedOverAnotherAfterARenameElsewhereUnheardLeavesNoReplacedItem) {
+  const Case c{"moved over a file of its name in another folder", "A/a.txt", "B/a.txt"};
+  ASSERT_NO_FATAL_FAILURE(StartInStep(c));
+  const juce::int64 moved = ServiceID(c.from);
+  ASSERT_GT(moved, 0);
+  Fault("op=syncDir&code=500&times=0");  // this device's pulls fail: the rename is unheard
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(moved) + "&name=c.txt");
+  Relocate(c);
+  ASSERT_TRUE(WaitUntil([&] { return ServiceID("B/c.txt") == moved; })) << ::testing::PrintToString(ServerTree());
+  Admin("faults/clear");
+  Put("nudge.txt", "wakes the link");
+  const std::vector<std::string> expected = Expected({"B/c.txt=moved", "nudge.txt=wakes the link"});
+  EXPECT_TRUE(WaitUntil([&] {
+    return Settled() && CaughtUp() && ServerTree() == expected && LocalTree(m_rootPath) == expected;
+  })) << ::testing::PrintToString(LocalTree(m_rootPath))
+      << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // The same replacement made by another device: the replaced item's removal,
 // then the relocation, come down here.
 TEST_F(RelocatedOverSyncedFileE2ETest, AReplacementMadeElsewhereComesDown) {
