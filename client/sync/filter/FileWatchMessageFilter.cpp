@@ -710,10 +710,12 @@ void FileWatchMessageFilter::FollowSourceThroughOwnRelocations(FileWatchMessage&
     return;
   Log(KeyPoint, "FollowSourceThroughOwnRelocations", "Relocated before its folder was relocated, from " + now);
   message.m_sSrcPath = now;
-  // Renamed again since, the target is gone as well: it is the place the
-  // item took in the relocated folder, where the later report takes it from.
-  if (KindStandingAt(message.m_sPath) == SyncHelper::PATH_UNKNOWN && m_pIgnoreList)
-    message.m_sPath = m_pIgnoreList->FollowRelocations(message.m_sPath);
+  // The target went with the folder as well: the relocation's report is
+  // still to come, so the item took its new name before the folder moved.
+  // It is the place the item took in the relocated folder (where a later
+  // report of a rename since takes it from), whatever the user made at the
+  // old place after: that is a new item, with its own report.
+  if (m_pIgnoreList) message.m_sPath = m_pIgnoreList->FollowRelocations(message.m_sPath);
 }
 
 int FileWatchMessageFilter::KindAfterOwnRelocations(const juce::String& path, juce::String& now) const {

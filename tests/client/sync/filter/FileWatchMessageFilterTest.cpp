@@ -1738,6 +1738,37 @@ TEST_F(FileWatchMessageFilterTest, ARenameReportedBeforeTheProgramsFolderRenameW
   EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
 }
 
+// The user renamed docs/b/f7.txt to smile.md, the program renamed docs to d
+// for the service, and the user wrote docs/b/smile.md anew at the old place
+// before the rename's report was translated. The rename happened inside the
+// folder, so it is the stored file's rename in d; the new file goes up as
+// new. Kept at the old place because something stood there, the rename left
+// the file's row there, the new file went up as an edit of the stored one,
+// and the pull could never move the row to where the file stood.
+TEST_F(FileWatchMessageFilterTest, ARenameReportedBeforeTheProgramsFolderRenameFollowsItThoughANewFileTookTheOldPlace) {
+  SaveFolder(FolderRow(90, Folder("d"), 1));
+  SaveFolder(FolderRow(91, Folder("d/b"), 90));
+  const juce::String file = Write("d/b/smile.md", "in step");
+  SaveFile(FileRow(92, Local("d/b/f7.txt"), 91, SyncHelper::GetFileMD5(file)));
+  m_ignore.Add(Local("docs"), Local("d"), RN);
+  const juce::String fresh = Write("docs/b/smile.md", "written anew");
+
+  Deliver(RN, Local("docs/b/smile.md"), Local("docs/b/f7.txt"));
+  TranslateAll();
+  Deliver(RN, Local("d"), Local("docs"));
+  Deliver(A, Local("docs"));
+  Deliver(A, Local("docs/b"));
+  Deliver(A, fresh);
+  TranslateAll();
+
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  ASSERT_FALSE(tasks.empty());
+  EXPECT_EQ(tasks[0], (QueuedTask{UP_OP_FILE_RENAME, file, Local("d/b/f7.txt"), "", 1, 0, 92}))
+      << testing::PrintToString(tasks);
+  const QueuedTask added{UP_OP_FILE_ADD, fresh, fresh, SyncHelper::GetFileMD5(fresh), 1, 0, 0};
+  EXPECT_NE(std::find(tasks.begin(), tasks.end(), added), tasks.end()) << testing::PrintToString(tasks);
+}
+
 // The user renamed a stored folder twice (by case, then to P) and, at once, a
 // file in it; the look into P comes before the file's rename is reported and
 // finds the file under its new name, which no row knows. Its row is under the
