@@ -30,6 +30,15 @@ using controllertest::SyncControllerE2ETest;
 using controllertest::WaitUntil;
 namespace fs = std::filesystem;
 
+// The contents of the entries of a tree ("name=content"), sorted.
+std::vector<std::string> Contents(const std::vector<std::string>& tree) {
+  std::vector<std::string> out;
+  for (const std::string& entry : tree)
+    if (entry.back() != '/') out.push_back(entry.substr(entry.find('=') + 1));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 class ConvergenceE2ETest : public SyncControllerE2ETest {
  protected:
   // The engine runs and holds a.txt in step with the service.
@@ -50,6 +59,26 @@ class ConvergenceE2ETest : public SyncControllerE2ETest {
     return id;
   }
   void ReleasePulls() { Admin("faults/clear"); }
+  // D/f.txt ("in D") and E in step; this computer's pulls held, another
+  // device renames D to Q.
+  void FolderRenamedElsewhereWithPullsHeld() {
+    const juce::int64 d = FolderInStep("D", "f.txt", "in D");
+    if (HasFailure()) return;
+    MakeServiceFolder("E");
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::is_directory(m_rootPath / "E") && Settled(); }));
+    HoldPulls();
+    Admin("rename?account=" + Account() + "&id=" + std::to_string(d) + "&name=Q");
+  }
+  // With the pulls back, both sides settle on the one file "in D" at path.
+  void ExpectOneFileInStepOnceThePullsCome(const std::string& path) {
+    ReleasePulls();
+    Put("nudge.txt", "wakes the link");
+    EXPECT_TRUE(WaitUntil([&] {
+      const auto local = LocalTree(m_rootPath);
+      return Settled() && local == ServerTree() && Contents(local) == std::vector<std::string>{"in D", "wakes the link"};
+    })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+    EXPECT_EQ(LocalContent(path), "in D");
+  }
   // f.txt in step at the root; another device moves it into the folder D
   // while this computer's pulls are held.
   void MoveIntoAFolderElsewhereBeforeThePull() {
@@ -191,15 +220,6 @@ class ConvergenceE2ETest : public SyncControllerE2ETest {
     return false;
   }
 };
-
-// The contents of the entries of a tree ("name=content"), sorted.
-std::vector<std::string> Contents(const std::vector<std::string>& tree) {
-  std::vector<std::string> out;
-  for (const std::string& entry : tree)
-    if (entry.back() != '/') out.push_back(entry.substr(entry.find('=') + 1));
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 TEST_F(ConvergenceE2ETest, ARenameBeforePullingAnotherDevicesEditKeepsThatEdit) {
   struct Case {
@@ -1826,12 +1846,8 @@ class ConvergenceRenameAfterMoveE2ETest : public ConvergenceE2ETest,
                                           public ::testing::WithParamInterface<std::vector<std::string>> {};
 
 TEST_P(ConvergenceRenameAfterMoveE2ETest, AFileRenamedRightAfterItsFolderMovedWhileTheFolderIsRenamedElsewhereStandsOnce) {
-  const juce::int64 d = FolderInStep("D", "f.txt", "in D");
+  FolderRenamedElsewhereWithPullsHeld();
   ASSERT_FALSE(HasFailure());
-  MakeServiceFolder("E");
-  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "E") && Settled(); }));
-  HoldPulls();
-  Admin("rename?account=" + Account() + "&id=" + std::to_string(d) + "&name=Q");
   // The reports wait together, in their order: the renames are queued when
   // the move is taken up (a rename reported only after that is another race).
   FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
@@ -1846,13 +1862,7 @@ TEST_P(ConvergenceRenameAfterMoveE2ETest, AFileRenamedRightAfterItsFolderMovedWh
   filter->SetHold(false);
   filter->Wake();
   ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->AreQueuesEmpty(); }));
-  ReleasePulls();
-  Put("nudge.txt", "wakes the link");
-  EXPECT_TRUE(WaitUntil([&] {
-    const auto local = LocalTree(m_rootPath);
-    return Settled() && local == ServerTree() && Contents(local) == std::vector<std::string>{"in D", "wakes the link"};
-  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
-  EXPECT_EQ(LocalContent("E/D/" + name), "in D");
+  ExpectOneFileInStepOnceThePullsCome("E/D/" + name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renames, ConvergenceRenameAfterMoveE2ETest,
@@ -1862,12 +1872,8 @@ INSTANTIATE_TEST_SUITE_P(Renames, ConvergenceRenameAfterMoveE2ETest,
 // The same with the rename reported only after the move was taken up: the
 // move's walk runs while the watcher still holds the rename's report.
 TEST_F(ConvergenceE2ETest, AFileRenamedRightAfterItsFolderMovedAndReportedAfterTheMoveStandsOnce) {
-  const juce::int64 d = FolderInStep("D", "f.txt", "in D");
+  FolderRenamedElsewhereWithPullsHeld();
   ASSERT_FALSE(HasFailure());
-  MakeServiceFolder("E");
-  ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "E") && Settled(); }));
-  HoldPulls();
-  Admin("rename?account=" + Account() + "&id=" + std::to_string(d) + "&name=Q");
   FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
   filter->SetHold(true);
   fs::rename(m_rootPath / "D", m_rootPath / "E" / "D");
@@ -1885,13 +1891,7 @@ TEST_F(ConvergenceE2ETest, AFileRenamedRightAfterItsFolderMovedAndReportedAfterT
   filter->SetHold(false);
   filter->Wake();
   ASSERT_TRUE(WaitUntil([&] { return !logic->GetFileSystemWatcher()->HasPendingChange(renamed) && up->AreQueuesEmpty(); }));
-  ReleasePulls();
-  Put("nudge.txt", "wakes the link");
-  EXPECT_TRUE(WaitUntil([&] {
-    const auto local = LocalTree(m_rootPath);
-    return Settled() && local == ServerTree() && Contents(local) == std::vector<std::string>{"in D", "wakes the link"};
-  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
-  EXPECT_EQ(LocalContent("E/D/c.txt"), "in D");
+  ExpectOneFileInStepOnceThePullsCome("E/D/c.txt");
 }
 
 // The user moves the folder D into P and on into X right after, while another
