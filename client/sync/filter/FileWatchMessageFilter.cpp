@@ -834,6 +834,17 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
       QueueNewItemAt(n, SyncHelper::PATH_FILE);
       return;
     }
+    // A new file renamed away before its report came, and the program put a
+    // synced item at the freed name since (the service's rename of another
+    // file onto it): that item never left. Renamed on the service, it would
+    // leave the device's copy behind with no row, and the new file would
+    // never go up. (One file at both names is the renamed one: a change of
+    // case where names are matched without it.)
+    if (IsSyncedItemStillAt(o) && InodeAt(o) != InodeAt(n)) {
+      Log(KeyPoint, "TranslateRenameEvent", "The synced item still stands at the source, new file is " + n);
+      QueueNewItemAt(n, SyncHelper::PATH_FILE);
+      return;
+    }
     AddMessage(n, o, juce::String(), message.m_nType, 1);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     if (!IsKnownSource(o, 0)) {

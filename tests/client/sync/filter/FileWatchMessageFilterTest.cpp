@@ -915,6 +915,38 @@ TEST_F(FileWatchMessageFilterTest, AMoveWhoseSourceStillHoldsItsSyncedItemIsANew
   EXPECT_EQ(tasks[1].srcID, 71);
 }
 
+// The user saved a new Report.TXT and renamed it away at once; before the
+// watcher's reports of that came through, the program renamed a synced item
+// of the service onto the name, free again. The rename's source now holds
+// that item, as its row says: it never left, and renamed on the service it
+// would leave the device's copy behind with no row. The user's file goes up
+// as new. A synced file renamed with nothing at its old name is a rename, and
+// so is one file found at both names (where names are matched without case;
+// a hard link stands in for that here).
+TEST_F(FileWatchMessageFilterTest, ARenameWhoseSourceStillHoldsItsSyncedItemIsANewFile) {
+  const juce::String name = Local("Report.TXT"), usersFile = Write("说明 2.txt", "the user's new file");
+  const juce::String placed = Write("Report.TXT", "renamed here by the program");
+  SaveFile(FileRow(3, name, 1, SyncHelper::GetFileMD5(placed)));
+  m_ignore.Add(Local("🎉.txt"), name, RN);
+  const juce::String renamed = Write("d.txt", "a synced file");
+  SaveFile(FileRow(5, Local("c.txt"), 1, SyncHelper::GetFileMD5(renamed)));
+  const juce::String linked = Write("f.txt", "one file at both names");
+  SaveFile(FileRow(6, Local("e.txt"), 1, SyncHelper::GetFileMD5(linked)));
+  ASSERT_EQ(link(linked.toRawUTF8(), Local("e.txt").toRawUTF8()), 0);
+  Deliver(A, name);
+  Deliver(RN, usersFile, name);
+  Deliver(RN, name, Local("🎉.txt"));
+  Deliver(RN, renamed, Local("c.txt"));
+  Deliver(RN, linked, Local("e.txt"));
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  ASSERT_EQ(tasks.size(), 3u) << testing::PrintToString(tasks);
+  EXPECT_EQ(tasks[0].op, UP_OP_FILE_ADD);
+  EXPECT_EQ(tasks[0].path, usersFile);
+  EXPECT_EQ(tasks[0].srcID, 0);
+  EXPECT_EQ(tasks[1], (QueuedTask{UP_OP_FILE_RENAME, renamed, Local("c.txt"), "", 1, 0, 5}));
+  EXPECT_EQ(tasks[2], (QueuedTask{UP_OP_FILE_RENAME, linked, Local("e.txt"), "", 1, 0, 6}));
+}
 // The user removed c.txt (or renamed another file over it), renamed s.md to
 // c.txt and moved that on into D at once, all reported before the rename went
 // up: the row at c.txt is still the item that left the name. The move carries
