@@ -69,15 +69,14 @@ class ConvergenceE2ETest : public SyncControllerE2ETest {
     HoldPulls();
     Admin("rename?account=" + Account() + "&id=" + std::to_string(d) + "&name=Q");
   }
-  // With the pulls back, both sides settle on the one file "in D" at path.
-  void ExpectOneFileInStepOnceThePullsCome(const std::string& path) {
+  // With the pulls back, both sides settle on the one file "in D".
+  void ExpectOneFileInStepOnceThePullsCome() {
     ReleasePulls();
     Put("nudge.txt", "wakes the link");
     EXPECT_TRUE(WaitUntil([&] {
       const auto local = LocalTree(m_rootPath);
       return Settled() && local == ServerTree() && Contents(local) == std::vector<std::string>{"in D", "wakes the link"};
     })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
-    EXPECT_EQ(LocalContent(path), "in D");
   }
   // f.txt in step at the root; another device moves it into the folder D
   // while this computer's pulls are held.
@@ -1862,7 +1861,8 @@ TEST_P(ConvergenceRenameAfterMoveE2ETest, AFileRenamedRightAfterItsFolderMovedWh
   filter->SetHold(false);
   filter->Wake();
   ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->AreQueuesEmpty(); }));
-  ExpectOneFileInStepOnceThePullsCome("E/D/" + name);
+  ExpectOneFileInStepOnceThePullsCome();
+  EXPECT_EQ(LocalContent("E/D/" + name), "in D");
 }
 
 INSTANTIATE_TEST_SUITE_P(Renames, ConvergenceRenameAfterMoveE2ETest,
@@ -1891,7 +1891,8 @@ TEST_F(ConvergenceE2ETest, AFileRenamedRightAfterItsFolderMovedAndReportedAfterT
   filter->SetHold(false);
   filter->Wake();
   ASSERT_TRUE(WaitUntil([&] { return !logic->GetFileSystemWatcher()->HasPendingChange(renamed) && up->AreQueuesEmpty(); }));
-  ExpectOneFileInStepOnceThePullsCome("E/D/c.txt");
+  ExpectOneFileInStepOnceThePullsCome();
+  EXPECT_EQ(LocalContent("E/D/c.txt"), "in D");
 }
 
 // The user moves the folder D into P and on into X right after, while another
@@ -1911,12 +1912,7 @@ TEST_F(ConvergenceE2ETest, AFolderMovedTwiceInARowWhileItsFileIsRenamedElsewhere
   fs::rename(m_rootPath / "D", m_rootPath / "P" / "D");
   fs::rename(m_rootPath / "P" / "D", m_rootPath / "X" / "D");
   ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->AreQueuesEmpty(); }));
-  ReleasePulls();
-  Put("nudge.txt", "wakes the link");
-  EXPECT_TRUE(WaitUntil([&] {
-    const auto local = LocalTree(m_rootPath);
-    return Settled() && local == ServerTree() && Contents(local) == std::vector<std::string>{"in D", "wakes the link"};
-  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  ExpectOneFileInStepOnceThePullsCome();
 }
 
 // The service fails a change for a moment (an answer 500, as when it is
