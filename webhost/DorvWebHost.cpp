@@ -4,11 +4,13 @@
 // the screen while the control has no window on a display. The process ends when the
 // socket closes.
 //
-// Where bubblewrap is installed the engine runs the pages' processes in its sandbox,
-// which shows them of the user's files only the program's own page folder (--pages),
-// read-only. The engine may decline its sandbox by itself (in a container where
-// bubblewrap does not work); the helper looks at the page processes once the first page
-// is there, and tells the control whether they are contained, with the reason when not.
+// Where bubblewrap works the engine runs the pages' processes in its sandbox, which
+// shows them of the user's files only the program's own page folder (--pages),
+// read-only. Where it does not (a container without user namespaces), the helper asks
+// for no sandbox: the engine would end the helper at its first page. The engine may
+// also decline its sandbox by itself. The helper looks at the page processes once the
+// first page is there, and tells the control whether they are contained, with the
+// reason when not.
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 #include <dirent.h>
@@ -77,6 +79,7 @@ struct Host {
   // window.external answers pages of this origin only: the one the host opened.
   std::string allowedOrigin;
   bool sandboxAsked = false;  // the engine was asked for its sandbox
+  std::string sandboxFault;   // else why not
   // Whether the page processes are contained: kContainmentUnknown until a page process was seen.
   int32_t containment = webhost::kContainmentUnknown;
   std::string containmentAccount;
@@ -265,7 +268,7 @@ std::string WhyNotContained() {
   const char* disabled = std::getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
   if (disabled && *disabled && std::strcmp(disabled, "0") != 0)
     return "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS is set";
-  if (!g.sandboxAsked) return std::string("bubblewrap (") + kBubblewrap + ") is not installed";
+  if (!g.sandboxAsked) return g.sandboxFault;
   {
     std::lock_guard guard(g_engineLock);
     if (!g_engineSaid.empty()) return "the engine declined its sandbox: " + g_engineSaid;
@@ -715,6 +718,31 @@ std::string MakeToken() {
   return buffer;
 }
 
+// Why bubblewrap cannot make the engine's sandbox here; empty when it can. The engine's
+// own try (WebKitGTK makes it only in a container it knows, /run/.containerenv), made
+// everywhere: where bubblewrap fails, a sandbox asked for ends the helper at its first page.
+std::string BubblewrapFault() {
+  if (!g_file_test(kBubblewrap, G_FILE_TEST_IS_EXECUTABLE))
+    return std::string("bubblewrap (") + kBubblewrap + ") is not installed";
+  const gchar* argv[] = {kBubblewrap, "--ro-bind", "/", "/", "--proc", "/proc", "--dev", "/dev",
+                         "--unshare-all", "true", nullptr};
+  gchar* said = nullptr;
+  gint status = 0;
+  GError* error = nullptr;
+  std::string fault;
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr,
+                    nullptr, &said, &status, &error)) {
+    fault = std::string("bubblewrap cannot be run: ") + error->message;
+    g_error_free(error);
+  } else if (!g_spawn_check_wait_status(status, nullptr)) {
+    std::string text = said ? g_strstrip(said) : "";
+    text = text.substr(0, text.find('\n'));
+    fault = "bubblewrap does not work here" + (text.empty() ? std::string() : " (" + text + ")");
+  }
+  g_free(said);
+  return fault;
+}
+
 // Why the page folder may not be shown to the pages; empty when it may: the program's
 // own real folder, closed to other users.
 std::string PageFolderFault(const char* folder) {
@@ -754,11 +782,12 @@ int main(int argc, char** argv) {
   g.token = MakeToken();
 
   WebKitWebContext* context = webkit_web_context_new_ephemeral();  // no cache or cookies on disk
-  // The pages' processes run in the engine's sandbox wherever bubblewrap is there to make
+  // The pages' processes run in the engine's sandbox wherever bubblewrap works to make
   // it. Of the user's files they see only the program's own page folder, read-only: not
   // the temporary folder, which holds other programs' files and may hold the runtime
   // folder, where the engine makes its sockets.
-  if (g_file_test(kBubblewrap, G_FILE_TEST_IS_EXECUTABLE)) {
+  g.sandboxFault = BubblewrapFault();
+  if (g.sandboxFault.empty()) {
     g.sandboxAsked = true;
     webkit_web_context_set_sandbox_enabled(context, TRUE);
     if (pages) {

@@ -398,15 +398,15 @@ std::string NamespaceOf(pid_t pid, const char* kind) {
   return fs::read_symlink("/proc/" + std::to_string(pid) + "/ns/" + kind, error).string();
 }
 
-// Whether WebKitGTK runs its pages in its bubblewrap sandbox here, by the engine's own
+// Whether the engine can run its pages in its bubblewrap sandbox here, by WebKitGTK's own
 // rule: it needs /usr/bin/bwrap, is turned off by WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS,
-// and in a container (/.dockerenv, /run/.containerenv) it first tries bubblewrap with this
-// very command and gives up its sandbox when that fails.
+// and in a container it knows it first tries bubblewrap with this very command, giving up
+// its sandbox when that fails. The helper makes that try everywhere (a container the engine
+// does not know, such as Docker's without user namespaces, would otherwise end the helper).
 bool EngineSandboxes() {
   if (access("/usr/bin/bwrap", X_OK) != 0) return false;
   const char* off = std::getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
   if (off && *off && std::strcmp(off, "0") != 0) return false;
-  if (!fs::exists("/.dockerenv") && !fs::exists("/run/.containerenv")) return true;
   return std::system("/usr/bin/bwrap --ro-bind / / --proc /proc --dev /dev --unshare-all true >/dev/null 2>&1") == 0;
 }
 
