@@ -468,6 +468,9 @@ bool EngineSandboxes() {
 TEST_F(WebBrowserTest, PagesGetOnlyWhatTheHostAllows) {
   std::vector<std::string> logged;
   webbrowser::SetLogSink([&](const std::string& line) { logged.push_back(line); });
+  struct SinkBack {
+    ~SinkBack() { webbrowser::SetLogSink(nullptr); }  // also when the test stops early
+  } sinkBack;
   Site own(kSitePage), other(kSitePage);
   Host host;
   ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
@@ -503,6 +506,7 @@ TEST_F(WebBrowserTest, PagesGetOnlyWhatTheHostAllows) {
   EXPECT_EQ(containment, EngineSandboxes() ? webhost::kContained : webhost::kNotContained) << account;
   for (pid_t p : pages) {
     if (containment == webhost::kContained) {  // namespaces of their own
+      EXPECT_FALSE(NamespaceOf(p, "pid").empty()) << "page process " << p;
       EXPECT_NE(NamespaceOf(p, "pid"), NamespaceOf(getpid(), "pid")) << "page process " << p;
       EXPECT_NE(NamespaceOf(p, "mnt"), NamespaceOf(getpid(), "mnt")) << "page process " << p;
     } else {  // "not contained" is the truth, with a reason
@@ -538,7 +542,6 @@ TEST_F(WebBrowserTest, PagesGetOnlyWhatTheHostAllows) {
   page.ReleaseDocument();
   browser.Release();
   host.DestroyWindow();
-  webbrowser::SetLogSink(nullptr);
   EXPECT_EQ(logged.size(), 1u) << testing::PrintToString(logged);
 }
 
