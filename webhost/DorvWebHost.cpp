@@ -3,11 +3,21 @@
 // program's window on the display (GtkPlug into the X window the control names), or off
 // the screen while the control has no window on a display. The process ends when the
 // socket closes.
+//
+// Where bubblewrap works the engine runs the pages' processes in its sandbox, which
+// shows them of the user's files only the program's own page folder (--pages),
+// read-only. Where it does not (a container without user namespaces), the helper asks
+// for no sandbox: the engine would end the helper at its first page. The engine may
+// also decline its sandbox by itself. The helper looks at the page processes once the
+// first page is there, and tells the control whether they are contained, with the
+// reason when not.
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -19,7 +29,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "ExternalScript.h"
 #include "webbrowser/WebHostWire.h"
@@ -43,6 +55,8 @@ constexpr int kMaxSize = 16384;  // pixels a side
 // How long a navigation waits for the control's answer to BeforeNavigate2; one
 // not answered by then does not start.
 constexpr guint kNavigationAnswerMs = 10000;
+// The bubblewrap the engine runs (it looks for no other).
+constexpr char kBubblewrap[] = "/usr/bin/bwrap";
 
 struct Host {
   int socket = -1;
@@ -64,6 +78,11 @@ struct Host {
   std::map<uint32_t, Held> navigations;
   // window.external answers pages of this origin only: the one the host opened.
   std::string allowedOrigin;
+  bool sandboxAsked = false;  // the engine was asked for its sandbox
+  std::string sandboxFault;   // else why not
+  // Whether the page processes are contained: kContainmentUnknown until a page process was seen.
+  int32_t containment = webhost::kContainmentUnknown;
+  std::string containmentAccount;
 };
 
 Host g;
@@ -182,6 +201,130 @@ WireValue Decode(const char* text) {
   return out;
 }
 
+// --- whether the pages' processes are contained ---
+
+// What the engine said of its sandbox (it declines it in a container where bubblewrap
+// does not work, with a warning); its log may be written on any thread.
+std::mutex g_engineLock;
+std::string g_engineSaid;
+
+GLogWriterOutput OnLog(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+  for (gsize i = 0; i < count; ++i) {
+    if (std::strcmp(fields[i].key, "MESSAGE") != 0 || !fields[i].value) continue;
+    const char* text = static_cast<const char*>(fields[i].value);
+    const std::string message = fields[i].length < 0 ? std::string(text)
+                                                     : std::string(text, static_cast<size_t>(fields[i].length));
+    if (g_strstr_len(message.c_str(), -1, "andbox") && g_strstr_len(message.c_str(), -1, "disabl")) {
+      std::lock_guard guard(g_engineLock);
+      if (g_engineSaid.empty()) g_engineSaid = message;
+    }
+  }
+  return g_log_writer_default(level, fields, count, data);
+}
+
+// The namespace `kind` of a process ("self" or a number); empty when it cannot be read.
+std::string NamespaceOf(const std::string& pid, const char* kind) {
+  char target[128];
+  const std::string link = "/proc/" + pid + "/ns/" + kind;
+  const ssize_t n = readlink(link.c_str(), target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+// The engine's page processes: this process's descendants named WebKitWebProcess (a
+// name of at most 15 characters), through the sandbox's own processes.
+std::vector<std::string> PageProcesses() {
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> children;  // parent: (pid, name)
+  if (DIR* proc = opendir("/proc")) {
+    while (dirent* entry = readdir(proc)) {
+      const std::string pid = entry->d_name;
+      if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      gchar* stat = nullptr;
+      if (!g_file_get_contents(("/proc/" + pid + "/stat").c_str(), &stat, nullptr, nullptr)) continue;
+      const std::string line = stat;
+      g_free(stat);
+      const size_t open = line.find('('), close = line.rfind(')');
+      if (open == std::string::npos || close == std::string::npos || close < open) continue;
+      char state = 0;
+      long parent = 0;
+      if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2) continue;
+      children[std::to_string(parent)].emplace_back(pid, line.substr(open + 1, close - open - 1));
+    }
+    closedir(proc);
+  }
+  std::vector<std::string> pages, next{std::to_string(getpid())};
+  while (!next.empty()) {
+    const std::string parent = next.back();
+    next.pop_back();
+    for (const auto& [pid, name] : children[parent]) {
+      if (name.rfind("WebKitWebProc", 0) == 0) pages.push_back(pid);
+      next.push_back(pid);
+    }
+  }
+  return pages;
+}
+
+// Why the engine runs the pages uncontained, as far as the helper can tell.
+std::string WhyNotContained() {
+  const char* disabled = std::getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
+  if (disabled && *disabled && std::strcmp(disabled, "0") != 0)
+    return "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS is set";
+  if (!g.sandboxAsked) return g.sandboxFault;
+  {
+    std::lock_guard guard(g_engineLock);
+    if (!g_engineSaid.empty()) return "the engine declined its sandbox: " + g_engineSaid;
+  }
+  for (const char* marker : {"/.dockerenv", "/run/.containerenv"})
+    if (access(marker, F_OK) == 0)
+      return std::string("the engine declined its sandbox in a container (") + marker + " exists)";
+  return "the engine did not start its sandbox";
+}
+
+// Looks at the page processes once there is one: contained when each has process and
+// mount namespaces other than this process's.
+void CheckContainment() {
+  if (g.containment != webhost::kContainmentUnknown) return;
+  const std::vector<std::string> pages = PageProcesses();
+  if (pages.empty()) return;
+  const std::string ownPids = NamespaceOf("self", "pid"), ownMounts = NamespaceOf("self", "mnt");
+  std::string shared;
+  for (const std::string& pid : pages) {
+    const std::string pids = NamespaceOf(pid, "pid"), mounts = NamespaceOf(pid, "mnt");
+    if (pids.empty() || mounts.empty() || ownPids.empty() || ownMounts.empty()) {
+      shared = "the namespaces of page process " + pid + " cannot be read";
+    } else if (pids == ownPids || mounts == ownMounts) {
+      shared = "page process " + pid + " shares the helper's " + (pids == ownPids ? "process" : "mount") +
+               " namespace";
+    }
+    if (!shared.empty()) break;
+  }
+  if (shared.empty()) {
+    g.containment = webhost::kContained;
+    g.containmentAccount = "the pages' processes (" + std::to_string(pages.size()) +
+                           ") run contained in the engine's sandbox: process and mount namespaces of their own";
+  } else {
+    g.containment = webhost::kNotContained;
+    g.containmentAccount = "the pages' processes are not contained: " + shared + "; " + WhyNotContained();
+  }
+  if (std::getenv("DORV_WEBHOST_TRACE")) std::fprintf(stderr, "webhost: %s\n", g.containmentAccount.c_str());
+  WireMessage report;
+  report.type = WireType::Containment;
+  report.n[0] = g.containment;
+  report.text = g.containmentAccount;
+  Send(report);
+}
+
+// The control asks: the state as known now (looked at once more while unknown).
+void AnswerContainment(const WireMessage& m) {
+  CheckContainment();
+  WireMessage answer;
+  answer.type = WireType::Result;
+  answer.id = m.id;
+  answer.n[1] = g.containment;
+  answer.values.push_back(WireValue::String(
+      g.containment == webhost::kContainmentUnknown ? "no page process yet" : g.containmentAccount));
+  Send(answer);
+}
+
 // --- the control's requests ---
 
 void Place(const WireMessage& m);
@@ -289,17 +432,41 @@ void ApplySettings(const WireMessage& m) {
   }
 }
 
-// scheme://host:port of an address; empty when it has none.
+// What window.external compares: scheme://host:port of an address with a host. A local
+// file is an origin of its own, its path (without query or fragment): a local page the
+// host opened does not open the host to the other local pages it leads to. Any other
+// address without a host (data:, about:) is only itself. Empty when there is nothing.
 std::string OriginOf(const char* uri) {
   if (!uri || !*uri) return {};
+  gchar* schemeOf = g_uri_parse_scheme(uri);
+  if (!schemeOf) return {};
+  const bool file = g_ascii_strcasecmp(schemeOf, "file") == 0;
+  g_free(schemeOf);
+  const std::string address(uri);
+  if (file) {
+    const std::string bare = address.substr(0, address.find_first_of("?#"));
+    gchar* hostname = nullptr;
+    gchar* path = g_filename_from_uri(bare.c_str(), &hostname, nullptr);
+    if (!path) return {};
+    gchar* canonical = g_canonicalize_filename(path, "/");
+    const std::string text = std::string("file://") + (hostname ? hostname : "") + canonical;
+    g_free(canonical);
+    g_free(path);
+    g_free(hostname);
+    return text;
+  }
   WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
   if (!origin) return {};
   const char* scheme = webkit_security_origin_get_protocol(origin);
   const char* host = webkit_security_origin_get_host(origin);
-  std::string text = std::string(scheme ? scheme : "") + "://" + (host ? host : "") + ":" +
-                     std::to_string(webkit_security_origin_get_port(origin));
+  std::string text;
+  if (scheme && host && *host) {
+    text = std::string(scheme) + "://" + host + ":" + std::to_string(webkit_security_origin_get_port(origin));
+  } else if (scheme) {
+    text = address.substr(0, address.find('#'));
+  }
   webkit_security_origin_unref(origin);
-  return scheme ? text : std::string();
+  return text;
 }
 
 void Navigate(const std::string& address) {
@@ -364,6 +531,7 @@ void Handle(const WireMessage& m) {
     case WireType::ScriptLookup:
     case WireType::ScriptCall: RunScript(m); break;
     case WireType::Answer: AnswerExternal(m); break;
+    case WireType::AskContainment: AnswerContainment(m); break;
     default: break;  // the helper's own kinds are not asked of it
   }
 }
@@ -452,6 +620,7 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   switch (event) {
     case WEBKIT_LOAD_STARTED: SendEvent(kDispDownloadBegin, nullptr); break;
     case WEBKIT_LOAD_COMMITTED: {
+      CheckContainment();  // a page process has shown a page
       WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
       WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
       const guint status = response ? webkit_uri_response_get_status_code(response) : 0;
@@ -549,16 +718,58 @@ std::string MakeToken() {
   return buffer;
 }
 
+// Why bubblewrap cannot make the engine's sandbox here; empty when it can. The engine's
+// own try (WebKitGTK makes it only in a container it knows, /run/.containerenv), made
+// everywhere: where bubblewrap fails, a sandbox asked for ends the helper at its first page.
+std::string BubblewrapFault() {
+  if (!g_file_test(kBubblewrap, G_FILE_TEST_IS_EXECUTABLE))
+    return std::string("bubblewrap (") + kBubblewrap + ") is not installed";
+  const gchar* argv[] = {kBubblewrap, "--ro-bind", "/", "/", "--proc", "/proc", "--dev", "/dev",
+                         "--unshare-all", "true", nullptr};
+  gchar* said = nullptr;
+  gint status = 0;
+  GError* error = nullptr;
+  std::string fault;
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr,
+                    nullptr, &said, &status, &error)) {
+    fault = std::string("bubblewrap cannot be run: ") + error->message;
+    g_error_free(error);
+  } else if (!g_spawn_check_wait_status(status, nullptr)) {
+    std::string text = said ? g_strstrip(said) : "";
+    text = text.substr(0, text.find('\n'));
+    fault = "bubblewrap does not work here" + (text.empty() ? std::string() : " (" + text + ")");
+  }
+  g_free(said);
+  return fault;
+}
+
+// Why the page folder may not be shown to the pages; empty when it may: the program's
+// own real folder, closed to other users.
+std::string PageFolderFault(const char* folder) {
+  if (folder[0] != '/') return "is no absolute path";
+  struct stat info {};
+  if (lstat(folder, &info) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+  if (S_ISLNK(info.st_mode)) return "is a symbolic link";
+  if (!S_ISDIR(info.st_mode)) return "is not a folder";
+  if (info.st_uid != geteuid()) return "belongs to another user";
+  if (info.st_mode & 077) return "is open to other users";
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int fd = -1;
-  for (int i = 1; i + 1 < argc; ++i)
+  const char* pages = nullptr;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--fd") == 0) fd = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--pages") == 0) pages = argv[i + 1];
+  }
   if (fd < 0) {
-    std::fprintf(stderr, "usage: DorvWebHost --fd N (started by the web browser control)\n");
+    std::fprintf(stderr, "usage: DorvWebHost --fd N [--pages FOLDER] (started by the web browser control)\n");
     return 2;
   }
+  g_log_set_writer_func(OnLog, nullptr, nullptr);
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   g.socket = fd;
   fcntl(fd, F_SETFD, FD_CLOEXEC);  // the engine's own processes must not hold the control's socket
@@ -571,12 +782,19 @@ int main(int argc, char** argv) {
   g.token = MakeToken();
 
   WebKitWebContext* context = webkit_web_context_new_ephemeral();  // no cache or cookies on disk
-  // The pages' processes run in the engine's sandbox wherever bubblewrap is there to make it.
-  if (gchar* bwrap = g_find_program_in_path("bwrap")) {
+  // The pages' processes run in the engine's sandbox wherever bubblewrap works to make
+  // it. Of the user's files they see only the program's own page folder, read-only: not
+  // the temporary folder, which holds other programs' files and may hold the runtime
+  // folder, where the engine makes its sockets.
+  g.sandboxFault = BubblewrapFault();
+  if (g.sandboxFault.empty()) {
+    g.sandboxAsked = true;
     webkit_web_context_set_sandbox_enabled(context, TRUE);
-    // The program shows its own pages from files in the temporary folder.
-    webkit_web_context_add_path_to_sandbox(context, g_get_tmp_dir(), TRUE);
-    g_free(bwrap);
+    if (pages) {
+      const std::string fault = PageFolderFault(pages);
+      if (fault.empty()) webkit_web_context_add_path_to_sandbox(context, pages, TRUE);
+      else std::fprintf(stderr, "DorvWebHost: the page folder %s is not shown to the pages: it %s\n", pages, fault.c_str());
+    }
   }
   g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -30,11 +30,14 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-std::unique_ptr<HelperLink> HelperLink::Start(const std::string& program, std::function<void()> wake) {
+std::unique_ptr<HelperLink> HelperLink::Start(const std::string& program, std::function<void()> wake,
+                                              const std::vector<std::string>& arguments) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
   const pid_t parent = getpid();
-  const char* argv[] = {program.c_str(), "--fd", "3", nullptr};
+  std::vector<const char*> argv{program.c_str(), "--fd", "3"};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid < 0) {
     close(pair[0]);
@@ -47,7 +50,7 @@ std::unique_ptr<HelperLink> HelperLink::Start(const std::string& program, std::f
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(1);
     if (dup2(pair[1], kHelperFd) < 0) _exit(1);  // the copy is kept across exec
-    execv(argv[0], const_cast<char* const*>(argv));
+    execv(argv[0], const_cast<char* const*>(argv.data()));
     _exit(127);
   }
   close(pair[1]);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "webbrowser/WebHostWire.h"
 
@@ -19,9 +20,10 @@ namespace webbrowser {
 
 class HelperLink {
  public:
-  // Starts the helper; `wake` is called on the reader thread whenever messages arrived or
-  // the helper ended. Null when the program cannot be started.
-  static std::unique_ptr<HelperLink> Start(const std::string& program, std::function<void()> wake);
+  // Starts the helper with `arguments` after its socket's; `wake` is called on the reader
+  // thread whenever messages arrived or the helper ended. Null when the program cannot be started.
+  static std::unique_ptr<HelperLink> Start(const std::string& program, std::function<void()> wake,
+                                           const std::vector<std::string>& arguments = {});
   ~HelperLink();  // closes the socket, and waits a moment for the helper (then kills it)
 
   bool Send(const webhost::WireMessage& message);

@@ -1,5 +1,6 @@
 #include "webbrowser/WebBrowserControl.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -7,7 +8,9 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <cstdio>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "win32/ExDisp.h"
 #include "win32/KeyState.h"
 #include "win32/MsHtml.h"
+#include "win32/NamedObject.h"
 #include "win32/OleControl.h"
 #include "win32/Windows.h"
 
@@ -39,6 +43,23 @@ class WebBrowser;
 
 std::mutex g_windowsLock;
 std::map<HWND, WebBrowser*> g_windows;
+
+std::mutex g_logLock;
+std::function<void(const std::string&)>* g_logSink = nullptr;  // null: the standard error
+std::set<int32_t>* g_loggedStates = nullptr;                     // containment states the log has
+
+// The helpers' containment reports: the first of each state goes to the log.
+void LogContainment(int32_t state, const std::string& account) {
+  std::function<void(const std::string&)> sink;
+  {
+    std::lock_guard guard(g_logLock);
+    if (!g_loggedStates) g_loggedStates = new std::set<int32_t>;
+    if (!g_loggedStates->insert(state).second) return;
+    if (g_logSink) sink = *g_logSink;
+  }
+  if (sink) sink(account);
+  else std::fprintf(stderr, "dorv: web pages: %s\n", account.c_str());
+}
 
 std::string HelperProgram() {
   if (const char* path = std::getenv("DORV_WEBHOST"); path && *path) return path;
@@ -322,7 +343,10 @@ HRESULT WebBrowser::Activate(HWND parent, const RECT& rect, UINT id, DWORD style
     wc.lpszClassName = kClassName;
     RegisterClassW(&wc);
   });
-  m_link = HelperLink::Start(HelperProgram(), [this] { Wake(); });
+  std::vector<std::string> arguments;
+  const std::string pages = PageFolder();
+  if (!pages.empty()) arguments = {"--pages", pages};
+  m_link = HelperLink::Start(HelperProgram(), [this] { Wake(); }, arguments);
   if (!m_link) return E_FAIL;
   // The helper says it is ready once its engine runs; one that cannot reach a display ends.
   bool ready = false;
@@ -582,6 +606,7 @@ void WebBrowser::Handle(const WireMessage& message) {
       win32::SetKeyDown(VK_LCONTROL, wasDown);
       break;
     }
+    case WireType::Containment: LogContainment(message.n[0], message.text); break;
     default: break;  // a late answer, or a second Ready
   }
 }
@@ -802,6 +827,44 @@ pid_t HelperProcessOf(HWND hwnd) {
   std::lock_guard guard(g_windowsLock);
   auto found = g_windows.find(hwnd);
   return found == g_windows.end() ? 0 : found->second->HelperPid();
+}
+
+std::string PageFolder() {
+  const std::string runtime = win32::RuntimeFolder();
+  if (runtime.empty()) return {};
+  const std::string folder = runtime + "/pages";
+  ::mkdir(folder.c_str(), 0700);
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+      (info.st_mode & 077) != 0)
+    return {};
+  return folder;
+}
+
+void SetLogSink(std::function<void(const std::string&)> sink) {
+  std::lock_guard guard(g_logLock);
+  delete g_logSink;
+  g_logSink = sink ? new std::function<void(const std::string&)>(std::move(sink)) : nullptr;
+  if (g_loggedStates) g_loggedStates->clear();  // a new log has heard nothing yet
+}
+
+int ContainmentOf(HWND hwnd, std::string* account) {
+  WebBrowser* browser = nullptr;
+  {
+    std::lock_guard guard(g_windowsLock);
+    auto found = g_windows.find(hwnd);
+    if (found != g_windows.end()) browser = found->second;
+  }
+  if (account) account->clear();
+  if (!browser) return webhost::kContainmentUnknown;
+  browser->AddRef();
+  WireMessage ask;
+  ask.type = WireType::AskContainment;
+  auto answer = browser->Request(ask);
+  browser->Release();
+  if (!answer) return webhost::kContainmentUnknown;
+  if (account && !answer->values.empty()) *account = answer->values[0].text;
+  return answer->n[1];
 }
 
 }  // namespace webbrowser

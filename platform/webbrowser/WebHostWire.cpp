@@ -60,8 +60,8 @@ class Reader {
 };
 
 bool KnownType(uint8_t t) {
-  return (t >= static_cast<uint8_t>(WireType::Navigate) && t <= static_cast<uint8_t>(WireType::Answer)) ||
-         (t >= static_cast<uint8_t>(WireType::Ready) && t <= static_cast<uint8_t>(WireType::Key));
+  return (t >= static_cast<uint8_t>(WireType::Navigate) && t <= static_cast<uint8_t>(WireType::AskContainment)) ||
+         (t >= static_cast<uint8_t>(WireType::Ready) && t <= static_cast<uint8_t>(WireType::Containment));
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ enum class WireType : uint8_t {
   ScriptLookup,     // id, text: a name of the page's script
   ScriptCall,       // id, text: the function, values: its arguments in order
   Answer,           // id of the helper's request, n[0]: result code (BeforeNavigate2: Cancel), values[0]: the value
+  AskContainment,   // id: whether the pages' processes run contained; answered by a Result with
+                    // n[1]: the state (kContained...), values[0]: the account of it
   // helper to control
   Ready = 32,       // n[0]: the helper's own X window when embedded (0: none)
   Event,            // n[0]: the event's DISPID, text: the address, n[1]: the HTTP status (0: none);
@@ -31,7 +33,14 @@ enum class WireType : uint8_t {
   ExternalLookup,   // id, text: a name asked of window.external
   ExternalInvoke,   // id, n[0]: member id, n[1]: call flags, values: the arguments in order
   Key,              // n[0]: virtual key, n[1]: Ctrl held
+  Containment,      // once the helper knows it: n[0]: the state (kContained...), text: the account of it
 };
+
+// Whether the engine's page processes run contained in its sandbox (namespaces of their
+// own), as the helper observed them.
+constexpr int32_t kContainmentUnknown = -1;  // no page process to look at yet
+constexpr int32_t kNotContained = 0;
+constexpr int32_t kContained = 1;
 
 // ExecCommand's ids besides the edit and page commands of ExecWB.
 constexpr int32_t kGoBack = -1;

@@ -1,27 +1,39 @@
 // The web browser window and control on the real engine: the helper DorvWebHost runs
 // WebKitGTK on a private Xvfb, off the screen for the headless desktop, embedded in the
-// form's X window when the form is on that display.
+// form's X window when the form is on that display. The suite gives the helper a home,
+// a cache, a runtime folder and a session bus of its own under the temporary folder:
+// whatever the engine writes (its sockets, a D-Bus session's files) stays in the suite's
+// folder; a runtime folder under the temporary folder is the case of a user without
+// XDG_RUNTIME_DIR, and the bus is a desktop's (the sandbox brings it in through a socket
+// of the engine's in the runtime folder).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "../platform/display/X11Server.h"
 #include "ControlFixture.h"
+#include "TempDir.h"
 #include "display/Desktop.h"
 #include "display/x11/X11Presenter.h"
 #include "mfc/CWnd.h"
@@ -32,6 +44,7 @@
 #include "ui/web/WebPage.h"
 #include "webbrowser/HelperLink.h"
 #include "webbrowser/WebBrowserControl.h"
+#include "webbrowser/WebHostWire.h"
 #include "win32/CodePage.h"
 #include "ui/skin/UISkinManager.h"
 
@@ -59,31 +72,109 @@ std::unique_ptr<x11test::X11Server>& Server() {
   return server;
 }
 
+// The variables the suite changes, with their values before it.
+const char* const kSuiteVariables[] = {"HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS",
+                                       "DISPLAY", "DORV_WEBHOST"};
+
+std::map<std::string, std::optional<std::string>>& SavedVariables() {
+  static std::map<std::string, std::optional<std::string>> saved;
+  return saved;
+}
+
+std::unique_ptr<dorvtest::TempDir>& SuiteFolder() {
+  static std::unique_ptr<dorvtest::TempDir> folder;
+  return folder;
+}
+
+pid_t g_bus = 0;  // the suite's dbus-daemon
+
+// Starts a session bus of the suite's own in `folder` (a dbus-daemon that starts no
+// services, and ends with this process) and gives its address; 0 without dbus-daemon.
+pid_t StartBus(const fs::path& folder, std::string* address) {
+  if (access("/usr/bin/dbus-daemon", X_OK) != 0) return 0;
+  fs::create_directories(folder);
+  const fs::path config = folder / "bus.conf";
+  std::ofstream(config) << "<busconfig><type>session</type><listen>unix:dir=" << folder.string()
+                        << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                           "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                           "<allow own=\"*\"/></policy></busconfig>\n";
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return 0;
+  const std::string option = "--config-file=" + config.string();
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent || dup2(out[1], 1) < 0) _exit(1);
+    execl("/usr/bin/dbus-daemon", "dbus-daemon", option.c_str(), "--nofork", "--print-address=1",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string line;
+  char c = 0;
+  while (pid > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  close(out[0]);
+  if (pid > 0 && line.empty()) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return 0;
+  }
+  *address = line;
+  return pid > 0 ? pid : 0;
+}
+
 class WebBrowserTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
+    for (const char* name : kSuiteVariables) {
+      const char* value = std::getenv(name);
+      SavedVariables()[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    SuiteFolder() = std::make_unique<dorvtest::TempDir>("dorv-web");
+    const fs::path& folder = SuiteFolder()->path();
+    for (const char* sub : {"home", "cache", "runtime"}) fs::create_directories(folder / sub);
+    fs::permissions(folder / "runtime", fs::perms::owner_all);
+    setenv("HOME", (folder / "home").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+    std::string bus;
+    g_bus = StartBus(folder / "bus", &bus);
+    if (g_bus) setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+    else unsetenv("DBUS_SESSION_BUS_ADDRESS");  // nothing of the user's
     Server() = x11test::X11Server::Start();
     if (Server()) setenv("DISPLAY", Server()->Name().c_str(), 1);  // for the helper only
     setenv("DORV_WEBHOST", DORV_WEBHOST_PROGRAM, 1);
   }
   static void TearDownTestSuite() {
-    unsetenv("DISPLAY");
     Server().reset();
+    if (g_bus) {
+      kill(g_bus, SIGTERM);
+      waitpid(g_bus, nullptr, 0);
+      g_bus = 0;
+    }
+    for (const auto& [name, value] : SavedVariables()) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+    SuiteFolder().reset();
   }
   void SetUp() override {
     if (!Server()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    m_folder = fs::temp_directory_path() / ("dorv-web-" + std::to_string(getpid()));
-    fs::create_directories(m_folder);
+    m_pages = webbrowser::PageFolder();
+    ASSERT_FALSE(m_pages.empty());
   }
   void TearDown() override {
-    if (!m_folder.empty()) fs::remove_all(m_folder);
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(m_pages, error)) fs::remove_all(entry.path(), error);
   }
-  std::string WritePage(const std::string& name) {
-    const fs::path path = m_folder / name;
-    std::ofstream(path) << kPage;
+  // A page of the program's own, in its page folder.
+  std::string WritePage(const std::string& name, const char* text = kPage) {
+    const fs::path path = m_pages / name;
+    std::ofstream(path) << text;
     return path.string();
   }
-  fs::path m_folder;
+  fs::path m_pages;
 };
 
 // Records the browser's hooks in the order they come.
@@ -171,7 +262,9 @@ TEST_F(WebBrowserTest, EventsScriptCallsExternalHandlersErrorsAndTheHelpersEnd) 
   browser.GetExternalDispatch()->RegisterHandler(L"Add", fastdelegate::MakeDelegate(&host, &Host::OnSecond));
   browser.SetLoadErrorCallBack(fastdelegate::MakeDelegate(&host, &Host::OnLoadError));
 
-  // A temporary page: the events in order, then the file is gone.
+  // A temporary page of the program's page folder, which lies in the runtime folder, here
+  // under the temporary folder: the events in order, then the file is gone.
+  ASSERT_EQ(m_pages.string().rfind(fs::temp_directory_path().string(), 0), 0u) << m_pages;
   const std::string page = WritePage("temp.html");
   browser.Navigate(CString(page.c_str()), 1);
   ASSERT_TRUE(Desktop::Get().PumpUntil([&] { return browser.Has("DocumentComplete"); }, kLoadMs))
@@ -258,6 +351,11 @@ TEST_F(WebBrowserTest, TheHelperEndsWhenTheProgramDies) {
 }
 
 // A web site on a loopback port of its own (its own origin); it counts the requests of each path.
+// Its page is at every path but /save, which is a file to save (an attachment of a type the
+// view cannot show), as a site offers a download.
+constexpr char kSavedName[] = "evil-download.desktop";
+constexpr char kSavedFile[] = "[Desktop Entry]\nType=Application\nExec=true\n";
+
 class Site {
  public:
   explicit Site(std::string page) : m_page(std::move(page)) {
@@ -300,8 +398,13 @@ class Site {
         std::lock_guard lock(m_lock);
         ++m_hits[request.substr(start, end - start)];
       }
-      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                                std::to_string(m_page.size()) + "\r\nConnection: close\r\n\r\n" + m_page;
+      const bool save = request.compare(start, 5, "/save") == 0;
+      const std::string body = save ? std::string(kSavedFile) : m_page;
+      const std::string type = save ? "application/octet-stream\r\nContent-Disposition: attachment; filename=\"" +
+                                          std::string(kSavedName) + "\""
+                                    : "text/html; charset=utf-8";
+      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
       (void)!send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
       close(client);
     }
@@ -316,25 +419,141 @@ class Site {
 
 const char* const kSitePage = R"(<html><head><meta charset="utf-8"><script>
 function callHost() { try { return String(window.external.Add("x", "y")); } catch (e) { return "refused"; } }
-function saveFile() { document.getElementById("save").click(); return "clicked"; }
 function go(address) { window.location.href = address; return "going"; }
-</script></head><body><a id="save" download="evil.desktop" href="data:application/x-desktop,[Desktop Entry]">save</a>
-</body></html>)";
+</script></head><body>a page</body></html>)";
+
+// The files under `folder` whose names hold `text`.
+std::vector<fs::path> FilesNamed(const fs::path& folder, const std::string& text) {
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (it->path().filename().string().find(text) != std::string::npos) found.push_back(it->path());
+  return found;
+}
+
+// The engine's page processes under the helper (named WebKitWebProcess, cut to 15 characters).
+std::vector<pid_t> PageProcessesOf(pid_t helper) {
+  std::vector<pid_t> all{helper}, pages;
+  for (size_t i = 0; i < all.size(); ++i) {
+    for (pid_t child : ChildrenOf(all[i])) all.push_back(child);
+    std::ifstream comm("/proc/" + std::to_string(all[i]) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("WebKitWebProc", 0) == 0) pages.push_back(all[i]);
+  }
+  return pages;
+}
+
+std::string NamespaceOf(pid_t pid, const char* kind) {
+  std::error_code error;
+  return fs::read_symlink("/proc/" + std::to_string(pid) + "/ns/" + kind, error).string();
+}
+
+// Whether the engine can run its pages in its bubblewrap sandbox here, by WebKitGTK's own
+// rule: it needs /usr/bin/bwrap, is turned off by WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS,
+// and in a container it knows it first tries bubblewrap with this very command, giving up
+// its sandbox when that fails. The helper makes that try everywhere (a container the engine
+// does not know, such as Docker's without user namespaces, would otherwise end the helper).
+bool EngineSandboxes() {
+  if (access("/usr/bin/bwrap", X_OK) != 0) return false;
+  const char* off = std::getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
+  if (off && *off && std::strcmp(off, "0") != 0) return false;
+  return std::system("/usr/bin/bwrap --ro-bind / / --proc /proc --dev /dev --unshare-all true >/dev/null 2>&1") == 0;
+}
 
 // What a page may make the helper do: only the host's own origin reaches window.external,
 // a download saves nothing, and a navigation the host cancels never reaches the network.
+// The pages' processes are contained exactly where the engine gives its sandbox, and the
+// helper says so, once, in the program's log.
 TEST_F(WebBrowserTest, PagesGetOnlyWhatTheHostAllows) {
-  const fs::path home = m_folder / "home";
-  fs::create_directories(home);
-  const char* oldHome = std::getenv("HOME");
-  const std::string savedHome = oldHome ? oldHome : "";
-  setenv("HOME", home.c_str(), 1);  // where the engine would save a download
+  std::vector<std::string> logged;
+  webbrowser::SetLogSink([&](const std::string& line) { logged.push_back(line); });
+  struct SinkBack {
+    ~SinkBack() { webbrowser::SetLogSink(nullptr); }  // also when the test stops early
+  } sinkBack;
   Site own(kSitePage), other(kSitePage);
   Host host;
   ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
   RecordingBrowser browser;
   ASSERT_TRUE(browser.Create(L"", L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &host, 3000));
-  setenv("HOME", savedHome.c_str(), 1);
+  browser.GetExternalDispatch()->RegisterHandler(L"Add", fastdelegate::MakeDelegate(&host, &Host::OnAdd));
+  auto loaded = [&](const std::string& address) {
+    return Desktop::Get().PumpUntil([&] { return browser.Has("DocumentComplete") && browser.GetLocationURL() == CString(address.c_str()); }, kLoadMs);
+  };
+  UI::CWebPage page;
+  auto call = [&](const wchar_t* function, const std::string& argument = "") {
+    CStringArray args;
+    if (!argument.empty()) args.Add(CString(argument.c_str()));
+    CComVariant result;
+    page.SetDocument(browser.GetDocument());
+    if (!page.CallJScript(function, args, &result) || result.vt != VT_BSTR) return std::string("no answer");
+    return WideToUtf8(result.bstrVal);
+  };
+  // A request that a navigation would make on loopback is made well within this.
+  constexpr DWORD kSettleMs = 3000;
+
+  browser.Navigate(CString(own.Url("/home").c_str()), 0);
+  ASSERT_TRUE(loaded(own.Url("/home"))) << testing::PrintToString(browser.log);
+  EXPECT_EQ(call(L"callHost"), "sum");
+  EXPECT_EQ(host.addArgs, (std::vector<std::wstring>{L"x", L"y"}));
+
+  // The pages' processes: contained exactly where the engine gives its sandbox; the
+  // helper's word is checked against the processes themselves.
+  std::string account;
+  const int containment = webbrowser::ContainmentOf(browser.GetSafeHwnd(), &account);
+  const std::vector<pid_t> pages = PageProcessesOf(webbrowser::HelperProcessOf(browser.GetSafeHwnd()));
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(containment, EngineSandboxes() ? webhost::kContained : webhost::kNotContained) << account;
+  for (pid_t p : pages) {
+    if (containment == webhost::kContained) {  // namespaces of their own
+      EXPECT_FALSE(NamespaceOf(p, "pid").empty()) << "page process " << p;
+      EXPECT_NE(NamespaceOf(p, "pid"), NamespaceOf(getpid(), "pid")) << "page process " << p;
+      EXPECT_NE(NamespaceOf(p, "mnt"), NamespaceOf(getpid(), "mnt")) << "page process " << p;
+    } else {  // "not contained" is the truth, with a reason
+      EXPECT_EQ(NamespaceOf(p, "pid"), NamespaceOf(getpid(), "pid")) << "page process " << p;
+      EXPECT_NE(account.find("not contained: "), std::string::npos) << account;
+    }
+  }
+  // Logged once, as the helper said it.
+  Desktop::Get().PumpUntil([&] { return !logged.empty(); }, kLoadMs);
+  ASSERT_EQ(logged.size(), 1u) << testing::PrintToString(logged);
+  EXPECT_EQ(logged[0], account);
+
+  // The host cancels: the page's request is never made, however long it waits.
+  browser.cancelWhen = "/cancelled";
+  EXPECT_EQ(call(L"go", own.Url("/cancelled")), "going");
+  ASSERT_TRUE(Desktop::Get().PumpUntil([&] { return browser.Has("BeforeNavigate2 " + own.Url("/cancelled")); }, kLoadMs));
+  EXPECT_FALSE(Desktop::Get().PumpUntil([&] { return own.Hits("/cancelled") > 0; }, kSettleMs));
+
+  // A file the site offers to save: asked for, and saved nowhere, however long a download takes.
+  EXPECT_EQ(call(L"go", own.Url("/save")), "going");
+  ASSERT_TRUE(Desktop::Get().PumpUntil([&] { return own.Hits("/save") > 0; }, kLoadMs));
+  Desktop::Get().PumpUntil([] { return false; }, kSettleMs);
+  EXPECT_EQ(FilesNamed(SuiteFolder()->path(), "evil-download"), std::vector<fs::path>{});
+
+  // The page leads on to another origin, which the host lets it load but not call it.
+  browser.log.clear();
+  EXPECT_EQ(call(L"go", other.Url("/elsewhere")), "going");
+  ASSERT_TRUE(loaded(other.Url("/elsewhere"))) << testing::PrintToString(browser.log);
+  EXPECT_EQ(call(L"callHost"), "refused");
+  EXPECT_EQ(host.addArgs.size(), 2u);
+  EXPECT_EQ(own.Hits("/cancelled"), 0);
+
+  page.ReleaseDocument();
+  browser.Release();
+  host.DestroyWindow();
+  EXPECT_EQ(logged.size(), 1u) << testing::PrintToString(logged);
+}
+
+// A local page the host opened answers the host; another local page it leads to is not the
+// host's, though it lies in the same folder (each local file is an origin of its own).
+TEST_F(WebBrowserTest, OnlyTheLocalPageTheHostOpenedCallsTheHost) {
+  const std::string opened = WritePage("opened.html", kSitePage);
+  const std::string other = WritePage("other.html", kSitePage);
+  Host host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
+  RecordingBrowser browser;
+  ASSERT_TRUE(browser.Create(L"", L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &host, 3000));
   browser.GetExternalDispatch()->RegisterHandler(L"Add", fastdelegate::MakeDelegate(&host, &Host::OnAdd));
   auto loaded = [&](const std::string& address) {
     return Desktop::Get().PumpUntil([&] { return browser.Has("DocumentComplete") && browser.GetLocationURL() == CString(address.c_str()); }, kLoadMs);
@@ -349,38 +568,20 @@ TEST_F(WebBrowserTest, PagesGetOnlyWhatTheHostAllows) {
     return WideToUtf8(result.bstrVal);
   };
 
-  browser.Navigate(CString(own.Url("/home").c_str()), 0);
-  ASSERT_TRUE(loaded(own.Url("/home"))) << testing::PrintToString(browser.log);
+  browser.Navigate(CString(opened.c_str()), 0);
+  ASSERT_TRUE(loaded("file://" + opened)) << testing::PrintToString(browser.log);
   EXPECT_EQ(call(L"callHost"), "sum");
-  EXPECT_EQ(host.addArgs, (std::vector<std::wstring>{L"x", L"y"}));
-  EXPECT_EQ(call(L"saveFile"), "clicked");
-
-  // The host cancels: the page's request is never made.
-  browser.cancelWhen = "/cancelled";
-  EXPECT_EQ(call(L"go", own.Url("/cancelled")), "going");
-  ASSERT_TRUE(Desktop::Get().PumpUntil([&] { return browser.Has("BeforeNavigate2 " + own.Url("/cancelled")); }, kLoadMs));
-
-  // The page leads on to another origin, which the host lets it load but not call it.
+  // A fragment of the same file is the same page.
   browser.log.clear();
-  EXPECT_EQ(call(L"go", other.Url("/elsewhere")), "going");
-  ASSERT_TRUE(loaded(other.Url("/elsewhere"))) << testing::PrintToString(browser.log);
-  EXPECT_EQ(call(L"callHost"), "refused");
-  EXPECT_EQ(host.addArgs.size(), 2u);
-  EXPECT_EQ(own.Hits("/cancelled"), 0);
-  EXPECT_TRUE(fs::is_empty(home));
+  EXPECT_EQ(call(L"go", "file://" + opened + "#part"), "going");
+  Desktop::Get().PumpUntil([] { return false; }, 500);
+  EXPECT_EQ(call(L"callHost"), "sum");
 
-  // The page's process runs in the engine's sandbox (a process namespace of its own).
-  auto pidSpace = [](pid_t pid) {
-    std::error_code error;
-    return fs::read_symlink("/proc/" + std::to_string(pid) + "/ns/pid", error).string();
-  };
-  std::vector<pid_t> engine = ChildrenOf(webbrowser::HelperProcessOf(browser.GetSafeHwnd()));
-  bool contained = false;
-  for (size_t i = 0; i < engine.size(); ++i) {
-    contained = contained || pidSpace(engine[i]) != pidSpace(getpid());
-    for (pid_t child : ChildrenOf(engine[i])) engine.push_back(child);
-  }
-  EXPECT_TRUE(contained || !fs::exists("/usr/bin/bwrap"));
+  browser.log.clear();
+  EXPECT_EQ(call(L"go", "file://" + other), "going");
+  ASSERT_TRUE(loaded("file://" + other)) << testing::PrintToString(browser.log);
+  EXPECT_EQ(call(L"callHost"), "refused");
+  EXPECT_EQ(host.addArgs, (std::vector<std::wstring>{L"x", L"y", L"x", L"y"}));
 
   page.ReleaseDocument();
   browser.Release();
