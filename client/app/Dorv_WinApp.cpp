@@ -28,6 +28,7 @@
 #include "net/ProxySocket.h"
 #include "ui/UIManager.h"
 #include "ui/skin/UISkinManager.h"
+#include "webbrowser/WebBrowserControl.h"
 #include "win32/Windows.h"
 
 namespace {
@@ -111,7 +112,12 @@ void CDorv_WinApp::InstallCrashHandler() {
 bool CDorv_WinApp::OpenLog() {
   CString welcome;
   welcome.Format(L"Product Version: %s, OS Version: %s", GetGlobalConfig()->m_strVersion, Common::GetOSVersion());
-  return InitLog(Common::CString_to_String(welcome));
+  if (!InitLog(Common::CString_to_String(welcome))) return false;
+  // Whether the web control's pages run contained goes into the program's log.
+  webbrowser::SetLogSink([](const std::string& line) {
+    WriteLog(KeyPoint, "CWebBrowserWnd", juce::String::fromUTF8(line.c_str()));
+  });
+  return true;
 }
 
 BOOL CDorv_WinApp::InitializeApp() {
@@ -216,6 +222,7 @@ void CDorv_WinApp::FreeGlobalObjects() {
   DeleteGlobalContext();
   DeleteAccountData();
   DeleteProductInfo();
+  webbrowser::SetLogSink(nullptr);
   FreeLog();
   ServerList::DeleteInstance();
   // The engine's registries, once its threads are gone with the context.
