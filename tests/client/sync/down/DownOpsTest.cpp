@@ -2052,35 +2052,57 @@ TEST_F(DownOpsTest, AFolderRenamedOrMovedThereAndBackBeforeTheFirstChangeRanEnds
 // a folder in it. A full pull lists the new a/f before p, so its creation
 // comes before the move: it waits for the move to take the old folder (with
 // x.txt) away, and what goes into it waits with it, instead of taking the
-// old folder's place and leaving the move nothing to move.
-TEST_F(DownOpsTest, AFolderMadeWhereAnotherMovedAwayWaitsForThatMove) {
-  win32::ManualClock clock;
-  win32::ScopedClock use(clock);
-  const juce::int64 a = Mkdir(m_rootID, "a");
-  const juce::int64 p = Mkdir(m_rootID, "p");
-  const juce::int64 f = Mkdir(a, "f");
-  const juce::int64 x = Put(f, "x.txt", "x");
-  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
-  Drain();
-  ASSERT_EQ(LocalTree(), (Tree{"a/", "a/f/", "a/f/x.txt=x", "p/"}));
-
-  Move(f, p);
-  const juce::int64 made = Mkdir(a, "f");
-  Mkdir(made, "sub");
-  const juce::int64 n = Put(made, "n.txt", "n");
-  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
-  for (int turn = 0; turn < 20 && !m_manager->AreQueuesEmpty(); ++turn) {
+// old folder's place and leaving the move nothing to move. A pull of folder
+// a alone (after an upload conflict there) lists the new a/f but not where
+// the old one went: the new one does not take the old one's place and row on
+// that word. Taken, what the old one held stayed in the new one here with
+// rows of a folder gone from the database, and the root's pull, which lists
+// the old folder's move but not its unchanged file, left p/f empty for good.
+class FolderMadeWhereAnotherMovedAwayTest : public DownOpsTest {
+ protected:
+  void Run(bool listedByItsFolderFirst) {
+    win32::ManualClock clock;
+    win32::ScopedClock use(clock);
+    const juce::int64 a = Mkdir(m_rootID, "a");
+    const juce::int64 p = Mkdir(m_rootID, "p");
+    const juce::int64 f = Mkdir(a, "f");
+    const juce::int64 x = Put(f, "x.txt", "x");
+    ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
     Drain();
-    clock.Advance(600000);
+    ASSERT_EQ(LocalTree(), (Tree{"a/", "a/f/", "a/f/x.txt=x", "p/"}));
+
+    Move(f, p);
+    const juce::int64 made = Mkdir(a, "f");
+    Mkdir(made, "sub");
+    const juce::int64 n = Put(made, "n.txt", "n");
+    auto drain = [&] {
+      for (int turn = 0; turn < 20 && !m_manager->AreQueuesEmpty(); ++turn) {
+        Drain();
+        clock.Advance(600000);
+      }
+    };
+    if (listedByItsFolderFirst) {
+      SyncFolderFromServerOp folderPull(SyncRootFolder::GetInstance()->GetGlobalVersion(), a, m_manager.get());
+      ASSERT_EQ(folderPull.Run(), SYNC_RESULT_SUCCESS);
+      drain();
+      ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    } else {
+      ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+    }
+    drain();
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    EXPECT_EQ(LocalTree(), (Tree{"a/", "a/f/", "a/f/n.txt=n", "a/f/sub/", "p/", "p/f/", "p/f/x.txt=x"}));
+    EXPECT_EQ(LocalTree(), ServerTree());
+    EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(f), Local("p/f"));
+    EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(made), Local("a/f"));
+    EXPECT_EQ(RowPath(x), Local("p/f/x.txt").toStdString());
+    EXPECT_EQ(RowPath(n), Local("a/f/n.txt").toStdString());
   }
-  EXPECT_TRUE(m_manager->AreQueuesEmpty());
-  EXPECT_EQ(LocalTree(), (Tree{"a/", "a/f/", "a/f/n.txt=n", "a/f/sub/", "p/", "p/f/", "p/f/x.txt=x"}));
-  EXPECT_EQ(LocalTree(), ServerTree());
-  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(f), Local("p/f"));
-  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(made), Local("a/f"));
-  EXPECT_EQ(RowPath(x), Local("p/f/x.txt").toStdString());
-  EXPECT_EQ(RowPath(n), Local("a/f/n.txt").toStdString());
-}
+};
+
+TEST_F(FolderMadeWhereAnotherMovedAwayTest, ListedByAFullPull) { Run(false); }
+
+TEST_F(FolderMadeWhereAnotherMovedAwayTest, ListedByAPullOfItsFolderFirst) { Run(true); }
 
 // The local file was changed to exactly what the server now holds: the
 // change is taken as applied, not as a conflict that fails the task.
