@@ -2048,6 +2048,32 @@ TEST_F(DownOpsTest, AFolderRenamedOrMovedThereAndBackBeforeTheFirstChangeRanEnds
   EXPECT_EQ(RowPath(f), Local("a/f.txt").toStdString());
 }
 
+// A file's row names a place in another folder than the file's own (left so
+// by an earlier fault), and the file stands there: the full pull lists the
+// file in its folder, in step by name and content, and puts it back in that
+// folder. Taken as in step, it stayed there, and a later move of it on the
+// service found its target taken for good.
+TEST_F(DownOpsTest, AFullPullPutsAFileWhoseRowNamesAnotherFoldersPlaceBackInItsFolder) {
+  const juce::int64 a = Mkdir(m_rootID, "a");
+  Mkdir(m_rootID, "p");
+  const juce::int64 f = Put(a, "f.txt", "f");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  std::filesystem::rename(Path("a/f.txt"), Path("p/f.txt"));
+  SyncFileData row;
+  ASSERT_TRUE(DownOps::SelectFileByID(f, row));
+  row.m_FilePath = Local("p/f.txt");
+  ASSERT_TRUE(SaveSyncFileData(row));
+
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  EXPECT_TRUE(m_manager->AreQueuesEmpty());
+  EXPECT_EQ(LocalTree(), (Tree{"a/", "a/f.txt=f", "p/"}));
+  EXPECT_EQ(LocalTree(), ServerTree());
+  EXPECT_EQ(RowPath(f), Local("a/f.txt").toStdString());
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(a), Local("a"));
+}
+
 // Another device moved folder a/f into p and made a new a/f with a file and
 // a folder in it. A full pull lists the new a/f before p, so its creation
 // comes before the move: it waits for the move to take the old folder (with
