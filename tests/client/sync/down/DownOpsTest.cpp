@@ -361,6 +361,41 @@ TEST_F(DownOpsTest, AServiceFolderChangeWaitsForTheUsersChangeAtItsNewPlace) {
   EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(renamed), Local("lid"));
 }
 
+// The user renamed a.txt to c.txt here, the report still on its way, while
+// another device removed a.txt and renamed b.txt to its name. The pulled
+// rename waits for that report: put on the name the user's file just left,
+// b.txt's item would stand at the source of the user's rename, which would
+// then go up as a new file beside the item the service still keeps.
+TEST_F(DownOpsTest, APulledRenameWaitsForAChangeOfTheUsersNamingItsNewName) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 a = Put(m_rootID, "a.txt", "a");
+  const juce::int64 b = Put(m_rootID, "b.txt", "b");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  std::filesystem::rename(Path("a.txt"), Path("c.txt"));
+  Delete(a);
+  Rename(b, "a.txt");
+  bool pending = true;
+  SetPending([&](const juce::String& path) { return pending && (path == Local("a.txt") || path == Local("c.txt")); });
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  for (int turn = 0; turn < 3; ++turn) {
+    Drain();
+    clock.Advance(60000);
+  }
+  EXPECT_EQ(LocalTree(), (Tree{"b.txt=b", "c.txt=a"}));
+  EXPECT_EQ(RowPath(b), Local("b.txt").toStdString());
+
+  pending = false;
+  for (int turn = 0; turn < 5 && !m_manager->AreQueuesEmpty(); ++turn) {
+    clock.Advance(60000);
+    Drain();
+  }
+  EXPECT_TRUE(m_manager->AreQueuesEmpty());
+  EXPECT_EQ(LocalTree(), (Tree{"a.txt=b", "c.txt=a"}));
+  EXPECT_EQ(RowPath(b), Local("a.txt").toStdString());
+}
+
 // The user renamed a folder here to the name another device's move brings,
 // the rename still to go up. The move waits for it instead of merging into
 // that folder: the service gives the renamed folder another name, and the
