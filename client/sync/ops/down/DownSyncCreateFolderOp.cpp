@@ -109,14 +109,17 @@ bool DownSyncCreateFolderOp::HeldByAFolderLeaving(DownSyncTask& task) {
   // rename takes elsewhere (a full pull lists the new folder before the
   // place the other one moved to). Taken for this one, it would keep what
   // the other holds here, and that move would find no folder to move. This
-  // one waits for the move to free the path; after the waits it takes it.
+  // one waits for as long as the move is queued: the move may wait longer
+  // itself (behind an upload in the folder, say), and a fixed count of
+  // waits would run out first.
   SyncFolderData here;
   if (!SyncFileDataManager::SelectSyncFolderData(m_sDownloadFilePath, here) ||
       here.m_FolderID == task.m_pFolderData->m_FolderID)
     return false;
   const auto queued = GetSyncEngineLinks().isFolderRelocationQueued;
   if (!queued || !queued(here.m_FolderID)) return false;
-  return WaitForName(&task, "another folder that the service moved on still stands at ", m_sDownloadFilePath);
+  WaitForQueuedChange(&task, "another folder that the service moved on still stands at ", m_sDownloadFilePath);
+  return true;
 }
 
 bool DownSyncCreateFolderOp::HeldByAFolderOfUnknownPlace(const DownSyncTask& task) const {

@@ -34,6 +34,7 @@
 #include "win32/Windows.h"
 #include "client/sync/tasks/DownSyncTask.h"
 #include "client/sync/tasks/PendingVersionList.h"
+#include "client/sync/tasks/UpSyncTask.h"
 #include "win32/ManualClock.h"
 
 using namespace downtest;
@@ -2121,7 +2122,8 @@ TEST_F(DownOpsTest, AFullPullPutsAFileWhoseRowNamesAnotherFoldersPlaceBackInItsF
 // the old folder's move but not its unchanged file, left p/f empty for good.
 class FolderMadeWhereAnotherMovedAwayTest : public DownOpsTest {
  protected:
-  void Run(bool listedByItsFolderFirst) {
+  enum class Listing { FullPull, FolderPullFirst, FullPullBehindAnUpload };
+  void Run(Listing listing) {
     win32::ManualClock clock;
     win32::ScopedClock use(clock);
     const juce::int64 a = Mkdir(m_rootID, "a");
@@ -2142,17 +2144,41 @@ class FolderMadeWhereAnotherMovedAwayTest : public DownOpsTest {
         clock.Advance(600000);
       }
     };
-    if (listedByItsFolderFirst) {
+    Tree moved{"a/", "a/f/", "a/f/n.txt=n", "a/f/sub/", "p/", "p/f/", "p/f/x.txt=x"};
+    if (listing == Listing::FolderPullFirst) {
       SyncFolderFromServerOp folderPull(SyncRootFolder::GetInstance()->GetGlobalVersion(), a, m_manager.get());
       ASSERT_EQ(folderPull.Run(), SYNC_RESULT_SUCCESS);
       drain();
       ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    } else if (listing == Listing::FullPullBehindAnUpload) {
+      // A new folder in the old one goes up, slowly: the move waits for it
+      // at the head of the normal queue, where it holds nothing back, while
+      // the waiting queue's pump retries the creation, longer than the
+      // creation's own waits would last.
+      std::filesystem::create_directory(Path("a/f/new"));
+      Fault("op=createDir&delayMs=5000&times=1");
+      UpSyncTask up;
+      up.m_bIsFile = 0;
+      up.m_nOp = UP_OP_FOLDER_ADD;
+      up.m_sPath = up.m_sSrcPath = Local("a/f/new");
+      std::thread upload([&] { m_dispatcher->DispatchUpTask(up); });
+      while (m_dispatcher->GetUpTargetPath().isEmpty()) std::this_thread::yield();
+      ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+      for (int turn = 0; turn < 10; ++turn) {
+        if (m_manager->HasTasks(DOWN_QUEUE_NORMAL)) m_manager->RunDownTask(DOWN_QUEUE_NORMAL);
+        if (m_manager->HasTasks(DOWN_QUEUE_WAIT_AND_RETRY)) m_manager->RunWaitAndRetryTask();
+        clock.Advance(60000);
+      }
+      EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(f), Local("a/f"));
+      EXPECT_EQ(LocalTree(), (Tree{"a/", "a/f/", "a/f/new/", "a/f/x.txt=x", "p/"}));
+      upload.join();
+      moved.insert(moved.end() - 1, "p/f/new/");
     } else {
       ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
     }
     drain();
     EXPECT_TRUE(m_manager->AreQueuesEmpty());
-    EXPECT_EQ(LocalTree(), (Tree{"a/", "a/f/", "a/f/n.txt=n", "a/f/sub/", "p/", "p/f/", "p/f/x.txt=x"}));
+    EXPECT_EQ(LocalTree(), moved);
     EXPECT_EQ(LocalTree(), ServerTree());
     EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(f), Local("p/f"));
     EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(made), Local("a/f"));
@@ -2161,9 +2187,13 @@ class FolderMadeWhereAnotherMovedAwayTest : public DownOpsTest {
   }
 };
 
-TEST_F(FolderMadeWhereAnotherMovedAwayTest, ListedByAFullPull) { Run(false); }
+TEST_F(FolderMadeWhereAnotherMovedAwayTest, ListedByAFullPull) { Run(Listing::FullPull); }
 
-TEST_F(FolderMadeWhereAnotherMovedAwayTest, ListedByAPullOfItsFolderFirst) { Run(true); }
+TEST_F(FolderMadeWhereAnotherMovedAwayTest, ListedByAPullOfItsFolderFirst) { Run(Listing::FolderPullFirst); }
+
+TEST_F(FolderMadeWhereAnotherMovedAwayTest, ListedByAFullPullWhileTheMoveWaitsForAnUpload) {
+  Run(Listing::FullPullBehindAnUpload);
+}
 
 // The local file was changed to exactly what the server now holds: the
 // change is taken as applied, not as a conflict that fails the task.
