@@ -723,7 +723,8 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
     // under a new name, before that rename went up: the name's row still
     // holds the other file's content, now in a file no row knows. Both go up
     // as renames, the one that frees the name first. Taken for a change of
-    // the file at the name, the renamed file's id would be deleted.
+    // the file at the name, the renamed file's id would be deleted. Renamed
+    // over that file instead, it goes up as the one rename.
     std::vector<std::pair<juce::String, juce::String>> chained;  // new path, old path, in their order
     for (const juce::String& path : files) {
       SyncFileData held;
@@ -737,8 +738,13 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
       const auto freed = std::find_if(files.begin(), files.end(), [&](const juce::String& other) {
         return !renamedFiles.count(other) && unknown(other) && digest(other) == held.m_Md5;
       });
-      if (freed == files.end()) continue;
       taken[gone] = renamed[gone] = true;
+      if (freed == files.end()) {
+        // Renamed over the file at the name, whose content is nowhere now: a
+        // rename that replaces it, as the watcher reports one.
+        renamedFiles[path] = onDisk(goneFiles[gone].m_FilePath);
+        continue;
+      }
       chained.emplace_back(*freed, path);
       chained.emplace_back(path, onDisk(goneFiles[gone].m_FilePath));
       renamedFiles[*freed] = path;

@@ -363,7 +363,10 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
       return false;
     } else if (task.m_nOp != DOWN_OP_FILE_DELETE && task.m_nOp != DOWN_OP_FOLDER_DELETE &&
                localPath.isNotEmpty()) {
-      if (juce::File(localPath).exists()) {
+      // A move into the folder the row names already is the full pull's
+      // repair of a row whose place lies outside that folder.
+      const bool repair = task.m_bIsFile && task.m_nOp == DOWN_OP_FILE_MOVE && rowParentID == parentID;
+      if (juce::File(localPath).exists() && !repair) {
         Log("File exist, Server Version = DB Version, return Success");
         return false;
       }

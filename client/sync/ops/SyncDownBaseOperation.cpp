@@ -38,10 +38,12 @@ bool SyncDownBaseOperation::IsWaitingForName(const DownSyncTask* task) {
   return task && task->m_nWaitState == DOWN_WAIT_NAME_TAKEN && win32::CurrentClock().NowMs() < task->m_nRetryAfterMs;
 }
 
-bool SyncDownBaseOperation::WaitForChangeAtFolderPlace(DownSyncTask* task, const juce::String& path) {
-  // Placed at a free place first, the folder's row would name the path that
-  // change reports, and the change would be taken for the folder's own: the
-  // rename of the user's new folder sent as this folder's rename. Merged into
+bool SyncDownBaseOperation::WaitForChangeAtNewPlace(DownSyncTask* task, const juce::String& path) {
+  // Placed at a free place first, the item's row would name the path that
+  // change reports, and the change would be taken for the item's own: the
+  // rename of the user's new folder sent as this folder's rename, or the
+  // rename of the user's file away from there finding the service's item at
+  // its source (and going up as a new file beside it). Merged into
   // a folder the user renamed there, the folder's items would leave with it
   // when the service gives that folder another name. Either way the service
   // and this device would stay apart.

@@ -36,10 +36,11 @@ class SyncDownBaseOperation : public SyncBaseOperation {
   // True while such a wait has not run out yet.
   static bool IsWaitingForName(const DownSyncTask* task);
   // True, with that wait begun, while a change of the user's at path, the
-  // place a folder is to take, is still on its way: nothing stands there and
-  // a change names it (a folder made there and renamed or removed a moment
-  // ago), or a folder stands there that the user renamed or moved there.
-  static bool WaitForChangeAtFolderPlace(DownSyncTask* task, const juce::String& path);
+  // place a file or folder is to take, is still on its way: nothing stands
+  // there and a change names it (an item made there, or renamed or removed
+  // from there a moment ago), or a folder stands there that the user renamed
+  // or moved there.
+  static bool WaitForChangeAtNewPlace(DownSyncTask* task, const juce::String& path);
 
   // Takes the file out of the tracker's in-transfer list.
   static void ClearTransferEntry(juce::int64 fileID);

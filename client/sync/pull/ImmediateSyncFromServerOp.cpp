@@ -242,6 +242,7 @@ void ImmediateSyncFromServerOp::AnalyseDir(const DirContent& dir, bool isRoot) {
 void ImmediateSyncFromServerOp::AnalyseFiles(const DirContent& dir) {
   std::vector<SyncFileData> rows;
   DownOps::SelectFilesByParentID(dir.id, rows);
+  const juce::String folderPath = SyncFileDataManager::GetFolderPathByID(dir.id);
   for (const auto& file : dir.files) {
     if (ShouldEnd()) return;
     if (!file) continue;
@@ -260,8 +261,16 @@ void ImmediateSyncFromServerOp::AnalyseFiles(const DirContent& dir) {
       if (juce::File(matched.m_FilePath).exists()) {
         const bool sameName = Common::String_GetFileName(matched.m_FilePath) == server.m_FileName;
         const bool sameMD5 = matched.m_Md5 == server.m_Md5;
-        if (sameName && sameMD5) continue;
-        if (!sameName && sameMD5) {
+        // A row whose place is in another folder than its folder's (left so
+        // by an earlier fault) is never put right by a change: the file moves
+        // to its folder.
+        const bool inItsFolder = folderPath.isEmpty() || DownOps::WithSeparator(DownOps::ParentOf(matched.m_FilePath)) ==
+                                                              DownOps::WithSeparator(folderPath);
+        if (sameName && sameMD5 && inItsFolder) continue;
+        if (sameMD5 && !inItsFolder) {
+          op = DOWN_OP_FILE_MOVE;
+          opText = "Move File";
+        } else if (!sameName && sameMD5) {
           op = DOWN_OP_FILE_RENAME;
           opText = "Rename File";
         } else if (!sameName) {

@@ -27,8 +27,8 @@ juce::String J(const CString& path) { return Common::CString_to_String(path); }
 
 }  // namespace
 
-CAsyncOperation::CAsyncOperation(IWatcherChangeHandler* handler)
-    : m_notifier(std::make_unique<CWatcherNotifierThread>()),
+CAsyncOperation::CAsyncOperation(IWatcherChangeHandler* handler, std::unique_ptr<IWatcherNotifier> notifier)
+    : m_notifier(notifier ? std::move(notifier) : std::make_unique<CWatcherNotifierThread>()),
       m_target(std::make_shared<CWatcherDeliveryTarget>(handler)),
       m_serial(g_nextSerial++) {
   CWatcherNotifierThread::Register(this);
@@ -79,48 +79,54 @@ void CAsyncOperation::OnRenamed(const CString& newPath, const CString& oldPath) 
   }
 }
 
-void CAsyncOperation::Deliver(const WatcherEvent& event) {
-  switch (event.type) {
-    case WATCHER_EVENT_ADDED: NotifyAdded(event.path); break;
-    case WATCHER_EVENT_REMOVED: NotifyRemoved(event.path); break;
-    case WATCHER_EVENT_MODIFIED: NotifyModified(event.path); break;
-    case WATCHER_EVENT_RENAMED: NotifyRenamed(event.path, event.otherPath); break;
-    case WATCHER_EVENT_MOVED: NotifyMoved(event.path, event.otherPath); break;
-    default: break;
+CFileSystemEventArgs* CAsyncOperation::RecordOf(const WatcherEvent& change) {
+  switch (change.type) {
+    case WATCHER_EVENT_ADDED:
+    case WATCHER_EVENT_MODIFIED:
+      return Allowed(change.path) ? new CFileSystemEventArgs(change.type, change.path) : nullptr;
+    case WATCHER_EVENT_REMOVED: return new CFileSystemEventArgs(WATCHER_EVENT_REMOVED, change.path);
+    case WATCHER_EVENT_RENAMED: return new CRenamedEventArgs(WATCHER_EVENT_RENAMED, change.path, change.otherPath);
+    case WATCHER_EVENT_MOVED: return new CMovedEventArgs(change.path, change.otherPath);
+    default: return nullptr;
   }
+}
+
+void CAsyncOperation::Deliver(const std::vector<WatcherEvent>& events, const std::function<void()>& sent) {
+  // Known as sent before the thread can have them, so that each is pending
+  // at every moment until the handler has it; the caller lets go of them in
+  // between, before the handler can have queued the first.
+  std::vector<CFileSystemEventArgs*> records;
+  for (const WatcherEvent& change : events) {
+    CFileSystemEventArgs* record = RecordOf(change);
+    if (!record) continue;
+    m_target->Sent(record, change);
+    records.push_back(record);
+  }
+  if (sent) sent();
+  for (CFileSystemEventArgs* record : records)
+    if (!m_notifier->Post(this, record)) m_target->Unsent(record);
 }
 
 void CAsyncOperation::Post(CFileSystemEventArgs* record) { m_notifier->Post(this, record); }
 
-void CAsyncOperation::PostChange(CFileSystemEventArgs* record, const WatcherEvent& change) {
-  // Known as sent before the thread can have it, so that it is pending at
-  // every moment until the handler returns from it.
-  m_target->Sent(record, change);
-  if (!m_notifier->Post(this, record)) m_target->Unsent(record);
-}
-
 void CAsyncOperation::NotifyAdded(const CString& path) {
-  if (!Allowed(path)) return;
-  PostChange(new CFileSystemEventArgs(WATCHER_EVENT_ADDED, path), WatcherEvent{path, CString(), WATCHER_EVENT_ADDED});
+  Deliver({WatcherEvent{path, CString(), WATCHER_EVENT_ADDED}}, {});
 }
 
 void CAsyncOperation::NotifyModified(const CString& path) {
-  if (!Allowed(path)) return;
-  PostChange(new CFileSystemEventArgs(WATCHER_EVENT_MODIFIED, path),
-             WatcherEvent{path, CString(), WATCHER_EVENT_MODIFIED});
+  Deliver({WatcherEvent{path, CString(), WATCHER_EVENT_MODIFIED}}, {});
 }
 
 void CAsyncOperation::NotifyRemoved(const CString& path) {
-  PostChange(new CFileSystemEventArgs(WATCHER_EVENT_REMOVED, path), WatcherEvent{path, CString(), WATCHER_EVENT_REMOVED});
+  Deliver({WatcherEvent{path, CString(), WATCHER_EVENT_REMOVED}}, {});
 }
 
 void CAsyncOperation::NotifyRenamed(const CString& newPath, const CString& oldPath) {
-  PostChange(new CRenamedEventArgs(WATCHER_EVENT_RENAMED, newPath, oldPath),
-             WatcherEvent{newPath, oldPath, WATCHER_EVENT_RENAMED});
+  Deliver({WatcherEvent{newPath, oldPath, WATCHER_EVENT_RENAMED}}, {});
 }
 
 void CAsyncOperation::NotifyMoved(const CString& newPath, const CString& oldPath) {
-  PostChange(new CMovedEventArgs(newPath, oldPath), WatcherEvent{newPath, oldPath, WATCHER_EVENT_MOVED});
+  Deliver({WatcherEvent{newPath, oldPath, WATCHER_EVENT_MOVED}}, {});
 }
 
 void CAsyncOperation::NotifyReadError(const CString& directory) {

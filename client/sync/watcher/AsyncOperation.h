@@ -12,7 +12,9 @@
 // kStopDeliveryLimitMs), so that everything delivered before it has reached
 // the handler. Owned by its CWatcherDirInfo; the handler is not owned.
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "client/sync/watcher/FileSystemEventArgs.h"
 #include "client/sync/watcher/WatcherChangeHandler.h"
@@ -27,7 +29,8 @@ class CAsyncOperation {
   // How long NotifyStopped waits for the handler (in slices of 5000 ms).
   static constexpr DWORD kStopDeliveryLimitMs = 60000;
 
-  explicit CAsyncOperation(IWatcherChangeHandler* handler);
+  // The notifier is the process's notifier thread unless one is given (tests).
+  explicit CAsyncOperation(IWatcherChangeHandler* handler, std::unique_ptr<IWatcherNotifier> notifier = nullptr);
   virtual ~CAsyncOperation();
   CAsyncOperation(const CAsyncOperation&) = delete;
   CAsyncOperation& operator=(const CAsyncOperation&) = delete;
@@ -47,8 +50,10 @@ class CAsyncOperation {
   void NotifyStarted(const CString& directory);
   void NotifyStopped(const CString& directory);
 
-  // The timer's delivery of one merged change (types 1-5; others dropped).
-  void Deliver(const WatcherEvent& event);
+  // The timer's delivery of a pass's merged changes (types 1-5; others
+  // dropped): each counts as sent before sent() is called, and none reaches
+  // the handler before sent() has returned.
+  void Deliver(const std::vector<WatcherEvent>& events, const std::function<void()>& sent);
 
   ULONG_PTR Serial() const { return m_serial; }
   CWatcherTimer& Timer() { return *m_timer; }
@@ -63,8 +68,9 @@ class CAsyncOperation {
 
  private:
   void Post(CFileSystemEventArgs* record);
-  // A change for the handler (types 1-5), pending until the handler has it.
-  void PostChange(CFileSystemEventArgs* record, const WatcherEvent& change);
+  // The handler's record of a change (types 1-5), null for another type or a
+  // name the path filter refuses.
+  static CFileSystemEventArgs* RecordOf(const WatcherEvent& change);
 
   std::unique_ptr<IWatcherNotifier> m_notifier;
   std::shared_ptr<CWatcherDeliveryTarget> m_target;

@@ -82,10 +82,12 @@ void CWatcherTimer::RunPass() {
     std::lock_guard guard(m_lock);
     m_coalescer.PutBack(pass.TakePending());
   }
-  for (const WatcherEvent& event : ready) m_owner->Deliver(event);
-  {
+  // All of the pass counts as sent before the pass lets go of it, and the
+  // pass lets go before the handler has the first change: one the handler
+  // has queued must not count as held here while the pass delivers the rest.
+  m_owner->Deliver(ready, [this] {
     std::lock_guard guard(m_lock);
     m_inPass.clear();
-  }
+  });
   ++m_passes;
 }

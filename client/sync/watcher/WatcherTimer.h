@@ -41,6 +41,6 @@ class CWatcherTimer {
   std::mutex m_lock;  // the pending changes
   CAsyncOperation* m_owner;
   CWatcherCoalescer m_coalescer;
-  std::vector<WatcherEvent> m_inPass;  // taken for the running pass, until delivered
+  std::vector<WatcherEvent> m_inPass;  // taken for the running pass, until they count as sent
   std::atomic<unsigned> m_passes{0};
 };

@@ -75,6 +75,7 @@ int DownSyncCreateFolderOp::Execute_SyncOperation() {
   const juce::File folder(m_sDownloadFilePath);
   if (folder.isDirectory() && HeldByAnotherFolder(*task)) return BringFromService(*task);
   if (folder.isDirectory() && HeldByAFolderLeaving(*task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  if (folder.isDirectory() && HeldByAFolderOfUnknownPlace(*task)) return BringFromService(*task);
   if (folder.existsAsFile() && FileTookTheNameSince(*task)) {
     WriteMessageLog(KeyPoint, "A synced file took the folder's name on the service since, path is " + m_sDownloadFilePath);
     return BringFromService(*task);
@@ -108,14 +109,30 @@ bool DownSyncCreateFolderOp::HeldByAFolderLeaving(DownSyncTask& task) {
   // rename takes elsewhere (a full pull lists the new folder before the
   // place the other one moved to). Taken for this one, it would keep what
   // the other holds here, and that move would find no folder to move. This
-  // one waits for the move to free the path; after the waits it takes it.
+  // one waits for as long as the move is queued: the move may wait longer
+  // itself (behind an upload in the folder, say), and a fixed count of
+  // waits would run out first.
   SyncFolderData here;
   if (!SyncFileDataManager::SelectSyncFolderData(m_sDownloadFilePath, here) ||
       here.m_FolderID == task.m_pFolderData->m_FolderID)
     return false;
   const auto queued = GetSyncEngineLinks().isFolderRelocationQueued;
   if (!queued || !queued(here.m_FolderID)) return false;
-  return WaitForName(&task, "another folder that the service moved on still stands at ", m_sDownloadFilePath);
+  WaitForQueuedChange(&task, "another folder that the service moved on still stands at ", m_sDownloadFilePath);
+  return true;
+}
+
+bool DownSyncCreateFolderOp::HeldByAFolderOfUnknownPlace(const DownSyncTask& task) const {
+  // The folder here is another one of the service's, and this change comes
+  // from a listing of one folder (a pull after an upload conflict there),
+  // which does not tell where the other one went: only the whole tree does.
+  // Taken for this one, it would keep what the other holds, with rows of a
+  // folder gone from the database, and the other's move, once pulled, would
+  // find no row to move it by.
+  if (task.m_bTracksVersion || task.m_bFromWholeListing) return false;
+  SyncFolderData here;
+  return SyncFileDataManager::SelectSyncFolderData(m_sDownloadFilePath, here) &&
+         here.m_FolderID != task.m_pFolderData->m_FolderID;
 }
 
 bool DownSyncCreateFolderOp::FileTookTheNameSince(const DownSyncTask& task) const {

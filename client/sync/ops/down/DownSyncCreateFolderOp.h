@@ -23,6 +23,9 @@ class DownSyncCreateFolderOp : public SyncDownFolderBaseOperation {
   // The folder at the path is another one that a queued move or rename of
   // the service's takes away: true while this one waits for that.
   bool HeldByAFolderLeaving(DownSyncTask& task);
+  // The folder at the path is another one, and the task's listing is of one
+  // folder only: where the other one is now, a full pull tells.
+  bool HeldByAFolderOfUnknownPlace(const DownSyncTask& task) const;
   // The synced file at the path took the name on the service after this
   // listing's version of the folder (once per folder and version: listed
   // again by the full pull, the folder is at the name now).

@@ -50,6 +50,7 @@ int DownSyncMoveFileOp::Execute_SyncOperation() {
     return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
   }
   if (m_sSourcePath == m_sDownloadFilePath) return SYNC_RESULT_SUCCESS;
+  if (WaitForChangeAtNewPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (DownOps::FileIsAnotherItems(m_row)) {
     // Moved, it would leave that item and come back as a stray copy: this
     // item's content is fetched into its new place instead.

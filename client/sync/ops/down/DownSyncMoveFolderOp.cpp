@@ -109,7 +109,7 @@ int DownSyncMoveFolderOp::FindSourceAndTarget(DownSyncTask* task) {
     WaitForQueuedChange(task, "the folder left its place here, that change goes up first: ", m_sSourcePath);
     return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   }
-  if (WaitForChangeAtFolderPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  if (WaitForChangeAtNewPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFolderThatLeftHere(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFileMovedWithin(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   return SYNC_RESULT_SUCCESS;

@@ -39,6 +39,7 @@ int DownSyncRenameFileOp::Execute_SyncOperation() {
   if (!IsSafePath(task, m_sOldFilePath) || !IsSafePath(task, m_sDownloadFilePath)) return SYNC_RESULT_CANCEL;
   if (CheckPathLength(task, m_sDownloadFilePath, true)) return SYNC_RESULT_CANCEL;
   if (m_sDownloadFilePath == m_sOldFilePath) return SYNC_RESULT_SUCCESS;
+  if (WaitForChangeAtNewPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (DownOps::FileIsAnotherItems(m_row)) {
     // Moved, it would leave that item and come back as a stray copy: this
     // item's content is fetched into its new place instead.

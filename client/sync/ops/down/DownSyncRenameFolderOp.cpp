@@ -44,7 +44,7 @@ int DownSyncRenameFolderOp::Execute_SyncOperation() {
   if (!IsSafePath(task, m_sOldPath) || !IsSafePath(task, m_sDownloadFilePath)) return SYNC_RESULT_CANCEL;
   if (CheckPathLength(task, m_sDownloadFilePath, false)) return SYNC_RESULT_CANCEL;
   if (m_sDownloadFilePath == m_sOldPath) return SYNC_RESULT_SUCCESS;
-  if (WaitForChangeAtFolderPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  if (WaitForChangeAtNewPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   DownOps::Ignore(m_sOldPath, m_sDownloadFilePath, DownOps::IGNORE_RENAME);
   if (SyncHelper::MoveWithoutReplace(m_sOldPath, m_sDownloadFilePath)) {
     SHChangeNotify(SHCNE_RENAMEFOLDER, SHCNF_PATHW, m_sOldPath.toWideCharPointer(),

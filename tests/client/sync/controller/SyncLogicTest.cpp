@@ -404,6 +404,23 @@ TEST_F(SyncLogicTest, TheStartUpWalkFindsARenameOntoANameLeftByAnotherRename) {
   EXPECT_EQ(UpQueue(*logic), expected);
 }
 
+// A file renamed while the program did not run over another file of its
+// folder (that one gone): the name's row holds the replaced file's content,
+// the file there the renamed one's. Taken for a change of the file at the
+// name and a deletion, the renamed item's id would be deleted on the
+// service; another device's rename of it meanwhile would be lost.
+TEST_F(SyncLogicTest, TheStartUpWalkFindsARenameOverAFileOfTheFolder) {
+  AddFolder(kRootID, m_rootPath, -1);
+  AddFolder(101, Local("Q"), kRootID);
+  Write(Local("Q/Notes.md"), "the renamed one");
+  AddFile(201, Local("Q/draft.md"), 101, SyncHelper::GetFileMD5(Local("Q/Notes.md")));
+  AddFile(202, Local("Q/Notes.md"), 101, "the replaced one's digest");
+
+  logic->ScanLocalTree();
+  EXPECT_EQ(UpQueue(*logic), std::vector<std::string>{std::to_string(UP_OP_FILE_RENAME) + " " +
+                                                      Local("Q/Notes.md").toStdString()});
+}
+
 TEST_F(SyncLogicTest, AnEmptyOrMissingRootQueuesNoDeletion) {
   AddFolder(kRootID, m_rootPath, -1);
   AddFolder(101, Local("docs"), kRootID);

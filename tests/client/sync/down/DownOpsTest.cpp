@@ -34,6 +34,7 @@
 #include "win32/Windows.h"
 #include "client/sync/tasks/DownSyncTask.h"
 #include "client/sync/tasks/PendingVersionList.h"
+#include "client/sync/tasks/UpSyncTask.h"
 #include "win32/ManualClock.h"
 
 using namespace downtest;
@@ -359,6 +360,41 @@ TEST_F(DownOpsTest, AServiceFolderChangeWaitsForTheUsersChangeAtItsNewPlace) {
                                                    "mine/"}));
   EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(moved), Local("d/box"));
   EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(renamed), Local("lid"));
+}
+
+// The user renamed a.txt to c.txt here, the report still on its way, while
+// another device removed a.txt and renamed b.txt to its name. The pulled
+// rename waits for that report: put on the name the user's file just left,
+// b.txt's item would stand at the source of the user's rename, which would
+// then go up as a new file beside the item the service still keeps.
+TEST_F(DownOpsTest, APulledRenameWaitsForAChangeOfTheUsersNamingItsNewName) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 a = Put(m_rootID, "a.txt", "a");
+  const juce::int64 b = Put(m_rootID, "b.txt", "b");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  std::filesystem::rename(Path("a.txt"), Path("c.txt"));
+  Delete(a);
+  Rename(b, "a.txt");
+  bool pending = true;
+  SetPending([&](const juce::String& path) { return pending && (path == Local("a.txt") || path == Local("c.txt")); });
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  for (int turn = 0; turn < 3; ++turn) {
+    Drain();
+    clock.Advance(60000);
+  }
+  EXPECT_EQ(LocalTree(), (Tree{"b.txt=b", "c.txt=a"}));
+  EXPECT_EQ(RowPath(b), Local("b.txt").toStdString());
+
+  pending = false;
+  for (int turn = 0; turn < 5 && !m_manager->AreQueuesEmpty(); ++turn) {
+    clock.Advance(60000);
+    Drain();
+  }
+  EXPECT_TRUE(m_manager->AreQueuesEmpty());
+  EXPECT_EQ(LocalTree(), (Tree{"a.txt=b", "c.txt=a"}));
+  EXPECT_EQ(RowPath(b), Local("a.txt").toStdString());
 }
 
 // The user renamed a folder here to the name another device's move brings,
@@ -2048,38 +2084,115 @@ TEST_F(DownOpsTest, AFolderRenamedOrMovedThereAndBackBeforeTheFirstChangeRanEnds
   EXPECT_EQ(RowPath(f), Local("a/f.txt").toStdString());
 }
 
+// A file's row names a place in another folder than the file's own (left so
+// by an earlier fault), and the file stands there: the full pull lists the
+// file in its folder, in step by name and content, and puts it back in that
+// folder. Taken as in step, it stayed there, and a later move of it on the
+// service found its target taken for good.
+TEST_F(DownOpsTest, AFullPullPutsAFileWhoseRowNamesAnotherFoldersPlaceBackInItsFolder) {
+  const juce::int64 a = Mkdir(m_rootID, "a");
+  Mkdir(m_rootID, "p");
+  const juce::int64 f = Put(a, "f.txt", "f");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  std::filesystem::rename(Path("a/f.txt"), Path("p/f.txt"));
+  SyncFileData row;
+  ASSERT_TRUE(DownOps::SelectFileByID(f, row));
+  row.m_FilePath = Local("p/f.txt");
+  ASSERT_TRUE(SaveSyncFileData(row));
+
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  EXPECT_TRUE(m_manager->AreQueuesEmpty());
+  EXPECT_EQ(LocalTree(), (Tree{"a/", "a/f.txt=f", "p/"}));
+  EXPECT_EQ(LocalTree(), ServerTree());
+  EXPECT_EQ(RowPath(f), Local("a/f.txt").toStdString());
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(a), Local("a"));
+}
+
 // Another device moved folder a/f into p and made a new a/f with a file and
 // a folder in it. A full pull lists the new a/f before p, so its creation
 // comes before the move: it waits for the move to take the old folder (with
 // x.txt) away, and what goes into it waits with it, instead of taking the
-// old folder's place and leaving the move nothing to move.
-TEST_F(DownOpsTest, AFolderMadeWhereAnotherMovedAwayWaitsForThatMove) {
-  win32::ManualClock clock;
-  win32::ScopedClock use(clock);
-  const juce::int64 a = Mkdir(m_rootID, "a");
-  const juce::int64 p = Mkdir(m_rootID, "p");
-  const juce::int64 f = Mkdir(a, "f");
-  const juce::int64 x = Put(f, "x.txt", "x");
-  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
-  Drain();
-  ASSERT_EQ(LocalTree(), (Tree{"a/", "a/f/", "a/f/x.txt=x", "p/"}));
-
-  Move(f, p);
-  const juce::int64 made = Mkdir(a, "f");
-  Mkdir(made, "sub");
-  const juce::int64 n = Put(made, "n.txt", "n");
-  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
-  for (int turn = 0; turn < 20 && !m_manager->AreQueuesEmpty(); ++turn) {
+// old folder's place and leaving the move nothing to move. A pull of folder
+// a alone (after an upload conflict there) lists the new a/f but not where
+// the old one went: the new one does not take the old one's place and row on
+// that word. Taken, what the old one held stayed in the new one here with
+// rows of a folder gone from the database, and the root's pull, which lists
+// the old folder's move but not its unchanged file, left p/f empty for good.
+class FolderMadeWhereAnotherMovedAwayTest : public DownOpsTest {
+ protected:
+  enum class Listing { FullPull, FolderPullFirst, FullPullBehindAnUpload };
+  void Run(Listing listing) {
+    win32::ManualClock clock;
+    win32::ScopedClock use(clock);
+    const juce::int64 a = Mkdir(m_rootID, "a");
+    const juce::int64 p = Mkdir(m_rootID, "p");
+    const juce::int64 f = Mkdir(a, "f");
+    const juce::int64 x = Put(f, "x.txt", "x");
+    ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
     Drain();
-    clock.Advance(600000);
+    ASSERT_EQ(LocalTree(), (Tree{"a/", "a/f/", "a/f/x.txt=x", "p/"}));
+
+    Move(f, p);
+    const juce::int64 made = Mkdir(a, "f");
+    Mkdir(made, "sub");
+    const juce::int64 n = Put(made, "n.txt", "n");
+    auto drain = [&] {
+      for (int turn = 0; turn < 20 && !m_manager->AreQueuesEmpty(); ++turn) {
+        Drain();
+        clock.Advance(600000);
+      }
+    };
+    Tree moved{"a/", "a/f/", "a/f/n.txt=n", "a/f/sub/", "p/", "p/f/", "p/f/x.txt=x"};
+    if (listing == Listing::FolderPullFirst) {
+      SyncFolderFromServerOp folderPull(SyncRootFolder::GetInstance()->GetGlobalVersion(), a, m_manager.get());
+      ASSERT_EQ(folderPull.Run(), SYNC_RESULT_SUCCESS);
+      drain();
+      ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    } else if (listing == Listing::FullPullBehindAnUpload) {
+      // A new folder in the old one goes up, slowly: the move waits for it
+      // at the head of the normal queue, where it holds nothing back, while
+      // the waiting queue's pump retries the creation, longer than the
+      // creation's own waits would last.
+      std::filesystem::create_directory(Path("a/f/new"));
+      Fault("op=createDir&delayMs=5000&times=1");
+      UpSyncTask up;
+      up.m_bIsFile = 0;
+      up.m_nOp = UP_OP_FOLDER_ADD;
+      up.m_sPath = up.m_sSrcPath = Local("a/f/new");
+      std::thread upload([&] { m_dispatcher->DispatchUpTask(up); });
+      while (m_dispatcher->GetUpTargetPath().isEmpty()) std::this_thread::yield();
+      ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+      for (int turn = 0; turn < 10; ++turn) {
+        if (m_manager->HasTasks(DOWN_QUEUE_NORMAL)) m_manager->RunDownTask(DOWN_QUEUE_NORMAL);
+        if (m_manager->HasTasks(DOWN_QUEUE_WAIT_AND_RETRY)) m_manager->RunWaitAndRetryTask();
+        clock.Advance(60000);
+      }
+      EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(f), Local("a/f"));
+      EXPECT_EQ(LocalTree(), (Tree{"a/", "a/f/", "a/f/new/", "a/f/x.txt=x", "p/"}));
+      upload.join();
+      moved.insert(moved.end() - 1, "p/f/new/");
+    } else {
+      ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+    }
+    drain();
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    EXPECT_EQ(LocalTree(), moved);
+    EXPECT_EQ(LocalTree(), ServerTree());
+    EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(f), Local("p/f"));
+    EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(made), Local("a/f"));
+    EXPECT_EQ(RowPath(x), Local("p/f/x.txt").toStdString());
+    EXPECT_EQ(RowPath(n), Local("a/f/n.txt").toStdString());
   }
-  EXPECT_TRUE(m_manager->AreQueuesEmpty());
-  EXPECT_EQ(LocalTree(), (Tree{"a/", "a/f/", "a/f/n.txt=n", "a/f/sub/", "p/", "p/f/", "p/f/x.txt=x"}));
-  EXPECT_EQ(LocalTree(), ServerTree());
-  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(f), Local("p/f"));
-  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(made), Local("a/f"));
-  EXPECT_EQ(RowPath(x), Local("p/f/x.txt").toStdString());
-  EXPECT_EQ(RowPath(n), Local("a/f/n.txt").toStdString());
+};
+
+TEST_F(FolderMadeWhereAnotherMovedAwayTest, ListedByAFullPull) { Run(Listing::FullPull); }
+
+TEST_F(FolderMadeWhereAnotherMovedAwayTest, ListedByAPullOfItsFolderFirst) { Run(Listing::FolderPullFirst); }
+
+TEST_F(FolderMadeWhereAnotherMovedAwayTest, ListedByAFullPullWhileTheMoveWaitsForAnUpload) {
+  Run(Listing::FullPullBehindAnUpload);
 }
 
 // The local file was changed to exactly what the server now holds: the

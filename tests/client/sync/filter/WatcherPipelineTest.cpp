@@ -207,6 +207,40 @@ TEST_F(WatcherPipelineTest, AChangeWaitingBehindABusyHandlerIsStillPending) {
   EXPECT_TRUE(PendingEnds(op, C("f.txt")));
 }
 
+// A change the handler has queued (its record's m_queued) is held no more,
+// though the pass that brought it still delivers others: taken for held, the
+// engine would leave what it covers to a later report that is that very
+// change, and nothing would send it. The notifier here hands each record to
+// the handler at once, on the timer's thread, while the pass runs.
+TEST_F(WatcherPipelineTest, AChangeTheHandlerQueuedIsNotHeldWhileItsPassDeliversTheRest) {
+  struct AtOnce : IWatcherNotifier {
+    bool Post(CAsyncOperation* operation, CFileSystemEventArgs* record) override {
+      std::unique_ptr<CFileSystemEventArgs> owned(record);
+      operation->Target()->DeliverNow(record);
+      return true;
+    }
+  };
+  struct Queuing : Recorder {
+    CAsyncOperation* op = nullptr;
+    std::vector<bool> heldOnceQueued;
+    void OnFileRenamed(CFileSystemEventArgs* a) override {
+      a->m_queued();
+      heldOnceQueued.push_back(op->HasPendingChange(a->m_path) ||
+                               op->HasPendingChange(static_cast<CRenamedEventArgs*>(a)->m_oldPath));
+      Recorder::OnFileRenamed(a);
+    }
+  } handler;
+  Touch("b.txt");
+  Touch("x.txt");
+  CAsyncOperation op(&handler, std::make_unique<AtOnce>());
+  handler.op = &op;
+  op.OnRenamed(C("b.txt"), C("a.txt"));
+  op.OnAdded(C("x.txt"));
+  Tick(op);
+  ASSERT_TRUE(handler.WaitForCount(2));
+  EXPECT_EQ(handler.heldOnceQueued, std::vector<bool>{false});
+}
+
 TEST_F(WatcherPipelineTest, RenamesAcrossTheNameFilterBecomeAdditionsOrRemovals) {
   Touch("doc.txt");
   Touch("b.txt");
