@@ -911,6 +911,14 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       Log(KeyPoint, "TranslateMoveEvent", "The folder was moved straight back, it stays where it was, path is " + o);
       return;
     }
+    // The way back of such a folder, renamed on from its old place since:
+    // that rename's report follows, and carries the folder with what changed
+    // in it. Sent as a tree here, a new folder would take the rename's name
+    // first.
+    if (message.m_bStraightBack && n != message.m_sDeliveredPath) {
+      Log(KeyPoint, "TranslateMoveEvent", "The folder came straight back and was renamed since, path is " + n);
+      return;
+    }
     // Gone from its new place already (that place's folder renamed or moved
     // right after): the listing finds nothing, and the walk of that later
     // relocation finds the tree.
@@ -928,16 +936,23 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
 }
 
 bool FileWatchMessageFilter::FolderMovedStraightBack(const juce::String& path, const juce::String& oldPath) {
-  if (KindStandingAt(path) == SyncHelper::PATH_FOLDER || KindStandingAt(oldPath) != SyncHelper::PATH_FOLDER ||
-      KindInDatabase(oldPath, 0) != SyncHelper::PATH_FOLDER)
+  if (KindStandingAt(path) == SyncHelper::PATH_FOLDER || KindInDatabase(oldPath, 0) != SyncHelper::PATH_FOLDER)
     return false;
   // The first later report of an item leaving or reaching path tells where
   // the folder went from there (changes inside it are beside the point).
   const juce::ScopedLock guard(m_lock);
   for (const auto& message : m_messages) {
     const bool relocation = message->m_nType == WATCHER_EVENT_RENAMED || message->m_nType == WATCHER_EVENT_MOVED;
-    if (message->m_sPath == path || (relocation && message->m_sSrcPath == path))
-      return relocation && message->m_sSrcPath == path && message->m_sPath == oldPath;
+    if (message->m_sPath != path && !(relocation && message->m_sSrcPath == path)) continue;
+    // Back at oldPath, or taken on from there by a folder rename reported
+    // later, which rewrote this report to its own target: the folder stands
+    // there, and the rename carries it from its old place.
+    if (!relocation || message->m_sSrcPath != path ||
+        (message->m_sPath != oldPath && message->m_sDeliveredPath != oldPath) ||
+        KindStandingAt(message->m_sPath) != SyncHelper::PATH_FOLDER)
+      return false;
+    message->m_bStraightBack = true;
+    return true;
   }
   return false;
 }

@@ -176,8 +176,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   bool SourceReplacedAtTarget(const FileWatchMessage& message);
   // A known folder moved from oldPath to path and, in a message not yet
   // translated, straight back from there (the first later report of an item
-  // leaving or reaching path): it stands at oldPath again and path holds no
-  // folder. That later message carries what changed in it meanwhile.
+  // leaving or reaching path): it stands at oldPath again, or where a later
+  // folder rename took it from there, and path holds no folder. That later
+  // message, marked, carries what changed in it meanwhile, or leaves it to
+  // the rename.
   bool FolderMovedStraightBack(const juce::String& path, const juce::String& oldPath);
   void QueueFileAdd(const juce::String& path);
   // The folder, then its files (but the shell's own) and sub-folders, breadth first.

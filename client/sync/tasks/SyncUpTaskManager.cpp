@@ -419,7 +419,6 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
 }
 
 void SyncUpTaskManager::RepathUnder(const juce::String& oldFolder, const juce::String& newFolder) {
-  auto atOrUnder = [&](const juce::String& path) { return path == oldFolder || Under(oldFolder, path); };
   std::vector<juce::String> again;
   {
     const juce::ScopedLock hold(m_queueLock);
@@ -433,7 +432,7 @@ void SyncUpTaskManager::RepathUnder(const juce::String& oldFolder, const juce::S
           // again (held back by this very folder's move, say), it would look
           // for its item where nothing is any more and be dropped.
           if (IsTransfer(task->m_nOp)) {
-            if (atOrUnder(task->m_sPath)) again.push_back(Rebase(task->m_sPath, oldFolder, newFolder));
+            if (Under(oldFolder, task->m_sPath)) again.push_back(Rebase(task->m_sPath, oldFolder, newFolder));
           } else if (Under(oldFolder, task->m_sPath) || Under(oldFolder, task->m_sSrcPath)) {
             // (A folder's own operation that renames it moves its queue
             // itself; its task keeps the paths the operation reports by.)
@@ -450,13 +449,17 @@ void SyncUpTaskManager::RepathUnder(const juce::String& oldFolder, const juce::S
 
 void SyncUpTaskManager::RepathLocked(UpSyncTask& task, const juce::String& oldFolder, const juce::String& newFolder,
                                      SyncStatusTracker* tracker) {
-  auto atOrUnder = [&](const juce::String& path) { return path == oldFolder || Under(oldFolder, path); };
-  if (atOrUnder(task.m_sPath)) {
+  // At the folder's very path only the folder's own changes follow it: a file
+  // change there is of another item, which kept that name.
+  auto follows = [&](const juce::String& path) {
+    return Under(oldFolder, path) || (!task.m_bIsFile && path == oldFolder);
+  };
+  if (follows(task.m_sPath)) {
     const juce::String moved = Rebase(task.m_sPath, oldFolder, newFolder);
     if (tracker && IsTransfer(task.m_nOp)) tracker->RenameUpFile(task.m_sPath, moved);
     task.m_sPath = moved;
   }
-  if (atOrUnder(task.m_sSrcPath)) task.m_sSrcPath = Rebase(task.m_sSrcPath, oldFolder, newFolder);
+  if (follows(task.m_sSrcPath)) task.m_sSrcPath = Rebase(task.m_sSrcPath, oldFolder, newFolder);
   // A name the service gave the item meanwhile lies in the same folder.
   if (Under(oldFolder, task.m_sNewName)) task.m_sNewName = Rebase(task.m_sNewName, oldFolder, newFolder);
 }

@@ -355,6 +355,24 @@ TEST_F(UpTaskManagerTest, ARunThatGaveUpWhileItsFolderWasRenamedRunsAgainThere) 
   EXPECT_TRUE(m_manager.AreQueuesEmpty());
 }
 
+// A folder renamed to the name a file left (case only) was given another
+// name by the service, which still held the file there: the changes below the
+// folder and the folder's own follow it; the file's rename from that very
+// path is a change of another item and keeps its paths.
+TEST_F(UpTaskManagerTest, AFolderGivenAFreeNameLeavesAFileChangeAtItsOldPathAlone) {
+  Change(4, "Box", "box");
+  Change(8, "box", "R");
+  Change(1, "box/a.txt");
+  Change(6, "box/sub");
+  m_manager.RepathUnder(P("box"), P("box (1)"));
+  EXPECT_EQ(Files(), (Tasks{{4, P("Box")}, {1, P("box (1)/a.txt")}, {6, P("box (1)/sub")}}));
+  EXPECT_EQ(Folders(), (Tasks{{8, P("box (1)")}}));
+  int isFile = 0;
+  EXPECT_TRUE(m_manager.FindTaskByPath(P("box"), isFile));
+  EXPECT_EQ(isFile, 1) << "the file's rename no longer leaves its name";
+  EXPECT_EQ(m_manager.PathBeforeFolderRenames(P("box (1)/b.txt")), P("R/b.txt"));
+}
+
 TEST_F(UpTaskManagerTest, AChangeOfAWaitingPathWaitsToo) {
   auto* waiting0 = MakeUp(1, P("w0"));
   waiting0->m_nQueue = UP_QUEUE_WAIT_AND_DEPEND;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "client/sync/LocalPathGuard.h"
 
@@ -253,6 +254,8 @@ int UpSyncDeleteFolderOp::Success_SyncOperation() {
   if (m_reply.type == kSomeItemsKept) {
     if (MoveKeptFilesAfterTheFolder())
       WriteMessageLog(KeyPoint, "The service kept newer files of the moved folder, they went to its new place");
+    else if (RemoveFolderKeptForItsOwnChange())
+      WriteMessageLog(KeyPoint, "The service kept the moved folder for its own change elsewhere, it went again");
     WriteMessageLog(KeyPoint, "The service kept newer items of the deleted folder, they are pulled");
     if (auto pull = GetSyncEngineLinks().startImmediatePull) pull();
   }
@@ -300,6 +303,33 @@ bool UpSyncDeleteFolderOp::MoveKeptFilesAfterTheFolder() {
   DirReply reply;
   PostUpRequest(new DeleteFolderTask("DeleteFolderTask", again), reply);
   return true;
+}
+
+bool UpSyncDeleteFolderOp::RemoveFolderKeptForItsOwnChange() {
+  UpSyncTask* task = Task();
+  if (!task || task->m_sMovedTo.isEmpty() || !m_pRequestHeader || !juce::File(task->m_sMovedTo).isDirectory())
+    return false;
+  // Its files and folders went with the move; any item newer than the bound
+  // (another device's) keeps it where it is, and it comes back here.
+  std::function<bool(const DirContent&)> nothingNewer = [&](const DirContent& dir) {
+    for (const auto& file : dir.files)
+      if (file && file->status != 1) return false;
+    for (const auto& sub : dir.subdirs) {
+      if (!sub || sub->status == 1) continue;
+      if (SyncHelper::CompareVersionValue(juce::String::fromUTF8(sub->versionValue.c_str()), m_sBound) > 0 ||
+          !nothingNewer(*sub))
+        return false;
+    }
+    return true;
+  };
+  std::string own;
+  const bool listed = ServiceFolderNames::ListNow(*m_pRequestHeader, m_nFolderID, true, [&](const DirContent& dir) {
+    if (dir.status != 1 && nothingNewer(dir)) own = dir.versionValue;
+  });
+  if (!listed || own.empty()) return false;
+  DelDirRequest again(*m_pRequestHeader, m_nFolderID, own, true, false);
+  DirReply reply;
+  return PostUpRequest(new DeleteFolderTask("DeleteFolderTask", again), reply) && reply.type != kSomeItemsKept;
 }
 
 int UpSyncDeleteFolderOp::Error_BeforeSyncOperation(int result) {

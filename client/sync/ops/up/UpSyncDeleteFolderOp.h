@@ -45,6 +45,10 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
   // device's, newer than this computer's last pull) follow it to its new
   // place, and the folder goes again. False when they stay.
   bool MoveKeptFilesAfterTheFolder();
+  // The folder moved here, kept by the service for a change of its own alone
+  // (another device renamed or moved it): nothing is left in it that this
+  // computer has not seen, and it goes at its own version. False when it stays.
+  bool RemoveFolderKeptForItsOwnChange();
   // The files below the folder the service completed for this computer's
   // uploads with the answers lost, as they are there now, appended to list.
   void AddUnansweredUploads(std::vector<OverwrittenFile>& list);

@@ -33,16 +33,6 @@ class RelocatedOverSyncedFileE2ETest : public SyncControllerE2ETest {
         {"moved over a file of another name in another folder", "A/a.txt", "B/b.txt"},
     };
   }
-  // The service's id of a live item at the path (relative to the root), or 0.
-  juce::int64 ServiceID(const std::string& relative) {
-    const Json::Value tree = Admin("tree?account=" + Account());
-    std::string rootPrefix;
-    for (const Json::Value& item : tree["items"])
-      if (item["id"].asInt64() == m_rootID) rootPrefix = item["path"].asString() + "/";
-    for (const Json::Value& item : tree["items"])
-      if (item["status"].asInt() == 0 && item["path"].asString() == rootPrefix + relative) return item["id"].asInt64();
-    return 0;
-  }
   juce::int64 PutIn(juce::int64 folder, const std::string& name, const std::string& bytes) {
     return Admin("put?account=" + Account() + "&parentId=" + std::to_string(folder) + "&name=" + name, bytes)["file"]["id"]
         .asInt64();

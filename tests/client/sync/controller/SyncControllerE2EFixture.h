@@ -194,6 +194,16 @@ class SyncControllerE2ETest : public signintest::ServiceTest {
     std::sort(out.begin(), out.end());
     return out;
   }
+  // The service's id of a live item at the path (relative to the root), or 0.
+  juce::int64 ServiceID(const std::string& relative) {
+    const Json::Value tree = Admin("tree?account=" + Account());
+    std::string rootPrefix;
+    for (const Json::Value& item : tree["items"])
+      if (item["id"].asInt64() == m_rootID) rootPrefix = item["path"].asString() + "/";
+    for (const Json::Value& item : tree["items"])
+      if (item["status"].asInt() == 0 && item["path"].asString() == rootPrefix + relative) return item["id"].asInt64();
+    return 0;
+  }
   juce::int64 MakeServiceFolder(const std::string& name) {
     return Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(m_rootID) + "&name=" + name)["dir"]["id"]
         .asInt64();

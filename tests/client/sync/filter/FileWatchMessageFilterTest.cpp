@@ -555,6 +555,28 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedAwayAndStraightBackIsNotRemoved) 
   })) << testing::PrintToString(tasks);
 }
 
+// The same, and the folder renamed right after it came back, all reported
+// before any is translated: the rename's report rewrites the way back to its
+// own target. The folder goes up as its rename alone; sent as a new tree at
+// the new name and its old place's removal, the rename would meet a namesake.
+TEST_F(FileWatchMessageFilterTest, AFolderMovedAwayStraightBackAndRenamedGoesUpAsItsRename) {
+  const juce::String box = Folder("box"), file = Write("box/a.txt", "kept"), away = Local("s/box"), deep = Local("deep");
+  Folder("s");
+  SaveFolder(FolderRow(50, box, 10));
+  SaveFolder(FolderRow(51, Local("s"), 10));
+  SaveFile(FileRow(52, file, 50, SyncHelper::GetFileMD5(file)));
+  ASSERT_TRUE(juce::File(box).moveFileTo(juce::File(deep)));
+  Deliver(MV, away, box);
+  Deliver(MV, box, away);
+  Deliver(RN, deep, box);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  ASSERT_EQ(tasks.size(), 1u) << testing::PrintToString(tasks);
+  EXPECT_EQ(tasks[0].op, UP_OP_FOLDER_RENAME);
+  EXPECT_EQ(tasks[0].path, deep);
+  EXPECT_EQ(tasks[0].srcPath, box);
+}
+
 // A folder moved to another parent and a folder in it renamed right after,
 // both reported before either is translated: the listing finds the new name,
 // and the files there still move from their rows' places. Nothing goes up as
