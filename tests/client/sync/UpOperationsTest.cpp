@@ -23,6 +23,7 @@
 
 #include "../core/login/ServiceFixture.h"
 #include "EngineTestSupport.h"
+#include "Eventually.h"
 #include "LockHolderProcess.h"
 #include "client/core/account/AccountData.h"
 #include "client/core/account/ProductInfo.h"
@@ -52,6 +53,7 @@
 #include "client/sync/registry/NameConflictRegistry.h"
 #include "client/sync/tasks/DownSyncTask.h"
 #include "client/sync/tasks/UpSyncTask.h"
+#include "net/ProxySocket.h"
 
 namespace {
 
@@ -2219,6 +2221,31 @@ TEST_F(UpOpsTest, FaultSideEffectsOnTasksRowsAndNotices) {
   EXPECT_EQ(gone->m_nOp, UP_OP_FILE_ADD);
   EXPECT_EQ(FileRow("g.txt").m_FileID, -1);
   EXPECT_EQ(Run(*gone), SYNC_RESULT_SUCCESS);
+}
+
+// The exit comes while a block is held to a low speed limit (minutes for a
+// block): the upload ends at once, and the block never lands.
+TEST_F(UpOpsTest, AStopDuringASpeedLimitedUploadEndsItAtOnce) {
+  Write("slow.bin", Bytes(2 * 1024 * 1024 + 1));
+  auto task = Task(UP_OP_FILE_ADD, "slow.bin");
+  UpSyncFile item(task.get());
+  std::shared_ptr<SyncBaseOperation> op = m_table.MakeUpFileOp(task->m_nOp, item);
+  struct Limited {
+    Limited() { Net::ProxySocket::SetUploadSpeedLimit(16 * 1024); }
+    ~Limited() { Net::ProxySocket::SetUploadSpeedLimit(-1); }
+  } limited;
+  std::future<int> run = std::async(std::launch::async, [op] { return op->Run(); });
+  // The token is there: the first block goes out.
+  EXPECT_TRUE(dorvtest::Eventually([] { return Requests("uploadFileControl") == 1; }));
+  op->m_bStop.store(true);
+  EXPECT_EQ(run.get(), SYNC_RESULT_CANCEL);
+  EXPECT_EQ(Requests("completeFile"), 0);
+  // Announced again, the upload is taken up where the service holds it.
+  CreateFileRequest request(Header(), -1, Header().userId, 0, task->m_sMd5.toStdString(),
+                            static_cast<int>(task->m_nSize), m_rootID, "slow.bin", "", "", false, 1, 0, true, true);
+  FileReply reply;
+  ASSERT_TRUE(PostUpRequest(new SyncUploadCreateTask("SyncUploadCreateTask", request), reply)) << reply.code;
+  EXPECT_EQ(reply.file.doc.position, 0) << "the block ran to its end";
 }
 
 }  // namespace

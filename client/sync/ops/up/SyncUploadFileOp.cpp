@@ -503,7 +503,7 @@ int SyncUploadFileOp::UploadFileContent() {
     WriteLog(NormalLog, "SyncUploadTotalFile::UploadFileContent", "CheckFileModify is true and cancel upload");
     return false;
   };
-  const TransferResult result = upload.Run(task->m_nSize, &m_bCancel);
+  const TransferResult result = upload.Run(task->m_nSize, [this] { return ShouldEnd(); });
   if (result == TransferResult::Cancelled) return SYNC_RESULT_CANCEL;
   if (result == TransferResult::Done) return ChangedMeanwhile() ? SYNC_RESULT_CANCEL : SYNC_RESULT_SUCCESS;
   m_nServerCode = upload.GetServerCode();
