@@ -16,7 +16,7 @@ const char* const kTag = "FileBlockUpload::Run";
 FileBlockUpload::FileBlockUpload(const RequestHeader& header, const TransportToken& token, const juce::File& file)
     : m_header(header), m_token(token), m_file(file) {}
 
-TransferResult FileBlockUpload::Run(int64_t size, const std::function<bool()>& shouldEnd) {
+TransferResult FileBlockUpload::Run(int64_t size, const std::function<bool()>& shouldEnd, int from) {
   m_reply = UploadFileContentReply();
   m_serverCode = -1;
   if (!CheckWireFileSize(size)) {
@@ -28,7 +28,11 @@ TransferResult FileBlockUpload::Run(int64_t size, const std::function<bool()>& s
     WriteLog(ErrorLog, kTag, "File not Exist: " + m_file.getFullPathName());
     return TransferResult::Failed;
   }
-  int offset = 0;
+  if (from < 0 || from > size) {
+    WriteLog(ErrorLog, kTag, "No upload can go on from " + juce::String(from) + " of " + juce::String(size) + " bytes");
+    return TransferResult::Failed;
+  }
+  int offset = from;
   int failures = 0;
   Block next;
   while (offset < size) {

@@ -2,9 +2,10 @@
 // Sends a file's content to the upload service in blocks of 2 MiB, each with
 // the MD5 of its bytes, as one UploadFileContentTask on the Up pool per block.
 // The service's answer names where the next block starts (its doc.position),
-// so the loop follows the service, not its own count. Every run starts at
-// byte 0. While a block is on its way, the block after it is read and hashed,
-// and used when the service names its offset.
+// so the loop follows the service, not its own count. A run starts where the
+// caller says the service holds the content up to (byte 0 for a new upload).
+// While a block is on its way, the block after it is read and hashed, and used
+// when the service names its offset.
 //
 // A block that fails (no answer, or an error code) is sent again; the
 // eleventh failure of a run ends it. An answer whose position does not lie
@@ -32,9 +33,9 @@ class FileBlockUpload {
   FileBlockUpload(const RequestHeader& header, const TransportToken& token, const juce::File& file);
 
   // Sends the first size bytes of the file (the size announced to the
-  // service). shouldEnd, when given, is asked before every block and while
-  // one is on its way: a block in flight then ends at once.
-  TransferResult Run(int64_t size, const std::function<bool()>& shouldEnd = {});
+  // service), from byte from on. shouldEnd, when given, is asked before every
+  // block and while one is on its way: a block in flight then ends at once.
+  TransferResult Run(int64_t size, const std::function<bool()>& shouldEnd = {}, int from = 0);
 
   // Called after each accepted block with its length.
   std::function<void(int length)> m_onBlockSent;

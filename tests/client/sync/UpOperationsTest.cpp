@@ -2223,6 +2223,51 @@ TEST_F(UpOpsTest, FaultSideEffectsOnTasksRowsAndNotices) {
   EXPECT_EQ(Run(*gone), SYNC_RESULT_SUCCESS);
 }
 
+// Bytes(n) made another content by key.
+std::string OtherBytes(size_t n, char key) {
+  std::string bytes = Bytes(n);
+  for (char& c : bytes) c = static_cast<char>(c ^ key);
+  return bytes;
+}
+
+// An upload stopped by the exit while its second block is on its way: the
+// service holds the first block. The next run of the same content goes on
+// from there, as the service's answer names it; a file changed meanwhile
+// starts from byte 0. The service ends with the file's bytes either way.
+TEST_F(UpOpsTest, AnUploadStoppedMidwayGoesOnWhereTheServiceHoldsTheSameContent) {
+  struct Case {
+    const char* what;
+    bool changed;
+    int blocks;  // sent by the next run
+  };
+  const size_t size = 5 * 1024 * 1024;  // three blocks
+  for (const Case c : {Case{"unchanged", false, 2}, Case{"changed meanwhile", true, 3}}) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.changed ? "changed.bin" : "same.bin";
+    Write(name, OtherBytes(size, c.changed ? 0x11 : 0x22));
+    Fault("op=uploadFile&skip=1&delayMs=3000&code=503");
+    auto task = Task(UP_OP_FILE_ADD, name);
+    UpSyncFile item(task.get());
+    std::shared_ptr<SyncBaseOperation> op = m_table.MakeUpFileOp(task->m_nOp, item);
+    std::future<int> run = std::async(std::launch::async, [op] { return op->Run(); });
+    // The second block has reached the service, which holds it back.
+    ASSERT_TRUE(dorvtest::Eventually([] { return Admin("faults")["faults"].empty(); }));
+    op->m_bStop.store(true);
+    EXPECT_EQ(run.get(), SYNC_RESULT_CANCEL);
+
+    if (c.changed) Write(name, OtherBytes(size, 0x33));
+    Admin("log/clear");
+    EXPECT_EQ(Run(UP_OP_FILE_ADD, name), SYNC_RESULT_SUCCESS);
+    EXPECT_EQ(Requests("uploadFile"), c.blocks);
+    const Json::Value stored = Item(name);
+    ASSERT_FALSE(stored.isNull());
+    EXPECT_TRUE(AdminRaw(std::string("content?account=") + kAccount + "&id=" + stored["id"].asString()) ==
+                OtherBytes(size, c.changed ? 0x33 : 0x22))
+        << "the service's copy is not the file's";
+    EXPECT_EQ(FileRow(name).m_Md5, SyncHelper::GetFileMD5(Local(name)));
+  }
+}
+
 // The exit comes while a block is held to a low speed limit (minutes for a
 // block): the upload ends at once, and the block never lands.
 TEST_F(UpOpsTest, AStopDuringASpeedLimitedUploadEndsItAtOnce) {
