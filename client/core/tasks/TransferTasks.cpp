@@ -4,7 +4,6 @@
 #include "client/core/protocol/ReplyEnvelope.h"
 #include "client/core/tasks/TaskExchange.h"
 #include "net/HttpRequest.h"
-#include "net/HttpTransport.h"
 
 int UploadFileContentTask::ExecuteWorkTask() {
   Net::HttpRequest http;
@@ -12,7 +11,7 @@ int UploadFileContentTask::ExecuteWorkTask() {
   Net::HttpResponse response;
   HttpTransportHolder holder(false);
   UploadFileContentReply reply;
-  if (RunTaskExchange(holder, http, response, TransferFlag::On) && response.GetStatusCode() == 200)
+  if (m_stop.Run(holder, http, response) && response.GetStatusCode() == 200)
     ParseUploadFileContentResponse(&response, reply);
   const bool success = reply.code == ReplyEnvelope::kSuccess;
   if (success) {
@@ -29,26 +28,11 @@ int DownloadFileContentTask::ExecuteWorkTask() {
   Net::HttpRequest http;
   FillDownloadFileRequest(m_request, &http);
   HttpTransportHolder holder(false);
-  {
-    std::lock_guard<std::mutex> hold(m_stopLock);
-    m_pRunning = holder.GetTransport();
-    if (m_bStopped) m_pRunning->Stop();
-  }
-  m_bAnswered = RunTaskExchange(holder, http, m_response, TransferFlag::On);
-  {
-    std::lock_guard<std::mutex> hold(m_stopLock);
-    m_pRunning = nullptr;
-  }
+  m_bAnswered = m_stop.Run(holder, http, m_response);
   const int status = m_response.GetStatusCode();
   const bool success = m_bAnswered && (status == 200 || status == 206);
   SetSuccess(success);
   return success ? 0 : 2;
-}
-
-void DownloadFileContentTask::Stop() {
-  std::lock_guard<std::mutex> hold(m_stopLock);
-  m_bStopped = true;
-  if (m_pRunning) m_pRunning->Stop();
 }
 
 int DeleteIncompleteFileTask::ExecuteWorkTask() {

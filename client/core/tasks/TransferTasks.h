@@ -1,17 +1,12 @@
 #pragma once
 // The content transfers and the drop of an unfinished upload. The two
 // transfers run on transports with the transfer flag set.
-#include <mutex>
-
 #include "base/WaitReleaseWorkTask.h"
 #include "client/core/protocol/FileRequests.h"
 #include "client/core/protocol/TransferRecords.h"
+#include "client/core/tasks/TransferStop.h"
 #include "client/core/transfer/TransferBuilders.h"
 #include "net/HttpResponse.h"
-
-namespace Net {
-class HttpTransport;
-}  // namespace Net
 
 // uploadFile: one block, on the Up pool. Succeeds with reply code 200; the
 // reply then holds the service's view of the upload. A block the service
@@ -27,9 +22,15 @@ class UploadFileContentTask final : public juce::_WaitRelease_Work_Task {
 
   int ExecuteWorkTask() override;
   void GetResult(UploadFileContentReply& out) const { out = m_reply; }
+  // Any thread: ends the exchange at once, whether it runs or has yet to
+  // start; the block then counts as not sent.
+  void Stop() { m_stop.Stop(); }
 
   UploadFileContentRequest m_request;
   UploadFileContentReply m_reply;
+
+ private:
+  TransferStop m_stop;
 };
 
 // downloadFile: one byte range, on the Down pool. The response keeps the
@@ -44,7 +45,7 @@ class DownloadFileContentTask final : public juce::_WaitRelease_Work_Task {
   int ExecuteWorkTask() override;
   // Any thread: ends the exchange at once, whether it runs or has yet to
   // start (a speed-limited range would otherwise hold its caller for long).
-  void Stop();
+  void Stop() { m_stop.Stop(); }
 
   DownloadFileRequest m_request;
   Net::HttpResponse m_response;
@@ -52,9 +53,7 @@ class DownloadFileContentTask final : public juce::_WaitRelease_Work_Task {
   bool m_bAnswered = false;
 
  private:
-  std::mutex m_stopLock;
-  bool m_bStopped = false;
-  Net::HttpTransport* m_pRunning = nullptr;  // the exchange's transport while it runs
+  TransferStop m_stop;
 };
 
 // delFileIncomplete, on the Up pool: succeeds when the service answered with

@@ -16,7 +16,7 @@ const char* const kTag = "FileBlockUpload::Run";
 FileBlockUpload::FileBlockUpload(const RequestHeader& header, const TransportToken& token, const juce::File& file)
     : m_header(header), m_token(token), m_file(file) {}
 
-TransferResult FileBlockUpload::Run(int64_t size, const std::atomic<bool>* cancel) {
+TransferResult FileBlockUpload::Run(int64_t size, const std::function<bool()>& shouldEnd, int from) {
   m_reply = UploadFileContentReply();
   m_serverCode = -1;
   if (!CheckWireFileSize(size)) {
@@ -28,11 +28,15 @@ TransferResult FileBlockUpload::Run(int64_t size, const std::atomic<bool>* cance
     WriteLog(ErrorLog, kTag, "File not Exist: " + m_file.getFullPathName());
     return TransferResult::Failed;
   }
-  int offset = 0;
+  if (from < 0 || from > size) {
+    WriteLog(ErrorLog, kTag, "No upload can go on from " + juce::String(from) + " of " + juce::String(size) + " bytes");
+    return TransferResult::Failed;
+  }
+  int offset = from;
   int failures = 0;
   Block next;
   while (offset < size) {
-    if (cancel && cancel->load()) return TransferResult::Cancelled;
+    if (shouldEnd && shouldEnd()) return TransferResult::Cancelled;
     if (m_beforeBlock && !m_beforeBlock()) return TransferResult::Cancelled;
     Block block;
     if (next.offset == offset) {
@@ -52,7 +56,9 @@ TransferResult FileBlockUpload::Run(int64_t size, const std::atomic<bool>* cance
     UploadFileContentTask* task = PostBlock(block);
     next = Block();
     if (offset + length < size) ReadBlock(stream, offset + length, size, next);
-    if (!FinishBlock(task)) {
+    const BlockEnd end = FinishBlock(task, shouldEnd);
+    if (end == BlockEnd::Stopped) return TransferResult::Cancelled;
+    if (end == BlockEnd::Failed) {
       if (++failures > kMaxFailures) {
         WriteLog(ErrorLog, kTag, "Send UpFile content error try 10 times");
         return TransferResult::Failed;
@@ -112,9 +118,14 @@ UploadFileContentTask* FileBlockUpload::PostBlock(Block& block) {
   return task;
 }
 
-bool FileBlockUpload::FinishBlock(UploadFileContentTask* task) {
-  task->WaitExecuteFinishEvent();
+FileBlockUpload::BlockEnd FileBlockUpload::FinishBlock(UploadFileContentTask* task,
+                                                       const std::function<bool()>& shouldEnd) {
+  const bool ran = TransferStop::WaitFor(*task, shouldEnd);
   Recycle(std::move(task->m_request.data));
+  if (!ran) {
+    task->SignReleaseEvent();
+    return BlockEnd::Stopped;
+  }
   const bool success = task->IsSuccess();
   if (success) {
     task->GetResult(m_reply);
@@ -123,5 +134,5 @@ bool FileBlockUpload::FinishBlock(UploadFileContentTask* task) {
     WriteMessageLog(ErrorLog, "Upload Send File Content Block Error, code " + juce::String(m_serverCode));
   }
   task->SignReleaseEvent();
-  return success;
+  return success ? BlockEnd::Sent : BlockEnd::Failed;
 }

@@ -2,15 +2,15 @@
 // Sends a file's content to the upload service in blocks of 2 MiB, each with
 // the MD5 of its bytes, as one UploadFileContentTask on the Up pool per block.
 // The service's answer names where the next block starts (its doc.position),
-// so the loop follows the service, not its own count. Every run starts at
-// byte 0. While a block is on its way, the block after it is read and hashed,
-// and used when the service names its offset.
+// so the loop follows the service, not its own count. A run starts where the
+// caller says the service holds the content up to (byte 0 for a new upload).
+// While a block is on its way, the block after it is read and hashed, and used
+// when the service names its offset.
 //
 // A block that fails (no answer, or an error code) is sent again; the
 // eleventh failure of a run ends it. An answer whose position does not lie
 // past the block's start, or lies beyond the file's size, ends the upload as
 // failed at once: following it would send the same bytes forever.
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,8 +33,9 @@ class FileBlockUpload {
   FileBlockUpload(const RequestHeader& header, const TransportToken& token, const juce::File& file);
 
   // Sends the first size bytes of the file (the size announced to the
-  // service). cancel, when given, is polled before every block.
-  TransferResult Run(int64_t size, const std::atomic<bool>* cancel = nullptr);
+  // service), from byte from on. shouldEnd, when given, is asked before every
+  // block and while one is on its way: a block in flight then ends at once.
+  TransferResult Run(int64_t size, const std::function<bool()>& shouldEnd = {}, int from = 0);
 
   // Called after each accepted block with its length.
   std::function<void(int length)> m_onBlockSent;
@@ -61,8 +62,10 @@ class FileBlockUpload {
   void Recycle(std::string&& buffer);
   // Posts the block's task to the Up pool; the block's bytes move into it.
   UploadFileContentTask* PostBlock(Block& block);
-  // Waits for the task, keeps its reply (or its code), lets it go; its success.
-  bool FinishBlock(UploadFileContentTask* task);
+  enum class BlockEnd { Sent, Failed, Stopped };
+  // Waits for the task (stopping it once shouldEnd says so), keeps its reply
+  // (or its code) and lets it go.
+  BlockEnd FinishBlock(UploadFileContentTask* task, const std::function<bool()>& shouldEnd);
 
   RequestHeader m_header;
   TransportToken m_token;

@@ -107,14 +107,7 @@ TransferResult FileRangedDownload::Run(int64_t size, const std::function<bool()>
       task = post(m_written, end);
     }
     const int start = static_cast<int>(m_written);
-    bool stopped = false;
-    while (!task->WaitExecuteFinishEventFor(kCancelLookMs)) {
-      if (!stopped && shouldEnd && shouldEnd()) {
-        task->Stop();
-        stopped = true;
-      }
-    }
-    if (stopped) {
+    if (!TransferStop::WaitFor(*task, shouldEnd)) {
       task->SignReleaseEvent();
       return TransferResult::Cancelled;
     }

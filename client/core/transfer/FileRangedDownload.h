@@ -23,8 +23,6 @@ class FileRangedDownload {
  public:
   static constexpr int kRangeSize = 409600;
   static constexpr int kMaxEmptyReplies = 10;
-  // How often a range in flight looks at the cancel flag.
-  static constexpr int kCancelLookMs = 50;
   // With m_syncToDisk, the disk is set to write each such stretch as soon
   // as it is received.
   static constexpr int64_t kWriteBackBytes = 8 << 20;

@@ -23,6 +23,7 @@
 
 #include "../core/login/ServiceFixture.h"
 #include "EngineTestSupport.h"
+#include "Eventually.h"
 #include "LockHolderProcess.h"
 #include "client/core/account/AccountData.h"
 #include "client/core/account/ProductInfo.h"
@@ -52,6 +53,7 @@
 #include "client/sync/registry/NameConflictRegistry.h"
 #include "client/sync/tasks/DownSyncTask.h"
 #include "client/sync/tasks/UpSyncTask.h"
+#include "net/ProxySocket.h"
 
 namespace {
 
@@ -2219,6 +2221,76 @@ TEST_F(UpOpsTest, FaultSideEffectsOnTasksRowsAndNotices) {
   EXPECT_EQ(gone->m_nOp, UP_OP_FILE_ADD);
   EXPECT_EQ(FileRow("g.txt").m_FileID, -1);
   EXPECT_EQ(Run(*gone), SYNC_RESULT_SUCCESS);
+}
+
+// Bytes(n) made another content by key.
+std::string OtherBytes(size_t n, char key) {
+  std::string bytes = Bytes(n);
+  for (char& c : bytes) c = static_cast<char>(c ^ key);
+  return bytes;
+}
+
+// An upload stopped by the exit while its second block is on its way: the
+// service holds the first block. The next run of the same content goes on
+// from there, as the service's answer names it; a file changed meanwhile
+// starts from byte 0. The service ends with the file's bytes either way.
+TEST_F(UpOpsTest, AnUploadStoppedMidwayGoesOnWhereTheServiceHoldsTheSameContent) {
+  struct Case {
+    const char* what;
+    bool changed;
+    int blocks;  // sent by the next run
+  };
+  const size_t size = 5 * 1024 * 1024;  // three blocks
+  for (const Case c : {Case{"unchanged", false, 2}, Case{"changed meanwhile", true, 3}}) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.changed ? "changed.bin" : "same.bin";
+    Write(name, OtherBytes(size, c.changed ? 0x11 : 0x22));
+    Fault("op=uploadFile&skip=1&delayMs=3000&code=503");
+    auto task = Task(UP_OP_FILE_ADD, name);
+    UpSyncFile item(task.get());
+    std::shared_ptr<SyncBaseOperation> op = m_table.MakeUpFileOp(task->m_nOp, item);
+    std::future<int> run = std::async(std::launch::async, [op] { return op->Run(); });
+    // The second block has reached the service, which holds it back.
+    ASSERT_TRUE(dorvtest::Eventually([] { return Admin("faults")["faults"].empty(); }));
+    op->m_bStop.store(true);
+    EXPECT_EQ(run.get(), SYNC_RESULT_CANCEL);
+
+    if (c.changed) Write(name, OtherBytes(size, 0x33));
+    Admin("log/clear");
+    EXPECT_EQ(Run(UP_OP_FILE_ADD, name), SYNC_RESULT_SUCCESS);
+    EXPECT_EQ(Requests("uploadFile"), c.blocks);
+    const Json::Value stored = Item(name);
+    ASSERT_FALSE(stored.isNull());
+    EXPECT_TRUE(AdminRaw(std::string("content?account=") + kAccount + "&id=" + stored["id"].asString()) ==
+                OtherBytes(size, c.changed ? 0x33 : 0x22))
+        << "the service's copy is not the file's";
+    EXPECT_EQ(FileRow(name).m_Md5, SyncHelper::GetFileMD5(Local(name)));
+  }
+}
+
+// The exit comes while a block is held to a low speed limit (minutes for a
+// block): the upload ends at once, and the block never lands.
+TEST_F(UpOpsTest, AStopDuringASpeedLimitedUploadEndsItAtOnce) {
+  Write("slow.bin", Bytes(2 * 1024 * 1024 + 1));
+  auto task = Task(UP_OP_FILE_ADD, "slow.bin");
+  UpSyncFile item(task.get());
+  std::shared_ptr<SyncBaseOperation> op = m_table.MakeUpFileOp(task->m_nOp, item);
+  struct Limited {
+    Limited() { Net::ProxySocket::SetUploadSpeedLimit(16 * 1024); }
+    ~Limited() { Net::ProxySocket::SetUploadSpeedLimit(-1); }
+  } limited;
+  std::future<int> run = std::async(std::launch::async, [op] { return op->Run(); });
+  // The token is there: the first block goes out.
+  EXPECT_TRUE(dorvtest::Eventually([] { return Requests("uploadFileControl") == 1; }));
+  op->m_bStop.store(true);
+  EXPECT_EQ(run.get(), SYNC_RESULT_CANCEL);
+  EXPECT_EQ(Requests("completeFile"), 0);
+  // Announced again, the upload is taken up where the service holds it.
+  CreateFileRequest request(Header(), -1, Header().userId, 0, task->m_sMd5.toStdString(),
+                            static_cast<int>(task->m_nSize), m_rootID, "slow.bin", "", "", false, 1, 0, true, true);
+  FileReply reply;
+  ASSERT_TRUE(PostUpRequest(new SyncUploadCreateTask("SyncUploadCreateTask", request), reply)) << reply.code;
+  EXPECT_EQ(reply.file.doc.position, 0) << "the block ran to its end";
 }
 
 }  // namespace

@@ -441,7 +441,24 @@ int SyncUploadFileOp::ProcessToken() {
   if (CheckFileModify() || m_bCancel.load()) WriteLog(NormalLog, kTokenTag, "CheckFileModify is true and cancel upload");
   const int r = ProcessUploadTransportToken();
   m_nUploadState = UPLOAD_SEND_CONTENT;
+  m_nResumeAt = ResumePosition();
+  if (m_nResumeAt > 0)
+    WriteLog(KeyPoint, kTokenTag,
+             "The service holds " + juce::String(m_nResumeAt) + " bytes of the content, the upload goes on from there: " +
+                 Task()->m_sPath);
   return r;
+}
+
+int SyncUploadFileOp::ResumePosition() const {
+  // The service names how far it holds the content it was announced. Only
+  // that same content (digest and size) goes on from there: bytes of another
+  // content must never stand before this file's.
+  const ServerDocInfo& doc = m_reply.file.doc;
+  const UpSyncTask* task = Task();
+  if (doc.completed || doc.position <= 0 || !task || doc.position > task->m_nSize || doc.size != task->m_nSize ||
+      !juce::String(doc.md5).equalsIgnoreCase(task->m_sMd5))
+    return 0;
+  return doc.position;
 }
 
 juce::int64 SyncUploadFileOp::ReplyFileID() const { return m_reply.file.id != 0 ? m_reply.file.id : m_reply.id; }
@@ -503,7 +520,7 @@ int SyncUploadFileOp::UploadFileContent() {
     WriteLog(NormalLog, "SyncUploadTotalFile::UploadFileContent", "CheckFileModify is true and cancel upload");
     return false;
   };
-  const TransferResult result = upload.Run(task->m_nSize, &m_bCancel);
+  const TransferResult result = upload.Run(task->m_nSize, [this] { return ShouldEnd(); }, m_nResumeAt);
   if (result == TransferResult::Cancelled) return SYNC_RESULT_CANCEL;
   if (result == TransferResult::Done) return ChangedMeanwhile() ? SYNC_RESULT_CANCEL : SYNC_RESULT_SUCCESS;
   m_nServerCode = upload.GetServerCode();

@@ -62,6 +62,10 @@ class SyncUploadFileOp : public SyncUpFileBaseOperation {
   void TakeOverFromOldPlace();
   int ProcessModify(const SyncFileData& row);
   int ProcessToken();
+  // Where the content goes on from: the position up to which the service
+  // holds this very content from an earlier run (cut off by an exit, a
+  // kill or a lost connection), else 0.
+  int ResumePosition() const;
   int ProcessUploadTransportToken();
   int UploadFileContent();
   void DeleteInCompleted();
@@ -105,4 +109,5 @@ class SyncUploadFileOp : public SyncUpFileBaseOperation {
   int KeepBothVersions(int result);
 
   int m_nTokenFailures = 0;
+  int m_nResumeAt = 0;
 };

@@ -187,6 +187,25 @@ TEST_F(TransferTest, AnUploadRefusedElevenTimesFailsWithTheServiceCode) {
   EXPECT_EQ(Requests("uploadFile"), 11);
 }
 
+// A block held to a low speed limit takes minutes: an end asked for while it
+// is on its way stops it at once, and the service never holds it.
+TEST_F(TransferTest, AnEndAskedForWhileASpeedLimitedBlockRunsStopsItAtOnce) {
+  const std::string bytes = RandomBytes(FileBlockUpload::kBlockSize, 5);
+  dorvtest::WriteFile(m_dir / "slow", bytes);
+  const FileReply created = CreateFile("slow", bytes);
+  ASSERT_EQ(created.type, 0);
+  FileBlockUpload upload(m_header, UploadToken(created.file.id), juce::File((m_dir / "slow").string()));
+  Net::ProxySocket::SetUploadSpeedLimit(16 * 1024);
+  std::atomic<bool> end{false};
+  // The end comes as the block is sent, so that it finds the block in flight.
+  upload.m_beforeBlock = [&] { return !end.exchange(true); };
+  const TransferResult result = upload.Run(static_cast<int64_t>(bytes.size()), [&] { return end.load(); });
+  Net::ProxySocket::SetUploadSpeedLimit(-1);
+  EXPECT_EQ(result, TransferResult::Cancelled);
+  // Announced again, the upload is taken up where the service holds it.
+  EXPECT_EQ(CreateFile("slow", bytes).file.doc.position, 0) << "the block ran to its end";
+}
+
 // A stand-in for one of the service's hosts on a loopback port: routes are
 // set on m_server, then Start listens.
 class LocalService {

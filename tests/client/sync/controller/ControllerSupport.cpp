@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "Eventually.h"
 #include "client/sync/tasks/SyncUpTaskManager.h"
 
 namespace controllertest {
@@ -26,12 +27,7 @@ int RunningOf(const std::set<int>& threads) {
 }
 
 bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return dorvtest::Eventually(cond, limit);
 }
 
 std::vector<std::string> UpQueue(SyncLogic& logic) {
