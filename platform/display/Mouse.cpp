@@ -49,10 +49,12 @@ HWND DisabledTop(HWND target) {
 }
 
 // What a disabled window waits on: the topmost shown, enabled window that it owns, directly
-// or through the windows between them (null: none of the program's).
+// or through the windows between them, and that takes the activation (not a tip or a tool
+// window); null when none of the program's is.
 HWND WaitedOn(HWND disabled) {
   for (HWND top : win32::TopLevelWindows()) {
     if (!IsWindowVisible(top) || !IsWindowEnabled(top)) continue;
+    if (GetWindowLongPtrW(top, GWL_EXSTYLE) & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW)) continue;
     int steps = 0;  // owners set by hand may go round in a circle
     for (HWND owner = GetWindow(top, GW_OWNER); owner && ++steps < 64; owner = GetWindow(owner, GW_OWNER)) {
       if (owner == disabled) return top;
