@@ -41,6 +41,28 @@ HWND DeepestChild(HWND parent, POINT p) {
   return parent;
 }
 
+// The top-level window under a disabled one's input: it takes none while it waits on a
+// window it owns (a modal box), as on Windows.
+HWND DisabledTop(HWND target) {
+  HWND top = target ? GetAncestor(target, GA_ROOT) : nullptr;
+  return top && !IsWindowEnabled(top) ? top : nullptr;
+}
+
+// What a disabled window waits on: the topmost shown, enabled window that it owns, directly
+// or through the windows between them, and that takes the activation (not a tip or a tool
+// window); null when none of the program's is.
+HWND WaitedOn(HWND disabled) {
+  for (HWND top : win32::TopLevelWindows()) {
+    if (!IsWindowVisible(top) || !IsWindowEnabled(top)) continue;
+    if (GetWindowLongPtrW(top, GWL_EXSTYLE) & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW)) continue;
+    int steps = 0;  // owners set by hand may go round in a circle
+    for (HWND owner = GetWindow(top, GW_OWNER); owner && ++steps < 64; owner = GetWindow(owner, GW_OWNER)) {
+      if (owner == disabled) return top;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 POINT Desktop::CursorPos() const {
@@ -70,6 +92,11 @@ void Desktop::PostMouse(UINT clientMessage, UINT nonClientMessage, POINT at) {
   }
   if (clientMessage == WM_MOUSEMOVE) win32::PointerMoved(target, hit, at);
   if (!target) return;
+  if (!GetCapture() && DisabledTop(target)) {
+    // Only told, as Windows' own handling is, that the pointer is over a window it refuses.
+    SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELONG(static_cast<WORD>(HTERROR), clientMessage));
+    return;
+  }
   if (clientMessage == WM_MOUSEMOVE) {
     SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELONG(static_cast<WORD>(hit), WM_MOUSEMOVE));
   }
@@ -100,6 +127,15 @@ void Desktop::MouseDown(Button button, int x, int y) {
   // A press on none of the program's windows gives the activation away, as a click on
   // the desktop or on another program does.
   if (!target) win32::ActivateNone();
+  if (HWND disabled = GetCapture() ? nullptr : DisabledTop(target)) {
+    // A press on a window that waits on a box of its own brings the box forward instead.
+    SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELONG(static_cast<WORD>(HTERROR), message));
+    if (HWND box = WaitedOn(disabled))
+      SetForegroundWindow(box);
+    else if (auto presenter = CurrentPresenter())
+      presenter->BringForwardOver(disabled);
+    return;
+  }
   if (target && !GetCapture()) {
     // The press activates the top-level window first, unless the window declines.
     HWND top = GetAncestor(target, GA_ROOT);

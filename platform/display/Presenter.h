@@ -41,6 +41,10 @@ class Presenter {
   // top-level window, as its transient, fitted into the screen's work area; false while
   // that process shows none yet.
   virtual bool StandOver(long /*pid*/, HWND /*owner*/) { return false; }
+  // A press on a top-level window that is disabled while it waits on a box the presenter
+  // shows for it, or on another program's window stood over it (StandOver): that window
+  // comes forward and takes the keyboard.
+  virtual void BringForwardOver(HWND /*disabled*/) {}
   // Gives the keyboard back to a top-level window when a window of another program that
   // stood over it has gone.
   virtual void ReturnFocus(HWND) {}

@@ -20,6 +20,37 @@ Window* Find(HWND hwnd) { return win32::LookupWindowLocked(hwnd); }
 LONG Width(const RECT& r) { return r.right - r.left; }
 LONG Height(const RECT& r) { return r.bottom - r.top; }
 
+// Whether `owner` owns `hwnd`, directly or through the windows between them.
+bool OwnsLocked(HWND owner, HWND hwnd) {
+  int steps = 0;  // owners set by hand may go round in a circle
+  for (Window* o = Find(hwnd); o && o->owner && ++steps < 64; o = Find(o->owner)) {
+    if (o->owner == owner) return true;
+  }
+  return false;
+}
+
+// An owned top-level window is never below its owner: a window placed below its owner goes
+// just above it, and the windows a placed window owns come along above it, in their order.
+void KeepOwnedAboveLocked(std::vector<HWND>& siblings, Window& w) {
+  if (w.owner) {
+    auto self = std::find(siblings.begin(), siblings.end(), w.hwnd);
+    auto owner = std::find(siblings.begin(), siblings.end(), w.owner);
+    if (owner != siblings.end() && owner < self) {
+      siblings.erase(self);
+      siblings.insert(std::find(siblings.begin(), siblings.end(), w.owner), w.hwnd);
+    }
+  }
+  std::vector<HWND> owned;
+  for (HWND h : siblings) {
+    if (OwnsLocked(w.hwnd, h)) owned.push_back(h);
+  }
+  if (owned.empty()) return;
+  siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                [&](HWND h) { return std::find(owned.begin(), owned.end(), h) != owned.end(); }),
+                 siblings.end());
+  siblings.insert(std::find(siblings.begin(), siblings.end(), w.hwnd), owned.begin(), owned.end());
+}
+
 void PlaceInZOrderLocked(Window& w, HWND after) {
   auto& siblings = win32::SiblingsLocked(w);
   siblings.erase(std::remove(siblings.begin(), siblings.end(), w.hwnd), siblings.end());
@@ -41,6 +72,7 @@ void PlaceInZOrderLocked(Window& w, HWND after) {
     at = at == siblings.end() ? siblings.begin() : at + 1;
   }
   siblings.insert(at, w.hwnd);
+  if (!w.parent) KeepOwnedAboveLocked(siblings, w);
 }
 
 // Makes a top-level window the active (foreground) one and tells both windows.

@@ -172,6 +172,7 @@ void X11Input::Forget(unsigned long window) {
 
 void X11Input::Focus(unsigned long window) {
   X11CallerLock guard(m_lock, m_x->wake, m_x->display);
+  m_focusSerial->store(NextRequest(m_x->display));
   XSetInputFocus(m_x->display, window, RevertToParent, CurrentTime);
   XSync(m_x->display, False);
 }
@@ -356,7 +357,10 @@ void X11Input::Run() {
             if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab || e.xfocus.detail == NotifyPointer) break;
             auto ic = m_x->ics.find(e.xany.window);
             if (ic != m_x->ics.end()) XSetICFocus(ic->second);
-            a.task = [hwnd] {
+            // Not when the program has given the keyboard elsewhere since: an older gain,
+            // acted on late, would bring back a window that another has replaced.
+            a.task = [hwnd, serial = e.xany.serial, latest = m_focusSerial] {
+              if (serial < latest->load()) return;
               if (GetForegroundWindow() != hwnd && IsWindowEnabled(hwnd)) SetForegroundWindow(hwnd);
             };
             break;

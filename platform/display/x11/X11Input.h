@@ -67,6 +67,9 @@ class X11Input {
   unsigned long m_grab = 0;  // the window that is to hold the pointer
   ButtonTaker m_takeGrabbed;
   bool m_grabWaiting = false;  // for another client to let the pointer go
+  // The request number of the last keyboard focus the program set: a window's gain of the
+  // keyboard that the server told of before it is stale. Shared with the tasks that act on it.
+  std::shared_ptr<std::atomic<unsigned long>> m_focusSerial = std::make_shared<std::atomic<unsigned long>>(0);
   std::atomic<bool> m_stop{false};
   std::thread m_thread;
 };

@@ -6,18 +6,23 @@
 #include "win32/Cursor.h"
 #include "win32/GdiDraw.h"
 #include "win32/ShellNotify.h"
+#include "win32/WindowTable.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #undef CursorShape  // X.h's constant: the layer's function of that name is meant below
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace display {
@@ -36,6 +41,10 @@ struct X11Presenter::Connection {
   // The last picture put on the display, per window: what an exposed window shows again.
   // The surface itself is not read then, as its window's thread may be drawing into it.
   std::map<HWND, win32::WindowPicture> shown;
+  std::map<HWND, Window> transientFor;  // the owner's X window each window was last told of
+  std::vector<Window> stack;  // the program's shown windows as last stacked, top first
+  std::map<HWND, Window> boxes;  // the message box up over a window (its top-level window)
+  std::map<HWND, Window> choosers;  // the other program's window standing over a window
 
   ~Connection() {
     for (auto& [hwnd, window] : windows) XDestroyWindow(display, window);
@@ -142,8 +151,49 @@ std::vector<long> LongsOf(Display* display, Window window, const char* name, Ato
   return values;
 }
 
-// The shown top-level window of a process: among the clients a window manager lists, or
-// among the root's children when none runs. 0 when there is none.
+// The process that made a window, as the server knows it (its X resource extension),
+// whether or not the window names one; 0 when it cannot tell.
+long ClientPid(Display* display, Window window) {
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XResQueryExtension(display, &event, &error) || !XResQueryVersion(display, &major, &minor) ||
+      (major < 1 || (major == 1 && minor < 2)))
+    return 0;
+  XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+  long count = 0;
+  XResClientIdValue* ids = nullptr;
+  long pid = 0;
+  if (XResQueryClientIds(display, 1, &spec, &count, &ids) == Success) {
+    for (long i = 0; i < count; ++i) {
+      if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID) pid = XResGetClientPid(&ids[i]);
+    }
+    XResClientIdsDestroy(count, ids);
+  }
+  return pid > 0 ? pid : 0;
+}
+
+// Whether process `pid` is `ancestor` or one of its descendants (a program that a wrapper
+// script started shows the window).
+bool DescendsFrom(long pid, long ancestor) {
+  for (int steps = 0; pid > 1 && steps < 32; ++steps) {
+    if (pid == ancestor) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return false;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2) return false;
+    pid = parent;
+  }
+  return false;
+}
+
+// The shown top-level window of a process (or of a process it started): among the clients
+// a window manager lists, or among the root's children when none runs. The process is
+// told by the server (a server in another process namespace tells other numbers), or by
+// the window where it names its process (_NET_WM_PID). 0 when there is none.
 Window ShownWindowOf(Display* display, long pid) {
   const Window root = DefaultRootWindow(display);
   std::vector<Window> candidates;
@@ -156,13 +206,42 @@ Window ShownWindowOf(Display* display, long pid) {
     if (children) XFree(children);
   }
   for (Window window : candidates) {
-    const std::vector<long> owner = LongsOf(display, window, "_NET_WM_PID", XA_CARDINAL);
-    if (owner.empty() || owner[0] != pid) continue;
     XWindowAttributes state{};
-    if (XGetWindowAttributes(display, window, &state) && state.map_state == IsViewable && !state.override_redirect)
-      return window;
+    if (!XGetWindowAttributes(display, window, &state) || state.map_state != IsViewable || state.override_redirect)
+      continue;
+    const long maker = ClientPid(display, window);
+    if (maker && DescendsFrom(maker, pid)) return window;
+    const std::vector<long> named = LongsOf(display, window, "_NET_WM_PID", XA_CARDINAL);
+    if (!named.empty() && DescendsFrom(named[0], pid)) return window;
   }
   return 0;
+}
+
+// The screen's work area (_NET_WORKAREA of the current desktop): x, y, width, height. The
+// whole screen where no window manager or panel says otherwise.
+std::vector<long> WorkAreaOf(Display* display) {
+  const int screen = DefaultScreen(display);
+  std::vector<long> area{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+  const Window root = DefaultRootWindow(display);
+  const std::vector<long> all = LongsOf(display, root, "_NET_WORKAREA", XA_CARDINAL);
+  const std::vector<long> current = LongsOf(display, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+  size_t at = current.empty() || current[0] < 0 ? 0 : static_cast<size_t>(current[0]) * 4;
+  if (at + 4 > all.size()) at = 0;
+  if (all.size() >= at + 4 && all[at + 2] > 0 && all[at + 3] > 0) area.assign(all.begin() + at, all.begin() + at + 4);
+  return area;
+}
+
+// Asks the window manager to activate a window; `source` is 1 for an application's own
+// wish, 2 for the user's (as a pager asks).
+void AskToActivate(Display* display, Window window, long source) {
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window;
+  request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = source;
+  request.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
 }
 
 // Xlib's own handler ends the process on any protocol error; a box that cannot be drawn
@@ -223,6 +302,8 @@ void X11Presenter::UpdateWindow(HWND hwnd) {
       m_x->titles.erase(hwnd);
       m_x->frames.erase(hwnd);
       m_x->shown.erase(hwnd);
+      m_x->transientFor.erase(hwnd);
+      m_x->choosers.erase(hwnd);
       m_stoodOver.erase(hwnd);
       XSync(d, False);
     }
@@ -251,6 +332,18 @@ void X11Presenter::UpdateWindow(HWND hwnd) {
     XChangeProperty(d, window, m_x->netWmName, m_x->utf8, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
   }
+  // The owner's window, which tools and managers keep a dialog over.
+  const HWND owner = GetWindow(hwnd, GW_OWNER);
+  auto ownerShown = owner ? m_x->windows.find(owner) : m_x->windows.end();
+  const Window ownerWindow = ownerShown == m_x->windows.end() ? 0 : ownerShown->second;
+  auto told = m_x->transientFor.find(hwnd);
+  if (told == m_x->transientFor.end() || told->second != ownerWindow) {
+    if (ownerWindow)
+      XSetTransientForHint(d, window, ownerWindow);
+    else
+      XDeleteProperty(d, window, XA_WM_TRANSIENT_FOR);
+    m_x->transientFor[hwnd] = ownerWindow;
+  }
   if (!picture.visible) {
     XUnmapWindow(d, window);
     XSync(d, False);
@@ -271,11 +364,10 @@ void X11Presenter::UpdateWindow(HWND hwnd) {
   } else {
     XShapeCombineMask(d, window, ShapeBounding, 0, 0, 0 /* None: unshaped */, ShapeSet);
   }
-  // A window that another program's chooser stands over stays below it when redrawn.
-  if (mapping || m_stoodOver.count(hwnd) == 0)
-    XMapRaised(d, window);
-  else
-    XMapWindow(d, window);
+  // Stacked as the layer orders the windows before it shows: drawing a window again never
+  // lifts it over a box that it owns.
+  RestackLocked(false);
+  if (mapping) XMapWindow(d, window);
   PutPicture(window, picture);
   m_x->shown[hwnd] = std::move(picture);
   // Done by the server before the window's thread goes on: what others (the input's
@@ -312,6 +404,26 @@ void X11Presenter::RedrawExposed(HWND hwnd) {
   ++m_x->frames[hwnd];
 }
 
+void X11Presenter::RestackLocked(bool raise) {
+  std::vector<Window> order;
+  for (HWND hwnd : win32::TopLevelWindows()) {
+    auto shown = m_x->windows.find(hwnd);
+    // A window that another program's chooser stands over stays below it.
+    if (shown == m_x->windows.end() || !IsWindowVisible(hwnd) || m_stoodOver.count(hwnd)) continue;
+    order.push_back(shown->second);
+  }
+  if (order.empty()) {
+    m_x->stack.clear();
+    return;
+  }
+  // The top one comes over other programs' windows when it came to the top, or was
+  // activated; the others go in order below it.
+  if (raise || m_x->stack.empty() || m_x->stack.front() != order.front()) XRaiseWindow(m_x->display, order.front());
+  else if (order == m_x->stack) return;
+  XRestackWindows(m_x->display, order.data(), static_cast<int>(order.size()));
+  m_x->stack = std::move(order);
+}
+
 void X11Presenter::CursorChanged() {
   m_input->SetCursorShape(win32::CursorShape(GetCursor()));
   RECT clip;
@@ -340,7 +452,34 @@ void X11Presenter::Regrab() {
 }
 
 void X11Presenter::Activated(HWND hwnd) {
-  if (unsigned long window = hwnd ? XWindowOf(hwnd) : 0) m_input->Focus(window);
+  const unsigned long window = hwnd ? XWindowOf(hwnd) : 0;
+  if (!window) return;
+  {
+    std::lock_guard guard(m_lock);
+    RestackLocked(true);
+    XSync(m_x->display, False);
+  }
+  m_input->Focus(window);
+}
+
+void X11Presenter::BringForwardOver(HWND disabled) {
+  std::lock_guard guard(m_lock);
+  Display* d = m_x->display;
+  auto box = m_x->boxes.find(disabled);
+  auto chooser = m_x->choosers.find(disabled);
+  const Window forward = box != m_x->boxes.end()         ? box->second
+                         : chooser != m_x->choosers.end() ? chooser->second
+                                                          : 0;
+  if (!forward) return;
+  if (HasWindowManager(d)) {
+    // The manager stacks and focuses the windows it frames; asked as by a pager, since the
+    // user's own click asks for it.
+    AskToActivate(d, forward, 2);
+  } else {
+    XRaiseWindow(d, forward);
+    XSetInputFocus(d, forward, RevertToParent, CurrentTime);
+  }
+  XSync(d, False);
 }
 
 void X11Presenter::TrayChanged() {
@@ -370,15 +509,13 @@ bool X11Presenter::StandOver(long pid, HWND owner) {
   if (!window) return false;
   if (const unsigned long below = owner ? XWindowOf(owner) : 0) {
     m_stoodOver.insert(owner);
+    m_x->choosers[owner] = window;
     XSetTransientForHint(d, window, below);
     // The program's windows are not the manager's to stack: the owner steps down itself,
     // so that the chooser is not hidden under it.
     XLowerWindow(d, below);
   }
-  const int screen = DefaultScreen(d);
-  long area[4] = {0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
-  const std::vector<long> workArea = LongsOf(d, DefaultRootWindow(d), "_NET_WORKAREA", XA_CARDINAL);
-  if (workArea.size() >= 4 && workArea[2] > 0 && workArea[3] > 0) std::copy_n(workArea.begin(), 4, area);
+  const std::vector<long> area = WorkAreaOf(d);
   std::vector<long> frame = LongsOf(d, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);  // left, right, top, bottom
   frame.resize(4, 0);
   const long roomWidth = area[2] - frame[0] - frame[1], roomHeight = area[3] - frame[2] - frame[3];
@@ -410,17 +547,11 @@ void X11Presenter::ReturnFocus(HWND hwnd) {
     std::lock_guard guard(m_lock);
     Display* d = m_x->display;
     m_stoodOver.erase(hwnd);
-    XRaiseWindow(d, window);  // up again from under the chooser
+    m_x->choosers.erase(hwnd);
+    RestackLocked(true);  // up again from under the chooser
     if (HasWindowManager(d)) {
       // Asked of the manager, which keeps its own account of the active window.
-      XEvent request{};
-      request.xclient.type = ClientMessage;
-      request.xclient.window = window;
-      request.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
-      request.xclient.format = 32;
-      request.xclient.data.l[0] = 1;  // from an application
-      request.xclient.data.l[1] = CurrentTime;
-      XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+      AskToActivate(d, window, 1);  // from an application
       XSync(d, False);
     }
   }
@@ -496,6 +627,17 @@ int X11Presenter::ShowMessageBox(const MessageBoxCall& call) {
   XftColor black;
   XftColorAllocName(d, DefaultVisual(d, screen), DefaultColormap(d, screen), "black", &black);
   GC gc = XCreateGC(d, window, 0, nullptr);
+  // Kept over its owner's window, and brought forward by a press on it.
+  const HWND ownerTop = call.owner ? GetAncestor(call.owner, GA_ROOT) : nullptr;
+  auto ownerShown = ownerTop ? m_x->windows.find(ownerTop) : m_x->windows.end();
+  const bool overOwner = ownerShown != m_x->windows.end();
+  std::optional<Window> boxBefore;
+  if (overOwner) {
+    XSetTransientForHint(d, window, ownerShown->second);
+    auto before = m_x->boxes.find(ownerTop);
+    if (before != m_x->boxes.end()) boxBefore = before->second;
+    m_x->boxes[ownerTop] = window;
+  }
   XMapRaised(d, window);
 
   // The owner waits, as under a real box.
@@ -606,6 +748,12 @@ int X11Presenter::ShowMessageBox(const MessageBoxCall& call) {
   XFreeGC(d, gc);
   XDestroyWindow(d, window);
   XFlush(d);
+  if (overOwner) {
+    if (boxBefore)
+      m_x->boxes[ownerTop] = *boxBefore;
+    else
+      m_x->boxes.erase(ownerTop);
+  }
   if (reenable) EnableWindow(call.owner, TRUE);
   // The keyboard goes back to the program's window, as when a box of the system closes.
   HWND back = call.owner ? GetAncestor(call.owner, GA_ROOT) : GetForegroundWindow();

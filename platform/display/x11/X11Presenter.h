@@ -44,6 +44,7 @@ class X11Presenter final : public Presenter {
   void TrayChanged() override;
   unsigned long NativeWindow(HWND hwnd) override { return XWindowOf(hwnd); }
   bool StandOver(long pid, HWND owner) override;
+  void BringForwardOver(HWND disabled) override;
   void ReturnFocus(HWND hwnd) override;
   // For tests: the tray's icons on the display (null when it has none).
   X11Tray* Tray() { return m_tray.get(); }
@@ -69,6 +70,9 @@ class X11Presenter final : public Presenter {
   void Regrab();
   // An exposed window shows its last picture again (the input's thread).
   void RedrawExposed(HWND hwnd);
+  // Stacks the program's shown windows as the layer orders them (under the lock); `raise`
+  // brings the top one over other programs' windows even when it was on top already.
+  void RestackLocked(bool raise);
   // Puts the picture's pixels into the X window (under the lock).
   void PutPicture(unsigned long window, win32::WindowPicture& picture);
 

@@ -108,6 +108,31 @@ display::X11Presenter* Present(const X11Server& server) {
   return shown;
 }
 
+bool LiesAbove(Display* d, unsigned long upper, unsigned long lower) {
+  auto topLevel = [&](Window w) {
+    for (;;) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(d, w, &root, &parent, &children, &count)) return w;
+      if (children) XFree(children);
+      if (parent == root || !parent) return w;
+      w = parent;
+    }
+  };
+  upper = topLevel(upper);
+  lower = topLevel(lower);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return false;
+  int up = -1, low = -1;
+  for (unsigned int i = 0; i < count; ++i) {  // bottom first
+    if (children[i] == upper) up = static_cast<int>(i);
+    if (children[i] == lower) low = static_cast<int>(i);
+  }
+  if (children) XFree(children);
+  return up >= 0 && low >= 0 && up > low;
+}
+
 bool WaitFor(const std::function<bool()>& done, const std::function<void()>& pump) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;) {

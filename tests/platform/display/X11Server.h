@@ -13,6 +13,8 @@ namespace display {
 class X11Presenter;
 }
 
+struct _XDisplay;  // Xlib's Display
+
 namespace x11test {
 
 class X11Server {
@@ -54,6 +56,10 @@ class X11Server {
   std::string m_name;
   mutable bool m_presented = false;
 };
+
+// Whether X window `upper` lies above `lower` on the screen: their top-level windows (the
+// frames a window manager put around them) in the root's stacking order.
+bool LiesAbove(_XDisplay* display, unsigned long upper, unsigned long lower);
 
 // The pixels of a display's screen (empty when it cannot be opened).
 display::Pixels ScreenOf(const std::string& displayName);

@@ -36,6 +36,68 @@ unsigned long PixelAt(Display* d, unsigned long window, int x, int y) {
   return pixel;
 }
 
+HWND RedWindow(int x, int y, int width, int height, HWND owner = nullptr) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = RedProc;
+  wc.lpszClassName = L"X11RedWindow";
+  RegisterClassExW(&wc);
+  return CreateWindowExW(0, L"X11RedWindow", L"", WS_POPUP | WS_VISIBLE, x, y, width, height, owner, nullptr, nullptr,
+                         nullptr);
+}
+
+// A modal box over its disabled owner: the owner drawn again stays below it, and a press
+// on the owner brings the box forward, over another window that had covered it.
+TEST(X11Windows, AModalBoxStaysOverItsOwnerWhichBringsItForwardWhenPressed) {
+  auto server = x11test::X11Server::Start(800, 600);
+  if (!server) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  display::X11Presenter* x11 = x11test::Present(*server);
+  ASSERT_TRUE(x11);
+  display::Desktop& desktop = display::Desktop::Get();
+  Display* d = XOpenDisplay(server->Name().c_str());
+  ASSERT_TRUE(d);
+
+  HWND owner = RedWindow(30, 40, 300, 200);
+  HWND box = RedWindow(120, 100, 120, 80, owner);
+  EnableWindow(owner, FALSE);
+  SetForegroundWindow(box);
+  desktop.PumpUntilIdle();
+  const unsigned long ownerWindow = x11->XWindowOf(owner), boxWindow = x11->XWindowOf(box);
+  ASSERT_NE(ownerWindow, 0u);
+  ASSERT_NE(boxWindow, 0u);
+  XSync(d, False);
+  Window transient = 0;
+  EXPECT_TRUE(XGetTransientForHint(d, boxWindow, &transient));
+  EXPECT_EQ(transient, ownerWindow);
+
+  // The owner draws again, as a greyed window does when it loses the activation.
+  InvalidateRect(owner, nullptr, TRUE);
+  UpdateWindow(owner);
+  desktop.PumpUntilIdle();
+  XSync(d, False);
+  EXPECT_TRUE(x11test::LiesAbove(d, boxWindow, ownerWindow));
+
+  // Another window comes over the box; the user presses the owner where it still shows.
+  HWND other = RedWindow(100, 90, 300, 300);
+  SetForegroundWindow(other);
+  desktop.PumpUntilIdle();
+  const unsigned long otherWindow = x11->XWindowOf(other);
+  XSync(d, False);
+  ASSERT_TRUE(x11test::LiesAbove(d, otherWindow, boxWindow));
+  ASSERT_EQ(server->Xdo("mousemove 40 50 click 1"), 0);
+  EXPECT_TRUE(x11test::WaitFor([&] { return GetForegroundWindow() == box; }));
+  desktop.PumpUntilIdle();
+  XSync(d, False);
+  EXPECT_TRUE(x11test::LiesAbove(d, boxWindow, otherWindow));
+  EXPECT_TRUE(x11test::LiesAbove(d, boxWindow, ownerWindow));
+
+  DestroyWindow(other);
+  DestroyWindow(owner);
+  desktop.PumpUntilIdle();
+  desktop.SetPresenter(nullptr);
+  XCloseDisplay(d);
+}
+
 TEST(X11Windows, WindowsShowTheirSurfacesUnderTheirRegions) {
   auto server = x11test::X11Server::Start(800, 600);
   if (!server) GTEST_SKIP() << "Xvfb or xdotool is not installed";

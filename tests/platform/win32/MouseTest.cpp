@@ -1,6 +1,8 @@
 // Pointer input through the headless desktop: hit tests, capture, activation, double clicks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "WindowTestSupport.h"
 #include "display/Desktop.h"
 #include "win32/ManualClock.h"
@@ -108,6 +110,35 @@ TEST_F(MouseTest, APressActivatesUnlessTheWindowDeclinesAndEatsIt) {
   Desktop::Get().PumpUntilIdle();
   EXPECT_EQ(GetForegroundWindow(), other);
   EXPECT_FALSE(Last(m_child, WM_LBUTTONDOWN));
+  DestroyWindow(other);
+}
+
+TEST_F(MouseTest, APressOnAWindowWaitingOnABoxBringsTheBoxForward) {
+  HWND box = CreateWindowExW(0, Recorder::ClassName(), L"box", WS_POPUP | WS_VISIBLE, 600, 100, 100, 100, m_top,
+                             nullptr, nullptr, nullptr);
+  HWND other = MakeWindow(L"other", nullptr, WS_VISIBLE | WS_POPUP);
+  MoveWindow(other, 800, 100, 100, 100, TRUE);
+  EnableWindow(m_top, FALSE);
+  SetForegroundWindow(other);
+  Desktop::Get().PumpUntilIdle();
+  Recorder::Get().Clear();
+  Desktop::Get().MouseMove(m_client.x + 15, m_client.y + 12);
+  Desktop::Get().MouseDown(Desktop::Button::Left, m_client.x + 15, m_client.y + 12);
+  Desktop::Get().MouseUp(Desktop::Button::Left, m_client.x + 15, m_client.y + 12);
+  Desktop::Get().PumpUntilIdle();
+  EXPECT_EQ(GetForegroundWindow(), box);
+  EXPECT_EQ(GetWindow(GetWindow(box, GW_HWNDNEXT), GW_HWNDNEXT), m_top);  // other, between
+  // The waiting window takes none of it: it is only told that the pointer is refused there.
+  for (UINT msg : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEACTIVATE}) {
+    EXPECT_FALSE(Last(m_child, msg)) << msg;
+    EXPECT_FALSE(Last(m_top, msg)) << msg;
+  }
+  const std::vector<wintest::Seen> seen = Recorder::Get().All();
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const wintest::Seen& s) {
+    return s.hwnd == m_top && s.msg == WM_SETCURSOR &&
+           s.lParam == static_cast<LPARAM>(MAKELONG(static_cast<WORD>(HTERROR), WM_LBUTTONDOWN));
+  }));
+  EnableWindow(m_top, TRUE);
   DestroyWindow(other);
 }
 

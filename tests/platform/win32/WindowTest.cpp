@@ -5,6 +5,7 @@
 
 #include "WindowTestSupport.h"
 #include "display/Desktop.h"
+#include "win32/WindowTable.h"
 
 using wintest::MakeWindow;
 using wintest::Recorder;
@@ -479,6 +480,33 @@ TEST_F(WindowTest, TopmostWindowsStayAboveOthers) {
   EXPECT_FALSE(GetWindowLongPtrW(topmost, GWL_EXSTYLE) & WS_EX_TOPMOST);
   DestroyWindow(normal);
   DestroyWindow(topmost);
+}
+
+TEST_F(WindowTest, AnOwnedWindowStaysAboveItsOwner) {
+  HWND owner = MakeWindow(L"owner", nullptr, WS_POPUP | WS_VISIBLE);
+  HWND box = CreateWindowExW(0, wintest::Recorder::ClassName(), L"box", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, owner,
+                             nullptr, nullptr, nullptr);
+  HWND inner = CreateWindowExW(0, wintest::Recorder::ClassName(), L"inner", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, box,
+                               nullptr, nullptr, nullptr);
+  HWND other = MakeWindow(L"other", nullptr, WS_POPUP | WS_VISIBLE);
+  auto order = [&] {
+    std::vector<HWND> ours;
+    for (HWND h : win32::TopLevelWindows()) {
+      if (h == owner || h == box || h == inner || h == other) ours.push_back(h);
+    }
+    return ours;
+  };
+  // The owner brought up (clicked, activated, redrawn over) brings what it owns along above it.
+  SetForegroundWindow(owner);
+  EXPECT_EQ(order(), (std::vector<HWND>{inner, box, owner, other}));
+  BringWindowToTop(other);
+  SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(order(), (std::vector<HWND>{inner, box, owner, other}));
+  // An owned window put below its owner stays just above it.
+  SetWindowPos(box, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(order(), (std::vector<HWND>{inner, box, owner, other}));
+  DestroyWindow(other);
+  DestroyWindow(owner);
 }
 
 }  // namespace
