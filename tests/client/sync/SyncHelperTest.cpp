@@ -264,8 +264,15 @@ TEST_F(SyncHelperTest, PerUserFilesAndTheStagingFolder) {
   EXPECT_EQ(SyncHelper::GetUserDBPath("bob@example.com"), folder + "user.db");
   // The test main moves staging out of the shared program folder.
   const std::string moved = std::getenv("DORV_STAGING_DIR");
+  // Downloads in flight are the user's alone: a folder an earlier run left
+  // open to others is closed.
+  std::filesystem::create_directories(moved);
+  ::chmod(moved.c_str(), 0755);
   EXPECT_EQ(SyncHelper::GetDownloadTempDirectory(), juce::String(moved) + "/");
-  EXPECT_TRUE(juce::File(juce::String(moved)).isDirectory());
+  struct stat info {};
+  ASSERT_EQ(::stat(moved.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
   unsetenv("DORV_STAGING_DIR");
   const juce::String temp = SyncHelper::GetDownloadTempDirectory();
   setenv("DORV_STAGING_DIR", moved.c_str(), 1);
