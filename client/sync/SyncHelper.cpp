@@ -412,8 +412,8 @@ bool IsVip(const juce::String& userName) {
 
 void LogDownloadFromServer(juce::int64 id, const juce::String& fileName, const juce::String& op,
                            const juce::String& versionValue, const juce::String& type) {
-  WriteMessageLog(3, "Download From Server,Type is " + type + ",fileName is " + fileName + ",VersionValue is " +
-                         versionValue + ",Op is " + op + ",Id is " + juce::String(id));
+  WriteMessageLog(NormalLog, "Download From Server,Type is " + type + ",fileName is " + fileName +
+                                 ",VersionValue is " + versionValue + ",Op is " + op + ",Id is " + juce::String(id));
 }
 
 bool IsIgnoredFileName(const juce::String& name) {

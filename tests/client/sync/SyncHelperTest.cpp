@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 #include <utility>
@@ -239,6 +240,21 @@ TEST_F(SyncHelperTest, TheFileCallsLeaveTheCallersPathUntouched) {
   EXPECT_EQ(from.getCharPointer().getAddress(), fromText);
   EXPECT_EQ(to.getCharPointer().getAddress(), toText);
   EXPECT_EQ(folder.getCharPointer().getAddress(), folderText);
+}
+
+// The line of each change the pull queues is a routine one, with its level word.
+TEST_F(SyncHelperTest, ADownloadFromTheServerIsLoggedAsARoutineLine) {
+  SyncHelper::LogDownloadFromServer(7, "level.txt", "1", "1|2", "0");
+  std::ifstream log(dorvtest::AppDataFolder() / "dorv.log");
+  int found = 0;
+  for (std::string line; std::getline(log, line);) {
+    if (line.find("Download From Server,Type is 0,fileName is level.txt,VersionValue is 1|2,Op is 1,Id is 7") ==
+        std::string::npos)
+      continue;
+    ++found;
+    EXPECT_EQ(line.rfind("NormalLog: [", 0), 0u) << line;
+  }
+  EXPECT_EQ(found, 1);
 }
 
 TEST_F(SyncHelperTest, FoldersAndFreeSpace) {
