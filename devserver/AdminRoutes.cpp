@@ -130,7 +130,8 @@ Json::Value HttpService::AdminOp(const std::string& name, Exchange& ex) {
     return ok;
   }
   if (name == "put") {
-    ok["file"] = m_fs.DevicePut(*user, q.Int64("parentId"), q.GetOr("name"), ex.body, q.OptInt64("seenG"));
+    if (!ex.bodyFile) throw ServiceError(Code::BadRequest, "no body");
+    ok["file"] = m_fs.DevicePut(*user, q.Int64("parentId"), q.GetOr("name"), *ex.bodyFile, q.OptInt64("seenG"));
     return ok;
   }
   if (name == "rename") {

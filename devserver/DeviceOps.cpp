@@ -2,7 +2,6 @@
 // follow the same rules as the client's and bump the same versions.
 #include "FsService.h"
 #include "Ids.h"
-#include "Md5.h"
 #include "Records.h"
 #include "ServiceError.h"
 
@@ -27,7 +26,7 @@ Json::Value FsService::DeviceMkdir(const User& user, int64_t parentId, const std
 }
 
 Json::Value FsService::DevicePut(const User& user, int64_t parentId, const std::string& name,
-                                 const std::string& bytes, std::optional<int64_t> seenG) {
+                                 const ReceivedFile& content, std::optional<int64_t> seenG) {
   CheckName(name, false);
   Transaction tx(m_store);
   Tree tree(m_store, user.id);
@@ -45,10 +44,9 @@ Json::Value FsService::DevicePut(const User& user, int64_t parentId, const std::
   }
   // An upload of this file under way stays: its completion finds the newer
   // content and answers a conflict.
-  int64_t docId = m_transfers.AddDoc(bytes);
-  file.docId = docId;
-  file.size = static_cast<int64_t>(bytes.size());
-  file.md5 = Md5Hex(bytes);
+  file.docId = m_transfers.AddReceivedDoc(content);
+  file.size = content.size;
+  file.md5 = content.md5;
   file.status = kLive;
   Stamp(tree, file, existing ? kChanged : kCreated);
   file.contentG = file.g;

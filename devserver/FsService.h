@@ -68,7 +68,7 @@ class FsService {
   // removal of what changed after that (another device's upload completed
   // meanwhile, say) is refused with 610, so that the caller replaces only
   // what it saw.
-  Json::Value DevicePut(const User& user, int64_t parentId, const std::string& name, const std::string& bytes,
+  Json::Value DevicePut(const User& user, int64_t parentId, const std::string& name, const ReceivedFile& content,
                         std::optional<int64_t> seenG = std::nullopt);
   // NameCheck::Raw stores the name exactly as given, unchecked and unplaced:
   // a hostile service, for the client's tests.

@@ -1,10 +1,12 @@
 #include "HttpService.h"
 
 #include <chrono>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
 #include "JsonIo.h"
+#include "Md5.h"
 #include "Multipart.h"
 #include "ServiceError.h"
 
@@ -12,9 +14,12 @@ namespace devserver {
 
 namespace {
 
-// Larger bodies are refused by the HTTP layer with status 413; blocks are at
+// Larger bodies of the protocol are refused with status 413; blocks are at
 // most a few MiB.
 constexpr size_t kMaxPayload = 16 * 1024 * 1024;
+// A file another device writes through the admin API is streamed to disk, so
+// that it may be as large as the files users keep; past this it is refused.
+constexpr uint64_t kMaxAdminFile = uint64_t{4} << 30;
 // Long polls each hold a worker while they wait.
 constexpr size_t kWorkers = 64;
 // Requests one connection serves before the service closes it, as a front
@@ -57,6 +62,13 @@ const std::map<std::string, FsOpInfo>& FsOps() {
 
 bool IsGet(const httplib::Request& req) { return req.method == "GET"; }
 
+// A request without a length or chunks has no body (as HTTP/1.1 says); the
+// HTTP library would wait for the connection's end instead.
+bool HasBody(const httplib::Request& req) {
+  return req.has_header("Content-Length") ||
+         req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
+}
+
 // Where a multipart body's Content-Type is kept while the HTTP library reads
 // the body as plain bytes.
 const char* const kMultipartType = "X-Devserver-Multipart-Type";
@@ -94,7 +106,8 @@ void HttpService::Stop() {
 
 void HttpService::Routes() {
   m_server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-  m_server.set_payload_max_length(kMaxPayload);
+  // The protocol's own limit is kept by TooLarge and ReadBody.
+  m_server.set_payload_max_length(kMaxAdminFile);
   m_server.set_keep_alive_max_count(kRequestsPerConnection);
   m_server.set_tcp_nodelay(true);
   // Multipart bodies are split here (Multipart.h): the HTTP library's reader
@@ -141,11 +154,43 @@ void HttpService::Routes() {
     m_server.Post(R"(/admin/.+)", [this](const httplib::Request& req, httplib::Response& res,
                                          const httplib::ContentReader& reader) {
       Exchange ex{req, res, Query::FromTarget(req.target), {}, {}, {}, false, 0, false};
-      if (TooLarge(ex)) return;
-      if (!ReadBody(ex, reader)) return ReplyError(ex, Code::BadRequest, "unreadable body");
+      if (req.path != "/admin/put") {
+        if (TooLarge(ex, kMaxPayload)) return;
+        if (!ReadBody(ex, reader)) return ReplyError(ex, Code::BadRequest, "unreadable body");
+        return Admin(ex);
+      }
+      if (TooLarge(ex, kMaxAdminFile)) return;
+      ReceivedFile file;
+      if (!ReceiveToFile(ex, reader, file)) {
+        ReplyError(ex, Code::BadRequest, "unreadable body");
+        return res.set_header("Connection", "close");  // what is left of it is never read
+      }
+      ex.bodyFile = &file;
       Admin(ex);
+      std::error_code ignored;
+      std::filesystem::remove(file.path, ignored);  // left when equal content was stored
     });
   }
+}
+
+bool HttpService::ReceiveToFile(Exchange& ex, const httplib::ContentReader& reader, ReceivedFile& file) {
+  file.path = m_transfers.ReceivingPath();
+  std::ofstream out(file.path, std::ios::binary | std::ios::trunc);
+  uint64_t total = 0;
+  const bool read = !HasBody(ex.req) || reader([&](const char* data, size_t length) {
+    total += length;
+    out.write(data, static_cast<std::streamsize>(length));
+    return total <= kMaxAdminFile && static_cast<bool>(out);
+  });
+  out.close();
+  file.size = static_cast<int64_t>(total);
+  file.md5 = read && out ? Md5OfFile(file.path) : std::string();
+  if (file.md5.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(file.path, ignored);
+    return false;
+  }
+  return true;
 }
 
 bool HttpService::ReadBody(Exchange& ex, const httplib::ContentReader& reader) {
@@ -154,7 +199,7 @@ bool HttpService::ReadBody(Exchange& ex, const httplib::ContentReader& reader) {
   // TooLarge let only announced lengths within the cap through.
   if (auto announced = ParseInt64(ex.req.get_header_value("Content-Length")); announced && *announced > 0)
     ex.body.reserve(static_cast<size_t>(*announced));
-  if (!reader([&](const char* data, size_t length) {
+  if (HasBody(ex.req) && !reader([&](const char* data, size_t length) {
         ex.body.append(data, length);
         return fits(length);
       }))
@@ -175,7 +220,7 @@ void HttpService::Serve(Endpoint endpoint, const httplib::Request& req, httplib:
   // bytes from being taken for the next request.
   if (IsGet(req) && req.get_header_value_count("Content-Length") && req.get_header_value("Content-Length") != "0")
     res.set_header("Connection", "close");
-  if (reader && TooLarge(ex)) return Log(ex);
+  if (reader && TooLarge(ex, kMaxPayload)) return Log(ex);
   if (reader && !ReadBody(ex, *reader)) {
     ReplyError(ex, Code::BadRequest, "unreadable body");
     res.set_header("Connection", "close");
@@ -197,11 +242,11 @@ void HttpService::WithFaults(Exchange& ex, const std::function<void(const FaultA
   Log(ex);
 }
 
-bool HttpService::TooLarge(Exchange& ex) {
+bool HttpService::TooLarge(Exchange& ex, uint64_t limit) {
   std::string length = ex.req.get_header_value("Content-Length");
   if (length.empty()) return false;
   auto announced = ParseInt64(length);
-  if (announced && *announced >= 0 && static_cast<uint64_t>(*announced) <= kMaxPayload) return false;
+  if (announced && *announced >= 0 && static_cast<uint64_t>(*announced) <= limit) return false;
   // Refused unread, as a front end would; the connection can't be reused.
   ex.res.status = 413;
   ex.res.set_header("Connection", "close");

@@ -60,6 +60,7 @@ class HttpService {
     bool multipart = false;
     int code = 0;
     bool logged = true;
+    const ReceivedFile* bodyFile = nullptr;  // /admin/put's body, received into a file
   };
 
   void Routes();
@@ -69,8 +70,11 @@ class HttpService {
   // Applies the request's injected fault around `handle` and logs the request.
   void WithFaults(Exchange& ex, const std::function<void(const FaultAction*)>& handle);
   bool ReadBody(Exchange& ex, const httplib::ContentReader& reader);
-  // A body announced larger than the service takes: answered 413 unread.
-  bool TooLarge(Exchange& ex);
+  // Streams the body into a new file of the service's; false when it can't be
+  // read whole or is larger than the admin API takes (the file is then removed).
+  bool ReceiveToFile(Exchange& ex, const httplib::ContentReader& reader, ReceivedFile& file);
+  // A body announced larger than `limit`: answered 413 unread.
+  bool TooLarge(Exchange& ex, uint64_t limit);
   void Reply(Exchange& ex, int code, const Json::Value& result);
   void ReplyError(Exchange& ex, int code, const std::string& message);
   void Spoil(Exchange& ex, const FaultAction& fault);

@@ -7,7 +7,17 @@ namespace devserver {
 const char* Usage() {
   return "usage: dorv-devserver --data DIR [--port N] [--user ACCOUNT:PASSWORD]... [--admin]\n"
          "                      [--update DIR] [--link-hold-ms N] [--product NAME]\n"
-         "Serves the cloud protocol on 127.0.0.1 and prints the port as its first line.\n";
+         "Serves the cloud protocol on 127.0.0.1 and prints the port as its first line.\n"
+         "\n"
+         "  --data DIR              where the state is kept (required)\n"
+         "  --port N                the port to listen on (default 0: any free port)\n"
+         "  --user ACCOUNT:PASSWORD creates the account or sets its password (repeatable)\n"
+         "  --admin                 serves the admin API under /admin/ (another device's changes,\n"
+         "                          quotas, faults, the request log; see devserver/README.md)\n"
+         "  --update DIR            serves the files of DIR under /client/dorv/update/\n"
+         "  --link-hold-ms N        how long a link poll is held without news (default 20000)\n"
+         "  --product NAME          the product name of the sign-in reply (default dorv)\n"
+         "  -h, --help              prints this and ends\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -31,6 +41,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       out = static_cast<int>(*n);
       return true;
     };
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return true;
+    }
     if (arg == "--port") {
       if (!number(options.port, 0, 65535)) return false;
     } else if (arg == "--data") {

@@ -14,10 +14,12 @@ struct Options {
   std::filesystem::path updateDir;
   int linkHoldMs = 20000;
   std::string product = "dorv";
+  bool help = false;  // --help: print the usage and end
 };
 
 // Parses the command line; on an error returns false with a message.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+// The command line and what each option does.
 const char* Usage();
 
 }  // namespace devserver

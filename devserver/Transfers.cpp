@@ -263,6 +263,19 @@ int64_t Transfers::AddDoc(const std::string& bytes) {
   return docId;
 }
 
+std::filesystem::path Transfers::ReceivingPath() const { return m_uploads / ("received-" + RandomHex(16)); }
+
+int64_t Transfers::AddReceivedDoc(const ReceivedFile& file) {
+  if (auto existing = FindDoc(file.md5, file.size)) return *existing;
+  Stmt s(m_store, "INSERT INTO docs(md5, size) VALUES(?,?)");
+  s.Bind(1, file.md5).Bind(2, file.size).Run();
+  int64_t docId = m_store.LastInsertId();
+  std::error_code error;
+  std::filesystem::rename(file.path, ContentPath(docId), error);
+  if (error) throw ServiceError(Code::Internal, "cannot store content");
+  return docId;
+}
+
 void Transfers::ClearFiles() {
   std::error_code ec;
   std::filesystem::remove_all(m_content, ec);

@@ -49,6 +49,14 @@ struct UploadDigest {
   int64_t size = -1;
 };
 
+// A request's body received into a file of its own (an admin put), with its
+// digest and size, before it is stored as content.
+struct ReceivedFile {
+  std::filesystem::path path;
+  std::string md5;
+  int64_t size = 0;
+};
+
 // Content storage (content/<docId>, immutable once written, shared by files of
 // equal MD5 and size), uploads in progress and transfer tokens. Callers hold
 // the service lock for everything but the upload files' bytes: a block is
@@ -101,6 +109,11 @@ class Transfers {
   std::optional<int64_t> FindDoc(const std::string& md5, int64_t size) const;
   // Stores bytes as content (or finds equal content) and returns its id.
   int64_t AddDoc(const std::string& bytes);
+  // A new file in the service's own folder for a body to be received into.
+  std::filesystem::path ReceivingPath() const;
+  // Stores a received file as content (moved into place, or left where it is
+  // when equal content is stored) and returns its id.
+  int64_t AddReceivedDoc(const ReceivedFile& file);
 
   std::filesystem::path ContentPath(int64_t docId) const;
   std::filesystem::path UploadPath(int64_t uploadId) const;

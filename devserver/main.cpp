@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
     std::cerr << "dorv-devserver: " << error << "\n" << devserver::Usage();
     return 2;
   }
+  if (options.help) {
+    std::cout << devserver::Usage();
+    return 0;
+  }
   // Writes to a peer that went away must fail, not end the process.
   signal(SIGPIPE, SIG_IGN);
   sigset_t stopSignals;

@@ -198,6 +198,19 @@ bool CLogWriter::ReopenIfReplacedLocked() {
   return true;
 }
 
+void CLogWriter::CheckLogFileSize(int lines) {
+  const juce::ScopedLock guard(m_lock);
+  const FolderLock processes(FolderFdLocked());
+  CheckLogFileSizeLocked(lines);
+}
+
+void CLogWriter::CheckLogFileSizeLocked(int lines) {
+  m_writeCount += lines;
+  if (m_writeCount < kCheckEvery) return;
+  TrimLocked();
+  m_writeCount = 0;
+}
+
 void CLogWriter::TrimLocked() {
   const juce::File file = GetFile();
   if (file.getSize() < kMaxSize) return;
@@ -244,11 +257,7 @@ void CLogWriter::WriteBatch(const std::string& batch, int lines) {
   const juce::ScopedLock guard(m_lock);
   const FolderLock processes(FolderFdLocked());
   if (!OpenLocked("ReCreateLog") || !ReopenIfReplacedLocked()) return;
-  m_writeCount += lines;
-  if (m_writeCount >= kCheckEvery) {
-    TrimLocked();
-    m_writeCount = 0;
-  }
+  CheckLogFileSizeLocked(lines);
   WriteAll(m_fd, batch.data(), batch.size());
 }
 

@@ -25,6 +25,10 @@ void FreeLog();
 
 // One log file with its write counter and size limit. The free functions above
 // write through the process's instance on dorv.log; tests make their own.
+// The file is opened as juce::FileLogger opens one (the welcome header, trimmed
+// to 4 MiB first), but lines are appended here rather than through logMessage:
+// the lines of threads that log at once go out in one write under one lock,
+// and each such write runs CheckLogFileSize with their count.
 class CLogWriter {
  public:
   static constexpr juce::int64 kMaxSize = 4194304;   // a larger log is trimmed...
@@ -39,6 +43,10 @@ class CLogWriter {
   void WriteErrorCode(const juce::String& function, const juce::String& code, const juce::String& message);
   void WriteMessage(int level, const juce::String& message);
   void Free();
+  // Counts `lines` written; when the count reaches kCheckEvery, a log of
+  // kMaxSize or more keeps its last kTrimmedSize bytes, and the count starts
+  // again.
+  void CheckLogFileSize(int lines = 1);
 
   juce::File GetFile() const;
 
@@ -47,6 +55,7 @@ class CLogWriter {
   bool OpenLocked(const juce::String& welcome);
   bool ReopenIfReplacedLocked();
   void TrimLocked();
+  void CheckLogFileSizeLocked(int lines);
   bool WriteLocked(const juce::String& text);
   void CloseLocked();
   // Appends the line (made one line already) with the lines of the threads

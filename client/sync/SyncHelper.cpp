@@ -30,6 +30,7 @@
 #include "common/AppPaths.h"
 #include "common/Md5.h"
 #include "common/PathText.h"
+#include "common/PrivateFiles.h"
 #include "common/StringConvert.h"
 #include "win32/Windows.h"
 
@@ -263,10 +264,9 @@ juce::String GetDownloadTempDirectory() {
   const juce::String folder = custom && *custom
                                   ? WithSeparator(juce::String::fromUTF8(custom))
                                   : WithSeparator(Common::CString_to_String(Common::GetAppPath())) + "temp" + kSeparator;
-  const juce::String bare = folder.dropLastCharacters(1);
-  const DWORD attributes = GetFileAttributesW(bare.toWideCharPointer());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return folder;
-  if (CreateDirectoryW(bare.toWideCharPointer(), nullptr)) return folder;
+  // Downloads in flight are the user's alone: the folder is made 0700, and
+  // one an earlier run left open to others is closed.
+  if (Common::MakePrivateFolder(folder.dropLastCharacters(1).toStdString())) return folder;
   WriteLog(ErrorLog, "SyncHelper::GetDownloadTempDirectory", "Create temp directory failed: " + folder);
   return {};
 }
@@ -412,8 +412,8 @@ bool IsVip(const juce::String& userName) {
 
 void LogDownloadFromServer(juce::int64 id, const juce::String& fileName, const juce::String& op,
                            const juce::String& versionValue, const juce::String& type) {
-  WriteMessageLog(3, "Download From Server,Type is " + type + ",fileName is " + fileName + ",VersionValue is " +
-                         versionValue + ",Op is " + op + ",Id is " + juce::String(id));
+  WriteMessageLog(NormalLog, "Download From Server,Type is " + type + ",fileName is " + fileName +
+                                 ",VersionValue is " + versionValue + ",Op is " + op + ",Id is " + juce::String(id));
 }
 
 bool IsIgnoredFileName(const juce::String& name) {

@@ -154,14 +154,12 @@ DWORD LaunchForReal(const LaunchRequest& r, HANDLE* process) {
   std::string path = NativePath(r.file.c_str());
   std::string folder = NativePath(r.directory.c_str());
   if (path[0] != '/' && !folder.empty()) path = folder + "/" + path;
+  // A bare name is a program on PATH, never a file of the current folder.
+  if (path.find('/') == std::string::npos) path = FindProgram(r.file);
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
-    std::string found = path.find('/') == std::string::npos ? FindProgram(r.file) : std::string();
-    if (found.empty() || ::stat(found.c_str(), &st) != 0) {
-      SetLastErrorForPath(ENOENT, path);
-      return GetLastError();
-    }
-    path = found;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+    SetLastErrorForPath(ENOENT, path.empty() ? NativePath(r.file.c_str()) : path);
+    return GetLastError();
   }
   if (S_ISDIR(st.st_mode) || verb == L"explore") return OpenPath(path);
   if (::access(path.c_str(), X_OK) != 0) return OpenPath(path);  // a document

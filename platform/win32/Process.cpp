@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "win32/CommandLine.h"
-#include "win32/Library.h"
 #include "win32/NativePath.h"
 #include "win32/Wait.h"
 #include "win32/WinError.h"
@@ -106,21 +105,22 @@ std::string FindProgram(const std::wstring& name) {
   std::vector<std::string> candidates{native};
   std::string base = native.substr(native.rfind('/') + 1);
   if (base.find('.') == std::string::npos) candidates.push_back(native + ".exe");
+  // A bare name is looked up on PATH alone, as a shell does: a program of that
+  // name in the folder we were started from, or beside us, must never run in
+  // place of the system's.
+  std::vector<std::string> folders;
+  const char* path = std::getenv("PATH");
+  std::string list = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    if (end > start) folders.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
   for (const std::string& candidate : candidates) {
     if (candidate.find('/') != std::string::npos) {
       if (IsExecutableFile(candidate)) return candidate;
       continue;
-    }
-    std::vector<std::string> folders{ProgramFolder(), "."};
-    if (const char* path = std::getenv("PATH")) {
-      std::string list = path;
-      size_t start = 0;
-      while (start <= list.size()) {
-        size_t end = list.find(':', start);
-        if (end == std::string::npos) end = list.size();
-        if (end > start) folders.push_back(list.substr(start, end - start));
-        start = end + 1;
-      }
     }
     for (const std::string& folder : folders) {
       std::string full = folder + "/" + candidate;

@@ -43,9 +43,9 @@ constexpr DWORD CREATE_UNICODE_ENVIRONMENT = 0x400;
 constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
 
 // `application` names the program file exactly (relative to the current folder);
-// when it is null the program is the first argument of `commandLine`, looked up
-// in the program's folder, the current folder and PATH (".exe" added when the
-// name has no extension and is not found as it stands). The child sees
+// when it is null the program is the first argument of `commandLine`: a name
+// with a "/" as given, a bare name on PATH alone (".exe" added when the name has
+// no extension and is not found as it stands). The child sees
 // `commandLine` as its command line (the application name alone when null) and
 // its arguments split from it. `environment` is an environment block (wide with
 // CREATE_UNICODE_ENVIRONMENT) or null for ours; `directory` its current folder or

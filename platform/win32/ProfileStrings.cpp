@@ -95,7 +95,12 @@ bool WriteLines(const std::string& native, const std::vector<std::wstring>& line
   std::wstring text;
   for (const std::wstring& line : lines) text += line + L"\r\n";
   std::string bytes = WideToUtf8(text);
-  std::string temporary = native + ".tmp-" + std::to_string(getpid());
+  // Named as the system's programs name their temporary files ("~*.tmp"),
+  // which watchers of a synced folder leave alone: a desktop.ini written in a
+  // sync root must not come across as a file made and removed there.
+  const size_t slash = native.rfind('/');
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  std::string temporary = native.substr(0, name) + "~" + native.substr(name) + "." + std::to_string(getpid()) + ".tmp";
   // A fresh file of the user's alone: never one left or planted under that name.
   unlink(temporary.c_str());
   int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -1,4 +1,9 @@
+#include <curl/curl.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <future>
+#include <random>
 
 #include "Fixture.h"
 
@@ -140,6 +145,62 @@ TEST_F(ServiceTest, AnotherDevicesChangeAgainstAnOldReadOfTheTreeIsRefused) {
   client.Upload(dir["id"].asInt64(), "in.txt", "arrived after the read");
   EXPECT_EQ(Admin(server, "delete?" + account + "&id=" + dir["id"].asString() + "&seenG=" + g).Code(), 610);
   EXPECT_EQ(Admin(server, "delete?" + account + "&id=" + dir["id"].asString() + "&seenG=" + seenG()).Code(), 200);
+}
+
+// A user's curl -X POST sends no body and no length: the request has none,
+// and is answered at once.
+TEST_F(ServiceTest, AnAdminPostWithoutABodyIsServed) {
+  std::string reply;
+  CURL* curl = curl_easy_init();
+  ASSERT_NE(curl, nullptr);
+  const std::string url = server.BaseUrl() + "/admin/notify?account=" + client.account;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "POST");
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+  });
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+  EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
+  curl_easy_cleanup(curl);
+  HttpReply parsed;
+  parsed.body = reply;
+  EXPECT_EQ(parsed.Code(), 200) << reply;
+  // A put without a body is an empty file.
+  EXPECT_EQ(Admin(server, "put?account=" + client.account + "&parentId=-1&name=empty.txt").Result()["file"]["doc"]["size"].asInt64(),
+            0);
+}
+
+// Another device's file may be as large as users' files are, past the
+// protocol's 16 MiB for one request: it is streamed to the service's disk.
+TEST_F(ServiceTest, AnotherDevicePutsAFileLargerThanARequestOfTheProtocol) {
+  std::string bytes(20 * 1024 * 1024 + 3, '\0');
+  std::mt19937 generator(5);
+  for (char& c : bytes) c = static_cast<char>(generator());
+  Json::Value file =
+      Admin(server, "put?account=" + client.account + "&parentId=-1&name=large.bin", bytes).Result()["file"];
+  ASSERT_TRUE(file.isObject());
+  EXPECT_EQ(file["doc"]["md5"].asString(), Md5(bytes));
+  EXPECT_TRUE(HttpGet(server.BaseUrl() + "/admin/content?account=" + client.account + "&id=" + file["id"].asString())
+                  .body == bytes);
+  // Equal content is stored once, and nothing received is left behind.
+  Admin(server, "put?account=" + client.account + "&parentId=-1&name=again.bin", bytes);
+  EXPECT_TRUE(std::filesystem::is_empty(server.dataDir() / "uploads"));
+}
+
+TEST(Admin, HelpPrintsTheOptions) {
+  std::FILE* out = ::popen((dorvtest::DevServer::ProgramPath().string() + " --help 2>&1").c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+  const int status = ::pclose(out);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  for (const char* option : {"--data DIR", "--port N", "--user ACCOUNT:PASSWORD", "--admin", "--update DIR",
+                             "--link-hold-ms N", "--product NAME", "--help"})
+    EXPECT_NE(text.find(option), std::string::npos) << option << " in " << text;
 }
 
 TEST(Admin, DisabledWithoutTheSwitch) {

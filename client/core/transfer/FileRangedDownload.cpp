@@ -1,6 +1,7 @@
 #include "client/core/transfer/FileRangedDownload.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,9 +66,11 @@ TransferResult FileRangedDownload::Run(int64_t size, const std::function<bool()>
     return TransferResult::Failed;
   }
   // The target may sit in the user's folder: a link planted under its name
-  // is never written through.
+  // is never written through. Content in flight is the user's alone, also
+  // in a file an earlier run left there.
   const int fd = ::open(m_target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                        0644);
+                        0600);
+  if (fd >= 0) ::fchmod(fd, 0600);
   std::unique_ptr<std::FILE, FileCloser> out(fd < 0 ? nullptr : ::fdopen(fd, "wb"));
   if (!out && fd >= 0) ::close(fd);
   if (!out) {

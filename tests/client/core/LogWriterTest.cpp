@@ -114,6 +114,17 @@ TEST_F(LogWriterTest, FiftiethWriteTrimsALogOfFourMiBOrMore) {
   EXPECT_NE(lines[lines.size() - 2].find("round two 49"), std::string::npos);
 }
 
+// The size check that every write runs, on its own.
+TEST_F(LogWriterTest, CheckLogFileSizeLooksAtTheSizeOnItsFiftiethCountOnly) {
+  ASSERT_TRUE(log.Init("welcome"));
+  PadTo(File(), 5 * 1024 * 1024);
+  for (int i = 1; i < CLogWriter::kCheckEvery; ++i) log.CheckLogFileSize();
+  EXPECT_EQ(fs::file_size(File()), std::uintmax_t(5 * 1024 * 1024));
+  log.CheckLogFileSize();
+  EXPECT_LE(fs::file_size(File()), std::uintmax_t(CLogWriter::kTrimmedSize));
+  EXPECT_GT(fs::file_size(File()), std::uintmax_t(CLogWriter::kTrimmedSize - 200));
+}
+
 TEST_F(LogWriterTest, LogIsTheUsersAloneWhateverTheUmaskAndAfterATrim) {
   const mode_t old = umask(0);
   CLogWriter nested(juce::String((dir / "data").string()), "dorv.log");

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 #include <utility>
@@ -241,6 +242,21 @@ TEST_F(SyncHelperTest, TheFileCallsLeaveTheCallersPathUntouched) {
   EXPECT_EQ(folder.getCharPointer().getAddress(), folderText);
 }
 
+// The line of each change the pull queues is a routine one, with its level word.
+TEST_F(SyncHelperTest, ADownloadFromTheServerIsLoggedAsARoutineLine) {
+  SyncHelper::LogDownloadFromServer(7, "level.txt", "1", "1|2", "0");
+  std::ifstream log(dorvtest::AppDataFolder() / "dorv.log");
+  int found = 0;
+  for (std::string line; std::getline(log, line);) {
+    if (line.find("Download From Server,Type is 0,fileName is level.txt,VersionValue is 1|2,Op is 1,Id is 7") ==
+        std::string::npos)
+      continue;
+    ++found;
+    EXPECT_EQ(line.rfind("NormalLog: [", 0), 0u) << line;
+  }
+  EXPECT_EQ(found, 1);
+}
+
 TEST_F(SyncHelperTest, FoldersAndFreeSpace) {
   std::filesystem::create_directories((m_root.path() / "empty").string());
   EXPECT_TRUE(SyncHelper::IsFolderEmpty(Local("empty")));
@@ -264,8 +280,15 @@ TEST_F(SyncHelperTest, PerUserFilesAndTheStagingFolder) {
   EXPECT_EQ(SyncHelper::GetUserDBPath("bob@example.com"), folder + "user.db");
   // The test main moves staging out of the shared program folder.
   const std::string moved = std::getenv("DORV_STAGING_DIR");
+  // Downloads in flight are the user's alone: a folder an earlier run left
+  // open to others is closed.
+  std::filesystem::create_directories(moved);
+  ::chmod(moved.c_str(), 0755);
   EXPECT_EQ(SyncHelper::GetDownloadTempDirectory(), juce::String(moved) + "/");
-  EXPECT_TRUE(juce::File(juce::String(moved)).isDirectory());
+  struct stat info {};
+  ASSERT_EQ(::stat(moved.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
   unsetenv("DORV_STAGING_DIR");
   const juce::String temp = SyncHelper::GetDownloadTempDirectory();
   setenv("DORV_STAGING_DIR", moved.c_str(), 1);

@@ -101,7 +101,7 @@ TEST_F(ProfileStringsTest, AWriteMakesAFileOfTheUsersAloneAndFollowsNoPlantedLin
   const std::filesystem::path victim = m_dir / "victim";
   dorvtest::WriteFile(victim, "untouched");
   // A link under the name the writer uses for its temporary file.
-  std::filesystem::create_symlink(victim, m_dir / ("desktop.ini.tmp-" + std::to_string(getpid())));
+  std::filesystem::create_symlink(victim, m_dir / ("~desktop.ini." + std::to_string(getpid()) + ".tmp"));
   const mode_t old = umask(022);
   const bool written = WritePrivateProfileStringW(L"A", L"k", L"v", m_file.c_str());
   umask(old);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -127,6 +129,69 @@ TEST(Processes, TheRealLauncherStartsAProgram) {
   EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
   EXPECT_EQ(code, 5u);
   CloseHandle(info.hProcess);
+}
+
+// A program named only by its name is the one on PATH: one of that name in the
+// folder the program was started from, or beside the program, never runs.
+TEST(Processes, ABareNameIsLookedUpOnPathAlone) {
+  dorvtest::TempDir here, bin;
+  const auto script = [](const std::filesystem::path& file, int code) {
+    dorvtest::WriteFile(file, "#!/bin/sh\nexit " + std::to_string(code) + "\n");
+    ::chmod(file.c_str(), 0700);
+  };
+  script(here / "dorv-probe", 9);
+  script(here / "dorv-here-only", 9);
+  script(here / "xdg-open", 9);
+  script(bin / "dorv-probe", 5);
+  const std::filesystem::path started = std::filesystem::current_path();
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::filesystem::current_path(here.path());
+  ::setenv("PATH", bin.path().c_str(), 1);
+
+  struct Row {
+    std::wstring line;
+    DWORD expected;  // exit code, or the error when it does not start
+    bool starts;
+  };
+  const std::wstring child = Wide(std::filesystem::path(WIN32_CHILD).filename().string());
+  const Row rows[] = {
+      {L"dorv-probe", 5, true},                          // PATH's, not the current folder's
+      {L"dorv-here-only", ERROR_FILE_NOT_FOUND, false},  // only in the current folder
+      {child + L" exit 7", ERROR_FILE_NOT_FOUND, false},  // only beside the program
+      {kChild + L" exit 7", 7, true},                     // an absolute path as given
+      {L"./dorv-here-only", 9, true},                     // a relative path as given
+  };
+  for (const Row& row : rows) {
+    std::wstring line = row.line;
+    STARTUPINFOW startup{};
+    PROCESS_INFORMATION info{};
+    const BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
+    EXPECT_EQ(ok != FALSE, row.starts) << WideToUtf8(row.line);
+    if (ok) EXPECT_EQ(Finish(info), row.expected) << WideToUtf8(row.line);
+    else EXPECT_EQ(GetLastError(), row.expected) << WideToUtf8(row.line);
+  }
+  EXPECT_EQ(win32::FindProgram(L"xdg-open"), "");
+
+  // The shell's launcher looks a bare name up the same way.
+  win32::Launcher::SetMode(win32::Launcher::Mode::Real);
+  for (const Row& row : {rows[0], rows[1]}) {
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.lpFile = row.line.c_str();
+    info.nShow = 1;
+    const BOOL ok = ShellExecuteExW(&info);
+    EXPECT_EQ(ok != FALSE, row.starts) << WideToUtf8(row.line);
+    if (!ok) continue;
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(code, row.expected);
+    CloseHandle(info.hProcess);
+  }
+  win32::Launcher::SetMode(win32::Launcher::Mode::Record);
+  ::setenv("PATH", path.c_str(), 1);
+  std::filesystem::current_path(started);
 }
 
 TEST(Processes, TerminateKillsAndSetsTheCode) {

@@ -22,6 +22,7 @@
 #include "client/sync/ops/ServiceRetry.h"
 #include "client/sync/ops/down/DownFileRelocation.h"
 #include "client/sync/ops/down/DownOpSupport.h"
+#include "client/sync/ops/down/PlacedFileMode.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/registry/DownSyncPathRegistry.h"
@@ -624,7 +625,7 @@ int SyncDownloadFileOp::MakeEmptyFile() {
   // judged by the same rules: replaced only where it holds what was last
   // synced. Nothing is worth parking.
   m_part = std::make_unique<Part>(GetPartPath(m_sDownloadFilePath, Record()->m_FileID), juce::String());
-  const int fd = open(m_part->Path().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = open(m_part->Path().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     const int error = errno;
     Error(kTag, "Create empty file failed (errno " + juce::String(error) + "), path is " + m_part->Path());
@@ -678,6 +679,7 @@ int SyncDownloadFileOp::ReplaceLocalFileByDownloadFile() {
       const int held = open(target.toRawUTF8(), O_RDONLY | O_CLOEXEC);
       const long links = LinksOf(held);
       DownOps::Ignore(target, target, DownOps::IGNORE_MODIFY);
+      const CPlacedFileMode mode(part);
       // Swapped in, the part leaves whatever stands at the name by then at
       // its own: the file judged, changed in place since, or one the user
       // saved over it a moment ago. A plain rename would drop the last.
@@ -707,6 +709,7 @@ int SyncDownloadFileOp::ReplaceLocalFileByDownloadFile() {
       m_part->m_bPlaced = replaced;
       if (movedAway) return SwapPartBack(target);
       if (replaced) {
+        mode.Placed();
         unlink(part.toRawUTF8());
         return SYNC_RESULT_SUCCESS;
       }
@@ -735,7 +738,9 @@ int SyncDownloadFileOp::ReplaceLocalFileByDownloadFile() {
   // The name was free a moment ago; a file that takes it meanwhile (the
   // engine's own copy of a conflict, the user's new file) is never replaced:
   // the next try finds it and judges it.
+  const CPlacedFileMode mode(part);
   if (PlacePart(part, target, false)) {
+    mode.Placed();
     m_part->m_bPlaced = true;
     return SYNC_RESULT_SUCCESS;
   }

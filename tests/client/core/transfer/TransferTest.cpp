@@ -1,6 +1,7 @@
 // Block upload and ranged download through the request tasks against the
 // local cloud service; the bytes on disk and the service's copy compared.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <httplib.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -269,6 +270,8 @@ TEST_F(TransferTest, DownloadsOfEverySizeMatchTheService) {
     const std::string bytes = RandomBytes(c.size, static_cast<unsigned>(c.size) + 1);
     const int64_t id = Put("down-" + std::to_string(c.size), bytes);
     const juce::File target((m_dir / "down").string());
+    // Content in flight is the user's alone, also in a file that was there (the cases after the first).
+    ::chmod((m_dir / "down").c_str(), 0644);
     FileRangedDownload download(m_header, DownloadToken(id, static_cast<int>(c.size)), target);
     int64_t written = 0;
     download.m_onRangeWritten = [&](int length) { written += length; };
@@ -276,6 +279,9 @@ TEST_F(TransferTest, DownloadsOfEverySizeMatchTheService) {
     EXPECT_EQ(written, static_cast<int64_t>(c.size));
     EXPECT_EQ(Requests("downloadFile"), c.ranges);
     EXPECT_TRUE(dorvtest::ReadFile(m_dir / "down") == bytes) << "the file on disk differs";
+    struct stat info {};
+    ASSERT_EQ(::stat((m_dir / "down").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
   }
 }
 

@@ -3,6 +3,7 @@
 // operations apply them to a real sync folder; the local tree and the rows
 // are checked after each step.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -1700,6 +1701,41 @@ TEST_F(DownOpsWhileArrivingTest, AFileAtTheFreeNameIsKept) {
   const juce::int64 f = Put(m_rootID, "new.bin", Bytes(500000, 2));
   WriteWhileTheContentArrives("new.bin");
   EXPECT_EQ(RowPath(f), "");
+}
+
+// Content in flight is the user's alone: the staging folder is 0700 and the
+// part 0600, whatever the umask. A placed file has the mode a new file of the
+// user's gets (under the umask 002 of a user-private group, 0664): a new file,
+// an empty one and a changed one swapped in over the synced file.
+TEST_F(DownOpsTest, ContentInFlightIsPrivateAndAPlacedFileGetsTheUsersMode) {
+  const auto mode = [](const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0u;
+  };
+  const mode_t umaskBefore = ::umask(002);
+  Put(m_rootID, "changed.bin", Bytes(500000, 1));
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  Put(m_rootID, "changed.bin", Bytes(500000, 2));
+  Put(m_rootID, "new.bin", Bytes(500000, 3));
+  Put(m_rootID, "empty.txt", "");
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  // The service holds the first range back while the part is looked at.
+  Fault("op=downloadFile&delayMs=500&times=1");
+  auto run = std::async(std::launch::async, [&] { return Drain(); });
+  std::filesystem::path part;
+  for (int i = 0; i < 2000 && part.empty(); ++i) {
+    for (const auto& entry : std::filesystem::directory_iterator(m_rootPath))
+      if (entry.path().filename().string().find(".dorv-part") != std::string::npos) part = entry.path();
+    if (part.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(part.empty());
+  EXPECT_EQ(mode(part), 0600u);
+  EXPECT_EQ(mode(SyncHelper::GetDownloadTempDirectory().toStdString()), 0700u);
+  run.get();
+  ::umask(umaskBefore);
+  EXPECT_EQ(LocalTree(), ServerTree());
+  for (const char* name : {"changed.bin", "new.bin", "empty.txt"}) EXPECT_EQ(mode(Path(name)), 0664u) << name;
 }
 
 // The user renames the folder while a file's content arrives in it (a change

@@ -19,6 +19,7 @@
 #include "win32/CodePage.h"
 #include "win32/ManualClock.h"
 #include "win32/NativePath.h"
+#include "win32/Windows.h"
 
 namespace fs = std::filesystem;
 using dorvtest::TempDir;
@@ -315,6 +316,27 @@ TEST(FileSystemWatcher, StopServesTheCallersWindowMessagesAndKeepsItsQuitMessage
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(msg.wParam, 3u);
   DestroyWindow(window);
+}
+
+// The folder's desktop.ini, written by the program (as the status cache writes
+// the sync root's) through a temporary file put in its place, brings no change
+// at all: neither the file nor its temporary one takes part in sync.
+TEST(FileSystemWatcher, TheProgramsDesktopIniWriteBringsNoChange) {
+  TempDir dir;
+  RecordingHandler handler;
+  CFileSystemWatcher watcher;
+  ASSERT_EQ(watcher.AddDirectory(C(dir.path()), &handler), 1);
+  const std::wstring root = W(dir.path()) + L"/";
+  ASSERT_TRUE(handler.WaitFor({WATCHER_EVENT_STARTED, root, L""}));
+  const std::wstring ini = root + L"desktop.ini";
+  ASSERT_TRUE(WritePrivateProfileStringW(L".ShellClassInfo", L"IconIndex", L"-1003", ini.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(L".ShellClassInfo", L"InfoTip", L"Dorv files", ini.c_str()));
+  Touch(dir / "end");
+  ASSERT_TRUE(handler.WaitFor({WATCHER_EVENT_ADDED, root + L"end", L""}));
+  watcher.Stop();
+  EXPECT_EQ(handler.Events(), (std::vector<Event>{{WATCHER_EVENT_STARTED, root, L""},
+                                                  {WATCHER_EVENT_ADDED, root + L"end", L""},
+                                                  {WATCHER_EVENT_STOPPED, root, L""}}));
 }
 
 TEST(FileSystemWatcher, AWatchThatBrokeIsReportedAndStillStops) {
