@@ -27,6 +27,7 @@ constexpr unsigned long kFace = 0xF0F0F0;
 constexpr long kDock = 0;  // SYSTEM_TRAY_REQUEST_DOCK
 constexpr int kBalloonWidth = 300;
 constexpr int kMargin = 8;
+constexpr std::chrono::seconds kTipTime{10};
 using Clock = std::chrono::steady_clock;
 
 struct Icon {
@@ -181,7 +182,8 @@ struct X11Tray::Connection {
   }
 
   // A popup of text lines above (or below) the icon.
-  void ShowPopup(const Icon& icon, const std::wstring& title, const std::wstring& text, bool isBalloon, int seconds) {
+  void ShowPopup(const Icon& icon, const std::wstring& title, const std::wstring& text, bool isBalloon,
+                 std::chrono::milliseconds time) {
     HidePopup();
     popupLines.clear();
     if (!title.empty()) popupLines.push_back(WideToUtf8(title));
@@ -224,7 +226,7 @@ struct X11Tray::Connection {
     balloon = isBalloon;
     balloonOwner = icon.record.window;
     balloonId = icon.record.id;
-    popupEnds = Clock::now() + std::chrono::seconds(seconds);
+    popupEnds = Clock::now() + time;
     XFlush(display);
   }
 
@@ -383,8 +385,8 @@ void X11Tray::Update(const std::vector<win32::TrayIcon>& icons, Show show) {
     found->record = record;
     if (iconChanged && found->window) x.Render(*found);
     if (newBalloon) {
-      // Windows' shortest time for a balloon; the program hides it earlier itself when it wants.
-      x.ShowPopup(*found, record.balloonTitle, record.balloonText, true, 10);
+      // Its whole time, unless the program takes it down earlier.
+      x.ShowPopup(*found, record.balloonTitle, record.balloonText, true, std::chrono::milliseconds(record.balloonTimeout));
       PostTrayCallback(record, kNinBalloonShow);
     } else if (record.balloonText.empty() && x.balloon && x.balloonOwner == record.window && x.balloonId == record.id) {
       x.HidePopup();
@@ -477,7 +479,7 @@ void X11Tray::Run() {
             PostTrayCallback(icon->record, WM_MOUSEMOVE);
             break;
           case EnterNotify:
-            if (!x.balloon && !icon->record.tip.empty()) x.ShowPopup(*icon, L"", icon->record.tip, false, 10);
+            if (!x.balloon && !icon->record.tip.empty()) x.ShowPopup(*icon, L"", icon->record.tip, false, kTipTime);
             break;
           case LeaveNotify:
             if (x.popup && !x.balloon) x.HidePopup();

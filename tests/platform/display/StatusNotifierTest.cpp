@@ -246,6 +246,7 @@ TEST_F(StatusNotifierTest, BalloonsAreNotificationsWhoseClickAndCloseComeBack) {
   win32::TrayIcon icon = Icon(wintest::SolidIcon(905, 0xFF0000FF), L"Dorv");
   icon.balloonTitle = L"同步";
   icon.balloonText = L"文件已上传";
+  icon.balloonTimeout = 30000;
   m_tray->Update({icon});
   auto notified = [&] {
     auto hold = m_notifications->Lock();
@@ -258,6 +259,7 @@ TEST_F(StatusNotifierTest, BalloonsAreNotificationsWhoseClickAndCloseComeBack) {
   EXPECT_EQ(first.body, "文件已上传");
   EXPECT_EQ(first.replaces, 0u);
   EXPECT_EQ(first.actions, (std::vector<std::string>{"default", ""}));
+  EXPECT_EQ(first.timeout, 30000);  // the balloon's whole time
   m_notifications->Click(first.id);
   ASSERT_TRUE(WaitFor([&] { return Called(kBalloonClick); }));
   m_notifications->Closed(first.id, 2);  // a server closes a clicked notification: no time-out follows
