@@ -185,22 +185,16 @@ struct X11Tray::Connection {
   void ShowPopup(const Icon& icon, const std::wstring& title, const std::wstring& text, bool isBalloon,
                  std::chrono::milliseconds time) {
     HidePopup();
+    // Wrapped at what the popup shows of a line: a balloon is as wide as Windows' (its
+    // text wraps in it), a tip as wide as its widest line, up to the balloon's width.
+    constexpr int kTextWidth = kBalloonWidth - 2 * kMargin;
     popupLines.clear();
-    if (!title.empty()) popupLines.push_back(WideToUtf8(title));
-    std::wstring line;
-    for (wchar_t c : text) {
-      if (c == L'\r') continue;
-      if (c == L'\n' || line.size() >= 28) {
-        popupLines.push_back(WideToUtf8(line));
-        line.clear();
-        if (c == L'\n') continue;
-      }
-      line += c;
-    }
-    if (!line.empty()) popupLines.push_back(WideToUtf8(line));
+    if (!title.empty()) popupLines = WrapLines(display, font, title, kTextWidth);
+    for (std::string& line : WrapLines(display, font, text, kTextWidth)) popupLines.push_back(std::move(line));
+    int widest = 0;
+    for (const std::string& line : popupLines) widest = std::max(widest, TextWidth(display, font, line));
     const int lineHeight = font->ascent + font->descent + 2;
-    const int width = isBalloon ? kBalloonWidth : std::min(kBalloonWidth, 20 + 14 * static_cast<int>(
-                                                      std::max<size_t>(1, text.size())));
+    const int width = isBalloon ? kBalloonWidth : std::max(1, widest) + 2 * kMargin;
     const int height = static_cast<int>(popupLines.size()) * lineHeight + 2 * kMargin;
     int screen = DefaultScreen(display);
     const int screenW = DisplayWidth(display, screen), screenH = DisplayHeight(display, screen);
@@ -430,6 +424,16 @@ bool X11Tray::Docked() {
 unsigned long X11Tray::BalloonWindow() {
   X11CallerLock guard(m_lock, m_x->wake, m_x->display);
   return m_x->balloon ? m_x->popup : 0;
+}
+
+std::vector<std::string> X11Tray::PopupLines() {
+  X11CallerLock guard(m_lock, m_x->wake, m_x->display);
+  return m_x->popup ? m_x->popupLines : std::vector<std::string>{};
+}
+
+unsigned long X11Tray::PopupWindow() {
+  X11CallerLock guard(m_lock, m_x->wake, m_x->display);
+  return m_x->popup;
 }
 
 void X11Tray::Run() {
