@@ -188,6 +188,10 @@ void CMainForm::SetTrayIcon(int iconId) {
 }
 
 void CMainForm::ApplyTrayIcon(int iconId) {
+  // Every push of the engine's state is a change the tip tells too: a tip
+  // refreshed only under the pointer keeps telling the state of start-up
+  // ("not signed in") to whoever reads it first, a host on the bus included.
+  RefreshTrayTip();
   KillTimer(TIMER_TRAY_ANIMATION);
   if (iconId == static_cast<int>(IDI_TRAY_SYNCING)) {
     SetTimer(TIMER_TRAY_ANIMATION, kTrayAnimationMs);

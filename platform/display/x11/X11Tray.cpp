@@ -376,6 +376,7 @@ void X11Tray::Update(const std::vector<win32::TrayIcon>& icons, Show show) {
       iconChanged = true;
     }
     const bool newBalloon = !record.balloonText.empty() && record.balloonText != found->record.balloonText;
+    const bool newTip = record.tip != found->record.tip;
     found->record = record;
     if (iconChanged && found->window) x.Render(*found);
     if (newBalloon) {
@@ -384,6 +385,12 @@ void X11Tray::Update(const std::vector<win32::TrayIcon>& icons, Show show) {
       PostTrayCallback(record, kNinBalloonShow);
     } else if (record.balloonText.empty() && x.balloon && x.balloonOwner == record.window && x.balloonId == record.id) {
       x.HidePopup();
+    } else if (newTip && x.popup && !x.balloon && x.balloonOwner == record.window && x.balloonId == record.id) {
+      // The tip under the pointer tells what the icon says now.
+      if (record.tip.empty())
+        x.HidePopup();
+      else
+        x.ShowPopup(*found, L"", record.tip, false, kTipTime);
     }
   }
   // The stand-in: a row at the bottom right of the screen, above every other window.

@@ -242,6 +242,38 @@ TEST_F(MainFormTest, EachStateShowsItsIconAndSyncingAnimatesEvery125Ms) {
   m_form->SetTrayIcon(IDI_TRAY_OFFLINE);
 }
 
+// The tip follows each state the engine pushes, from whichever thread, with no
+// pointer on the icon: the first look at it (a host on the bus reads it once)
+// tells the state of now, not that of start-up.
+TEST_F(MainFormTest, EachPushedStateUpdatesTheTipAtOnce) {
+  const CString version =
+      Fmt(L"STRID_TRAYICONTIPINFO_VERSION", static_cast<LPCTSTR>(GetGlobalConfig()->m_strVersion));
+  ASSERT_EQ(Tray().tip, std::wstring(Str(L"STRID_TRAYICONTIPINFO_PLEASELOGIN").GetString()));
+  const struct {
+    int engine, sync, transfer;
+    const wchar_t* key;
+  } cases[] = {
+      {SyncStatusTracker::ENGINE_SIGNING_IN, 0, 0, L"STRID_TRAYICONTIPINFO_AUTOLOGIN"},
+      {SyncStatusTracker::ENGINE_RUNNING, SyncStatusTracker::SYNC_SYNCING, SyncStatusTracker::TRANSFER_IDLE,
+       L"STRID_TRAYICONTIPINFO_CHECKFILECHANGE"},  // the animation: the icon itself stays
+      {SyncStatusTracker::ENGINE_RUNNING, SyncStatusTracker::SYNC_SYNCED, SyncStatusTracker::TRANSFER_IDLE,
+       L"STRID_TRAYICONTIPINFO_SYNCCOMPLETE"},
+      {SyncStatusTracker::ENGINE_PAUSED, SyncStatusTracker::SYNC_SYNCED, SyncStatusTracker::TRANSFER_IDLE,
+       L"STRID_TRAYICONTIPINFO_SYNCSOTP"},
+      {SyncStatusTracker::ENGINE_NONE, 0, 0, L"STRID_TRAYICONTIPINFO_PLEASELOGIN"},
+  };
+  for (const auto& c : cases) {
+    std::thread([&] {
+      m_tracker->m_nEngineState = c.engine;
+      m_tracker->m_nSyncState = c.sync;
+      m_tracker->m_nTransferState = c.transfer;
+      m_tracker->PushTrayState();
+    }).join();
+    Pump();
+    EXPECT_EQ(Tray().tip, std::wstring((version + L"\n" + Str(c.key)).GetString())) << c.engine << c.sync;
+  }
+}
+
 TEST_F(MainFormTest, ABalloonGoesDownAfterItsTimeHeldBetween10And30Seconds) {
   const struct {
     UINT elapse;

@@ -180,6 +180,20 @@ TEST_F(StatusNotifierTest, TheItemRegistersAndShowsTheIconAndTip) {
   EXPECT_GE(pixmaps[0].bytes[3], 0xF0);
   ToolTip(item, &title, &body);
   EXPECT_EQ(body, "正在同步");
+  // A new tip alone: the host hears of the title and tool tip, which read it.
+  m_tray->Update({Icon(blue, L"Dorv 1.0.2\n同步完成")});
+  ASSERT_TRUE(WaitFor([&] {
+    auto hold = m_watcher->Lock();
+    return m_watcher->newTitles == 2 && m_watcher->newToolTips == 2;
+  }));
+  EXPECT_EQ(StringProperty(item, "Title"), "Dorv 1.0.2");
+  ToolTip(item, &title, &body);
+  EXPECT_EQ(title, "Dorv 1.0.2");
+  EXPECT_EQ(body, "同步完成");
+  {
+    auto hold = m_watcher->Lock();
+    EXPECT_EQ(m_watcher->newIcons, 1);
+  }
 
   // The icon leaves: so does its item.
   m_tray->Update({});

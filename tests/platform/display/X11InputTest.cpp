@@ -460,6 +460,27 @@ TEST_F(X11Display, TheTrayBalloonWrapsItsWholeTextWithinItsWidth) {
   EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
 }
 
+// The tip under the pointer follows the icon's tip as it changes, and is as wide as its text.
+TEST_F(X11Display, TheTrayTipFollowsTheIconsTipUnderThePointer) {
+  NOTIFYICONDATAW data = TrayData(m_form);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+  const unsigned long icon = m_x11->Tray()->WindowOf(m_form, kTrayId);
+  ASSERT_NE(icon, 0u);
+  RECT at{};
+  ASSERT_TRUE(s_server->Geometry(icon, &at));
+  Xdo("mousemove " + std::to_string((at.left + at.right) / 2) + " " + std::to_string((at.top + at.bottom) / 2));
+  ASSERT_TRUE(WaitFor([&] { return m_x11->Tray()->PopupLines() == std::vector<std::string>{"Dorv 同步完成"}; }));
+  RECT tip{};
+  ASSERT_TRUE(s_server->Geometry(m_x11->Tray()->PopupWindow(), &tip));
+  EXPECT_LT(tip.right - tip.left, 200);  // a short tip, not a balloon's width
+  data.uFlags = NIF_TIP;
+  wcscpy(data.szTip, L"Dorv 版本 1.0.2\n正在检查文件变化");
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data));
+  EXPECT_EQ(m_x11->Tray()->PopupLines(), (std::vector<std::string>{"Dorv 版本 1.0.2", "正在检查文件变化"}));
+  EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+  Xdo("mousemove 10 10");
+}
+
 // With a system tray (trayer owns the selection), the icon docks into it by XEmbed, as tall as
 // the tray and drawn at the size it was given, over the tray's own background.
 TEST_F(X11Display, TheTrayIconDocksIntoTheSystemTray) {
