@@ -188,6 +188,10 @@ void CMainForm::SetTrayIcon(int iconId) {
 }
 
 void CMainForm::ApplyTrayIcon(int iconId) {
+  // Every push of the engine's state is a change the tip tells too: a tip
+  // refreshed only under the pointer keeps telling the state of start-up
+  // ("not signed in") to whoever reads it first, a host on the bus included.
+  RefreshTrayTip();
   KillTimer(TIMER_TRAY_ANIMATION);
   if (iconId == static_cast<int>(IDI_TRAY_SYNCING)) {
     SetTimer(TIMER_TRAY_ANIMATION, kTrayAnimationMs);
@@ -225,21 +229,48 @@ void CMainForm::NotifySyncEvent(SyncNotifyInfo info) {
   PendingTray work;
   work.isBalloon = true;
   work.balloon = BuildNotifyBalloon(info, account);
-  m_nLastNotifyType.store(info.type);
-  {
-    std::lock_guard hold(m_balloonLock);
-    m_nBalloonTargetValid = work.balloon.clickable;
-    m_strBalloonTarget = Common::String_To_CString(info.a);
+  if (!m_hWnd) {
+    RememberBalloon(work.balloon);
+    return;
   }
-  if (!m_hWnd) return;
   if (OnWindowThread())
     ApplyBalloon(work.balloon);
   else
     QueueTrayWork(std::move(work));
 }
 
+void CMainForm::RememberBalloon(const NotifyBalloon& balloon) {
+  m_nLastNotifyType.store(balloon.type);
+  std::lock_guard hold(m_balloonLock);
+  m_nBalloonTargetValid = balloon.clickable;
+  m_strBalloonTarget = balloon.target;
+}
+
 void CMainForm::ApplyBalloon(const NotifyBalloon& balloon) {
-  if (IsTrayIconShown()) ShowBalloon(balloon.title, balloon.elapse, balloon.text, balloon.kind);
+  // An error stays up for its whole time: a routine notice meanwhile waits
+  // for its end, the newest in place of those before it (they would have
+  // replaced each other anyway). Another error is news and shows at once.
+  if (m_bErrorBalloonUp && balloon.kind != kErrorBalloon && IsTrayIconShown()) {
+    m_waitingBalloon = balloon;
+    return;
+  }
+  // What a click does belongs to the balloon shown.
+  RememberBalloon(balloon);
+  if (!IsTrayIconShown()) return;
+  ShowBalloon(balloon.title, balloon.elapse, balloon.text, balloon.kind);
+  m_bErrorBalloonUp = balloon.kind == kErrorBalloon && !balloon.text.IsEmpty();
+}
+
+void CMainForm::OnBalloonTimeUp() {
+  KillTimer(TIMER_HIDE_BALLOON);
+  m_bErrorBalloonUp = false;
+  if (!m_waitingBalloon) {
+    HideBalloon();
+    return;
+  }
+  const NotifyBalloon next = std::move(*m_waitingBalloon);
+  m_waitingBalloon.reset();
+  ApplyBalloon(next);
 }
 
 void CMainForm::OnBalloonClick() {
@@ -310,10 +341,7 @@ LRESULT CMainForm::OnTrayNotify(WPARAM wParam, LPARAM lParam) {
 void CMainForm::OnTimer(UINT_PTR id) {
   switch (id) {
     case TIMER_TRAY_ANIMATION: StepTrayAnimation(); break;
-    case TIMER_HIDE_BALLOON:
-      KillTimer(TIMER_HIDE_BALLOON);
-      HideBalloon();
-      break;
+    case TIMER_HIDE_BALLOON: OnBalloonTimeUp(); break;
     case TIMER_REINSTALL_TRAY_ICON: OnReinstallTimer(); break;
     default: break;
   }

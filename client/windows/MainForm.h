@@ -7,6 +7,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "client/sync/SyncNotify.h"
 #include "client/windows/AppMessages.h"
@@ -202,7 +203,12 @@ class CMainForm : public UI::CUIForm, public UI::CTrayIconImpl<CMainForm>, publi
   bool OnWindowThread() const;
   void QueueTrayWork(PendingTray work);
   void ApplyTrayIcon(int iconId);
+  // Shows the balloon, or keeps a routine one waiting while an error is up.
   void ApplyBalloon(const NotifyBalloon& balloon);
+  // The notification type and target a click on the balloon acts on.
+  void RememberBalloon(const NotifyBalloon& balloon);
+  // Timer 0x1020: the balloon's time is up; a notice waiting takes its place.
+  void OnBalloonTimeUp();
   void InstallTrayIcon();
   void OnReinstallTimer();
 
@@ -211,8 +217,14 @@ class CMainForm : public UI::CUIForm, public UI::CTrayIconImpl<CMainForm>, publi
   int m_nBalloonTargetValid = 0;
   CString m_strBalloonTarget;
   std::mutex m_balloonLock;
-  // The type of the last notification, read when a balloon is clicked.
+  // The type of the notification last shown (or, with no icon, last given),
+  // read when a balloon is clicked.
   std::atomic<int> m_nLastNotifyType{-1};
+
+  // On the window's thread: an error balloon is up (until its time is up),
+  // and the routine notice waiting for it to go.
+  bool m_bErrorBalloonUp = false;
+  std::optional<NotifyBalloon> m_waitingBalloon;
 
   std::mutex m_pendingLock;
   std::deque<PendingTray> m_pending;

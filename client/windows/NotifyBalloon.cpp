@@ -44,9 +44,11 @@ NotifyBalloon BuildNotifyBalloon(const SyncNotifyInfo& info, const NotifyAccount
   const LPCTSTR b = second;
   constexpr UINT kShort = 10000;
   NotifyBalloon balloon;
+  balloon.type = info.type;
+  balloon.target = Wide(info.a);
   auto failed = [&](UINT elapse) {
     balloon.title = Text(L"TITLEFILESYNCFAILED");
-    balloon.kind = 1;
+    balloon.kind = kErrorBalloon;
     balloon.elapse = elapse;
   };
   auto change = [&](const wchar_t* title, const wchar_t* text, bool locate) {
@@ -61,7 +63,7 @@ NotifyBalloon BuildNotifyBalloon(const SyncNotifyInfo& info, const NotifyAccount
   auto plain = [&](const wchar_t* title, const wchar_t* text) {
     balloon.title = Text(title);
     balloon.text = Text(text);
-    balloon.kind = 1;
+    balloon.kind = kErrorBalloon;
     balloon.elapse = kShort;
   };
   // 17 and 18: first the file count, second the folder count.
@@ -114,7 +116,7 @@ NotifyBalloon BuildNotifyBalloon(const SyncNotifyInfo& info, const NotifyAccount
     case SNT_FILE_COUNT_LIMIT:
       balloon.title = Text(L"TITLEEXCEEDFILENUMLIMIT");
       balloon.text = FormatTableText(Text(L"INFOEXCEEDFILENUMLIMIT"), "ds", account.fileCountLimit, a);
-      balloon.kind = 1;
+      balloon.kind = kErrorBalloon;
       balloon.elapse = kShort;
       break;
     case SNT_FOLDER_DEPTH_LIMIT:

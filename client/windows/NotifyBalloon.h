@@ -7,10 +7,14 @@
 struct NotifyBalloon {
   CString title;
   CString text;  // empty: takes a balloon that is up down
-  int kind = 2;  // 1 error, 2 information
+  int kind = 2;  // 1 error (kErrorBalloon), 2 information
   UINT elapse = static_cast<UINT>(-1);  // ms; -1 (held to 30 s) or 10000
   int clickable = 0;  // a click locates the notified item
+  int type = -1;      // the notification's SyncNotifyType, which decides what a click does
+  CString target;     // the full path given with the notification
 };
+
+constexpr int kErrorBalloon = 1;
 
 // The account facts some texts need.
 struct NotifyAccount {

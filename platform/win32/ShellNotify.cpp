@@ -27,7 +27,7 @@ std::wstring FieldText(const WCHAR (&field)[N]) {
 bool Same(const win32::TrayIcon& a, const win32::TrayIcon& b) {
   return a.window == b.window && a.id == b.id && a.callbackMessage == b.callbackMessage && a.icon == b.icon &&
          a.tip == b.tip && a.balloonTitle == b.balloonTitle && a.balloonText == b.balloonText &&
-         a.balloonFlags == b.balloonFlags;
+         a.balloonFlags == b.balloonFlags && a.balloonTimeout == b.balloonTimeout;
 }
 
 void Apply(win32::TrayIcon& icon, const NOTIFYICONDATAW& data) {
@@ -38,6 +38,7 @@ void Apply(win32::TrayIcon& icon, const NOTIFYICONDATAW& data) {
     icon.balloonTitle = FieldText(data.szInfoTitle);
     icon.balloonText = FieldText(data.szInfo);
     icon.balloonFlags = data.dwInfoFlags;
+    icon.balloonTimeout = std::clamp<UINT>(data.uTimeout, 10000, 30000);
   }
 }
 

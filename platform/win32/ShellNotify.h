@@ -60,6 +60,9 @@ struct TrayIcon {
   std::wstring balloonTitle;
   std::wstring balloonText;
   DWORD balloonFlags = 0;
+  // How long the balloon may stay, in ms: the record's uTimeout held to 10-30 s,
+  // as the shell holds it. The owner may take it down earlier.
+  UINT balloonTimeout = 10000;
 };
 
 // The icons in the area, in the order they were added.

@@ -10,8 +10,6 @@ namespace {
 
 constexpr const char* kName = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
-// As long as the display's own balloon stays; the program takes it down earlier itself.
-constexpr int kTimeoutMs = 10000;
 // Why a notification closed: it expired, or the user dismissed it.
 constexpr uint32_t kExpired = 1, kDismissed = 2;
 
@@ -40,10 +38,11 @@ void Notifications::Show(const win32::TrayIcon& icon, Delivery delivery) {
   sd_bus_message* call = nullptr;
   const std::string program = ProgramName(icon.window), title = WideToUtf8(icon.balloonTitle),
                     text = WideToUtf8(icon.balloonText);
-  // The "default" action is a click on the notification itself.
+  // The "default" action is a click on the notification itself. It stays the balloon's
+  // whole time, unless the program takes it down earlier.
   if (sd_bus_message_new_method_call(m_bus, &call, kName, kPath, kName, "Notify") >= 0 &&
       sd_bus_message_append(call, "susssasa{sv}i", program.c_str(), balloon.id, "", title.c_str(), text.c_str(), 2,
-                            "default", "", 0, kTimeoutMs) >= 0 &&
+                            "default", "", 0, static_cast<int32_t>(icon.balloonTimeout)) >= 0 &&
       sd_bus_call_async(m_bus, nullptr, call, OnNotified, this, 0) >= 0) {
     uint64_t cookie = 0;
     sd_bus_message_get_cookie(call, &cookie);

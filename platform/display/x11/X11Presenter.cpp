@@ -87,35 +87,6 @@ int CancelAnswer(const std::vector<Button>& buttons) {
   return buttons.size() == 1 ? buttons[0].id : 0;
 }
 
-int TextWidth(Display* display, XftFont* font, const std::string& utf8) {
-  XGlyphInfo extents;
-  XftTextExtentsUtf8(display, font, reinterpret_cast<const FcChar8*>(utf8.data()), static_cast<int>(utf8.size()),
-                     &extents);
-  return extents.xOff;
-}
-
-// Splits the text at line breaks and wherever a line grows too wide.
-std::vector<std::string> WrapLines(Display* display, XftFont* font, const std::wstring& text) {
-  std::vector<std::string> lines;
-  std::wstring line;
-  auto flush = [&] {
-    lines.push_back(WideToUtf8(line));
-    line.clear();
-  };
-  for (wchar_t c : text) {
-    if (c == L'\r') continue;
-    if (c == L'\n') {
-      flush();
-      continue;
-    }
-    std::wstring next = line + c;
-    if (!line.empty() && TextWidth(display, font, WideToUtf8(next)) > kMaxTextWidth) flush();
-    line += c;
-  }
-  flush();
-  return lines;
-}
-
 // Whether a window manager runs (it names its window on the root, as the desktop's
 // conventions have it).
 bool HasWindowManager(Display* display) {
@@ -586,7 +557,7 @@ int X11Presenter::ShowMessageBox(const MessageBoxCall& call) {
   const int cancel = CancelAnswer(buttons);
 
   // Layout.
-  std::vector<std::string> lines = WrapLines(d, m_x->font, call.text);
+  std::vector<std::string> lines = WrapLines(d, m_x->font, call.text, kMaxTextWidth);
   const int lineHeight = m_x->font->ascent + m_x->font->descent + 2;
   int textWidth = 0;
   for (const auto& line : lines) textWidth = std::max(textWidth, TextWidth(d, m_x->font, line));

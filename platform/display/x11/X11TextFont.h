@@ -1,6 +1,9 @@
 #pragma once
 // The face that boxes, tips and balloons draw their text in through Xft (the skin's, for
-// Chinese texts).
+// Chinese texts), and the measuring and wrapping of their texts in it.
+#include <string>
+#include <vector>
+
 typedef struct _XDisplay Display;
 struct _XftFont;
 
@@ -13,5 +16,11 @@ namespace display {
 // close, which outlives the connection, and a later connection at the same address would
 // send its Render requests with the dead one's codes.)
 _XftFont* OpenTextFont(Display* display, int pixelSize);
+
+// The width the text takes in the face, in pixels.
+int TextWidth(Display* display, _XftFont* font, const std::string& utf8);
+// The text in UTF-8 lines: split at its line breaks and wherever a line would grow wider
+// than `maxWidth` pixels (a line holds at least one character).
+std::vector<std::string> WrapLines(Display* display, _XftFont* font, const std::wstring& text, int maxWidth);
 
 }  // namespace display

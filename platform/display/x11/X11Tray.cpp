@@ -27,6 +27,7 @@ constexpr unsigned long kFace = 0xF0F0F0;
 constexpr long kDock = 0;  // SYSTEM_TRAY_REQUEST_DOCK
 constexpr int kBalloonWidth = 300;
 constexpr int kMargin = 8;
+constexpr std::chrono::seconds kTipTime{10};
 using Clock = std::chrono::steady_clock;
 
 struct Icon {
@@ -181,24 +182,19 @@ struct X11Tray::Connection {
   }
 
   // A popup of text lines above (or below) the icon.
-  void ShowPopup(const Icon& icon, const std::wstring& title, const std::wstring& text, bool isBalloon, int seconds) {
+  void ShowPopup(const Icon& icon, const std::wstring& title, const std::wstring& text, bool isBalloon,
+                 std::chrono::milliseconds time) {
     HidePopup();
+    // Wrapped at what the popup shows of a line: a balloon is as wide as Windows' (its
+    // text wraps in it), a tip as wide as its widest line, up to the balloon's width.
+    constexpr int kTextWidth = kBalloonWidth - 2 * kMargin;
     popupLines.clear();
-    if (!title.empty()) popupLines.push_back(WideToUtf8(title));
-    std::wstring line;
-    for (wchar_t c : text) {
-      if (c == L'\r') continue;
-      if (c == L'\n' || line.size() >= 28) {
-        popupLines.push_back(WideToUtf8(line));
-        line.clear();
-        if (c == L'\n') continue;
-      }
-      line += c;
-    }
-    if (!line.empty()) popupLines.push_back(WideToUtf8(line));
+    if (!title.empty()) popupLines = WrapLines(display, font, title, kTextWidth);
+    for (std::string& line : WrapLines(display, font, text, kTextWidth)) popupLines.push_back(std::move(line));
+    int widest = 0;
+    for (const std::string& line : popupLines) widest = std::max(widest, TextWidth(display, font, line));
     const int lineHeight = font->ascent + font->descent + 2;
-    const int width = isBalloon ? kBalloonWidth : std::min(kBalloonWidth, 20 + 14 * static_cast<int>(
-                                                      std::max<size_t>(1, text.size())));
+    const int width = isBalloon ? kBalloonWidth : std::max(1, widest) + 2 * kMargin;
     const int height = static_cast<int>(popupLines.size()) * lineHeight + 2 * kMargin;
     int screen = DefaultScreen(display);
     const int screenW = DisplayWidth(display, screen), screenH = DisplayHeight(display, screen);
@@ -224,7 +220,7 @@ struct X11Tray::Connection {
     balloon = isBalloon;
     balloonOwner = icon.record.window;
     balloonId = icon.record.id;
-    popupEnds = Clock::now() + std::chrono::seconds(seconds);
+    popupEnds = Clock::now() + time;
     XFlush(display);
   }
 
@@ -380,14 +376,21 @@ void X11Tray::Update(const std::vector<win32::TrayIcon>& icons, Show show) {
       iconChanged = true;
     }
     const bool newBalloon = !record.balloonText.empty() && record.balloonText != found->record.balloonText;
+    const bool newTip = record.tip != found->record.tip;
     found->record = record;
     if (iconChanged && found->window) x.Render(*found);
     if (newBalloon) {
-      // Windows' shortest time for a balloon; the program hides it earlier itself when it wants.
-      x.ShowPopup(*found, record.balloonTitle, record.balloonText, true, 10);
+      // Its whole time, unless the program takes it down earlier.
+      x.ShowPopup(*found, record.balloonTitle, record.balloonText, true, std::chrono::milliseconds(record.balloonTimeout));
       PostTrayCallback(record, kNinBalloonShow);
     } else if (record.balloonText.empty() && x.balloon && x.balloonOwner == record.window && x.balloonId == record.id) {
       x.HidePopup();
+    } else if (newTip && x.popup && !x.balloon && x.balloonOwner == record.window && x.balloonId == record.id) {
+      // The tip under the pointer tells what the icon says now.
+      if (record.tip.empty())
+        x.HidePopup();
+      else
+        x.ShowPopup(*found, L"", record.tip, false, kTipTime);
     }
   }
   // The stand-in: a row at the bottom right of the screen, above every other window.
@@ -428,6 +431,16 @@ bool X11Tray::Docked() {
 unsigned long X11Tray::BalloonWindow() {
   X11CallerLock guard(m_lock, m_x->wake, m_x->display);
   return m_x->balloon ? m_x->popup : 0;
+}
+
+std::vector<std::string> X11Tray::PopupLines() {
+  X11CallerLock guard(m_lock, m_x->wake, m_x->display);
+  return m_x->popup ? m_x->popupLines : std::vector<std::string>{};
+}
+
+unsigned long X11Tray::PopupWindow() {
+  X11CallerLock guard(m_lock, m_x->wake, m_x->display);
+  return m_x->popup;
 }
 
 void X11Tray::Run() {
@@ -477,7 +490,7 @@ void X11Tray::Run() {
             PostTrayCallback(icon->record, WM_MOUSEMOVE);
             break;
           case EnterNotify:
-            if (!x.balloon && !icon->record.tip.empty()) x.ShowPopup(*icon, L"", icon->record.tip, false, 10);
+            if (!x.balloon && !icon->record.tip.empty()) x.ShowPopup(*icon, L"", icon->record.tip, false, kTipTime);
             break;
           case LeaveNotify:
             if (x.popup && !x.balloon) x.HidePopup();

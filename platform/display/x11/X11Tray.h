@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,8 +38,11 @@ class X11Tray {
   // For tests: the X window of an icon (0: none), and whether it docked into a tray.
   unsigned long WindowOf(HWND hwnd, UINT id);
   bool Docked();
-  // For tests: the balloon's X window while one shows (0: none).
+  // For tests: the balloon's X window while one shows (0: none); the tip's or balloon's
+  // window and its lines as drawn, in UTF-8 (none showing: 0 and none).
   unsigned long BalloonWindow();
+  unsigned long PopupWindow();
+  std::vector<std::string> PopupLines();
 
  private:
   struct Connection;

@@ -242,6 +242,38 @@ TEST_F(MainFormTest, EachStateShowsItsIconAndSyncingAnimatesEvery125Ms) {
   m_form->SetTrayIcon(IDI_TRAY_OFFLINE);
 }
 
+// The tip follows each state the engine pushes, from whichever thread, with no
+// pointer on the icon: the first look at it (a host on the bus reads it once)
+// tells the state of now, not that of start-up.
+TEST_F(MainFormTest, EachPushedStateUpdatesTheTipAtOnce) {
+  const CString version =
+      Fmt(L"STRID_TRAYICONTIPINFO_VERSION", static_cast<LPCTSTR>(GetGlobalConfig()->m_strVersion));
+  ASSERT_EQ(Tray().tip, std::wstring(Str(L"STRID_TRAYICONTIPINFO_PLEASELOGIN").GetString()));
+  const struct {
+    int engine, sync, transfer;
+    const wchar_t* key;
+  } cases[] = {
+      {SyncStatusTracker::ENGINE_SIGNING_IN, 0, 0, L"STRID_TRAYICONTIPINFO_AUTOLOGIN"},
+      {SyncStatusTracker::ENGINE_RUNNING, SyncStatusTracker::SYNC_SYNCING, SyncStatusTracker::TRANSFER_IDLE,
+       L"STRID_TRAYICONTIPINFO_CHECKFILECHANGE"},  // the animation: the icon itself stays
+      {SyncStatusTracker::ENGINE_RUNNING, SyncStatusTracker::SYNC_SYNCED, SyncStatusTracker::TRANSFER_IDLE,
+       L"STRID_TRAYICONTIPINFO_SYNCCOMPLETE"},
+      {SyncStatusTracker::ENGINE_PAUSED, SyncStatusTracker::SYNC_SYNCED, SyncStatusTracker::TRANSFER_IDLE,
+       L"STRID_TRAYICONTIPINFO_SYNCSOTP"},
+      {SyncStatusTracker::ENGINE_NONE, 0, 0, L"STRID_TRAYICONTIPINFO_PLEASELOGIN"},
+  };
+  for (const auto& c : cases) {
+    std::thread([&] {
+      m_tracker->m_nEngineState = c.engine;
+      m_tracker->m_nSyncState = c.sync;
+      m_tracker->m_nTransferState = c.transfer;
+      m_tracker->PushTrayState();
+    }).join();
+    Pump();
+    EXPECT_EQ(Tray().tip, std::wstring((version + L"\n" + Str(c.key)).GetString())) << c.engine << c.sync;
+  }
+}
+
 TEST_F(MainFormTest, ABalloonGoesDownAfterItsTimeHeldBetween10And30Seconds) {
   const struct {
     UINT elapse;
@@ -355,6 +387,8 @@ TEST_F(MainFormTest, EachNotificationShowsItsTextsKindAndTime) {
     EXPECT_EQ(icon.balloonText, std::wstring(c.text.GetString()).substr(0, 255)) << c.type;
     EXPECT_FALSE(icon.balloonText.empty()) << c.type;
     EXPECT_EQ(icon.balloonFlags, c.flags) << c.type;
+    m_clock.Advance(30000);  // gone, so that a notice after an error shows at once
+    Pump();
   }
   // The file-change balloons stay 10 s, the failures 30 s.
   Notify(7, path);
@@ -366,6 +400,54 @@ TEST_F(MainFormTest, EachNotificationShowsItsTextsKindAndTime) {
   Pump();
   EXPECT_NE(Tray().balloonText, L"");
   m_clock.Advance(1);
+  Pump();
+  EXPECT_EQ(Tray().balloonText, L"");
+}
+
+// A failure's balloon stays its whole time: the routine notices that come
+// meanwhile wait, and the newest shows when the error's time is up; a click
+// on the error acts on the error. Another failure shows at once.
+TEST_F(MainFormTest, AnErrorStaysItsWholeTimeAndRoutineNoticesWaitBehindIt) {
+  const CString quota = Fmt(L"STRID_TRAYICONNOTIFYINFO_INFOSERVERSPACENOTENOUGH", L"big.iso") +
+                        Str(L"STRID_TRAYICONNOTIFYINFO_CLICKTOEXCHANGE");
+  const CString added = Fmt(L"STRID_TRAYICONNOTIFYINFO_INFOFILEADD", L"b.txt") +
+                        Str(L"STRID_TRAYICONNOTIFYINFO_CLICKTOLOCATE");
+  Notify(SNT_SERVER_SPACE_FULL, "/home/u/Sync/big.iso");
+  m_clock.Advance(50);
+  Pump();
+  std::thread([this] {
+    Notify(SNT_ONE_FILE_ADDED, "/home/u/Sync/a.txt");
+    Notify(SNT_ONE_FILE_ADDED, "/home/u/Sync/b.txt");
+  }).join();
+  Pump();
+  EXPECT_EQ(Tray().balloonText, std::wstring(quota.GetString()));
+  EXPECT_EQ(Tray().balloonFlags, NIIF_ERROR);
+  ClickBalloon();  // the credit guide of the error, not the file of the notice
+  ASSERT_EQ(Launches().size(), 1u);
+  EXPECT_NE(Launches()[0].file.find(L"target=upgrade"), std::wstring::npos);
+  m_clock.Advance(30000 - 50 - 1);
+  Pump();
+  EXPECT_EQ(Tray().balloonText, std::wstring(quota.GetString()));
+  m_clock.Advance(1);
+  Pump();
+  EXPECT_EQ(Tray().balloonText, std::wstring(added.GetString()));
+  EXPECT_EQ(Tray().balloonFlags, NIIF_INFO);
+  // The notice then has its own 10 s.
+  m_clock.Advance(9999);
+  Pump();
+  EXPECT_EQ(Tray().balloonText, std::wstring(added.GetString()));
+  m_clock.Advance(1);
+  Pump();
+  EXPECT_EQ(Tray().balloonText, L"");
+
+  // A failure replaces a notice, and another failure, at once.
+  Notify(SNT_ONE_FILE_ADDED, "/home/u/Sync/b.txt");
+  Notify(SNT_LOCAL_NETWORK_ERROR, {});
+  EXPECT_EQ(Tray().balloonText, std::wstring(Str(L"STRID_TRAYICONNOTIFYINFO_INFONETERROR").GetString()));
+  Notify(SNT_SERVER_ERROR, {});
+  EXPECT_EQ(Tray().balloonText, std::wstring(Str(L"STRID_TRAYICONNOTIFYINFO_INFOSERVERERROR").GetString()));
+  // With nothing waiting, the failure simply goes after its 10 s.
+  m_clock.Advance(10000);
   Pump();
   EXPECT_EQ(Tray().balloonText, L"");
 }

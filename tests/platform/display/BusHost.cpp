@@ -89,7 +89,7 @@ void Watcher::SetUp() {
       SD_BUS_METHOD("RegisterStatusNotifierItem", "s", "", OnRegister, SD_BUS_VTABLE_UNPRIVILEGED),
       SD_BUS_VTABLE_END};
   sd_bus_add_object_vtable(m_bus, &m_object, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", vtable, this);
-  sd_bus_match_signal(m_bus, nullptr, nullptr, nullptr, "org.kde.StatusNotifierItem", "NewIcon", OnNewIcon, this);
+  sd_bus_match_signal(m_bus, nullptr, nullptr, nullptr, "org.kde.StatusNotifierItem", nullptr, OnItemSignal, this);
 }
 
 int Watcher::OnRegister(sd_bus_message* call, void* self, sd_bus_error*) {
@@ -99,8 +99,12 @@ int Watcher::OnRegister(sd_bus_message* call, void* self, sd_bus_error*) {
   return sd_bus_reply_method_return(call, "");
 }
 
-int Watcher::OnNewIcon(sd_bus_message*, void* self, sd_bus_error*) {
-  ++static_cast<Watcher*>(self)->newIcons;
+int Watcher::OnItemSignal(sd_bus_message* signal, void* self, sd_bus_error*) {
+  Watcher& watcher = *static_cast<Watcher*>(self);
+  const std::string member = sd_bus_message_get_member(signal) ? sd_bus_message_get_member(signal) : "";
+  if (member == "NewIcon") ++watcher.newIcons;
+  if (member == "NewTitle") ++watcher.newTitles;
+  if (member == "NewToolTip") ++watcher.newToolTips;
   return 0;
 }
 

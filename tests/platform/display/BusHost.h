@@ -68,12 +68,14 @@ class Watcher final : public Service {
   static std::unique_ptr<Watcher> Start();
   ~Watcher() override;
   std::vector<std::string> registered;  // item names, in order
-  int newIcons = 0;                     // NewIcon signals seen
+  int newIcons = 0;                     // NewIcon, NewTitle and NewToolTip signals seen
+  int newTitles = 0;
+  int newToolTips = 0;
 
  private:
   void SetUp() override;
   static int OnRegister(sd_bus_message* call, void* self, sd_bus_error*);
-  static int OnNewIcon(sd_bus_message* signal, void* self, sd_bus_error*);
+  static int OnItemSignal(sd_bus_message* signal, void* self, sd_bus_error*);
   sd_bus_slot* m_object = nullptr;
 };
 

@@ -180,6 +180,20 @@ TEST_F(StatusNotifierTest, TheItemRegistersAndShowsTheIconAndTip) {
   EXPECT_GE(pixmaps[0].bytes[3], 0xF0);
   ToolTip(item, &title, &body);
   EXPECT_EQ(body, "正在同步");
+  // A new tip alone: the host hears of the title and tool tip, which read it.
+  m_tray->Update({Icon(blue, L"Dorv 1.0.2\n同步完成")});
+  ASSERT_TRUE(WaitFor([&] {
+    auto hold = m_watcher->Lock();
+    return m_watcher->newTitles == 2 && m_watcher->newToolTips == 2;
+  }));
+  EXPECT_EQ(StringProperty(item, "Title"), "Dorv 1.0.2");
+  ToolTip(item, &title, &body);
+  EXPECT_EQ(title, "Dorv 1.0.2");
+  EXPECT_EQ(body, "同步完成");
+  {
+    auto hold = m_watcher->Lock();
+    EXPECT_EQ(m_watcher->newIcons, 1);
+  }
 
   // The icon leaves: so does its item.
   m_tray->Update({});
@@ -246,6 +260,7 @@ TEST_F(StatusNotifierTest, BalloonsAreNotificationsWhoseClickAndCloseComeBack) {
   win32::TrayIcon icon = Icon(wintest::SolidIcon(905, 0xFF0000FF), L"Dorv");
   icon.balloonTitle = L"同步";
   icon.balloonText = L"文件已上传";
+  icon.balloonTimeout = 30000;
   m_tray->Update({icon});
   auto notified = [&] {
     auto hold = m_notifications->Lock();
@@ -258,6 +273,7 @@ TEST_F(StatusNotifierTest, BalloonsAreNotificationsWhoseClickAndCloseComeBack) {
   EXPECT_EQ(first.body, "文件已上传");
   EXPECT_EQ(first.replaces, 0u);
   EXPECT_EQ(first.actions, (std::vector<std::string>{"default", ""}));
+  EXPECT_EQ(first.timeout, 30000);  // the balloon's whole time
   m_notifications->Click(first.id);
   ASSERT_TRUE(WaitFor([&] { return Called(kBalloonClick); }));
   m_notifications->Closed(first.id, 2);  // a server closes a clicked notification: no time-out follows

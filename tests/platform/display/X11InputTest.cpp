@@ -13,6 +13,7 @@
 #include "X11Server.h"
 #include "display/Desktop.h"
 #include "display/x11/X11Presenter.h"
+#include "win32/CodePage.h"
 #include "win32/DialogManager.h"
 #include "win32/MessageQueue.h"
 #include "win32/Windows.h"
@@ -412,6 +413,72 @@ TEST_F(X11Display, TheTrayStandInSendsClicksAndBalloonClicksToItsWindow) {
   EXPECT_EQ(m_x11->Tray()->BalloonWindow(), 0u);
   EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
   EXPECT_EQ(m_x11->Tray()->WindowOf(m_form, kTrayId), 0u);
+}
+
+// A balloon's text wraps within the balloon: no character is lost and none is drawn into its
+// right margin.
+TEST_F(X11Display, TheTrayBalloonWrapsItsWholeTextWithinItsWidth) {
+  NOTIFYICONDATAW data = TrayData(m_form);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+  const unsigned long icon = m_x11->Tray()->WindowOf(m_form, kTrayId);
+  ASSERT_NE(icon, 0u);
+  const std::wstring title = L"代理服务器错误";
+  const std::wstring text = L"无法通过代理服务器连接网络，请在设置中检查代理服务器的地址和端口，恢复后将继续同步";
+  data.uFlags = NIF_INFO;
+  wcscpy(data.szInfoTitle, title.c_str());
+  wcscpy(data.szInfo, text.c_str());
+  data.uTimeout = 30000;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data));
+  const unsigned long balloon = m_x11->Tray()->BalloonWindow();
+  ASSERT_NE(balloon, 0u);
+  std::string shown;
+  for (const std::string& line : m_x11->Tray()->PopupLines()) shown += line;
+  EXPECT_EQ(shown, WideToUtf8(title + text));
+  constexpr int kMargin = 8;
+  RECT pop{};
+  ASSERT_TRUE(s_server->Geometry(balloon, &pop));
+  auto rightMarginBlank = [&] {
+    const display::Pixels screen = s_server->Screen();
+    const COLORREF face = screen.At(pop.left + 1, pop.top + 1);
+    for (int y = pop.top; y < pop.bottom; ++y)
+      for (int x = pop.right - kMargin; x < pop.right; ++x)
+        if (screen.At(x, y) != face) return false;
+    return true;
+  };
+  // Drawn once the server has shown it: a line is there to see in its middle.
+  ASSERT_TRUE(WaitFor([&] {
+    const display::Pixels screen = s_server->Screen();
+    for (int x = pop.left; x < pop.right; ++x)
+      if (screen.At(x, pop.top + kMargin + 4) != screen.At(pop.left + 1, pop.top + 1)) return true;
+    return false;
+  }));
+  EXPECT_TRUE(rightMarginBlank());
+  EXPECT_TRUE(s_server->Screen().WritePng(DORV_SCREENSHOTS "/tray-balloon-wrapped.png"));
+  data.szInfo[0] = data.szInfoTitle[0] = L'\0';
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data));
+  EXPECT_EQ(m_x11->Tray()->BalloonWindow(), 0u);
+  EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+}
+
+// The tip under the pointer follows the icon's tip as it changes, and is as wide as its text.
+TEST_F(X11Display, TheTrayTipFollowsTheIconsTipUnderThePointer) {
+  NOTIFYICONDATAW data = TrayData(m_form);
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &data));
+  const unsigned long icon = m_x11->Tray()->WindowOf(m_form, kTrayId);
+  ASSERT_NE(icon, 0u);
+  RECT at{};
+  ASSERT_TRUE(s_server->Geometry(icon, &at));
+  Xdo("mousemove " + std::to_string((at.left + at.right) / 2) + " " + std::to_string((at.top + at.bottom) / 2));
+  ASSERT_TRUE(WaitFor([&] { return m_x11->Tray()->PopupLines() == std::vector<std::string>{"Dorv 同步完成"}; }));
+  RECT tip{};
+  ASSERT_TRUE(s_server->Geometry(m_x11->Tray()->PopupWindow(), &tip));
+  EXPECT_LT(tip.right - tip.left, 200);  // a short tip, not a balloon's width
+  data.uFlags = NIF_TIP;
+  wcscpy(data.szTip, L"Dorv 版本 1.0.2\n正在检查文件变化");
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data));
+  EXPECT_EQ(m_x11->Tray()->PopupLines(), (std::vector<std::string>{"Dorv 版本 1.0.2", "正在检查文件变化"}));
+  EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+  Xdo("mousemove 10 10");
 }
 
 // With a system tray (trayer owns the selection), the icon docks into it by XEmbed, as tall as

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <utility>
 
 #include "win32/Windows.h"
 
@@ -41,6 +42,12 @@ TEST(ShellNotifyTest, IconsAreAddedChangedAndRemovedByWindowAndId) {
   EXPECT_EQ(icons[0].balloonTitle, L"title");
   EXPECT_EQ(icons[0].balloonText, L"text");
   EXPECT_EQ(icons[0].balloonFlags, NIIF_WARNING);
+  // The balloon's time is held to 10-30 s, as the shell holds it.
+  for (const auto& [asked, held] : {std::pair<UINT, UINT>{0, 10000}, {20000, 20000}, {60000, 30000}}) {
+    balloon.uTimeout = asked;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &balloon));
+    EXPECT_EQ(win32::TrayIcons()[0].balloonTimeout, held) << asked;
+  }
 
   data.uFlags = 0;
   EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
