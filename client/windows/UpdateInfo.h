@@ -3,6 +3,8 @@
 // what the update description offers.
 #include <string>
 
+#include "client/windows/InstallerCheck.h"
+
 struct UpdateInfo {
   UpdateInfo() { Reset(); }
   void Reset();
@@ -22,8 +24,14 @@ struct UpdateInfo {
   std::string m_sDescription;
   std::string m_sMD5;
   bool m_bSilent;
-  // The installer's detached Ed25519 signature in base64 ("Signature").
+  // "OfferSignature": the Ed25519 signature, in base64, of the offer (the
+  // installer's SHA-256, VersionID and Silent); what lets an installer run.
+  std::string m_sOfferSignature;
+  // "Signature" of older descriptions: of the installer's bytes alone. Read,
+  // but it never lets anything run: it leaves VersionID and Silent open.
   std::string m_sSignature;
+
+  InstallerOffer Offer() const { return {m_sMD5, m_sVersionID, m_bSilent, m_sOfferSignature}; }
 };
 
 // The version file "Qelmark.dll" beside the program: its bytes up to the
