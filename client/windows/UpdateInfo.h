@@ -12,8 +12,8 @@ struct UpdateInfo {
   // Downloads the update description from the server list's update_xml_url
   // and reads its "Version" element into the fields below. True only when
   // the description arrived with HTTP status 200 and VersionID, Description,
-  // URL and MD5 are all non-empty (an unsigned offer still counts: its
-  // download then fails).
+  // URL and MD5 are all non-empty (an unsigned one too: the check then
+  // refuses it).
   bool FetchUpdateXml();
   // Reads a description already on disk; the same result.
   bool ReadUpdateXml(const std::string& path);

@@ -8,6 +8,8 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -583,6 +585,40 @@ TEST_F(UpdateCheckTest, AnUpdateFolderThatIsNotPrivateIsNeverUsed) {
   dorvtest::WriteFile(Installer(), kInstaller);
   EXPECT_EQ(Check(), 1);
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::mask, fs::perms::owner_all);
+}
+
+// A release signed with openssl as README.md says is installed by a program
+// that trusts the release key it printed.
+TEST_F(UpdateCheckTest, AnOfferSignedAsTheReadmeSaysIsInstalled) {
+  if (std::system("for tool in openssl xxd sha256sum base64; do command -v $tool >/dev/null || exit 1; done") != 0)
+    GTEST_SKIP() << "openssl, xxd, sha256sum or base64 is not installed";
+  dorvtest::TempDir release;
+  dorvtest::WriteFile(release / "Setup.exe", kInstaller);
+  const auto run = [&](const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(("cd '" + release.path().string() + "' && " + command).c_str(), "r");
+    if (!pipe) return output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return output;
+  };
+  run("openssl genpkey -algorithm ed25519 -out release.pem");
+  const std::string hex = run("openssl pkey -in release.pem -pubout -outform DER | tail -c 32 | xxd -p -c 64");
+  run("printf 'Dorv update offer v1\\nsha256:%s\\nversion:%s\\nsilent:%s\\n' "
+      "\"$(sha256sum <Setup.exe | cut -c1-64)\" 2.0.1 1 > offer.txt");
+  const std::string signature = run("openssl pkeyutl -sign -rawin -inkey release.pem -in offer.txt | base64 -w0");
+  ASSERT_GE(hex.size(), 64u);
+  UpdateKey key{};
+  for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<unsigned char>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+
+  SetLocalVersion("1.0.0");
+  Offer offer = Make("true", "", "", "2.0.1");
+  offer.signature = signature;
+  Publish(offer);
+  dorvtest::WriteFile(Installer(), kInstaller);
+  EXPECT_EQ(Check(nullptr, UserToAsk::Present, {key}), 1);
+  EXPECT_EQ(win32::Launcher::Recorded().size(), 1u);
 }
 
 TEST_F(UpdateCheckTest, ABrokenDescriptionIsNoUpdate) {
