@@ -45,29 +45,30 @@ bool UpdatePackage::RunInstaller(bool silent) {
   std::vector<std::string> launched = LaunchedVersions();
   launched.push_back(*version);
   if (!WriteLaunched(launched)) return false;
+  if (Start(silent)) return true;
+  // Never ran: the next start may try again.
+  launched.pop_back();
+  WriteLaunched(launched);
+  return false;
+}
+
+bool UpdatePackage::Start(bool silent) const {
   // Only a verified installer is made a program.
-  bool started = juce::File(m_sLocalPath).setExecutePermission(true);
-  if (started) {
-    const juce::String parameters = juce::String(silent ? "/S /D=" : "/D=") + GetExeDirectory();
-    const std::wstring file = m_sLocalPath.toWideCharPointer();
-    const std::wstring params = parameters.toWideCharPointer();
-    SHELLEXECUTEINFOW info{};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = L"open";
-    info.lpFile = file.c_str();
-    info.lpParameters = params.c_str();
-    info.nShow = silent ? SW_HIDE : SW_SHOW;
-    started = ::ShellExecuteExW(&info) != FALSE;
-    // Nobody waits for the installer.
-    if (info.hProcess) ::CloseHandle(info.hProcess);
-  }
-  if (!started) {
-    // Never ran: the next start may try again.
-    launched.pop_back();
-    WriteLaunched(launched);
-  }
-  return started;
+  if (!juce::File(m_sLocalPath).setExecutePermission(true)) return false;
+  const juce::String parameters = juce::String(silent ? "/S /D=" : "/D=") + GetExeDirectory();
+  const std::wstring file = m_sLocalPath.toWideCharPointer();
+  const std::wstring params = parameters.toWideCharPointer();
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = L"open";
+  info.lpFile = file.c_str();
+  info.lpParameters = params.c_str();
+  info.nShow = silent ? SW_HIDE : SW_SHOW;
+  const BOOL started = ::ShellExecuteExW(&info);
+  // Nobody waits for the installer.
+  if (info.hProcess) ::CloseHandle(info.hProcess);
+  return started != FALSE;
 }
 
 AsyncDownloadFileThread* UpdatePackage::StartDownload(AsyncDownloadFileThread::CompletionDelegate completion,

@@ -48,6 +48,8 @@ class UpdatePackage {
   InstallerOffer m_offer;
 
  private:
+  // Starts the file as it is, made executable.
+  bool Start(bool silent) const;
   juce::File LaunchRecord() const;
   std::vector<std::string> LaunchedVersions() const;
   bool WriteLaunched(const std::vector<std::string>& versions) const;
