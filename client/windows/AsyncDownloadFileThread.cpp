@@ -2,18 +2,17 @@
 
 #include "client/core/GlobalConfig.h"
 #include "client/core/LogWriter.h"
-#include "client/windows/InstallerCheck.h"
 #include "net/HttpRequest.h"
 #include "net/HttpResponse.h"
 #include "net/HttpTransport.h"
 
-AsyncDownloadFileThread::AsyncDownloadFileThread(const std::string& url, const std::string& md5,
-                                                 const std::string& signature, const juce::String& localPath,
+AsyncDownloadFileThread::AsyncDownloadFileThread(const std::string& url, const InstallerOffer& offer,
+                                                 const UpdateKeys& keys, const juce::String& localPath,
                                                  CompletionDelegate completion, Net::TransportDelegate progress)
     : juce::Thread("AsyncDownloadThread"),
       m_sURL(url),
-      m_sMD5(md5),
-      m_sSignature(signature),
+      m_offer(offer),
+      m_keys(keys),
       m_sLocalPath(localPath),
       m_progress(std::move(progress)),
       m_completion(std::move(completion)) {}
@@ -60,10 +59,10 @@ bool AsyncDownloadFileThread::Download() {
     part.deleteFile();
     return false;
   }
-  const InstallerVerdict verdict = CheckInstaller(part, m_sMD5, m_sSignature);
+  const InstallerVerdict verdict = CheckInstaller(part, m_offer, m_keys);
   if (verdict != InstallerVerdict::Matches) {
     const juce::String why = verdict == InstallerVerdict::NotSigned
-                                 ? "it carries no valid signature of the update key"
+                                 ? "no trusted key signed it with its version and silent flag"
                                  : "its size or MD5 is not the update description's";
     WriteLog(ErrorLog, "AsyncDownloadThread",
              "Installer refused, " + why + ": " + juce::String::fromUTF8(m_sURL.c_str()));

@@ -2,10 +2,10 @@
 // The background download of an installer: a thread named
 // "AsyncDownloadThread" that fetches the URL into the local path. The body
 // goes to "<path>.part" first and replaces the local path only when it
-// arrived whole with HTTP status 200, within an installer's size, matches
-// the description's MD5 and carries its signature by an accepted update key,
-// so an error page, a wrong file or an unsigned one never sits where the
-// installer is looked for. Whoever starts the thread owns it; deleting it
+// arrived whole with HTTP status 200 and is the offered installer
+// (CheckInstaller: size, MD5, the offer signature by a trusted key), so an
+// error page, a wrong file or an unsigned one never sits where the installer
+// is looked for. Whoever starts the thread owns it; deleting it
 // aborts a transfer in progress and joins the thread.
 #include <functional>
 #include <mutex>
@@ -14,6 +14,7 @@
 #include <juce_core/juce_core.h>
 
 #include "client/app/Dorv_WinApp.h"
+#include "client/windows/InstallerCheck.h"
 #include "net/HttpTypes.h"
 
 namespace Net {
@@ -26,7 +27,7 @@ class AsyncDownloadFileThread final : public juce::Thread, public CAppBackground
   // progress: (URL, bytes received, total), on this thread. Either may be empty.
   using CompletionDelegate = std::function<void(bool)>;
 
-  AsyncDownloadFileThread(const std::string& url, const std::string& md5, const std::string& signature,
+  AsyncDownloadFileThread(const std::string& url, const InstallerOffer& offer, const UpdateKeys& keys,
                           const juce::String& localPath, CompletionDelegate completion,
                           Net::TransportDelegate progress);
   ~AsyncDownloadFileThread() override;
@@ -37,8 +38,8 @@ class AsyncDownloadFileThread final : public juce::Thread, public CAppBackground
   bool Download();
 
   std::string m_sURL;
-  std::string m_sMD5;
-  std::string m_sSignature;
+  InstallerOffer m_offer;
+  UpdateKeys m_keys;
   juce::String m_sLocalPath;
   Net::TransportDelegate m_progress;
   CompletionDelegate m_completion;

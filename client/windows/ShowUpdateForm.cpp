@@ -18,14 +18,13 @@ int CDorv_WinApp::ShowUpdateForm(int mode, UpdateInfo& info, UpdatePackage& pack
     return answer == IDOK ? ShowUpdateForm(1, info, package) : 0;
   }
   if (mode != 1) return 0;
-  // A download that arrived but does not match its digest, or an installer
-  // that cannot be started, leaves the program to start as usual: ending the
-  // start then would leave the user with nothing running.
+  // A download that arrived but is not the offered installer, or an
+  // installer that cannot be started, leaves the program to start as usual:
+  // ending the start then would leave the user with nothing running.
   if (!package.RunInstaller(false)) {
     WriteLog(ErrorLog, "ShowUpdateForm", "Installer could not be started: " + package.GetLocalPath());
     FreeLog();
     return 0;
   }
-  package.MarkLaunched(info.m_sVersionID);
   return 1;
 }

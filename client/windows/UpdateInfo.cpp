@@ -21,6 +21,7 @@ void UpdateInfo::Reset() {
   m_sDescription.clear();
   m_sMD5.clear();
   m_bSilent = false;
+  m_sOfferSignature.clear();
   m_sSignature.clear();
 }
 
@@ -85,6 +86,7 @@ bool UpdateInfo::ReadUpdateXml(const std::string& path) {
   m_sDescription = TextAttribute(*version, "Description");
   m_sURL = TextAttribute(*version, "URL");
   m_sMD5 = TextAttribute(*version, "MD5");
+  m_sOfferSignature = TextAttribute(*version, "OfferSignature");
   m_sSignature = TextAttribute(*version, "Signature");
   return !m_sVersionID.empty() && !m_sDescription.empty() && !m_sURL.empty() && !m_sMD5.empty();
 }

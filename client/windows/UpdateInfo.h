@@ -3,6 +3,8 @@
 // what the update description offers.
 #include <string>
 
+#include "client/windows/InstallerCheck.h"
+
 struct UpdateInfo {
   UpdateInfo() { Reset(); }
   void Reset();
@@ -10,8 +12,8 @@ struct UpdateInfo {
   // Downloads the update description from the server list's update_xml_url
   // and reads its "Version" element into the fields below. True only when
   // the description arrived with HTTP status 200 and VersionID, Description,
-  // URL and MD5 are all non-empty (an unsigned offer still counts: its
-  // download then fails).
+  // URL and MD5 are all non-empty (an unsigned one too: the check then
+  // refuses it).
   bool FetchUpdateXml();
   // Reads a description already on disk; the same result.
   bool ReadUpdateXml(const std::string& path);
@@ -22,8 +24,14 @@ struct UpdateInfo {
   std::string m_sDescription;
   std::string m_sMD5;
   bool m_bSilent;
-  // The installer's detached Ed25519 signature in base64 ("Signature").
+  // "OfferSignature": the Ed25519 signature, in base64, of the offer (the
+  // installer's SHA-256, VersionID and Silent); what lets an installer run.
+  std::string m_sOfferSignature;
+  // "Signature" of older descriptions: of the installer's bytes alone. Read,
+  // but it never lets anything run: it leaves VersionID and Silent open.
   std::string m_sSignature;
+
+  InstallerOffer Offer() const { return {m_sMD5, m_sVersionID, m_bSilent, m_sOfferSignature}; }
 };
 
 // The version file "Qelmark.dll" beside the program: its bytes up to the

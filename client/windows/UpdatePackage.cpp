@@ -1,7 +1,9 @@
 #include "client/windows/UpdatePackage.h"
 
+#include <algorithm>
+
 #include "client/windows/ExeDirectory.h"
-#include "client/windows/InstallerCheck.h"
+#include "client/windows/UpdateVersion.h"
 #include "common/PathText.h"
 #include "win32/Handle.h"
 #include "win32/PrivateFiles.h"
@@ -16,19 +18,41 @@ juce::String UpdateFolder() { return GetExeDirectory() + kUpdateFolder; }
 
 }  // namespace
 
-UpdatePackage::UpdatePackage(const std::string& url, const std::string& md5, const std::string& signature)
-    : m_sURL(url), m_sMD5(md5), m_sSignature(signature) {
-  // Installers wait here to be run: nobody else may put one in or read it.
-  win32::MakePrivateFolder(UpdateFolder().toStdString());
+UpdatePackage::UpdatePackage(const std::string& url, const InstallerOffer& offer, const UpdateKeys& keys)
+    : m_sURL(url), m_offer(offer), m_keys(keys) {
+  IsFolderPrivate();  // creates it
   m_sLocalPath = UpdateFolder() + "Update.exe";
 }
 
+bool UpdatePackage::IsFolderPrivate() const {
+  // Installers wait here to be run: nobody else may put one in, swap it or
+  // read it.
+  return win32::MakePrivateFolder(UpdateFolder().toStdString());
+}
+
 bool UpdatePackage::VerifyMd5() const {
-  return CheckInstaller(juce::File(m_sLocalPath), m_sMD5, m_sSignature) == InstallerVerdict::Matches;
+  return IsFolderPrivate() && CheckInstaller(juce::File(m_sLocalPath), m_offer, m_keys) == InstallerVerdict::Matches;
 }
 
 bool UpdatePackage::RunInstaller(bool silent) {
-  if (!VerifyMd5()) return false;
+  InstallerOffer asRun = m_offer;
+  asRun.silent = silent;
+  if (!IsFolderPrivate() || CheckInstaller(juce::File(m_sLocalPath), asRun, m_keys) != InstallerVerdict::Matches)
+    return false;
+  const auto version = CanonicalVersion(m_offer.version);
+  if (!version || WasLaunched()) return false;
+  // Noted first: a start that is not noted could be repeated at every start.
+  std::vector<std::string> launched = LaunchedVersions();
+  launched.push_back(*version);
+  if (!WriteLaunched(launched)) return false;
+  if (Start(silent)) return true;
+  // Never ran: the next start may try again.
+  launched.pop_back();
+  WriteLaunched(launched);
+  return false;
+}
+
+bool UpdatePackage::Start(bool silent) const {
   // Only a verified installer is made a program.
   if (!juce::File(m_sLocalPath).setExecutePermission(true)) return false;
   const juce::String parameters = juce::String(silent ? "/S /D=" : "/D=") + GetExeDirectory();
@@ -49,7 +73,8 @@ bool UpdatePackage::RunInstaller(bool silent) {
 
 AsyncDownloadFileThread* UpdatePackage::StartDownload(AsyncDownloadFileThread::CompletionDelegate completion,
                                                       Net::TransportDelegate progress) {
-  auto* thread = new AsyncDownloadFileThread(m_sURL, m_sMD5, m_sSignature, m_sLocalPath, std::move(completion),
+  if (!IsFolderPrivate()) return nullptr;
+  auto* thread = new AsyncDownloadFileThread(m_sURL, m_offer, m_keys, m_sLocalPath, std::move(completion),
                                              std::move(progress));
   thread->startThread();
   return thread;
@@ -57,12 +82,24 @@ AsyncDownloadFileThread* UpdatePackage::StartDownload(AsyncDownloadFileThread::C
 
 juce::File UpdatePackage::LaunchRecord() const { return juce::File(UpdateFolder() + "launched.txt"); }
 
-bool UpdatePackage::WasLaunched(const std::string& versionID) const {
-  const juce::File record = LaunchRecord();
-  if (!record.existsAsFile()) return false;
-  return record.loadFileAsString().toStdString() == versionID + "\n" + m_sMD5 + "\n";
+// One version per line, in its canonical form.
+std::vector<std::string> UpdatePackage::LaunchedVersions() const {
+  juce::StringArray lines;
+  LaunchRecord().readLines(lines);
+  std::vector<std::string> versions;
+  for (const juce::String& line : lines)
+    if (line.isNotEmpty()) versions.push_back(line.toStdString());
+  return versions;
 }
 
-void UpdatePackage::MarkLaunched(const std::string& versionID) const {
-  win32::WritePrivateFile(LaunchRecord().getFullPathName().toStdString(), versionID + "\n" + m_sMD5 + "\n");
+bool UpdatePackage::WriteLaunched(const std::vector<std::string>& versions) const {
+  std::string text;
+  for (const std::string& version : versions) text += version + "\n";
+  return win32::WritePrivateFile(LaunchRecord().getFullPathName().toStdString(), text);
+}
+
+bool UpdatePackage::WasLaunched() const {
+  const auto version = CanonicalVersion(m_offer.version);
+  const std::vector<std::string> launched = LaunchedVersions();
+  return version && std::find(launched.begin(), launched.end(), *version) != launched.end();
 }

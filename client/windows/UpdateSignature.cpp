@@ -3,17 +3,15 @@
 #include <sodium.h>
 
 #include <string_view>
-#include <vector>
 
 namespace {
 
-// The accepted public keys as hex, joined by commas (set by the build).
-constexpr std::string_view kAcceptedKeys = DORV_UPDATE_KEYS;
+// The release key's public half as hex, or "" (set by the build).
+constexpr std::string_view kReleaseKey = DORV_UPDATE_RELEASE_KEY;
 
-bool FromHex(std::string_view hex, unsigned char* out, size_t size) {
-  size_t length = 0;
-  return sodium_hex2bin(out, size, hex.data(), hex.size(), nullptr, &length, nullptr) == 0 && length == size;
-}
+// Fixed, so that a signature over anything else this key may ever sign never
+// passes for an offer.
+constexpr std::string_view kOfferPrefix = "Dorv update offer v1\n";
 
 bool FromBase64(const std::string& text, unsigned char* out, size_t size) {
   size_t length = 0;
@@ -24,17 +22,35 @@ bool FromBase64(const std::string& text, unsigned char* out, size_t size) {
 
 }  // namespace
 
-bool IsSignedWithUpdateKey(const unsigned char* data, size_t size, const std::string& signatureBase64) {
-  if (sodium_init() < 0) return false;
+UpdateKeys ReleaseUpdateKeys() {
+  UpdateKey key{};
+  size_t length = 0;
+  if (kReleaseKey.empty() || sodium_hex2bin(key.data(), key.size(), kReleaseKey.data(), kReleaseKey.size(), nullptr,
+                                            &length, nullptr) != 0 ||
+      length != key.size())
+    return {};
+  return {key};
+}
+
+std::string SignedOfferMessage(const unsigned char* installer, size_t size, const std::string& version, bool silent) {
+  if (sodium_init() < 0) return {};
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, installer, size);
+  char hex[2 * sizeof digest + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  std::string message(kOfferPrefix);
+  message += "sha256:" + std::string(hex) + "\n";
+  message += "version:" + version + "\n";
+  message += std::string("silent:") + (silent ? "1" : "0") + "\n";
+  return message;
+}
+
+bool IsSignedWithUpdateKey(const std::string& message, const std::string& signatureBase64, const UpdateKeys& keys) {
+  if (message.empty() || sodium_init() < 0) return false;
   unsigned char signature[crypto_sign_BYTES];
   if (!FromBase64(signatureBase64, signature, sizeof signature)) return false;
-  std::string_view keys = kAcceptedKeys;
-  while (!keys.empty()) {
-    const size_t comma = keys.find(',');
-    const std::string_view hex = keys.substr(0, comma);
-    keys = comma == std::string_view::npos ? std::string_view() : keys.substr(comma + 1);
-    unsigned char key[crypto_sign_PUBLICKEYBYTES];
-    if (FromHex(hex, key, sizeof key) && crypto_sign_verify_detached(signature, data, size, key) == 0) return true;
-  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(message.data());
+  for (const UpdateKey& key : keys)
+    if (crypto_sign_verify_detached(signature, bytes, message.size(), key.data()) == 0) return true;
   return false;
 }

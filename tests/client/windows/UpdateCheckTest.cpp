@@ -8,9 +8,12 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <functional>
 #include <optional>
 
 #include "../../platform/net/TestServer.h"
@@ -44,17 +47,19 @@ fs::path ExeDir() { return fs::path(GetExeDirectory().toStdString()); }
 
 // What a description offers. url empty: the service's setup.exe; md5 empty:
 // the installer's; silent: the attribute's text, or none; signature: the
-// attribute's text, or none (the service then signs the installer it serves).
+// OfferSignature's text, or none (the service then signs the offer of the
+// installer it serves); bytesSignature: the older Signature, or none.
 struct Offer {
   const char* silent;
   std::string md5;
   std::string url;
   std::string version;
   std::optional<std::string> signature;
+  std::optional<std::string> bytesSignature;
 };
 
 Offer Make(const char* silent, std::string md5 = "", std::string url = "", std::string version = "2.0.0") {
-  return Offer{silent, std::move(md5), std::move(url), std::move(version), std::nullopt};
+  return Offer{silent, std::move(md5), std::move(url), std::move(version), std::nullopt, std::nullopt};
 }
 
 class UpdateCheckTest : public testing::Test {
@@ -103,16 +108,18 @@ class UpdateCheckTest : public testing::Test {
                       (offer.url.empty() ? s_server->BaseUrl() + "/client/dorv/update/setup.exe" : offer.url) +
                       "\" MD5=\"" + (offer.md5.empty() ? Md5Hex(kInstaller) : offer.md5) + "\"";
     if (offer.silent) xml += std::string(" Silent=\"") + offer.silent + "\"";
-    if (offer.signature) xml += " Signature=\"" + *offer.signature + "\"";
+    if (offer.signature) xml += " OfferSignature=\"" + *offer.signature + "\"";
+    if (offer.bytesSignature) xml += " Signature=\"" + *offer.bytesSignature + "\"";
     xml += "/></update>";
     dorvtest::WriteFile(s_updates->path() / "update.xml", xml);
   }
 
-  // Runs the check; a background download it leaves is waited for and
-  // deleted. Returns the check's result.
-  static int Check(bool* downloaded = nullptr, UserToAsk user = UserToAsk::Present) {
+  // Runs the check, trusting the test key; a background download it leaves
+  // is waited for and deleted. Returns the check's result.
+  static int Check(bool* downloaded = nullptr, UserToAsk user = UserToAsk::Present,
+                   const UpdateKeys& keys = {dorvtest::TestUpdateKey()}) {
     CAppBackgroundJob* job = nullptr;
-    const int result = CheckForUpdate(job, user);
+    const int result = CheckForUpdate(job, user, keys);
     if (downloaded) *downloaded = job != nullptr;
     if (job) {
       auto* thread = dynamic_cast<juce::Thread*>(job);
@@ -167,17 +174,36 @@ TEST_F(UpdateCheckTest, TheSameVersionGoesOnWithNothingDone) {
   EXPECT_EQ(info.m_sLocalVersion, "2.0.0");
 }
 
-TEST_F(UpdateCheckTest, AVersionThatDiffersInAnyByteIsAnUpdate) {
-  // Versions are compared as they are written, not as numbers.
-  for (const char* offered : {"2.0.00", "2.0.0.0", "2.0.0 ", "2.0.O"}) {
-    SCOPED_TRACE(offered);
+// Only a newer version is installed, though its installer is in place and
+// validly signed for the version it is offered as: an older one would take
+// back what a newer one mended. Versions are dotted numbers; without a
+// version file every version is newer.
+TEST_F(UpdateCheckTest, OnlyANewerVersionIsInstalled) {
+  const struct {
+    const char* local;  // nullptr: no version file
+    const char* offered;
+    bool newer;
+  } rows[] = {
+      {"1.0.0", "1.0.1", true},     {"1.0.0", "1.1", true},      {"1.0.9", "1.0.10", true},
+      {"9.0.0", "10.0.0", true},    {nullptr, "0.0.1", true},    {"1.0.0\n", "01.0.1", true},
+      {"1.0.0", "0.0.1", false},    {"1.0.0", "0.0.2", false},   {"1.0.0", "0.9.99", false},
+      {"1.0.0", "1.0.0.0", false},  {"1.0.0", " 1.0.0\n", false}, {"1.2\n", "1.2", false},
+      {"1.0.0", "1.0.O", false},    {"1.0.0", "2..0", false},    {"1.0.0", "2.0-beta", false},
+      {"dev", "9.9.9", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.local ? row.local : "(none)") + " -> " + row.offered);
     fs::remove_all(ExeDir() / "Update");
-    SetLocalVersion("2.0.0");
-    Publish(Make("true", "", "", offered));
-    bool downloaded = false;
-    Check(&downloaded);
-    EXPECT_TRUE(downloaded);
+    fs::remove(ExeDir() / "Qelmark.dll");
+    if (row.local) SetLocalVersion(row.local);
+    Publish(Make("true", "", "", row.offered));
+    dorvtest::WriteFile(Installer(), kInstaller);
+    win32::Launcher::ClearRecorded();
+    EXPECT_EQ(Check(), row.newer ? 1 : 0);
+    EXPECT_EQ(win32::Launcher::Recorded().size(), row.newer ? 1u : 0u);
   }
+  EXPECT_NE(ReadLog().find("Update to version 0.0.1 skipped: not newer than the running version 1.0.0"),
+            std::string::npos);
 }
 
 // A silent update is downloaded in the background; the next start finds it
@@ -402,20 +428,25 @@ TEST_F(UpdateCheckTest, TheInstallerKeepsTheProgramsOwnName) {
   EXPECT_EQ(kept, (std::vector<std::string>{"Update.exe", "launched.txt"}));
 }
 
-// Only an installer signed with an accepted key is kept and started: a
-// missing, malformed or foreign signature, or one of other bytes, fails the
-// download (logged) at every start, and an installer already in place whose
-// signature does not hold is not started.
-TEST_F(UpdateCheckTest, AnInstallerWithoutAValidSignatureIsNeverKeptOrStarted) {
-  const std::string valid = dorvtest::SignWithTestKey(kInstaller);
+// One signature lets an installer run: the trusted key's, over the
+// installer's digest together with the offered version and silent flag. A
+// signature of anything else is refused at the download (logged) at every
+// start, and an installer already in place under it is not started: a
+// version or flag it was not signed with, other bytes, another key, or a
+// malformed text.
+TEST_F(UpdateCheckTest, OnlyASignatureOfTheseBytesVersionAndFlagLetsAnInstallerRun) {
+  const std::string valid = dorvtest::SignOfferWithTestKey(kInstaller, "2.0.0", true);
   const std::pair<const char*, std::string> rows[] = {
-      {"none", ""},
       {"not base64", "not a signature"},
       {"cut short", valid.substr(0, 40)},
       {"with more after it", valid + "AAAA"},
-      {"of other bytes", dorvtest::SignWithTestKey(kInstaller + "#")},
-      {"by a key no build accepts", dorvtest::SignWithUnknownKey(kInstaller)},
+      {"of other bytes", dorvtest::SignOfferWithTestKey(kInstaller + "#", "2.0.0", true)},
+      {"for an older version", dorvtest::SignOfferWithTestKey(kInstaller, "1.0.0", true)},
+      {"for an interactive installer", dorvtest::SignOfferWithTestKey(kInstaller, "2.0.0", false)},
+      {"of the bytes alone", dorvtest::SignBytesWithTestKey(kInstaller)},
+      {"by a key nobody trusts", dorvtest::SignOfferWithUnknownKey(kInstaller, "2.0.0", true)},
   };
+  SetLocalVersion("1.0.0");
   for (const auto& [name, signature] : rows) {
     SCOPED_TRACE(name);
     Offer offer = Make("true");
@@ -427,7 +458,167 @@ TEST_F(UpdateCheckTest, AnInstallerWithoutAValidSignatureIsNeverKeptOrStarted) {
     fs::remove(Installer());
   }
   EXPECT_TRUE(win32::Launcher::Recorded().empty());
-  EXPECT_NE(ReadLog().find("Installer refused, it carries no valid signature of the update key"), std::string::npos);
+  EXPECT_NE(ReadLog().find("Installer refused, no trusted key signed it with its version and silent flag"),
+            std::string::npos);
+
+  Offer offer = Make("true");
+  offer.signature = valid;
+  Publish(offer);
+  EXPECT_EQ(Check(), 0);
+  EXPECT_EQ(Check(), 1);
+}
+
+// A description without an offer signature is not offered at all, though it
+// carries the older signature of the installer's bytes: that one leaves the
+// version and the silent flag to whoever serves the description.
+TEST_F(UpdateCheckTest, AnOfferWithoutItsSignatureIsNotOffered) {
+  for (const std::optional<std::string>& bytesSignature :
+       {std::optional<std::string>(), std::optional<std::string>(dorvtest::SignBytesWithTestKey(kInstaller))}) {
+    for (const char* silent : {"true", "false"}) {
+      SCOPED_TRACE(silent);
+      Offer offer = Make(silent);
+      offer.signature = "";
+      offer.bytesSignature = bytesSignature;
+      Publish(offer);
+      bool downloaded = true;
+      EXPECT_EQ(Check(&downloaded), 0);  // no dialog either: nobody answers it here
+      EXPECT_FALSE(downloaded);
+      dorvtest::WriteFile(Installer(), kInstaller);
+      EXPECT_EQ(Check(), 0);
+      fs::remove(Installer());
+    }
+  }
+  EXPECT_TRUE(win32::Launcher::Recorded().empty());
+  EXPECT_NE(ReadLog().find("Update to version 2.0.0 not offered: no signature covers its installer together with its "
+                           "version and silent flag"),
+            std::string::npos);
+}
+
+// The program trusts the release key alone, never the key the tests and the
+// local service sign with; without a trusted key nothing is offered, even a
+// validly signed installer in place, and the log says why.
+TEST_F(UpdateCheckTest, WithoutATrustedKeyNothingIsOffered) {
+  for (const UpdateKey& key : ReleaseUpdateKeys()) EXPECT_NE(key, dorvtest::TestUpdateKey());
+  for (const char* silent : {"true", "false"}) {
+    Publish(Make(silent));
+    dorvtest::WriteFile(Installer(), kInstaller);
+    bool downloaded = true;
+    EXPECT_EQ(Check(&downloaded, UserToAsk::Present, {}), 0);
+    EXPECT_FALSE(downloaded);
+  }
+  EXPECT_TRUE(win32::Launcher::Recorded().empty());
+  EXPECT_NE(ReadLog().find("Update to version 2.0.0 not offered: this build has no release key to verify an installer with"),
+            std::string::npos);
+}
+
+// One installer runs at most once per version: not again for the same
+// version however it is written or whichever installer it names, not when
+// the description goes back to it, and not at all when the note of it cannot
+// be written.
+TEST_F(UpdateCheckTest, AnInstallerRunsAtMostOncePerVersion) {
+  SetLocalVersion("1.0.0");
+  const auto offer = [](const std::string& installer, const std::string& version) {
+    dorvtest::WriteFile(s_updates->path() / "setup.exe", installer);
+    dorvtest::WriteFile(Installer(), installer);
+    Publish(Make("true", Md5Hex(installer), "", version));
+    return Check();
+  };
+  EXPECT_EQ(offer(kInstaller, "2.0.1"), 1);
+  EXPECT_EQ(Check(), 0);
+  EXPECT_EQ(offer(kInstaller + "# another build\n", "2.0.1.0"), 0);
+  EXPECT_EQ(offer(kInstaller + "# 2.0.2\n", "2.0.2"), 1);
+  EXPECT_EQ(offer(kInstaller, "2.0.1"), 0);
+  EXPECT_EQ(win32::Launcher::Recorded().size(), 2u);
+
+  const fs::path note = ExeDir() / "Update" / "launched.txt";
+  fs::remove(note);
+  fs::create_directory(note);
+  EXPECT_EQ(offer(kInstaller + "# 2.0.3\n", "2.0.3"), 0);
+  EXPECT_EQ(win32::Launcher::Recorded().size(), 2u);
+}
+
+// The Update folder holds what is started: an installer is never downloaded
+// into, checked in or started from one that is not a real folder of this
+// user closed to others (logged). One merely left open is closed and used.
+TEST_F(UpdateCheckTest, AnUpdateFolderThatIsNotPrivateIsNeverUsed) {
+  dorvtest::TempDir elsewhere;
+  const fs::path open = elsewhere / "open";
+  fs::create_directory(open);
+  fs::permissions(open, fs::perms::all);
+  dorvtest::WriteFile(open / "Update.exe", kInstaller);
+  const fs::path folder = ExeDir() / "Update";
+  Publish(Make("true"));
+
+  std::vector<std::pair<std::string, std::function<void()>>> rows = {
+      {"a link to an open folder", [&] { fs::create_directory_symlink(open, folder); }},
+      {"a file", [&] { dorvtest::WriteFile(folder, kInstaller); }},
+  };
+  // Another user's folder can be made only by root.
+  if (geteuid() == 0)
+    rows.emplace_back("another user's open folder", [&] {
+      fs::create_directory(folder);
+      fs::permissions(folder, fs::perms::all);
+      dorvtest::WriteFile(folder / "Update.exe", kInstaller);
+      ASSERT_EQ(chown((folder / "Update.exe").c_str(), 65534, 65534), 0);
+      ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    });
+  for (const auto& [name, make] : rows) {
+    SCOPED_TRACE(name);
+    fs::remove_all(folder);
+    make();
+    for (int start = 0; start < 2; ++start) {
+      bool downloaded = true;
+      EXPECT_EQ(Check(&downloaded), 0);
+      EXPECT_FALSE(downloaded);
+    }
+    EXPECT_TRUE(win32::Launcher::Recorded().empty());
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(open)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<fs::path>{"Update.exe"});
+  }
+  EXPECT_NE(ReadLog().find("Update to version 2.0.0 refused: the Update folder is not a private folder of this user"),
+            std::string::npos);
+
+  fs::remove_all(folder);
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::all);
+  dorvtest::WriteFile(Installer(), kInstaller);
+  EXPECT_EQ(Check(), 1);
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::mask, fs::perms::owner_all);
+}
+
+// A release signed with openssl as README.md says is installed by a program
+// that trusts the release key it printed.
+TEST_F(UpdateCheckTest, AnOfferSignedAsTheReadmeSaysIsInstalled) {
+  if (std::system("for tool in openssl xxd sha256sum base64; do command -v $tool >/dev/null || exit 1; done") != 0)
+    GTEST_SKIP() << "openssl, xxd, sha256sum or base64 is not installed";
+  dorvtest::TempDir release;
+  dorvtest::WriteFile(release / "Setup.exe", kInstaller);
+  const auto run = [&](const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(("cd '" + release.path().string() + "' && " + command).c_str(), "r");
+    if (!pipe) return output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return output;
+  };
+  run("openssl genpkey -algorithm ed25519 -out release.pem");
+  const std::string hex = run("openssl pkey -in release.pem -pubout -outform DER | tail -c 32 | xxd -p -c 64");
+  run("printf 'Dorv update offer v1\\nsha256:%s\\nversion:%s\\nsilent:%s\\n' "
+      "\"$(sha256sum <Setup.exe | cut -c1-64)\" 2.0.1 1 > offer.txt");
+  const std::string signature = run("openssl pkeyutl -sign -rawin -inkey release.pem -in offer.txt | base64 -w0");
+  ASSERT_GE(hex.size(), 64u);
+  UpdateKey key{};
+  for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<unsigned char>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+
+  SetLocalVersion("1.0.0");
+  Offer offer = Make("true", "", "", "2.0.1");
+  offer.signature = signature;
+  Publish(offer);
+  dorvtest::WriteFile(Installer(), kInstaller);
+  EXPECT_EQ(Check(nullptr, UserToAsk::Present, {key}), 1);
+  EXPECT_EQ(win32::Launcher::Recorded().size(), 1u);
 }
 
 TEST_F(UpdateCheckTest, ABrokenDescriptionIsNoUpdate) {

@@ -67,13 +67,14 @@ class UpdateDialogTest : public testing::Test {
   }
 
   // Offers the package at the server's path and runs the dialog with the
-  // steps. Signed by default as a release is, over the server's data.
+  // steps. Signed by default as a release is, over the server's data, with
+  // the key the test trusts.
   int Offer(const std::string& path, const std::string& md5, std::vector<DialogDriver::Step> steps,
-            const std::string& signature = dorvtest::SignWithTestKey(TestServer::Data())) {
+            const std::string& signature = dorvtest::SignOfferWithTestKey(TestServer::Data(), "2.0.0", false)) {
     m_info.m_sURL = m_server.Url(path);
     m_info.m_sMD5 = md5;
-    m_info.m_sSignature = signature;
-    UpdatePackage package(m_info.m_sURL, m_info.m_sMD5, m_info.m_sSignature);
+    m_info.m_sOfferSignature = signature;
+    UpdatePackage package(m_info.m_sURL, m_info.Offer(), {dorvtest::TestUpdateKey()});
     DialogDriver driver(kTitle, std::move(steps));
     const int result = CDorv_WinApp::ShowUpdateForm(0, m_info, package);
     EXPECT_TRUE(driver.Finished());
@@ -124,16 +125,19 @@ TEST_F(UpdateDialogTest, UpdateNowDownloadsThenStartsTheInstaller) {
 }
 
 // A transfer that arrives but does not match its digest, or carries no valid
-// signature, is a failed download: the dialog says so, the file is not kept,
+// signature of this offer (a silent one is another offer), is a failed
+// download: the dialog says so, the file is not kept,
 // nothing is started, and the start goes on rather than ending with nothing
 // running.
 TEST_F(UpdateDialogTest, ADownloadThatFailsItsDigestOrSignatureStartsNothing) {
   const std::string md5 = Md5Hex(TestServer::Data());
-  const std::string signature = dorvtest::SignWithTestKey(TestServer::Data());
+  const std::string signature = dorvtest::SignOfferWithTestKey(TestServer::Data(), "2.0.0", false);
   const std::pair<std::string, std::string> rows[] = {
       {Md5Hex("something else"), signature},
       {md5, ""},
-      {md5, dorvtest::SignWithUnknownKey(TestServer::Data())},
+      {md5, dorvtest::SignOfferWithUnknownKey(TestServer::Data(), "2.0.0", false)},
+      {md5, dorvtest::SignOfferWithTestKey(TestServer::Data(), "2.0.0", true)},
+      {md5, dorvtest::SignBytesWithTestKey(TestServer::Data())},
   };
   for (const auto& [digest, signed_] : rows) {
     SCOPED_TRACE(signed_);
@@ -210,7 +214,7 @@ class ProgressForm : public UpdateForm {
 };
 
 TEST(UpdateDialogProgressTest, ReportsSetTheBarInWholePercent) {
-  UpdatePackage package("http://127.0.0.1:1/setup.exe", "", "");
+  UpdatePackage package("http://127.0.0.1:1/setup.exe", {}, {});
   ProgressForm form(L"", &package);
   std::vector<int> seen;
   std::atomic<bool> done{false};
