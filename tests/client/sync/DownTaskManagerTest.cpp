@@ -412,16 +412,24 @@ TEST_F(DownTaskManagerTest, AFileWhoseNameChangedCaseHereIsNotFetchedAgainUnderI
   };
   for (const Case& c : cases) {
     const juce::File sibling(Local(c.sibling));
-    if (*c.sibling) ASSERT_TRUE(sibling.replaceWithText("as synced")) << c.name;
+    if (*c.sibling) {
+      ASSERT_TRUE(sibling.replaceWithText("as synced")) << c.name;
+    }
     SyncFileData siblingRow = FileRow(41, sibling.getFullPathName(), 1);
-    if (c.siblingHasRow) ASSERT_TRUE(SaveSyncFileData(siblingRow)) << c.name;
+    if (c.siblingHasRow) {
+      ASSERT_TRUE(SaveSyncFileData(siblingRow)) << c.name;
+    }
     auto* task = MakeDownFile(40, DOWN_OP_FILE_ADD, "1|100", "f27.txt", 1);
     const size_t before = m_script.Ran().size();
     EXPECT_EQ(m_dispatcher.DispatchDownTask(*task), 0) << c.name;
     EXPECT_EQ(m_script.Ran().size() - before, c.runs ? 1u : 0u) << c.name;
     delete task;
-    if (c.siblingHasRow) ASSERT_TRUE(SyncFileDataManager::DeleteFileByID(41));
-    if (*c.sibling) ASSERT_TRUE(sibling.deleteFile());
+    if (c.siblingHasRow) {
+      ASSERT_TRUE(SyncFileDataManager::DeleteFileByID(41));
+    }
+    if (*c.sibling) {
+      ASSERT_TRUE(sibling.deleteFile());
+    }
   }
 }
 
