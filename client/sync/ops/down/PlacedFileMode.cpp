@@ -7,14 +7,14 @@
 #include <cstdio>
 
 CPlacedFileMode::CPlacedFileMode(const juce::String& part)
-    : m_fd(::open(part.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) {}
-
-CPlacedFileMode::~CPlacedFileMode() {
-  if (m_fd >= 0) ::close(m_fd);
+    : m_fd(::open(part.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) {
+  if (m_fd >= 0) ::fchmod(m_fd, UserFileMode());
 }
 
-void CPlacedFileMode::Placed() const {
-  if (m_fd >= 0) ::fchmod(m_fd, UserFileMode());
+CPlacedFileMode::~CPlacedFileMode() {
+  if (m_fd < 0) return;
+  if (!m_placed) ::fchmod(m_fd, 0600);
+  ::close(m_fd);
 }
 
 mode_t CPlacedFileMode::UserFileMode() {

@@ -1,11 +1,12 @@
 #pragma once
 // A download's content is the user's alone while it is in flight (its part and
-// staged files are 0600). Once it takes the target's name it gets the mode a
+// staged files are 0600). Once it takes the target's name it has the mode a
 // file the user makes there gets: 0666 less the umask.
 //
-// Opened on the part before the rename that places it, so that only that
-// content, wherever the rename took it, is given the mode; never a file the
-// user put at either name meanwhile.
+// Made on the part just before the rename that places it, so that only that
+// content is given the mode, and before the rename: a change of mode after
+// it would reach the watcher as the user's change of the file. When the
+// rename did not place it, the part is made 0600 again.
 #include <sys/types.h>
 
 #include <juce_core/juce_core.h>
@@ -17,12 +18,13 @@ class CPlacedFileMode {
   CPlacedFileMode(const CPlacedFileMode&) = delete;
   CPlacedFileMode& operator=(const CPlacedFileMode&) = delete;
 
-  // The content has taken the target's name.
-  void Placed() const;
+  // The content has taken the target's name and keeps the mode.
+  void Placed() { m_placed = true; }
 
   // 0666 less the process's umask as it is now.
   static mode_t UserFileMode();
 
  private:
   int m_fd = -1;
+  bool m_placed = false;
 };

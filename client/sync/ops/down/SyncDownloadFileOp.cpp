@@ -679,7 +679,7 @@ int SyncDownloadFileOp::ReplaceLocalFileByDownloadFile() {
       const int held = open(target.toRawUTF8(), O_RDONLY | O_CLOEXEC);
       const long links = LinksOf(held);
       DownOps::Ignore(target, target, DownOps::IGNORE_MODIFY);
-      const CPlacedFileMode mode(part);
+      CPlacedFileMode mode(part);
       // Swapped in, the part leaves whatever stands at the name by then at
       // its own: the file judged, changed in place since, or one the user
       // saved over it a moment ago. A plain rename would drop the last.
@@ -738,7 +738,7 @@ int SyncDownloadFileOp::ReplaceLocalFileByDownloadFile() {
   // The name was free a moment ago; a file that takes it meanwhile (the
   // engine's own copy of a conflict, the user's new file) is never replaced:
   // the next try finds it and judges it.
-  const CPlacedFileMode mode(part);
+  CPlacedFileMode mode(part);
   if (PlacePart(part, target, false)) {
     mode.Placed();
     m_part->m_bPlaced = true;
