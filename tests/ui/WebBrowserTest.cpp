@@ -215,6 +215,32 @@ class Host : public CWnd {
   void OnSecond(DISPPARAMS*, VARIANT*) { addArgs.push_back(L"second"); }
 };
 
+// A host window with the browser control in it; the page may call the host's Add.
+struct HostedBrowser {
+  Host host;
+  RecordingBrowser browser;
+  UI::CWebPage page;
+
+  bool Make() {
+    if (!host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr)) return false;
+    if (!browser.Create(L"", L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &host, 3000)) return false;
+    browser.GetExternalDispatch()->RegisterHandler(L"Add", fastdelegate::MakeDelegate(&host, &Host::OnAdd));
+    return true;
+  }
+  bool Loaded(const std::string& address) {
+    return Desktop::Get().PumpUntil([&] { return browser.Has("DocumentComplete") && browser.GetLocationURL() == CString(address.c_str()); }, kLoadMs);
+  }
+  // The page's script function's answer, or "no answer".
+  std::string Call(const wchar_t* function, const std::string& argument = "") {
+    CStringArray args;
+    if (!argument.empty()) args.Add(CString(argument.c_str()));
+    CComVariant result;
+    page.SetDocument(browser.GetDocument());
+    if (!page.CallJScript(function, args, &result) || result.vt != VT_BSTR) return std::string("no answer");
+    return WideToUtf8(result.bstrVal);
+  }
+};
+
 // A loopback port nobody listens on (the engine refuses the well-known low ports itself).
 int ClosedPort() {
   int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -472,23 +498,13 @@ TEST_F(WebBrowserTest, PagesGetOnlyWhatTheHostAllows) {
     ~SinkBack() { webbrowser::SetLogSink(nullptr); }  // also when the test stops early
   } sinkBack;
   Site own(kSitePage), other(kSitePage);
-  Host host;
-  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
-  RecordingBrowser browser;
-  ASSERT_TRUE(browser.Create(L"", L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &host, 3000));
-  browser.GetExternalDispatch()->RegisterHandler(L"Add", fastdelegate::MakeDelegate(&host, &Host::OnAdd));
-  auto loaded = [&](const std::string& address) {
-    return Desktop::Get().PumpUntil([&] { return browser.Has("DocumentComplete") && browser.GetLocationURL() == CString(address.c_str()); }, kLoadMs);
-  };
-  UI::CWebPage page;
-  auto call = [&](const wchar_t* function, const std::string& argument = "") {
-    CStringArray args;
-    if (!argument.empty()) args.Add(CString(argument.c_str()));
-    CComVariant result;
-    page.SetDocument(browser.GetDocument());
-    if (!page.CallJScript(function, args, &result) || result.vt != VT_BSTR) return std::string("no answer");
-    return WideToUtf8(result.bstrVal);
-  };
+  HostedBrowser hosted;
+  ASSERT_TRUE(hosted.Make());
+  Host& host = hosted.host;
+  RecordingBrowser& browser = hosted.browser;
+  UI::CWebPage& page = hosted.page;
+  auto loaded = [&](const std::string& address) { return hosted.Loaded(address); };
+  auto call = [&](const wchar_t* function, const std::string& argument = "") { return hosted.Call(function, argument); };
   // A request that a navigation would make on loopback is made well within this.
   constexpr DWORD kSettleMs = 3000;
 
@@ -550,23 +566,13 @@ TEST_F(WebBrowserTest, PagesGetOnlyWhatTheHostAllows) {
 TEST_F(WebBrowserTest, OnlyTheLocalPageTheHostOpenedCallsTheHost) {
   const std::string opened = WritePage("opened.html", kSitePage);
   const std::string other = WritePage("other.html", kSitePage);
-  Host host;
-  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"host", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
-  RecordingBrowser browser;
-  ASSERT_TRUE(browser.Create(L"", L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &host, 3000));
-  browser.GetExternalDispatch()->RegisterHandler(L"Add", fastdelegate::MakeDelegate(&host, &Host::OnAdd));
-  auto loaded = [&](const std::string& address) {
-    return Desktop::Get().PumpUntil([&] { return browser.Has("DocumentComplete") && browser.GetLocationURL() == CString(address.c_str()); }, kLoadMs);
-  };
-  UI::CWebPage page;
-  auto call = [&](const wchar_t* function, const std::string& argument = "") {
-    CStringArray args;
-    if (!argument.empty()) args.Add(CString(argument.c_str()));
-    CComVariant result;
-    page.SetDocument(browser.GetDocument());
-    if (!page.CallJScript(function, args, &result) || result.vt != VT_BSTR) return std::string("no answer");
-    return WideToUtf8(result.bstrVal);
-  };
+  HostedBrowser hosted;
+  ASSERT_TRUE(hosted.Make());
+  Host& host = hosted.host;
+  RecordingBrowser& browser = hosted.browser;
+  UI::CWebPage& page = hosted.page;
+  auto loaded = [&](const std::string& address) { return hosted.Loaded(address); };
+  auto call = [&](const wchar_t* function, const std::string& argument = "") { return hosted.Call(function, argument); };
 
   browser.Navigate(CString(opened.c_str()), 0);
   ASSERT_TRUE(loaded("file://" + opened)) << testing::PrintToString(browser.log);
