@@ -500,24 +500,19 @@ TEST_F(WebBrowserTest, PagesGetOnlyWhatTheHostAllows) {
   Site own(kSitePage), other(kSitePage);
   HostedBrowser hosted;
   ASSERT_TRUE(hosted.Make());
-  Host& host = hosted.host;
-  RecordingBrowser& browser = hosted.browser;
-  UI::CWebPage& page = hosted.page;
-  auto loaded = [&](const std::string& address) { return hosted.Loaded(address); };
-  auto call = [&](const wchar_t* function, const std::string& argument = "") { return hosted.Call(function, argument); };
   // A request that a navigation would make on loopback is made well within this.
   constexpr DWORD kSettleMs = 3000;
 
-  browser.Navigate(CString(own.Url("/home").c_str()), 0);
-  ASSERT_TRUE(loaded(own.Url("/home"))) << testing::PrintToString(browser.log);
-  EXPECT_EQ(call(L"callHost"), "sum");
-  EXPECT_EQ(host.addArgs, (std::vector<std::wstring>{L"x", L"y"}));
+  hosted.browser.Navigate(CString(own.Url("/home").c_str()), 0);
+  ASSERT_TRUE(hosted.Loaded(own.Url("/home"))) << testing::PrintToString(hosted.browser.log);
+  EXPECT_EQ(hosted.Call(L"callHost"), "sum");
+  EXPECT_EQ(hosted.host.addArgs, (std::vector<std::wstring>{L"x", L"y"}));
 
   // The pages' processes: contained exactly where the engine gives its sandbox; the
   // helper's word is checked against the processes themselves.
   std::string account;
-  const int containment = webbrowser::ContainmentOf(browser.GetSafeHwnd(), &account);
-  const std::vector<pid_t> pages = PageProcessesOf(webbrowser::HelperProcessOf(browser.GetSafeHwnd()));
+  const int containment = webbrowser::ContainmentOf(hosted.browser.GetSafeHwnd(), &account);
+  const std::vector<pid_t> pages = PageProcessesOf(webbrowser::HelperProcessOf(hosted.browser.GetSafeHwnd()));
   ASSERT_FALSE(pages.empty());
   EXPECT_EQ(containment, EngineSandboxes() ? webhost::kContained : webhost::kNotContained) << account;
   for (pid_t p : pages) {
@@ -536,28 +531,28 @@ TEST_F(WebBrowserTest, PagesGetOnlyWhatTheHostAllows) {
   EXPECT_EQ(logged[0], account);
 
   // The host cancels: the page's request is never made, however long it waits.
-  browser.cancelWhen = "/cancelled";
-  EXPECT_EQ(call(L"go", own.Url("/cancelled")), "going");
-  ASSERT_TRUE(Desktop::Get().PumpUntil([&] { return browser.Has("BeforeNavigate2 " + own.Url("/cancelled")); }, kLoadMs));
+  hosted.browser.cancelWhen = "/cancelled";
+  EXPECT_EQ(hosted.Call(L"go", own.Url("/cancelled")), "going");
+  ASSERT_TRUE(Desktop::Get().PumpUntil([&] { return hosted.browser.Has("BeforeNavigate2 " + own.Url("/cancelled")); }, kLoadMs));
   EXPECT_FALSE(Desktop::Get().PumpUntil([&] { return own.Hits("/cancelled") > 0; }, kSettleMs));
 
   // A file the site offers to save: asked for, and saved nowhere, however long a download takes.
-  EXPECT_EQ(call(L"go", own.Url("/save")), "going");
+  EXPECT_EQ(hosted.Call(L"go", own.Url("/save")), "going");
   ASSERT_TRUE(Desktop::Get().PumpUntil([&] { return own.Hits("/save") > 0; }, kLoadMs));
   Desktop::Get().PumpUntil([] { return false; }, kSettleMs);
   EXPECT_EQ(FilesNamed(SuiteFolder()->path(), "evil-download"), std::vector<fs::path>{});
 
   // The page leads on to another origin, which the host lets it load but not call it.
-  browser.log.clear();
-  EXPECT_EQ(call(L"go", other.Url("/elsewhere")), "going");
-  ASSERT_TRUE(loaded(other.Url("/elsewhere"))) << testing::PrintToString(browser.log);
-  EXPECT_EQ(call(L"callHost"), "refused");
-  EXPECT_EQ(host.addArgs.size(), 2u);
+  hosted.browser.log.clear();
+  EXPECT_EQ(hosted.Call(L"go", other.Url("/elsewhere")), "going");
+  ASSERT_TRUE(hosted.Loaded(other.Url("/elsewhere"))) << testing::PrintToString(hosted.browser.log);
+  EXPECT_EQ(hosted.Call(L"callHost"), "refused");
+  EXPECT_EQ(hosted.host.addArgs.size(), 2u);
   EXPECT_EQ(own.Hits("/cancelled"), 0);
 
-  page.ReleaseDocument();
-  browser.Release();
-  host.DestroyWindow();
+  hosted.page.ReleaseDocument();
+  hosted.browser.Release();
+  hosted.host.DestroyWindow();
   EXPECT_EQ(logged.size(), 1u) << testing::PrintToString(logged);
 }
 
@@ -568,30 +563,25 @@ TEST_F(WebBrowserTest, OnlyTheLocalPageTheHostOpenedCallsTheHost) {
   const std::string other = WritePage("other.html", kSitePage);
   HostedBrowser hosted;
   ASSERT_TRUE(hosted.Make());
-  Host& host = hosted.host;
-  RecordingBrowser& browser = hosted.browser;
-  UI::CWebPage& page = hosted.page;
-  auto loaded = [&](const std::string& address) { return hosted.Loaded(address); };
-  auto call = [&](const wchar_t* function, const std::string& argument = "") { return hosted.Call(function, argument); };
 
-  browser.Navigate(CString(opened.c_str()), 0);
-  ASSERT_TRUE(loaded("file://" + opened)) << testing::PrintToString(browser.log);
-  EXPECT_EQ(call(L"callHost"), "sum");
+  hosted.browser.Navigate(CString(opened.c_str()), 0);
+  ASSERT_TRUE(hosted.Loaded("file://" + opened)) << testing::PrintToString(hosted.browser.log);
+  EXPECT_EQ(hosted.Call(L"callHost"), "sum");
   // A fragment of the same file is the same page.
-  browser.log.clear();
-  EXPECT_EQ(call(L"go", "file://" + opened + "#part"), "going");
+  hosted.browser.log.clear();
+  EXPECT_EQ(hosted.Call(L"go", "file://" + opened + "#part"), "going");
   Desktop::Get().PumpUntil([] { return false; }, 500);
-  EXPECT_EQ(call(L"callHost"), "sum");
+  EXPECT_EQ(hosted.Call(L"callHost"), "sum");
 
-  browser.log.clear();
-  EXPECT_EQ(call(L"go", "file://" + other), "going");
-  ASSERT_TRUE(loaded("file://" + other)) << testing::PrintToString(browser.log);
-  EXPECT_EQ(call(L"callHost"), "refused");
-  EXPECT_EQ(host.addArgs, (std::vector<std::wstring>{L"x", L"y", L"x", L"y"}));
+  hosted.browser.log.clear();
+  EXPECT_EQ(hosted.Call(L"go", "file://" + other), "going");
+  ASSERT_TRUE(hosted.Loaded("file://" + other)) << testing::PrintToString(hosted.browser.log);
+  EXPECT_EQ(hosted.Call(L"callHost"), "refused");
+  EXPECT_EQ(hosted.host.addArgs, (std::vector<std::wstring>{L"x", L"y", L"x", L"y"}));
 
-  page.ReleaseDocument();
-  browser.Release();
-  host.DestroyWindow();
+  hosted.page.ReleaseDocument();
+  hosted.browser.Release();
+  hosted.host.DestroyWindow();
 }
 
 // The skinned control in a form on the display: the page covers the control's bounds.

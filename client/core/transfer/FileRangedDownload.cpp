@@ -70,8 +70,7 @@ TransferResult FileRangedDownload::Run(int64_t size, const std::function<bool()>
   // in a file an earlier run left there.
   const int fd = ::open(m_target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                         0600);
-  struct stat made {};
-  if (fd >= 0 && ::fstat(fd, &made) == 0 && (made.st_mode & 0777) != 0600) ::fchmod(fd, 0600);
+  if (fd >= 0) ::fchmod(fd, 0600);
   std::unique_ptr<std::FILE, FileCloser> out(fd < 0 ? nullptr : ::fdopen(fd, "wb"));
   if (!out && fd >= 0) ::close(fd);
   if (!out) {
