@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SimOpenFile.h"
+#include "SimSave.h"
 
 namespace fs = std::filesystem;
 
@@ -132,8 +133,8 @@ struct Local {
       return;
     }
     if (IsFile(full)) {
-      const std::string old = ReadWhole(full);
-      if (::rename(temp.c_str(), full.c_str()) != 0) {
+      std::string old;
+      if (!SaveOver(temp, full, world.engine(side).pid(), old)) {
         ::unlink(temp.c_str());
         return;
       }

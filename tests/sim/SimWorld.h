@@ -27,6 +27,8 @@ class EngineProcess {
   // SIGTERM and wait; "" when it ended cleanly, else what happened.
   std::string Stop();
   bool running() const { return m_pid > 0; }
+  // The host's process id; -1 when it isn't running.
+  pid_t pid() const { return m_pid; }
   // "" while it runs (or was stopped by us); else how it ended by itself,
   // once.
   std::string CheckExit();
