@@ -74,6 +74,16 @@ bool MoveAside(const juce::String& item) {
   return false;
 }
 
+// Where the item at path stands while renames of folders above it, made here,
+// are still to go up; path when there are none.
+juce::String PlaceAfterParentsRenames(const juce::String& path) {
+  const auto after = GetSyncEngineLinks().pathAfterLocalFolderRenames;
+  const juce::String parent = Common::String_GetParentPath(path);
+  if (!after || parent.isEmpty()) return path;
+  const juce::String folder = after(parent);
+  return folder != parent && IsRealFolder(folder) ? Child(folder, path) : path;
+}
+
 void RemoveEmptyFolder(const juce::String& folder) {
   if (!SyncHelper::IsFolderEmpty(folder)) return;
   const auto& links = GetSyncEngineLinks();
@@ -175,26 +185,37 @@ int SyncUpFolderBaseOperation::ProcessUserDirsNumExceed(int result, UpSyncTask* 
 
 int SyncUpFolderBaseOperation::ProcessNameConflict(juce::String& newPath, const juce::String& localPath,
                                                    const juce::String& serverName, juce::int64 parentID) {
-  if (!ConflictTargetPath(localPath, serverName, parentID, newPath)) return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+  // A folder above was renamed here after this change, and that rename is
+  // still to go up: the rows and this task keep the old names until it does,
+  // while the folder stands under the new ones. It takes the service's name
+  // where it stands; its rows take it under the old names, and that rename
+  // carries them along.
+  const juce::String here = PlaceAfterParentsRenames(localPath);
+  juce::String placed;
+  if (!ConflictTargetPath(here, serverName, parentID, placed)) return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+  newPath = here == localPath ? placed : Child(Common::String_GetParentPath(localPath), placed);
   // A pull may have taken this folder for the service's other folder of the
   // name while the user's rename to it was still on its way here.
   SyncFolderData other;
   const bool otherHere = SyncFileDataManager::SelectSyncFolderData(localPath, other) && other.m_FolderID > 0 &&
                          other.m_FolderID != m_reply.dir.id;
-  AnnounceChange(localPath, newPath);
+  AnnounceChange(here, placed);
   // The folder itself takes the service's name, so that what it holds stays
   // with it; a folder that is already gone leaves an empty one of that name.
-  const bool done = juce::File(localPath).isDirectory() ? SyncHelper::MoveWithoutReplace(localPath, newPath)
-                                                        : juce::File(newPath).createDirectory().wasOk();
+  const bool done = juce::File(here).isDirectory() ? SyncHelper::MoveWithoutReplace(here, placed)
+                                                   : juce::File(placed).createDirectory().wasOk();
   if (!done) {
-    ForgetChange(localPath, newPath);
+    ForgetChange(here, placed);
     return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
   }
   SyncFileDataManager::ReplacePathPrefix(localPath + "/", newPath + "/");
   // Changes queued below the folder follow it: under the old name they would
   // find no folder, and a move into it would fail until it is dropped.
-  if (auto repath = GetSyncEngineLinks().repathUpTasks) repath(localPath, newPath);
-  if (otherHere) RestoreOtherFolder(other, localPath, newPath);
+  if (auto repath = GetSyncEngineLinks().repathUpTasks) {
+    repath(localPath, newPath);
+    if (here != localPath) repath(here, placed);
+  }
+  if (otherHere) RestoreOtherFolder(other, here, placed);
   if (UpSyncTask* task = Task()) {
     task->m_bRenamePending = 1;
     task->m_sNewName = newPath;
