@@ -169,8 +169,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // keep the folder's old place: takes the source as delivered.
   void TakeSourceWhereItsRowStillIs(FileWatchMessage& message);
   // A move whose source names a folder above it by a name between two of its
-  // renames, which went up as one: takes the place the queued renames bring
-  // the item's row to.
+  // renames, which go up as one: takes the place those renames bring (or
+  // brought) the item's row to.
   void TakeSourceWhereQueuedRenamesTakeIt(FileWatchMessage& message);
   bool IsKnownSource(const juce::String& oldPath, int isFile);
   // A rename or move whose target holds an item of the other kind now than
