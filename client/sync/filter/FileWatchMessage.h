@@ -15,6 +15,8 @@ struct FileWatchMessage {
   // among them). Its source is followed through the later ones only. An
   // addition's or change's: how many had been reported before it.
   juce::uint64 m_nFolderRenamesBefore = 0;
+  // A move's: how many folder renames had been reported before it.
+  juce::uint64 m_nFolderRenamesBeforeMove = 0;
   // A folder's move back to the known place it had just left, whose move
   // away was dropped: nothing of it left that place on the service.
   bool m_bStraightBack = false;

@@ -82,6 +82,7 @@ void FileWatchMessageFilter::Append(std::unique_ptr<FileWatchMessage> message, C
     message->m_sDeliveredSrcPath = message->m_sSrcPath;
     if (message->m_nType == WATCHER_EVENT_ADDED || message->m_nType == WATCHER_EVENT_MODIFIED)
       message->m_nFolderRenamesBefore = m_folderRenamesRecorded;
+    if (message->m_nType == WATCHER_EVENT_MOVED) message->m_nFolderRenamesBeforeMove = m_folderRenamesRecorded;
     if (message->m_nType != WATCHER_EVENT_REMOVED) ResolvePathLocked(*message);
     m_messages.push_back(std::move(message));
     NoteQueued(args);
@@ -456,6 +457,7 @@ void FileWatchMessageFilter::Translate(FileWatchMessage message) {
   const bool relocation = message.m_nType == WATCHER_EVENT_RENAMED || message.m_nType == WATCHER_EVENT_MOVED;
   if (relocation) FollowSourceThroughOwnRelocations(message);
   if (relocation) TakeSourceWhereItsRowStillIs(message);
+  if (message.m_nType == WATCHER_EVENT_MOVED) TakeSourceWhereQueuedRenamesTakeIt(message);
   if (relocation && message.m_nPathType != SyncHelper::PATH_FILE && message.m_nPathType != SyncHelper::PATH_FOLDER)
     message.m_nPathType = KindOfSource(message.m_sSrcPath, message.m_nPathType);
   switch (message.m_nType) {

@@ -168,6 +168,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // the program relocated a folder above it on the disk, while the rows still
   // keep the folder's old place: takes the source as delivered.
   void TakeSourceWhereItsRowStillIs(FileWatchMessage& message);
+  // A move whose source names a folder above it by a name between two of its
+  // renames, which go up as one: takes the place those renames bring (or
+  // brought) the item's row to.
+  void TakeSourceWhereQueuedRenamesTakeIt(FileWatchMessage& message);
   bool IsKnownSource(const juce::String& oldPath, int isFile);
   // A rename or move whose target holds an item of the other kind now than
   // the one known at its source: the item was replaced there right after it

@@ -41,6 +41,10 @@ juce::String UpTaskManagerQueue::PathBeforeFolderRenames(const juce::String& pat
   return m_pManager ? m_pManager->PathBeforeFolderRenames(path) : path;
 }
 
+juce::String UpTaskManagerQueue::PathAfterFolderRenames(const juce::String& path) {
+  return m_pManager ? m_pManager->PathAfterFolderRenames(path) : path;
+}
+
 void UpTaskManagerQueue::AddWaiter(HANDLE event) {
   if (m_pManager) m_pManager->GetWakeList().Add(event);
 }

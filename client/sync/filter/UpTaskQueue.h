@@ -34,6 +34,8 @@ class IUpTaskQueue {
   // Where the rows place `path` while renames of folders at or above it,
   // made here, are still to go up (their old names); path itself when none.
   virtual juce::String PathBeforeFolderRenames(const juce::String& path) { return path; }
+  // Where those renames take the rows' `path` once they are up; path itself when none.
+  virtual juce::String PathAfterFolderRenames(const juce::String& path) { return path; }
   // An event set whenever an up run ends or a task is queued, until removed.
   virtual void AddWaiter(HANDLE) {}
   virtual void RemoveWaiter(HANDLE) {}

@@ -58,6 +58,26 @@ class FolderMovedBackAndRenamedE2ETest : public SyncControllerE2ETest {
     filter->SetHold(false);
     filter->Wake();
   }
+  // P renamed to p, an item moved out of it, p renamed to R. renameUpFirst:
+  // the first rename's report is read and goes up before the others are read.
+  void RenameByCaseMoveOutAndRenameAgain(const std::string& from, const std::string& to, bool renameUpFirst = false) {
+    FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+    filter->SetHold(true);
+    fs::rename(m_rootPath / "P", m_rootPath / "p");
+    fs::rename(m_rootPath / from, m_rootPath / to);
+    fs::rename(m_rootPath / "p", m_rootPath / "R");
+    ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, m_rootPath / "R"); }));
+    if (renameUpFirst) {
+      ASSERT_TRUE(filter->TranslateFrontMessage());
+      SyncFolderData row;
+      ASSERT_TRUE(WaitUntil([&] {
+        return logic->GetUpTaskManager()->AreQueuesEmpty() &&
+               SyncFileDataManager::SelectSyncFolderData(juce::String((m_rootPath / "R").string()), row);
+      }));
+    }
+    filter->SetHold(false);
+    filter->Wake();
+  }
   bool BothSidesAre(const std::vector<std::string>& expected) {
     return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected;
   }
@@ -119,6 +139,41 @@ TEST_F(FolderMovedBackAndRenamedE2ETest, AFolderMovedOutHereWhileRenamedElsewher
   EXPECT_TRUE(WaitUntil([&] { return BothSidesAre(expected); }))
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
   EXPECT_EQ(ServiceID("Z/S/a.txt"), m_file);
+}
+
+// The user renames a folder by case, moves an item out of it and renames it
+// again, all read in one go: the two renames go up as one, and the move
+// named the item's old place by the name between them. It ends where the
+// user put it, once, the same item; nothing of it stays in the renamed
+// folder.
+TEST_F(FolderMovedBackAndRenamedE2ETest, AFolderMovedOutBetweenTwoRenamesOfItsParentEndsOnlyWhereItWent) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep());
+  ASSERT_NO_FATAL_FAILURE(RenameByCaseMoveOutAndRenameAgain("p/S", "S"));
+  const std::vector<std::string> expected = {"Q/", "R/", "S/", "S/a.txt=in S", "Z/"};
+  EXPECT_TRUE(WaitUntil([&] { return BothSidesAre(expected); }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  EXPECT_EQ(ServiceID("R"), m_p);
+  EXPECT_EQ(ServiceID("S/a.txt"), m_file);
+}
+
+// The same when the two renames went up before the move was read.
+TEST_F(FolderMovedBackAndRenamedE2ETest, AFolderMovedOutBetweenTwoRenamesThatWentUpFirstEndsOnlyWhereItWent) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep());
+  ASSERT_NO_FATAL_FAILURE(RenameByCaseMoveOutAndRenameAgain("p/S", "S", true));
+  const std::vector<std::string> expected = {"Q/", "R/", "S/", "S/a.txt=in S", "Z/"};
+  EXPECT_TRUE(WaitUntil([&] { return BothSidesAre(expected); }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  EXPECT_EQ(ServiceID("R"), m_p);
+  EXPECT_EQ(ServiceID("S/a.txt"), m_file);
+}
+
+TEST_F(FolderMovedBackAndRenamedE2ETest, AFileMovedOutBetweenTwoRenamesOfAFolderAboveEndsOnlyWhereItWent) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep());
+  ASSERT_NO_FATAL_FAILURE(RenameByCaseMoveOutAndRenameAgain("p/S/a.txt", "Z/a.txt"));
+  const std::vector<std::string> expected = {"Q/", "R/", "R/S/", "Z/", "Z/a.txt=in S"};
+  EXPECT_TRUE(WaitUntil([&] { return BothSidesAre(expected); }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  EXPECT_EQ(ServiceID("Z/a.txt"), m_file);
 }
 
 }  // namespace
