@@ -1,5 +1,6 @@
 #include "client/sync/ops/up/OwnChangesBound.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "client/core/LogWriter.h"
@@ -43,6 +44,24 @@ void CollectChanges(const DirContent& folder, const juce::String& pulled, std::v
     if (sub && sub->status != 1) CollectChanges(*sub, pulled, changes);
 }
 
+// The oldest file below the folder, at or before bound, that this computer
+// holds at another version than the service's (or not at all).
+void FindFirstUnseen(const DirContent& folder, const juce::String& bound, const std::vector<OverwrittenFile>& ownFiles,
+                     juce::String& first) {
+  for (const auto& file : folder.files) {
+    if (!file || file->status == 1) continue;
+    const juce::String version = juce::String::fromUTF8(file->versionValue.c_str());
+    if (SyncHelper::CompareVersionValue(version, bound) > 0) continue;
+    if (first.isNotEmpty() && SyncHelper::CompareVersionValue(version, first) >= 0) continue;
+    const bool own = std::any_of(ownFiles.begin(), ownFiles.end(), [&](const OverwrittenFile& mine) {
+      return mine.id == file->id && mine.versionValue == file->versionValue;
+    });
+    if (!own && !KnownHere(true, file->id, version)) first = version;
+  }
+  for (const auto& sub : folder.subdirs)
+    if (sub && sub->status != 1) FindFirstUnseen(*sub, bound, ownFiles, first);
+}
+
 }  // namespace
 
 juce::String OwnChangesBound::FromListing(const DirContent& folder, const juce::String& pulled) {
@@ -66,4 +85,23 @@ juce::String OwnChangesBound::Find(const RequestHeader& header, juce::int64 fold
   if (!ServiceFolderNames::ListNow(header, folderID, true, [&](const DirContent& dir) { bound = FromListing(dir, pulled); }))
     WriteLog(ErrorLog, "OwnChangesBound::Find", "Listing the folder failed, id is " + juce::String(folderID));
   return bound;
+}
+
+juce::String OwnChangesBound::BeforeUnseenFromListing(const DirContent& folder, const juce::String& bound,
+                                                      const std::vector<OverwrittenFile>& ownFiles) {
+  juce::String first;
+  FindFirstUnseen(folder, bound, ownFiles, first);
+  const juce::int64 number = SyncHelper::GetVersionNumber(first).getLargeIntValue();
+  if (number <= 0) return bound;
+  const juce::String prefix = first.containsChar('|') ? first.upToFirstOccurrenceOf("|", true, false) : juce::String();
+  return prefix + juce::String(number - 1);
+}
+
+juce::String OwnChangesBound::BeforeUnseen(const RequestHeader& header, juce::int64 folderID,
+                                           const juce::String& bound, const std::vector<OverwrittenFile>& ownFiles) {
+  juce::String before = bound;
+  if (!ServiceFolderNames::ListNow(header, folderID, true,
+                                   [&](const DirContent& dir) { before = BeforeUnseenFromListing(dir, bound, ownFiles); }))
+    WriteLog(ErrorLog, "OwnChangesBound::BeforeUnseen", "Listing the folder failed, id is " + juce::String(folderID));
+  return before;
 }

@@ -81,9 +81,21 @@ int UpSyncDeleteFolderOp::Execute_SyncOperation() {
     if (m_sBound != global)
       WriteMessageLog(KeyPoint, "Up Delete Folder takes this computer's own changes up to " + m_sBound);
   }
+  std::vector<OverwrittenFile> unanswered;
+  AddUnansweredUploads(unanswered);
+  const juce::String bound = OwnChangesBound::BeforeUnseen(*m_pRequestHeader, m_nFolderID, m_sBound, unanswered);
+  if (bound != m_sBound) {
+    WriteMessageLog(KeyPoint, "Up Delete Folder keeps a change below it this computer never had, it goes with " +
+                                  bound + ", Path is " + path);
+    m_sBound = bound;
+    m_bSparesUnseen = true;
+  }
   DelDirRequest request(*m_pRequestHeader, m_nFolderID, m_sBound.toStdString(), true, false);
   if (!CollectNewerFiles(m_nFolderID, m_sBound, request.extraFiles)) request.extraFiles.clear();
-  AddUnansweredUploads(request.extraFiles);
+  for (const OverwrittenFile& upload : unanswered)
+    if (std::none_of(request.extraFiles.begin(), request.extraFiles.end(),
+                     [&](const OverwrittenFile& file) { return file.id == upload.id; }))
+      request.extraFiles.push_back(upload);
   std::vector<OverwrittenFile> known;
   if (CollectNewerFiles(m_nFolderID, "0|0", known))
     for (const OverwrittenFile& file : known) m_knownFiles[file.id] = file.versionValue;
@@ -273,9 +285,10 @@ bool UpSyncDeleteFolderOp::MoveKeptFilesAfterTheFolder() {
   std::vector<ServerFileInfo> kept;
   if (!ServiceFolderNames::Get().ListLiveFilesIn(*m_pRequestHeader, m_nFolderID, kept) || kept.empty()) return false;
   // The folder goes now unless the service still keeps something in it.
-  // The bound the deletion went with is kept, should the pull lag behind it.
+  // The bound the deletion went with is kept, should the pull lag behind it,
+  // and when it stayed short of a change this computer never had.
   juce::String bound = SyncRootFolder::GetInstance()->GetGlobalVersion();
-  if (SyncHelper::CompareVersionValue(m_sBound, bound) > 0) bound = m_sBound;
+  if (m_bSparesUnseen || SyncHelper::CompareVersionValue(m_sBound, bound) > 0) bound = m_sBound;
   DelDirRequest again(*m_pRequestHeader, m_nFolderID, bound.toStdString(), true, false);
   for (const ServerFileInfo& file : kept) {
     // A file this computer holds at the service's version (its own upload,

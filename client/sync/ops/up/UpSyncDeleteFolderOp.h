@@ -34,6 +34,8 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
   // below the folder (id, version).
   juce::String m_sBound;
   std::map<juce::int64, std::string> m_knownFiles;
+  // The bound stays short of a change below the folder this computer never had.
+  bool m_bSparesUnseen = false;
 
  private:
   void DeleteRows();

@@ -381,6 +381,47 @@ TEST_F(ConvergenceE2ETest, AFileRenamedOrRemovedWhileAnEditOfItDownloadsIsNotWri
   }
 }
 
+// The user removes a folder while another device's edit of a file in it
+// downloads: the download is dropped, and the engine's pulls go on past the
+// edit before the folder's deletion goes up. The deletion never takes the
+// edit this computer never had; the folder comes back with it.
+TEST_F(ConvergenceE2ETest, AFolderRemovedWhileAnEditInItDownloadsKeepsTheEdit) {
+  const juce::int64 d = FolderInStep("D", "f.txt", "as synced");
+  ASSERT_FALSE(HasFailure());
+  // The edit and a later change elsewhere come in one pull: the later one
+  // (a folder made, which waits for the download to end) takes the stored
+  // version past the edit.
+  HoldPulls();
+  const Json::Value edit = Admin("put?account=" + Account() + "&parentId=" + std::to_string(d) + "&name=f.txt",
+                                 "the other device's edit")["file"];
+  const juce::int64 editG =
+      juce::String(edit["version"]["value"].asString()).fromFirstOccurrenceOf("|", false, false).getLargeIntValue();
+  MakeServiceFolder("later");
+  const int tokens = Requests("downloadFileControl");
+  // The content is held back a while: the removal comes in the middle of the download.
+  Fault("op=downloadFile&delayMs=3000");
+  Admin("faults/clear?op=syncDir");
+  ASSERT_TRUE(WaitUntil([&] { return Requests("downloadFileControl") > tokens; }));
+  // The removal is read as one, once the download has met the file gone.
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  filter->SetHold(true);
+  fs::remove(m_rootPath / "D" / "f.txt");
+  ASSERT_TRUE(WaitUntil([&] { return dorvtest::CountLogLines("the file went while its content downloaded") > 0; }));
+  fs::remove_all(m_rootPath / "D");
+  ASSERT_TRUE(WaitUntil([&] {
+    return fs::is_directory(m_rootPath / "later") &&
+           SyncRootFolder::GetInstance()->GetGlobalVersion().fromFirstOccurrenceOf("|", false, false).getLargeIntValue() >
+               editG &&
+           HoldsReport(*filter, WATCHER_EVENT_REMOVED, m_rootPath / "D");
+  }));
+  filter->SetHold(false);
+  filter->Wake();
+
+  const std::vector<std::string> expected = {"D/", "D/f.txt=the other device's edit", "later/"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
 // A new file of this computer is still going up when another device puts a
 // file of the same name, and the user renames the new file a moment later:
 // both files end on both sides, each under one name.
