@@ -57,6 +57,10 @@ class SyncUploadFileOp : public SyncUpFileBaseOperation {
   // content; the listing is asked afresh when this computer sent that file
   // another content since it may have been taken.
   bool FindSameServiceFile(ServerFileInfo& existing);
+  // The file is an item a queued download brings to this very name with this
+  // content, an item no row here knows (a download whose row was lost): its
+  // row is written from that download's record, and nothing is sent.
+  bool AdoptQueuedDownload();
   // A file adopted by ProcessCreate whose row stood at another local path
   // takes that row over; what stands at the old path goes or goes up anew.
   void TakeOverFromOldPlace();

@@ -1,0 +1,45 @@
+#include "client/core/LogWriter.h"
+#include "client/sync/SyncEngineLinks.h"
+#include "client/sync/SyncHelper.h"
+#include "client/sync/ops/up/SyncUploadFileOp.h"
+#include "client/sync/records/SyncFileDataManager.h"
+#include "client/sync/tasks/UpSyncTask.h"
+#include "common/PathText.h"
+
+bool SyncUploadFileOp::AdoptQueuedDownload() {
+  // The program ended after a download put its file in place and before the
+  // file's row was stored; the pull at the next start failed, so the walk
+  // took the file for a new one, and a later pull lists the item again: its
+  // download waits for this upload. Created anew, the item would stand on
+  // the service twice once another device renamed or moved it (no file of
+  // this name is there then to be found). The file came down under this
+  // name, so the row takes the version of that listing, and the item's later
+  // changes, queued or still to be pulled, bring another device's name here.
+  const auto queued = GetSyncEngineLinks().queuedFileRecords;
+  UpSyncTask* task = Task();
+  if (!queued || !task) return false;
+  const juce::String name = Common::String_GetFileName(task->m_sPath);
+  const std::vector<SyncFileData> records = queued();
+  const SyncFileData* listed = nullptr;
+  for (const SyncFileData& record : records) {
+    const bool deleted = record.m_FileStatus == 1 || record.m_VersionType == 2;
+    if (deleted || record.m_FileID <= 0 || record.m_ParentID != m_nParentID || record.m_FileName != name ||
+        static_cast<juce::int64>(record.m_FileSize) != task->m_nSize || !record.m_Md5.equalsIgnoreCase(task->m_sMd5))
+      continue;
+    // Two items listed under this name with this content: which one the file
+    // is cannot be told.
+    if (listed && listed->m_FileID != record.m_FileID) return false;
+    if (!listed || SyncHelper::CompareVersionValue(record.m_VersionValue, listed->m_VersionValue) > 0) listed = &record;
+  }
+  // An item with a row here is a file of its own place.
+  if (!listed || SyncFileDataManager::GetFilePathByID(listed->m_FileID).isNotEmpty()) return false;
+  WriteLog(KeyPoint, "SyncUploadPrepareOp::Execute_SyncOperation",
+           "The file is a download the last run did not store, queued again, its row is written: " + task->m_sPath);
+  SyncFileData row = *listed;
+  row.m_FilePath = task->m_sPath;
+  SaveSyncFileData(row);
+  m_bNeedUpload = false;
+  ReportPathDone(task->m_sPath, task->m_nOp, 0);
+  RemoveFromTips(task->m_sPath);
+  return true;
+}
