@@ -7,14 +7,13 @@
 #include "common/PathText.h"
 
 bool SyncUploadFileOp::AdoptQueuedDownload() {
-  // The program ended after a download put its file in place and before the
-  // file's row was stored; the pull at the next start failed, so the walk
-  // took the file for a new one, and a later pull lists the item again: its
-  // download waits for this upload. Created anew, the item would stand on
-  // the service twice once another device renamed or moved it (no file of
-  // this name is there then to be found). The file came down under this
-  // name, so the row takes the version of that listing, and the item's later
-  // changes, queued or still to be pulled, bring another device's name here.
+  // A download the last run did not store (it ended before the row), whose
+  // pull at this start failed: the walk took the file for a new one, and the
+  // download the next pull queued waits for this upload. Created anew, the
+  // item would stand twice on the service once another device renamed or
+  // moved it. Only a listing under this very name is taken: under another
+  // name the file may be the user's own. The row keeps that listing's
+  // version, so the item's later changes still come down.
   const auto queued = GetSyncEngineLinks().queuedFileRecords;
   UpSyncTask* task = Task();
   if (!queued || !task) return false;
