@@ -209,7 +209,7 @@ int SyncUploadFileOp::ProcessCreate() {
     const int r = AdoptUnansweredUpload();
     if (r >= 0) return r;
   }
-  if (AdoptQueuedDownload()) return SYNC_RESULT_SUCCESS;
+  if (const int r = AdoptQueuedDownload(); r >= 0) return r;
   // The service already holds this very file (a first upload that ended
   // before its row was written): it is adopted, not created a second time
   // under a free name.

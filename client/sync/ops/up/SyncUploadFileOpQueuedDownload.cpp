@@ -1,12 +1,16 @@
 #include "client/core/LogWriter.h"
+#include "client/core/tasks/FileTasks.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
+#include "client/sync/ops/ServiceRetry.h"
+#include "client/sync/ops/SyncResult.h"
 #include "client/sync/ops/up/SyncUploadFileOp.h"
+#include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/tasks/UpSyncTask.h"
 #include "common/PathText.h"
 
-bool SyncUploadFileOp::AdoptQueuedDownload() {
+int SyncUploadFileOp::AdoptQueuedDownload() {
   // A download the last run did not store (it ended before the row), whose
   // pull at this start failed: the walk took the file for a new one, and the
   // download the next pull queued waits for this upload. Created anew, the
@@ -16,7 +20,7 @@ bool SyncUploadFileOp::AdoptQueuedDownload() {
   // version, so the item's later changes still come down.
   const auto queued = GetSyncEngineLinks().queuedFileRecords;
   UpSyncTask* task = Task();
-  if (!queued || !task) return false;
+  if (!queued || !task) return -1;
   const juce::String name = Common::String_GetFileName(task->m_sPath);
   const std::vector<SyncFileData> records = queued();
   const SyncFileData* listed = nullptr;
@@ -27,11 +31,21 @@ bool SyncUploadFileOp::AdoptQueuedDownload() {
       continue;
     // Two items listed under this name with this content: which one the file
     // is cannot be told.
-    if (listed && listed->m_FileID != record.m_FileID) return false;
+    if (listed && listed->m_FileID != record.m_FileID) return -1;
     if (!listed || SyncHelper::CompareVersionValue(record.m_VersionValue, listed->m_VersionValue) > 0) listed = &record;
   }
   // An item with a row here is a file of its own place.
-  if (!listed || SyncFileDataManager::GetFilePathByID(listed->m_FileID).isNotEmpty()) return false;
+  if (!listed || SyncFileDataManager::GetFilePathByID(listed->m_FileID).isNotEmpty()) return -1;
+  // Deleted since that listing (the deletion still to be pulled), the item
+  // would take the file along with it: the file goes up as new.
+  FileReply reply;
+  if (!PostUpRequest(new UploadFileCompletedTask("UploadFileCompletedTask", MakeCompleteRequest(listed->m_FileID)),
+                     reply)) {
+    if (reply.code != SYNC_TRANSPORT_FAILURE && !IsTransientServiceFailure(reply.code)) return -1;
+    m_nServerCode = reply.code;
+    return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+  }
+  if (reply.file.id != listed->m_FileID) return -1;
   WriteLog(KeyPoint, "SyncUploadPrepareOp::Execute_SyncOperation",
            "The file is a download the last run did not store, queued again, its row is written: " + task->m_sPath);
   SyncFileData row = *listed;
@@ -40,5 +54,5 @@ bool SyncUploadFileOp::AdoptQueuedDownload() {
   m_bNeedUpload = false;
   ReportPathDone(task->m_sPath, task->m_nOp, 0);
   RemoveFromTips(task->m_sPath);
-  return true;
+  return SYNC_RESULT_SUCCESS;
 }

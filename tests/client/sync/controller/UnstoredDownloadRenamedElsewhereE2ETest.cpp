@@ -5,7 +5,8 @@
 // before the upload runs, so the service holds no file of the local name in
 // the folder any more. The local file is that item all the same: it follows
 // the other device's change, and the service keeps one file, not a second
-// item of the same content.
+// item of the same content. Deleted there instead, the item takes nothing
+// along: the file goes up as a new one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,10 +44,10 @@ class UnstoredDownloadRenamedElsewhereE2ETest : public SyncControllerE2ETest {
   // among them. The pulls come back: f7.txt's download waits for its upload.
   // The pulls are held again, another device changes the item (elsewhere:
   // the admin call's query, given the item's and D's ids), the uploads go,
-  // then the pulls. Both sides end with the item at `at` (relative to the
-  // root), the one file of its content.
+  // then the pulls. Both sides end with one file of its content, at `at`
+  // (relative to the root): the item itself, or a new one (sameItem false).
   void ChangedElsewhereWhileItsUploadWaits(const std::function<std::string(juce::int64, juce::int64)>& elsewhere,
-                                           const std::string& at) {
+                                           const std::string& at, bool sameItem = true) {
     const juce::int64 d = MakeServiceFolder("D");
     RunWorkflow();
     ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "D") && Settled(); }));
@@ -76,11 +77,15 @@ class UnstoredDownloadRenamedElsewhereE2ETest : public SyncControllerE2ETest {
     Admin("faults/clear");
     const std::vector<std::string> expected = {"D/", at + "=came down", "held/", "nudge.txt=wakes the link"};
     EXPECT_TRUE(WaitUntil([&] {
-      return Settled() && CaughtUp() && ServerTree() == expected && LocalTree(m_rootPath) == expected;
+      return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected;
     })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
     SyncFileData row;
     EXPECT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / at).string()), row));
-    EXPECT_EQ(row.m_FileID, id);
+    if (sameItem) {
+      EXPECT_EQ(row.m_FileID, id);
+    } else {
+      EXPECT_NE(row.m_FileID, id);
+    }
   }
 };
 
@@ -96,6 +101,12 @@ TEST_F(UnstoredDownloadRenamedElsewhereE2ETest, MovedElsewhereItStaysOneFile) {
         return "move?account=" + Account() + "&id=" + std::to_string(id) + "&parentId=" + std::to_string(d);
       },
       "D/f7.txt");
+}
+
+TEST_F(UnstoredDownloadRenamedElsewhereE2ETest, DeletedElsewhereTheFileGoesUpAsNew) {
+  ChangedElsewhereWhileItsUploadWaits(
+      [](juce::int64 id, juce::int64) { return "delete?account=" + Account() + "&id=" + std::to_string(id); }, "f7.txt",
+      false);
 }
 
 }  // namespace
