@@ -197,7 +197,8 @@ int SyncUploadFileOp::PrepareUpload() {
     WriteLog(KeyPoint, kPrepareTag, "Upload File By Modify FilePath is " + task->m_sPath);
     r = ProcessModify(row);
   }
-  if (r == SYNC_RESULT_SUCCESS) r = ProcessToken();
+  // A file taken for a queued download needs no request of its own.
+  if (r == SYNC_RESULT_SUCCESS && m_bNeedUpload) r = ProcessToken();
   return r;
 }
 
@@ -208,6 +209,7 @@ int SyncUploadFileOp::ProcessCreate() {
     const int r = AdoptUnansweredUpload();
     if (r >= 0) return r;
   }
+  if (const int r = AdoptQueuedDownload(); r >= 0) return r;
   // The service already holds this very file (a first upload that ended
   // before its row was written): it is adopted, not created a second time
   // under a free name.

@@ -57,6 +57,12 @@ class SyncUploadFileOp : public SyncUpFileBaseOperation {
   // content; the listing is asked afresh when this computer sent that file
   // another content since it may have been taken.
   bool FindSameServiceFile(ServerFileInfo& existing);
+  // The file is an item a queued download brings to this very name with this
+  // content, an item no row here knows (a download whose row was lost) and
+  // the service still holds: its row is written from that download's record,
+  // and nothing is sent. -1 when there is no such item (the file goes up as
+  // new); otherwise the result.
+  int AdoptQueuedDownload();
   // A file adopted by ProcessCreate whose row stood at another local path
   // takes that row over; what stands at the old path goes or goes up anew.
   void TakeOverFromOldPlace();
