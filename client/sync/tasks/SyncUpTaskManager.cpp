@@ -29,9 +29,11 @@ bool IsFileRelocation(const UpSyncTask& task) {
   return (task.m_nOp == UP_OP_FILE_RENAME || task.m_nOp == UP_OP_FILE_MOVE) && task.m_sSrcPath != task.m_sPath;
 }
 
-// A task the service failed for a moment, whose time to try again has not come.
+// A task the service failed for a moment, whose time to try again has not
+// come. A cancelled one has nothing to try: it ends at its next run.
 bool WaitsForService(const UpSyncTask& task) {
-  return task.m_nWaitReason == UP_WAIT_SERVICE && win32::CurrentClock().NowMs() < task.m_nRetryAfterMs;
+  return task.m_nWaitReason == UP_WAIT_SERVICE && !task.m_bCancelled.load() &&
+         win32::CurrentClock().NowMs() < task.m_nRetryAfterMs;
 }
 
 // An empty path names nothing: a new file found by the start-up walk has no
@@ -229,10 +231,33 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
       break;
     }
     case UP_OP_FILE_DELETE: {
+      // An upload whose completion went unanswered may have put the file on
+      // the service with no row here: the removal takes it along.
+      auto takeUnanswered = [&](const UpSyncTask& queued) {
+        if (queued.m_nUnansweredID <= 0) return;
+        task->m_nUnansweredID = queued.m_nUnansweredID;
+        task->m_sUnansweredMd5 = queued.m_sUnansweredMd5;
+      };
       // A file replaced by a folder of its name: its delete runs among the
       // folder tasks, before the folder's creation, which would otherwise
       // meet the old file on the service.
       if (juce::File(task->m_sPath).isDirectory()) {
+        // The old file's uploads have nothing left to send. Kept, they would
+        // say a file stands at the name: the folder's rename would be taken
+        // for the removal of that file, and the service would keep the folder.
+        // The head may be between tries (or running): it is cancelled.
+        scan([&](UpSyncTask* queued, size_t index) {
+          if (queued->m_sPath == task->m_sPath && IsTransfer(queued->m_nOp)) {
+            takeUnanswered(*queued);
+            RemoveLocked(files, index);
+          }
+          return true;
+        });
+        if (!files.empty() && files.front()->m_sPath == task->m_sPath && IsTransfer(files.front()->m_nOp)) {
+          takeUnanswered(*files.front());
+          SyncBaseOperation::RemoveFromTips(files.front()->m_sPath);
+          files.front()->m_bCancelled.store(true);
+        }
         task->m_nQueue = UP_QUEUE_NO_DEPEND;
         break;
       }
@@ -241,12 +266,7 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
           task->m_nPlacement = PLACE_FRONT;
         if (queued->m_sPath == task->m_sPath &&
             (IsTransfer(queued->m_nOp) || queued->m_nOp == UP_OP_FILE_DELETE)) {
-          // An upload whose completion went unanswered may have put the file
-          // on the service with no row here: the removal takes it along.
-          if (queued->m_nUnansweredID > 0) {
-            task->m_nUnansweredID = queued->m_nUnansweredID;
-            task->m_sUnansweredMd5 = queued->m_sUnansweredMd5;
-          }
+          takeUnanswered(*queued);
           RemoveLocked(files, index);
         }
         return true;
@@ -980,6 +1000,7 @@ bool SyncUpTaskManager::FindTaskByPath(const juce::String& path, int& isFile) {
         RemoveLocked(*queue, i - 1);
         continue;
       }
+      if (task->m_bCancelled.load()) continue;  // no change of the path any more
       if (Names(*task, path)) {
         isFile = task->m_bIsFile;
         return true;
