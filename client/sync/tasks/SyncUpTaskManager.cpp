@@ -208,6 +208,25 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
     task->m_nModifiedNs = 0;  // the upload takes digest and size together
     return true;
   };
+  // A folder stands where a file was: the file's uploads have nothing left
+  // to send. Kept, they would say a file stands at the name, and the folder's
+  // rename would be taken for that file's removal: the service would keep the
+  // folder under its old name. The head (between tries, say) and those
+  // running are cancelled; the others go. Each one's unanswered completion
+  // is handed to `taken`.
+  auto DropUploadsOfReplacedFile = [&](auto&& taken) {
+    for (size_t i = files.size(); i > 0; --i) {
+      UpSyncTask* queued = files[i - 1];
+      if (queued->m_sPath != task->m_sPath || !IsTransfer(queued->m_nOp)) continue;
+      taken(*queued);
+      if (i > 1 && !queued->m_bRunning.load()) {
+        RemoveLocked(files, i - 1);
+        continue;
+      }
+      SyncBaseOperation::RemoveFromTips(queued->m_sPath);
+      queued->m_bCancelled.store(true);
+    }
+  };
   switch (task->m_nOp) {
     case UP_OP_FILE_ADD:
     case UP_OP_FILE_MODIFY: {
@@ -242,22 +261,7 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
       // folder tasks, before the folder's creation, which would otherwise
       // meet the old file on the service.
       if (juce::File(task->m_sPath).isDirectory()) {
-        // The old file's uploads have nothing left to send. Kept, they would
-        // say a file stands at the name: the folder's rename would be taken
-        // for the removal of that file, and the service would keep the folder.
-        // The head may be between tries (or running): it is cancelled.
-        scan([&](UpSyncTask* queued, size_t index) {
-          if (queued->m_sPath == task->m_sPath && IsTransfer(queued->m_nOp)) {
-            takeUnanswered(*queued);
-            RemoveLocked(files, index);
-          }
-          return true;
-        });
-        if (!files.empty() && files.front()->m_sPath == task->m_sPath && IsTransfer(files.front()->m_nOp)) {
-          takeUnanswered(*files.front());
-          SyncBaseOperation::RemoveFromTips(files.front()->m_sPath);
-          files.front()->m_bCancelled.store(true);
-        }
+        DropUploadsOfReplacedFile(takeUnanswered);
         task->m_nQueue = UP_QUEUE_NO_DEPEND;
         break;
       }
@@ -344,6 +348,9 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
       break;
     }
     case UP_OP_FOLDER_ADD: {
+      // The file's removal may come as no report of its own (the watcher
+      // folds it into the folder's arrival).
+      if (juce::File(task->m_sPath).isDirectory()) DropUploadsOfReplacedFile([](const UpSyncTask&) {});
       // Made at the name a queued rename or move takes a file from (or in
       // such a folder): sent ahead of it, the folder would meet the file on
       // the service and be given another name. It waits behind it.
