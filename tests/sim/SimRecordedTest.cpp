@@ -227,4 +227,31 @@ TEST(SimulationRecorded, AFolderMovedAwayAndBackStaysWithItsFiles) {
   }
 }
 
+// A renamed file whose rename the service refused (another party deleted it)
+// waits to go up anew, and the device swaps it for a folder, which goes up,
+// and renames that folder: the service's folder takes the new name, and no
+// folder is left under the old one.
+TEST(SimulationRecorded, AFolderThatReplacedAFileWaitingToGoUpIsRenamedOnTheService) {
+  std::vector<Step> steps = {Sized(Op::Write, kA, "🎉.txt", 2539, 5150605395886080),
+                             Sized(Op::Write, kA, "🎉.txt", 2557, 5150605395886336),
+                             Make(Op::CaseRename, kA, "🎉.txt", "🎉.Txt"),
+                             Make(Op::Rename, kA, "🎉.Txt", "说明 2.txt"),
+                             Make(Op::Delete, kW, "🎉.Txt"),
+                             Make(Op::Delete, kB, "说明 2.txt"),
+                             Make(Op::Kill, kB),
+                             Sized(Op::Swap, kA, "说明 2.txt", 2559, 5150605395888384),
+                             Sized(Op::Write, kA, "说明 2.txt/data.bin", 1738, 5150605395888640),
+                             Sized(Op::AtomicSave, kA, "说明 2.txt/inner.txt", 164, 5150605395888896),
+                             Make(Op::Rename, kA, "说明 2.txt", "新建文件夹"),
+                             Make(Op::Move, kA, "新建文件夹/data.bin", "data.bin"),
+                             Sized(Op::Burst, kB, "burst 89664", 21, 5150605395889664),
+                             Make(Op::Quiesce, kService)};
+  // The file goes up before its rename, the swap after the service refused
+  // the rename, the folder's rename once the folder went up.
+  steps[3].pauseMs = 1500;
+  steps[5].pauseMs = 1000;
+  steps[10].pauseMs = 2200;
+  ExpectNoViolation(steps);
+}
+
 }  // namespace

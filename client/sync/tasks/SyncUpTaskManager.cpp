@@ -29,9 +29,11 @@ bool IsFileRelocation(const UpSyncTask& task) {
   return (task.m_nOp == UP_OP_FILE_RENAME || task.m_nOp == UP_OP_FILE_MOVE) && task.m_sSrcPath != task.m_sPath;
 }
 
-// A task the service failed for a moment, whose time to try again has not come.
+// A task the service failed for a moment, whose time to try again has not
+// come. A cancelled one has nothing to try: it ends at its next run.
 bool WaitsForService(const UpSyncTask& task) {
-  return task.m_nWaitReason == UP_WAIT_SERVICE && win32::CurrentClock().NowMs() < task.m_nRetryAfterMs;
+  return task.m_nWaitReason == UP_WAIT_SERVICE && !task.m_bCancelled.load() &&
+         win32::CurrentClock().NowMs() < task.m_nRetryAfterMs;
 }
 
 // An empty path names nothing: a new file found by the start-up walk has no
@@ -206,6 +208,25 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
     task->m_nModifiedNs = 0;  // the upload takes digest and size together
     return true;
   };
+  // A folder stands where a file was: the file's uploads have nothing left
+  // to send. Kept, they would say a file stands at the name, and the folder's
+  // rename would be taken for that file's removal: the service would keep the
+  // folder under its old name. The head (between tries, say) and those
+  // running are cancelled; the others go. Each one's unanswered completion
+  // is handed to `taken`.
+  auto DropUploadsOfReplacedFile = [&](auto&& taken) {
+    for (size_t i = files.size(); i > 0; --i) {
+      UpSyncTask* queued = files[i - 1];
+      if (queued->m_sPath != task->m_sPath || !IsTransfer(queued->m_nOp)) continue;
+      taken(*queued);
+      if (i > 1 && !queued->m_bRunning.load()) {
+        RemoveLocked(files, i - 1);
+        continue;
+      }
+      SyncBaseOperation::RemoveFromTips(queued->m_sPath);
+      queued->m_bCancelled.store(true);
+    }
+  };
   switch (task->m_nOp) {
     case UP_OP_FILE_ADD:
     case UP_OP_FILE_MODIFY: {
@@ -229,10 +250,18 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
       break;
     }
     case UP_OP_FILE_DELETE: {
+      // An upload whose completion went unanswered may have put the file on
+      // the service with no row here: the removal takes it along.
+      auto takeUnanswered = [&](const UpSyncTask& queued) {
+        if (queued.m_nUnansweredID <= 0) return;
+        task->m_nUnansweredID = queued.m_nUnansweredID;
+        task->m_sUnansweredMd5 = queued.m_sUnansweredMd5;
+      };
       // A file replaced by a folder of its name: its delete runs among the
       // folder tasks, before the folder's creation, which would otherwise
       // meet the old file on the service.
       if (juce::File(task->m_sPath).isDirectory()) {
+        DropUploadsOfReplacedFile(takeUnanswered);
         task->m_nQueue = UP_QUEUE_NO_DEPEND;
         break;
       }
@@ -241,12 +270,7 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
           task->m_nPlacement = PLACE_FRONT;
         if (queued->m_sPath == task->m_sPath &&
             (IsTransfer(queued->m_nOp) || queued->m_nOp == UP_OP_FILE_DELETE)) {
-          // An upload whose completion went unanswered may have put the file
-          // on the service with no row here: the removal takes it along.
-          if (queued->m_nUnansweredID > 0) {
-            task->m_nUnansweredID = queued->m_nUnansweredID;
-            task->m_sUnansweredMd5 = queued->m_sUnansweredMd5;
-          }
+          takeUnanswered(*queued);
           RemoveLocked(files, index);
         }
         return true;
@@ -324,6 +348,9 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
       break;
     }
     case UP_OP_FOLDER_ADD: {
+      // The file's removal may come as no report of its own (the watcher
+      // folds it into the folder's arrival).
+      if (juce::File(task->m_sPath).isDirectory()) DropUploadsOfReplacedFile([](const UpSyncTask&) {});
       // Made at the name a queued rename or move takes a file from (or in
       // such a folder): sent ahead of it, the folder would meet the file on
       // the service and be given another name. It waits behind it.
@@ -980,6 +1007,7 @@ bool SyncUpTaskManager::FindTaskByPath(const juce::String& path, int& isFile) {
         RemoveLocked(*queue, i - 1);
         continue;
       }
+      if (task->m_bCancelled.load()) continue;  // no change of the path any more
       if (Names(*task, path)) {
         isFile = task->m_bIsFile;
         return true;

@@ -244,8 +244,10 @@ TEST_F(UpTaskManagerTest, AFileMovedIntoAFolderThatGoesIsRemovedFromItsOldPlace)
 TEST_F(UpTaskManagerTest, AFolderDeleteCancelsTheFileHeadBelowIt) {
   Change(1, "d/running");
   Change(7, "d");
+  // Still queued, but no change of the path any more.
+  ASSERT_TRUE(m_manager.IsPathNamedByAnyTask(P("d/running")));
   int isFile = 0;
-  ASSERT_TRUE(m_manager.FindTaskByPath(P("d/running"), isFile));
+  EXPECT_FALSE(m_manager.FindTaskByPath(P("d/running"), isFile));
   m_script.Push({0});
   EXPECT_EQ(m_manager.RunUpFileAndDepandUpTask(), 4);  // folder work first
   EXPECT_EQ(m_manager.RunNotDepandUpTask(), 0);
