@@ -59,4 +59,12 @@ void Queue(SyncDownTaskManager* manager, DownSyncTask* task, const juce::String&
   manager->AddTask(task);
 }
 
+ListingHold::ListingHold(SyncDownTaskManager* manager) : m_manager(manager) {
+  if (m_manager) m_manager->HoldVersions();
+}
+
+ListingHold::~ListingHold() {
+  if (m_manager) m_manager->ReleaseVersions(m_complete);
+}
+
 }  // namespace PullQueue

@@ -17,4 +17,20 @@ DownSyncTask* MakeFolderTask(const SyncFolderData& record);
 // Logs the change and queues the task (a task left with op 0 is dropped).
 void Queue(SyncDownTaskManager* manager, DownSyncTask* task, const juce::String& opText);
 
+// Holds the stored version back while it lives: the tasks queued first may
+// be done before the rest of the listing is queued. Complete() once the whole
+// listing was queued; a listing cut short stores nothing of what was done.
+class ListingHold {
+ public:
+  explicit ListingHold(SyncDownTaskManager* manager);
+  ~ListingHold();
+  ListingHold(const ListingHold&) = delete;
+  ListingHold& operator=(const ListingHold&) = delete;
+  void Complete() { m_complete = true; }
+
+ private:
+  SyncDownTaskManager* m_manager;
+  bool m_complete = false;
+};
+
 }  // namespace PullQueue

@@ -165,7 +165,11 @@ int ImmediateSyncFromServerOp::Pull() {
   m_listedFolders.clear();
   m_listedFiles.clear();
   ListItems(reply->dir, m_listedFolders, m_listedFiles);
-  AnalyseDir(reply->dir, true);
+  {
+    PullQueue::ListingHold hold(m_pDownManager);
+    AnalyseDir(reply->dir, true);
+    if (!ShouldEnd()) hold.Complete();
+  }
   WriteMessageLog(KeyPoint, "ImmediateSyncFromServer End Analysis");
   if (!ShouldEnd()) OwedFullPull::Listed(mark);
   // Nothing to apply (an empty service folder, or both sides in step): no

@@ -36,8 +36,9 @@ int SyncFolderFromServerOp::Execute_SyncOperation() {
   SyncRootFolder* root = SyncRootFolder::GetInstance();
   const bool wholeRoot =
       m_nFolderID == root->GetRootFolderID() && SyncHelper::CompareVersionValue(m_sVersion, root->GetGlobalVersion()) <= 0;
+  PullQueue::ListingHold hold(m_pDownManager);
   for (const auto& entry : reply->dirFiles) {
-    if (m_bCancel.load() || m_bStop.load()) break;
+    if (m_bCancel.load() || m_bStop.load()) return SYNC_RESULT_SUCCESS;
     if (!entry) continue;
     DownSyncTask* task = nullptr;
     juce::String opText;
@@ -69,6 +70,7 @@ int SyncFolderFromServerOp::Execute_SyncOperation() {
     }
     PullQueue::Queue(m_pDownManager, task, opText);
   }
+  hold.Complete();
   return SYNC_RESULT_SUCCESS;
 }
 

@@ -33,21 +33,32 @@ void PendingVersionList::Finish(const juce::String& version,
   if (found == m_versions.end()) return;
   if (--found->second.count > 0) return;
   const bool oldest = found == m_versions.begin();
-  juce::String text = found->second.text;
+  const juce::String text = found->second.text;
   m_versions.erase(found);
-  if (!oldest) {
-    // Stored once every older change is applied too.
-    m_done[number] = text;
-    return;
-  }
-  // The newest done version that no pending one precedes goes in its place.
+  // Stored once every older change is applied too, and the listing is whole.
+  m_done[number] = text;
+  if (oldest && m_holds == 0) StoreDoneLocked(store);
+}
+
+void PendingVersionList::StoreDoneLocked(const std::function<void(const juce::String&)>& store) {
+  // The newest done version that no pending one precedes.
   const auto limit = m_versions.empty() ? m_done.end() : m_done.lower_bound(m_versions.begin()->first);
-  if (limit != m_done.begin()) {
-    const auto newest = std::prev(limit);
-    if (newest->first > number) text = newest->second;
-    m_done.erase(m_done.begin(), limit);
-  }
+  if (limit == m_done.begin()) return;
+  const juce::String text = std::prev(limit)->second;
+  m_done.erase(m_done.begin(), limit);
   if (store) store(text);
+}
+
+void PendingVersionList::Hold() {
+  const juce::ScopedLock hold(m_lock);
+  ++m_holds;
+}
+
+void PendingVersionList::Release(bool complete, const std::function<void(const juce::String&)>& store) {
+  const juce::ScopedLock hold(m_lock);
+  if (m_holds > 0) --m_holds;
+  if (!complete) m_done.clear();
+  if (m_holds == 0) StoreDoneLocked(store);
 }
 
 void PendingVersionList::Drop(const juce::String& version) {

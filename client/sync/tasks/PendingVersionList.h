@@ -30,17 +30,30 @@ class PendingVersionList {
   void Drop(const juce::String& version);
   void Clear();
 
+  // A pull's listing is being queued: its tasks may start while it is, and a
+  // folder listed before what it holds carries a newer version than the
+  // changes listed after it. While held, nothing is stored; Release stores
+  // what Finish would have, once the last hold ends. A listing cut short
+  // (complete false) may have left out older changes: what was done meanwhile
+  // is not stored, and the next pull lists it again.
+  void Hold();
+  void Release(bool complete, const std::function<void(const juce::String&)>& store);
+
   // The listed versions' texts, oldest first (one per number).
   juce::StringArray GetVersions();
   int GetCount(const juce::String& version);
 
  private:
+  void StoreDoneLocked(const std::function<void(const juce::String&)>& store);
+
   struct Entry {
     juce::String text;
     int count = 0;
   };
   juce::CriticalSection m_lock;
   std::map<juce::int64, Entry> m_versions;
-  // Versions whose tasks are all done while an older one is still pending.
+  // Versions whose tasks are all done while an older one is still pending
+  // (or a listing is held).
   std::map<juce::int64, juce::String> m_done;
+  int m_holds = 0;
 };

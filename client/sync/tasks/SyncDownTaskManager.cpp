@@ -161,18 +161,21 @@ void SyncDownTaskManager::RemoveLocked(std::vector<DownSyncTask*>& queue, size_t
   ReleaseTask(task);
 }
 
-void SyncDownTaskManager::VersionDone(DownSyncTask& task) {
-  if (!task.m_bTracksVersion) return;
-  m_versions.Finish(task.GetVersion(), [](const juce::String& version) {
-    // A full pull lists items at the versions of their last change, mostly
-    // older than the one stored: the stored version only moves forward, or
-    // the pulls after it would start from long ago.
-    SyncRootFolder* root = SyncRootFolder::GetInstance();
-    if (SyncHelper::CompareVersionValue(version, root->GetGlobalVersion()) <= 0) return;
-    WriteMessageLog(KeyPoint, "Save to DB Last GlobalVersion is " + version);
-    root->SetRootFolder(root->GetRootPath(), version, root->GetFolderData());
-  });
+void SyncDownTaskManager::StoreVersion(const juce::String& version) {
+  // A full pull lists items at the versions of their last change, mostly
+  // older than the one stored: the stored version only moves forward, or
+  // the pulls after it would start from long ago.
+  SyncRootFolder* root = SyncRootFolder::GetInstance();
+  if (SyncHelper::CompareVersionValue(version, root->GetGlobalVersion()) <= 0) return;
+  WriteMessageLog(KeyPoint, "Save to DB Last GlobalVersion is " + version);
+  root->SetRootFolder(root->GetRootPath(), version, root->GetFolderData());
 }
+
+void SyncDownTaskManager::VersionDone(DownSyncTask& task) {
+  if (task.m_bTracksVersion) m_versions.Finish(task.GetVersion(), &StoreVersion);
+}
+
+void SyncDownTaskManager::ReleaseVersions(bool complete) { m_versions.Release(complete, &StoreVersion); }
 
 void SyncDownTaskManager::VersionDropped(DownSyncTask& task) {
   if (task.m_bTracksVersion) m_versions.Drop(task.GetVersion());

@@ -105,6 +105,10 @@ class SyncDownTaskManager {
   // keeps it elsewhere now, and that task takes it from its place here.
   bool QueuesFolderRelocation(juce::int64 folderID);
   void ClearPendingVersions() { m_versions.Clear(); }
+  // Around the queueing of a pull's listing: no version is stored until all
+  // of the listing's versions are pending (see PendingVersionList::Hold).
+  void HoldVersions() { m_versions.Hold(); }
+  void ReleaseVersions(bool complete);
   PendingVersionList& GetPendingVersions() { return m_versions; }
 
   // A download of the server's file or a creation of its folder, behind the
@@ -151,6 +155,7 @@ class SyncDownTaskManager {
   // Every waiting (not running) task that drop picks leaves its queue, its version done.
   void DropWaitingIf(const std::function<bool(const DownSyncTask&)>& drop, const char* why);
   void ReleaseTask(DownSyncTask* task);
+  static void StoreVersion(const juce::String& version);
   void VersionDone(DownSyncTask& task);
   void VersionDropped(DownSyncTask& task);
   // The item's identity for duplicate tests.

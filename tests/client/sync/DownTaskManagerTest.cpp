@@ -112,6 +112,35 @@ TEST_F(DownTaskManagerTest, TheStoredVersionAdvancesOnlyWhenTheOldestPendingChan
   EXPECT_EQ(m_script.Ran(), (std::vector<juce::String>{"down 1 #7", "down 1 #5"}));
 }
 
+// A pull's first tasks may be done before the rest of its listing is
+// queued: nothing is stored until the listing is, and nothing done meanwhile
+// when it was cut short.
+TEST_F(DownTaskManagerTest, AHeldListingStoresNothingUntilAllItsVersionsArePending) {
+  m_manager.HoldVersions();
+  m_manager.AddTask(MakeDownFolder(1, DOWN_OP_FOLDER_RENAME, "2|33"));  // a folder, listed before what it holds
+  m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+  m_manager.AddTask(MakeDownFile(2, 1, "4|31"));
+  m_manager.ReleaseVersions(true);
+  EXPECT_EQ(StoredVersion(), "0|0");
+  m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+  EXPECT_EQ(StoredVersion(), "2|33");
+
+  m_manager.HoldVersions();
+  m_manager.AddTask(MakeDownFile(3, 1, "1|40"));
+  m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+  m_manager.ReleaseVersions(true);
+  EXPECT_EQ(StoredVersion(), "1|40");  // all listed and done
+
+  m_manager.HoldVersions();
+  m_manager.AddTask(MakeDownFile(4, 1, "1|42"));
+  m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+  m_manager.ReleaseVersions(false);
+  EXPECT_EQ(StoredVersion(), "1|40");
+  m_manager.AddTask(MakeDownFile(5, 1, "1|41"));
+  m_manager.RunDownTask(DOWN_QUEUE_NORMAL);
+  EXPECT_EQ(StoredVersion(), "1|41");
+}
+
 TEST_F(DownTaskManagerTest, VersionsThatAreNoNumberAreNeverStored) {
   // A folder that only the database knows is deleted with a version far out
   // of range; it must not become the root's version.

@@ -2419,3 +2419,49 @@ TEST_F(DownOpsTest, AChangeListedBeforeAFullPullOfAnItemGoneSinceIsDropped) {
   EXPECT_EQ(LocalTree(), ServerTree());
   EXPECT_EQ(LocalTree(), (std::vector<std::string>{"later.txt=new"}));
 }
+
+// The down tasks run while a pull still queues its listing, and a listing
+// gives a folder before what it holds, at its newer version. A folder's
+// rename done before an older rename elsewhere in the listing is queued must
+// not take the stored version past that older one: an engine stopped then
+// pulls from the stored version, and the older rename would never come.
+TEST_F(DownOpsTest, AChangeDoneWhileTheListingIsQueuedLeavesTheStoredVersionBeforeTheChangesStillToBeQueued) {
+  const juce::int64 a = Mkdir(m_rootID, "a");
+  const juce::int64 b = Mkdir(m_rootID, "b");
+  const juce::int64 c = Mkdir(m_rootID, "c");
+  Put(a, "keep.txt", "keep");
+  const juce::int64 gone = Put(b, "gone.txt", "gone");
+  const juce::int64 x = Put(c, "x.txt", "x");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  ASSERT_EQ(LocalTree(), ServerTree());
+
+  Rename(x, "y.txt");
+  Rename(a, "a2");
+  Delete(gone);
+  // The deletion of b's file, which the full pull makes between the
+  // listings of a2 and c, is where a pump runs the queued folder rename.
+  const SyncEngineLinks plain = GetSyncEngineLinks();
+  SyncEngineLinks links = plain;
+  const auto record = plain.ignoreProgramChange;
+  bool ran = false;
+  links.ignoreProgramChange = [&](const juce::String& from, const juce::String& to, int type) {
+    record(from, to, type);
+    if (type != DownOps::IGNORE_DELETE || !from.endsWith("gone.txt") || ran) return;
+    ran = true;
+    EXPECT_EQ(m_manager->DescribeQueue(DOWN_QUEUE_NORMAL), (std::vector<std::pair<int, juce::int64>>{{DOWN_OP_FOLDER_RENAME, a}}));
+    m_manager->RunDownTask(DOWN_QUEUE_NORMAL);
+  };
+  InstallSyncEngineLinks(links);
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  InstallSyncEngineLinks(plain);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(m_manager->DescribeQueue(DOWN_QUEUE_NORMAL), (std::vector<std::pair<int, juce::int64>>{{DOWN_OP_FILE_RENAME, x}}));
+
+  // The engine stops before the rename of x runs; the next one pulls.
+  m_manager = std::make_unique<SyncDownTaskManager>(m_dispatcher.get());
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  EXPECT_EQ(LocalTree(), ServerTree());
+  EXPECT_EQ(RowPath(x), Local("c/y.txt").toStdString());
+}
