@@ -475,6 +475,10 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
 }
 
 bool SyncTaskDispatcher::WaitsForWatcher(DownSyncTask& task, const juce::String& path) {
+  // Without an engine no watcher reports; a change already known holds the
+  // download by itself, as long as it takes.
+  const SyncControllerHooks hooks = GetControllerHooks();
+  if (!hooks.isPathQueued || hooks.isPathQueued(path)) return false;
   const juce::uint64 now = win32::CurrentClock().NowMs();
   if (task.m_nGoneWaitUntilMs == 0) {
     task.m_nGoneWaitUntilMs = now + kGoneWaitMs;

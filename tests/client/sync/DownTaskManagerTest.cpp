@@ -431,6 +431,9 @@ TEST_F(DownTaskManagerTest, TheVersionCheckFinishesStaleAndPresentItemsWithoutWo
 TEST_F(DownTaskManagerTest, AFileGoneFromItsPlaceAtItsRowsVersionIsNotFetchedBeforeTheWatcherHadItsTime) {
   win32::ManualClock clock;
   win32::ScopedClock useClock(clock);
+  SyncControllerHooks hooks;  // an engine whose watcher has reported nothing
+  hooks.isPathQueued = [](const juce::String&) { return false; };
+  m_dispatcher.SetControllerHooks(hooks);
   SyncFileData row = FileRow(40, Local("f27.txt"), 1);
   row.m_VersionValue = "1|100";
   ASSERT_TRUE(SaveSyncFileData(row));

@@ -1639,8 +1639,9 @@ TEST_F(ConvergenceE2ETest, AFileMovedOutOfAFolderRenamedElsewhereIsNotBroughtBac
 
 // A new file of this computer went up, the stored version still behind it,
 // and the user moves it into another folder: the pull that lists the upload
-// finds it gone from its place before the move's report is read. It does not
-// bring the file back there, and the move goes up as the file's own.
+// finds it gone from its place while the filter still holds the move's
+// report. It does not bring the file back there, and the move goes up as the
+// file's own.
 TEST_F(ConvergenceE2ETest, ANewFileMovedBeforeThePullOfItsUploadIsNotBroughtBack) {
   StartInStep("keep.txt", "kept");
   fs::create_directory(m_rootPath / "box");
