@@ -23,6 +23,7 @@
 #include "client/sync/tasks/SyncUpTaskManager.h"
 #include "client/sync/tasks/UpSyncTask.h"
 #include "common/PathText.h"
+#include "win32/Clock.h"
 
 namespace {
 
@@ -399,6 +400,15 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
             localPath);
         return false;
       }
+      // Gone at the row's version, the file was removed, renamed or moved
+      // here, and that change is on its way up. While a report names the
+      // path the download waits (below); one the watcher has not read yet is
+      // seen by nobody, so the download waits once, briefly, for it. A file
+      // the engine moved aside itself has no report and comes back then.
+      if (task.m_bIsFile && !task.m_bRestores && WaitsForWatcher(task, localPath)) {
+        result = SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+        return false;
+      }
     }
   }
 
@@ -461,6 +471,22 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
     result = SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
     return false;
   }
+  return true;
+}
+
+bool SyncTaskDispatcher::WaitsForWatcher(DownSyncTask& task, const juce::String& path) {
+  // Without an engine no watcher reports; a change already known holds the
+  // download by itself, as long as it takes.
+  const SyncControllerHooks hooks = GetControllerHooks();
+  if (!hooks.isPathQueued || hooks.isPathQueued(path)) return false;
+  const juce::uint64 now = win32::CurrentClock().NowMs();
+  if (task.m_nGoneWaitUntilMs == 0) {
+    task.m_nGoneWaitUntilMs = now + kGoneWaitMs;
+    Log("Server Version = DB Version and the file is gone here, the watcher's report of it is awaited, path is " +
+        path);
+  }
+  if (now >= task.m_nGoneWaitUntilMs) return false;
+  task.m_nWaitState = DOWN_WAIT_NONE;
   return true;
 }
 

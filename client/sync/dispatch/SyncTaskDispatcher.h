@@ -59,6 +59,9 @@ class SyncTaskDispatcher {
   void SetDownTaskManager(SyncDownTaskManager* manager) { m_pDownManager.store(manager); }
   SyncDownTaskManager* GetDownTaskManager() const { return m_pDownManager.load(); }
 
+  // Longer than the watcher takes to read and pass on a report when busy.
+  static constexpr juce::uint64 kGoneWaitMs = 2000;
+
  private:
   int RunUpFile(UpSyncTask& task);
   int RunUpFolder(UpSyncTask& task);
@@ -69,6 +72,10 @@ class SyncTaskDispatcher {
   // A folder above the path is where the program relocated one for the
   // service, and the watcher has not reported that yet.
   static bool LeftFolderRelocatedHere(const juce::String& path);
+  // The file of the task, gone from the path at its row's version and named
+  // by no known change, still waits for the watcher to read one the user
+  // made there: the first ask starts a wait of kGoneWaitMs.
+  bool WaitsForWatcher(DownSyncTask& task, const juce::String& path);
   // A file without a row of its own stands in the path's folder under the
   // path's file name in another case.
   static bool CaseRenamedHere(const juce::String& path);

@@ -72,6 +72,9 @@ class DownSyncTask : public RunningTaskEdits {
   int m_nServiceFailures = 0;
   juce::uint64 m_nRetryAfterMs = 0;
   int m_nNameWaits = 0;  // DOWN_WAIT_NAME_TAKEN waits so far
+  // Process-clock time until which a file gone from its place at the row's
+  // version waits for the watcher to report the user's change (0: not yet).
+  juce::uint64 m_nGoneWaitUntilMs = 0;
   // The folder whose waiting move this task was held behind (queue lock).
   juce::int64 m_nHeldBehind = 0;
   std::atomic<bool> m_bSaveOnCancel{false};

@@ -15,6 +15,7 @@
 #include "client/sync/records/SyncRootFolder.h"
 #include "client/sync/tasks/PendingVersionList.h"
 #include "client/sync/tasks/SyncDownTaskManager.h"
+#include "win32/ManualClock.h"
 
 namespace {
 
@@ -422,9 +423,17 @@ TEST_F(DownTaskManagerTest, TheVersionCheckFinishesStaleAndPresentItemsWithoutWo
 // lists it so; the user changed its name to F27.txt here a moment before, and
 // the watcher has not reported that yet. The file is not fetched again under
 // its old name: beside the renamed one it would go up as a copy. A file of
-// another case with a row of its own is another file, and a file that is
-// simply gone is still brought back.
-TEST_F(DownTaskManagerTest, AFileWhoseNameChangedCaseHereIsNotFetchedAgainUnderItsOldName) {
+// another case with a row of its own is another file. A file that is simply
+// gone was removed, renamed or moved here, perhaps with the report still
+// unread by the watcher: it waits for that once, and is brought back when no
+// report came (as a file the engine moved aside itself is); the engine's own
+// restore of the row's file does not wait.
+TEST_F(DownTaskManagerTest, AFileGoneFromItsPlaceAtItsRowsVersionIsNotFetchedBeforeTheWatcherHadItsTime) {
+  win32::ManualClock clock;
+  win32::ScopedClock useClock(clock);
+  SyncControllerHooks hooks;  // an engine whose watcher has reported nothing
+  hooks.isPathQueued = [](const juce::String&) { return false; };
+  m_dispatcher.SetControllerHooks(hooks);
   SyncFileData row = FileRow(40, Local("f27.txt"), 1);
   row.m_VersionValue = "1|100";
   ASSERT_TRUE(SaveSyncFileData(row));
@@ -433,11 +442,14 @@ TEST_F(DownTaskManagerTest, AFileWhoseNameChangedCaseHereIsNotFetchedAgainUnderI
     const char* sibling;  // made beside the missing f27.txt ("" for none)
     bool siblingHasRow;
     bool runs;
+    bool waitsFirst;
+    bool restores = false;
   } cases[] = {
-      {"case-only rename here, not yet reported: done", "F27.txt", false, false},
-      {"another case with a row of its own: runs", "F27.txt", true, true},
-      {"another name: runs", "g27.txt", false, true},
-      {"nothing beside it: runs", "", false, true},
+      {"case-only rename here, not yet reported: done", "F27.txt", false, false, false},
+      {"another case with a row of its own: runs", "F27.txt", true, true, true},
+      {"another name: runs", "g27.txt", false, true, true},
+      {"nothing beside it: runs", "", false, true, true},
+      {"nothing beside it, the engine restores it: runs at once", "", false, true, false, true},
   };
   for (const Case& c : cases) {
     const juce::File sibling(Local(c.sibling));
@@ -449,7 +461,15 @@ TEST_F(DownTaskManagerTest, AFileWhoseNameChangedCaseHereIsNotFetchedAgainUnderI
       ASSERT_TRUE(SaveSyncFileData(siblingRow)) << c.name;
     }
     auto* task = MakeDownFile(40, DOWN_OP_FILE_ADD, "1|100", "f27.txt", 1);
+    task->m_bRestores = c.restores;
     const size_t before = m_script.Ran().size();
+    if (c.waitsFirst) {
+      EXPECT_EQ(m_dispatcher.DispatchDownTask(*task), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN) << c.name;
+      clock.Advance(SyncTaskDispatcher::kGoneWaitMs - 1);
+      EXPECT_EQ(m_dispatcher.DispatchDownTask(*task), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN) << c.name;
+      EXPECT_EQ(m_script.Ran().size(), before) << c.name;
+      clock.Advance(1);
+    }
     EXPECT_EQ(m_dispatcher.DispatchDownTask(*task), 0) << c.name;
     EXPECT_EQ(m_script.Ran().size() - before, c.runs ? 1u : 0u) << c.name;
     delete task;

@@ -1637,6 +1637,42 @@ TEST_F(ConvergenceE2ETest, AFileMovedOutOfAFolderRenamedElsewhereIsNotBroughtBac
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
 
+// A new file of this computer went up, the stored version still behind it,
+// and the user moves it into another folder: the pull that lists the upload
+// finds it gone from its place while the filter still holds the move's
+// report. It does not bring the file back there, and the move goes up as the
+// file's own.
+TEST_F(ConvergenceE2ETest, ANewFileMovedBeforeThePullOfItsUploadIsNotBroughtBack) {
+  StartInStep("keep.txt", "kept");
+  fs::create_directory(m_rootPath / "box");
+  ASSERT_TRUE(WaitUntil([&] { return Settled() && CaughtUp() && ServiceID("box") != 0; }));
+  HoldPulls();
+  { std::ofstream(m_rootPath / "box" / "f3.txt", std::ios::binary) << "new"; }
+  juce::int64 id = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    id = ServiceID("box/f3.txt");
+    return id != 0 && !logic->GetUpTaskManager()->HasTasks(UP_QUEUE_FILE_AND_DEPEND) &&
+           logic->GetFileWatchMessageFilter()->GetMessageCount() == 0;
+  })) << ::testing::PrintToString(ServerTree());
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  filter->SetHold(true);
+  fs::rename(m_rootPath / "box" / "f3.txt", m_rootPath / "f3.txt");
+  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_MOVED, m_rootPath / "f3.txt"); }));
+  ReleasePulls();
+  // The pull listed the upload: its download has met the gone file.
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const SyncFileData& record : logic->GetDownTaskManager()->QueuedFileRecords())
+      if (record.m_FileID == id) return true;
+    return false;
+  }));
+  filter->SetHold(false);
+  filter->Wake();
+  const std::vector<std::string> expected = {"box/", "f3.txt=new", "keep.txt=kept"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  EXPECT_EQ(ServiceID("f3.txt"), id);
+}
+
 // The user deletes a folder while the engine applies another device's rename
 // of the folder above it, and the watcher's report of the deletion is read
 // only once that rename came down: the rows name the folder's new path then.
