@@ -1,8 +1,10 @@
 #include "client/sync/watcher/AsyncOperation.h"
 
+#include "client/sync/ops/down/SyncDownloadFileOp.h"
 #include "client/sync/watcher/PathFilter.h"
 #include "client/sync/watcher/WatcherStatusMarks.h"
 #include "common/FileHelpers.h"
+#include "common/PathText.h"
 #include "common/StringConvert.h"
 
 namespace {
@@ -52,6 +54,9 @@ void CAsyncOperation::OnAdded(const CString& path) {
 
 void CAsyncOperation::OnModified(const CString& path) {
   if (Common::IsDirectory(path)) return;
+  // A running download's hidden part file grows every few seconds: the
+  // program's own writes, which nothing in sync acts on.
+  if (SyncDownloadFileOp::IsPartName(Common::String_GetFileName(J(path)))) return;
   if (Allowed(path)) {
     WatcherStatus::SetPathStatus(J(path), kStatusInTransfer);
     m_timer->AddEvent(WatcherEvent{path, CString(), WATCHER_EVENT_MODIFIED});

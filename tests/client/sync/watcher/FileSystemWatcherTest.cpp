@@ -339,6 +339,30 @@ TEST(FileSystemWatcher, TheProgramsDesktopIniWriteBringsNoChange) {
                                                   {WATCHER_EVENT_STOPPED, root, L""}}));
 }
 
+// A running download's hidden part file is reported once, when it is made
+// (the download's own change, which the engine knows), never for each write
+// that follows while it grows.
+TEST(FileSystemWatcher, ADownloadsPartFileGrowingBringsNoChanges) {
+  TempDir dir;
+  RecordingHandler handler;
+  CFileSystemWatcher watcher;
+  ASSERT_EQ(watcher.AddDirectory(C(dir.path()), &handler), 1);
+  const std::wstring root = W(dir.path()) + L"/";
+  ASSERT_TRUE(handler.WaitFor({WATCHER_EVENT_STARTED, root, L""}));
+  Touch(dir / ".42.dorv-part", "first block");
+  Touch(dir / "made");
+  ASSERT_TRUE(handler.WaitFor({WATCHER_EVENT_ADDED, root + L"made", L""}));
+  std::ofstream(dir / ".42.dorv-part", std::ios::app) << "second block";  // a later pass
+  Touch(dir / "grown");
+  ASSERT_TRUE(handler.WaitFor({WATCHER_EVENT_ADDED, root + L"grown", L""}));
+  watcher.Stop();
+  EXPECT_EQ(handler.Events(), (std::vector<Event>{{WATCHER_EVENT_STARTED, root, L""},
+                                                  {WATCHER_EVENT_ADDED, root + L".42.dorv-part", L""},
+                                                  {WATCHER_EVENT_ADDED, root + L"made", L""},
+                                                  {WATCHER_EVENT_ADDED, root + L"grown", L""},
+                                                  {WATCHER_EVENT_STOPPED, root, L""}}));
+}
+
 TEST(FileSystemWatcher, AWatchThatBrokeIsReportedAndStillStops) {
   TempDir dir;
   fs::create_directories(dir / "root");
