@@ -29,7 +29,6 @@ TEST_F(RenamedInAFolderMovedOutE2ETest, AFileRenamedInAFolderMovedOutWhileItIsRe
     const char* elsewhere;  // the other device's new name for P/S
   };
   const Case cases[] = {{"case rename elsewhere", "s"}, {"rename elsewhere", "T"}};
-  bool running = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const juce::int64 p = MakeServiceFolder("P");
@@ -37,8 +36,9 @@ TEST_F(RenamedInAFolderMovedOutE2ETest, AFileRenamedInAFolderMovedOutWhileItIsRe
         Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=S")["dir"]["id"].asInt64();
     Admin("put?account=" + Account() + "&parentId=" + std::to_string(s) + "&name=a.txt", "the file");
     MakeServiceFolder("Z");
-    if (!running) RunWorkflow();
-    running = true;
+    if (&c == &cases[0]) {
+      ASSERT_NO_FATAL_FAILURE(RunWorkflow());
+    }
     ASSERT_TRUE(WaitUntil([&] {
       return Settled() && CaughtUp() && LocalTree(m_rootPath) == std::vector<std::string>{"P/", "P/S/", "P/S/a.txt=the file", "Z/"};
     })) << ::testing::PrintToString(LocalTree(m_rootPath));
