@@ -418,9 +418,24 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
     queued.TurnMoveIntoRemovalOfSource();
     return true;
   };
+  // A file renamed (or moved) inside the folder and then carried out with it:
+  // the move out starts from the name that change gives, so the change goes
+  // up first. Dropped, the move would find no row at its source and send the
+  // file up anew, while the service kept the old one wherever it keeps the
+  // folder (renamed by another device meanwhile, say). The queue is walked
+  // from its end, so each move out is met before the changes that feed it.
+  std::vector<juce::String> carriedOut;
+  auto feedsMoveOut = [&](const UpSyncTask& queued) {
+    if (!IsFileRelocation(queued) ||
+        std::find(carriedOut.begin(), carriedOut.end(), queued.m_sPath) == carriedOut.end())
+      return false;
+    carriedOut.push_back(queued.m_sSrcPath);
+    return true;
+  };
   for (size_t i = m_fileAndDepend.size(); i > 1; --i) {
     UpSyncTask* queued = m_fileAndDepend[i - 1];
-    if (!Under(folder, queued->m_sPath) || movedIn(*queued)) continue;
+    if (movedOut(*queued) && !Under(folder, queued->m_sPath)) carriedOut.push_back(queued->m_sSrcPath);
+    if (!Under(folder, queued->m_sPath) || movedIn(*queued) || feedsMoveOut(*queued)) continue;
     const int op = queued->m_nOp;
     if (op == 1 || (op >= 3 && op <= 8) || movedOut(*queued)) {
       if (!movedOut(*queued)) noteUnanswered(*queued);
@@ -431,7 +446,7 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
     UpSyncTask* head = m_fileAndDepend.front();
     if (head->m_nWaitReason == UP_WAIT_FILES_NUM || head->m_nWaitReason == UP_WAIT_CAPACITY)
       task.m_nPlacement = PLACE_FRONT;
-    if (Under(folder, head->m_sPath) && !movedIn(*head)) {
+    if (Under(folder, head->m_sPath) && !movedIn(*head) && !feedsMoveOut(*head)) {
       noteUnanswered(*head);
       head->m_bCancelled.store(true);
       SyncBaseOperation::RemoveFromTips(head->m_sPath);

@@ -241,6 +241,27 @@ TEST_F(UpTaskManagerTest, AFileMovedIntoAFolderThatGoesIsRemovedFromItsOldPlace)
   }
 }
 
+// Renamed or moved inside the folder and then carried out with it: the moves
+// out start from the names those changes give, so they stay, in order, head
+// or not; a change inside that nothing carries out goes with the folder.
+TEST_F(UpTaskManagerTest, AFolderDeleteKeepsTheChangesInsideItThatItsMovesOutStartFrom) {
+  for (const bool atHead : {false, true}) {
+    SCOPED_TRACE(atHead);
+    Changes changes = {{4, "d/b", "d/a"}, {2, "d/sub/c", "d/c"}, {4, "d/y", "d/x"},
+                       {2, "e/b", "d/b"}, {2, "e/sub/c", "d/sub/c"}, {7, "d", ""}};
+    Tasks expected = {{4, P("d/b")}, {2, P("d/sub/c")}, {2, P("e/b")}, {2, P("e/sub/c")}, {7, P("d")}};
+    if (!atHead) {
+      changes.insert(changes.begin(), {1, "h", ""});
+      expected.insert(expected.begin(), {1, P("h")});
+    }
+    SyncUpTaskManager manager{&m_dispatcher};
+    for (const auto& [op, path, src] : changes) Queue(manager, op, path, src);
+    EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND), expected);
+    int isFile = 0;
+    EXPECT_TRUE(manager.FindTaskByPath(P("d/a"), isFile)) << "the rename is not cancelled";
+  }
+}
+
 TEST_F(UpTaskManagerTest, AFolderDeleteCancelsTheFileHeadBelowIt) {
   Change(1, "d/running");
   Change(7, "d");
