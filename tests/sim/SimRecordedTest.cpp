@@ -25,11 +25,13 @@ Step Sized(Op op, int side, std::string path, std::int64_t size, std::uint64_t t
   return step;
 }
 
+// The step after a pause of the user's.
 Step Paused(Step step, int ms) {
   step.pauseMs = ms;
   return step;
 }
 
+// A fault rule set on the service (the devserver's admin fault syntax).
 Step FaultStep(const char* rule) {
   Step step = Make(Op::Fault, kService);
   step.text = rule;
@@ -124,8 +126,7 @@ TEST(SimulationRecorded, AFileMovedOnBothDevicesOneWhileOffEndsAsOneFile) {
 // it, and a lost answer holds the device's next upload: the deletion, read
 // after the rename came down, still goes up for the folder at its new name.
 TEST(SimulationRecorded, AFolderDeletedWhileItsParentIsRenamedDownStaysDeleted) {
-  Step fault = Make(Op::Fault, kService);
-  fault.text = "op=createFile&drop=1&afterOp=1";
+  const Step fault = FaultStep("op=createFile&drop=1&afterOp=1");
   const std::vector<Step> steps = {Make(Op::Mkdir, kB, "P/📁 box"),
                                    Make(Op::Quiesce, kService),
                                    Make(Op::Delete, kA, "P/📁 box"),
@@ -177,10 +178,8 @@ TEST(SimulationRecorded, AFolderRenamedWhileOffAndElsewhereBesideANewOneOfItsOld
 // service takes them for one new file; each device's content stays in some
 // file. (The race is narrow: this replay shows it now and then.)
 TEST(SimulationRecorded, EditsOfOneFileUnderFailingContentUpdatesAreAllKept) {
-  Step listFault = Make(Op::Fault, kService);
-  listFault.text = "op=syncDir&code=500&times=2";
-  Step updateFault = Make(Op::Fault, kService);
-  updateFault.text = "op=updateFileContent&http=500&times=2";
+  const Step listFault = FaultStep("op=syncDir&code=500&times=2");
+  const Step updateFault = FaultStep("op=updateFileContent&http=500&times=2");
   const std::vector<Step> steps = {Sized(Op::Write, kW, "b.txt", 335, 285212688777216),
                                    listFault,
                                    Sized(Op::Append, kW, "b.txt", 1012, 285212688777728),
@@ -206,10 +205,8 @@ TEST(SimulationRecorded, EditsOfOneFileUnderFailingContentUpdatesAreAllKept) {
 // the new one. Its edit then goes up into the new folder, and what that folder
 // holds on the service stays on the device.
 TEST(SimulationRecorded, AnEditHeldWhileItsFolderIsSwappedTwiceKeepsTheNewFoldersFiles) {
-  Step updateFault = Make(Op::Fault, kService);
-  updateFault.text = "op=updateFileContent&code=500&times=2";
-  Step caseRename = Make(Op::CaseRename, kW, "P", "p");
-  caseRename.pauseMs = 4000;
+  const Step updateFault = FaultStep("op=updateFileContent&code=500&times=2");
+  const Step caseRename = Paused(Make(Op::CaseRename, kW, "P", "p"), 4000);
   const std::vector<Step> steps = {Make(Op::Mkdir, kW, "P"),
                                    Sized(Op::Write, kW, "P/Report.TXT", 700, 21),
                                    Make(Op::Quiesce, kService),
@@ -229,8 +226,7 @@ TEST(SimulationRecorded, AnEditHeldWhileItsFolderIsSwappedTwiceKeepsTheNewFolder
 TEST(SimulationRecorded, AFolderMovedAwayAndBackStaysWithItsFiles) {
   for (const int pauseMs : {0, 4000}) {
     SCOPED_TRACE("moved back after " + std::to_string(pauseMs) + " ms");
-    Step back = Make(Op::Move, kA, "s/box", "box");
-    back.pauseMs = pauseMs;
+    const Step back = Paused(Make(Op::Move, kA, "s/box", "box"), pauseMs);
     const std::vector<Step> steps = {Make(Op::Mkdir, kW, "box"),
                                      Sized(Op::Write, kW, "box/a.txt", 500, 31),
                                      Make(Op::Mkdir, kW, "box/Q"),
