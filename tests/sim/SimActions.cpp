@@ -10,7 +10,9 @@
 #include <cctype>
 #include <vector>
 
+#include "SimTrip.h"
 #include "SimOpenFile.h"
+#include "SimPaths.h"
 #include "SimSave.h"
 
 namespace fs = std::filesystem;
@@ -19,28 +21,17 @@ namespace simtest {
 
 namespace {
 
-const char* const kFileNames[] = {"a.txt", "b.txt", "notes 1.txt", "报告.docx", "😀 smile.md", "Report.TXT",
-                                  "data.bin", "x", "说明 2.txt", "🎉.txt", "c.txt", "图片.png"};
-const char* const kDirNames[] = {"P", "Q", "docs", "新建文件夹", "📁 box", "my folder", "R", "d"};
 const char* const kFaults[] = {
     "op=*&http=500&times=3",          "op=uploadFile&drop=1&times=2",     "op=downloadFile&drop=1",
     "op=syncDir&code=500&times=2",    "op=*&delayMs=700&times=6",         "op=completeFile&http=502&afterOp=1",
     "op=createFile&drop=1&afterOp=1", "op=renameFile&drop=1&afterOp=1",   "op=LINK_BEATHEART&http=503&times=2",
-    "op=moveFile&code=500",           "op=delDir&drop=1&afterOp=1",       "op=updateFileContent&http=500&times=2"};
-
-std::string ParentOf(const std::string& rel) {
-  const size_t slash = rel.rfind('/');
-  return slash == std::string::npos ? std::string() : rel.substr(0, slash);
-}
-std::string NameOf(const std::string& rel) {
-  const size_t slash = rel.rfind('/');
-  return slash == std::string::npos ? rel : rel.substr(slash + 1);
-}
-std::string Join(const std::string& parent, const std::string& name) { return parent.empty() ? name : parent + "/" + name; }
-int Depth(const std::string& rel) { return rel.empty() ? 0 : 1 + static_cast<int>(std::count(rel.begin(), rel.end(), '/')); }
-bool Within(const std::string& rel, const std::string& folder) {
-  return rel == folder || rel.rfind(folder + "/", 0) == 0;
-}
+    "op=moveFile&code=500",           "op=delDir&drop=1&afterOp=1",       "op=updateFileContent&http=500&times=2",
+    // A change notice lost after the service marked it delivered (held
+    // long enough that a change comes meanwhile), and one that comes late.
+    "op=LINK_BEATHEART&delayMs=1500&drop=1&afterOp=1", "op=LINK_BEATHEART&delayMs=2500&times=2",
+    // Folder listings slow until the next quiet point, or their answers lost.
+    "op=syncDir&delayMs=1500&times=0", "op=getDirFiles&delayMs=1500&times=0", "op=syncDir&drop=1&afterOp=1&times=2",
+    "op=getDirFiles&drop=1&afterOp=1"};
 
 // --- a device's user at its sync folder --------------------------------------
 
@@ -311,38 +302,26 @@ std::int64_t PickSize(std::mt19937_64& random) {
   return kHeaderBytes + static_cast<std::int64_t>(random() % 4000);
 }
 
-std::string ToggleCase(const std::string& name) {
-  std::string out = name;
-  for (char& c : out)
-    if (std::isalpha(static_cast<unsigned char>(c))) {
-      c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
-                                                      : static_cast<char>(std::toupper(c));
-      return out;
-    }
-  return {};
-}
-
 template <class T>
 const T& Pick(std::mt19937_64& random, const std::vector<T>& from) {
   return from[random() % from.size()];
 }
 
-std::string FreeName(std::mt19937_64& random, const Tree& tree, const std::string& parent, bool folder) {
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::string name = folder ? kDirNames[random() % std::size(kDirNames)] : kFileNames[random() % std::size(kFileNames)];
-    if (!tree.count(Join(parent, name))) return Join(parent, name);
-  }
-  return Join(parent, std::string(folder ? "folder " : "file ") + std::to_string(random() % 100000) + (folder ? "" : ".txt"));
+int RandomPause(std::mt19937_64& random) {
+  const int pause = static_cast<int>(random() % 100);
+  return pause < 60 ? static_cast<int>(random() % 50) : pause < 90 ? 50 + static_cast<int>(random() % 350)
+                                                                   : 400 + static_cast<int>(random() % 1100);
 }
 
-}  // namespace
+// What a side's user sees: the sync folder, or the service folder for W.
+Tree UserTree(World& world, int side) {
+  return side == kW ? world.ServiceTree() : ReadLocalTree(world.engine(side).root(), false);
+}
 
 Step ChooseStep(World& world, std::mt19937_64& random, std::uint64_t tag) {
   Step step;
   step.tag = tag;
-  const int pause = static_cast<int>(random() % 100);
-  step.pauseMs = pause < 60 ? static_cast<int>(random() % 50) : pause < 90 ? 50 + static_cast<int>(random() % 350)
-                                                                           : 400 + static_cast<int>(random() % 1100);
+  step.pauseMs = RandomPause(random);
 
   // Weights of the steps, in the order of Op up to ServiceRestart.
   static const int weights[] = {20, 6, 4, 8, 6, 8, 6, 3, 7, 3, 2, 2, 2, 3, 1};
@@ -364,13 +343,10 @@ Step ChooseStep(World& world, std::mt19937_64& random, std::uint64_t tag) {
 
   const int sideRoll = static_cast<int>(random() % 10);
   step.side = sideRoll < 4 ? kA : sideRoll < 8 ? kB : kW;
-  const Tree tree = step.side == kW ? world.ServiceTree() : ReadLocalTree(world.engine(step.side).root(), false);
+  const Tree tree = UserTree(world, step.side);
   std::vector<std::string> folders = {""}, files, entries;
   for (const auto& [path, entry] : tree) {
-    // Temporary files, ours and the engine's (hidden), are no user's to touch.
-    if (path.find("/~") != std::string::npos || path.rfind('~', 0) == 0 || path.find("/.") != std::string::npos ||
-        path.rfind('.', 0) == 0)
-      continue;
+    if (IsWorkingFile(path)) continue;
     entries.push_back(path);
     if (entry.isDir && Depth(path) < 3) folders.push_back(path);
     if (!entry.isDir) files.push_back(path);
@@ -438,6 +414,38 @@ Step ChooseStep(World& world, std::mt19937_64& random, std::uint64_t tag) {
     step.path = FreeName(random, tree, Pick(random, folders), false);
   }
   return step;
+}
+
+}  // namespace
+
+Chooser::Chooser(World& world, std::mt19937_64& random) : m_world(world), m_random(random) {}
+
+Step Chooser::Next(std::uint64_t tag) {
+  if (m_planned.empty() && m_random() % 16 == 0) PlanTrips();
+  if (m_planned.empty()) return ChooseStep(m_world, m_random, tag);
+  Step step = m_planned.front();
+  m_planned.pop_front();
+  step.tag = tag;
+  return step;
+}
+
+void Chooser::PlanTrips() {
+  const int roll = static_cast<int>(m_random() % 10);
+  const int side = roll < 4 ? kA : roll < 8 ? kB : kW;
+  std::string origin;
+  std::vector<Step> steps = PlanTrip(UserTree(m_world, side), side, {}, m_random, origin);
+  if (steps.empty()) return;
+  steps.front().pauseMs = RandomPause(m_random);
+  m_planned.assign(steps.begin(), steps.end());
+  // Now and then another side takes the same folder on a trip of its own a
+  // moment later, before it heard of the first.
+  if (m_random() % 5 < 2) {
+    const int rival = (side + 1 + static_cast<int>(m_random() % 2)) % 3;
+    std::string ignored;
+    steps = PlanTrip(UserTree(m_world, rival), rival, origin, m_random, ignored);
+    if (!steps.empty()) steps.front().pauseMs = 200 + static_cast<int>(m_random() % 1300);
+    m_planned.insert(m_planned.end(), steps.begin(), steps.end());
+  }
 }
 
 void ApplyStep(World& world, Model& model, const Step& step, int index) {

@@ -25,6 +25,26 @@ Step Sized(Op op, int side, std::string path, std::int64_t size, std::uint64_t t
   return step;
 }
 
+// The step after a pause of the user's.
+Step Paused(Step step, int ms) {
+  step.pauseMs = ms;
+  return step;
+}
+
+// A fault rule set on the service (the devserver's admin fault syntax).
+Step FaultStep(const char* rule) {
+  Step step = Make(Op::Fault, kService);
+  step.text = rule;
+  return step;
+}
+
+// A large file of the device's whose upload the service holds for a few
+// seconds: the watcher's reports of what the device does meanwhile (the
+// first of it 2.5 s later) wait in the engine's queue together.
+std::vector<Step> WhileAnUploadIsHeld(int side, std::uint64_t tag) {
+  return {FaultStep("op=uploadFile&delayMs=6000"), Sized(Op::Write, side, "big.bin", 2500000, tag)};
+}
+
 void ExpectNoViolation(const std::vector<Step>& steps) {
   const RunResult result = Replay(steps, RunOptions());
   EXPECT_TRUE(result.violations.empty()) << Report(result);
@@ -106,8 +126,7 @@ TEST(SimulationRecorded, AFileMovedOnBothDevicesOneWhileOffEndsAsOneFile) {
 // it, and a lost answer holds the device's next upload: the deletion, read
 // after the rename came down, still goes up for the folder at its new name.
 TEST(SimulationRecorded, AFolderDeletedWhileItsParentIsRenamedDownStaysDeleted) {
-  Step fault = Make(Op::Fault, kService);
-  fault.text = "op=createFile&drop=1&afterOp=1";
+  const Step fault = FaultStep("op=createFile&drop=1&afterOp=1");
   const std::vector<Step> steps = {Make(Op::Mkdir, kB, "P/📁 box"),
                                    Make(Op::Quiesce, kService),
                                    Make(Op::Delete, kA, "P/📁 box"),
@@ -159,10 +178,8 @@ TEST(SimulationRecorded, AFolderRenamedWhileOffAndElsewhereBesideANewOneOfItsOld
 // service takes them for one new file; each device's content stays in some
 // file. (The race is narrow: this replay shows it now and then.)
 TEST(SimulationRecorded, EditsOfOneFileUnderFailingContentUpdatesAreAllKept) {
-  Step listFault = Make(Op::Fault, kService);
-  listFault.text = "op=syncDir&code=500&times=2";
-  Step updateFault = Make(Op::Fault, kService);
-  updateFault.text = "op=updateFileContent&http=500&times=2";
+  const Step listFault = FaultStep("op=syncDir&code=500&times=2");
+  const Step updateFault = FaultStep("op=updateFileContent&http=500&times=2");
   const std::vector<Step> steps = {Sized(Op::Write, kW, "b.txt", 335, 285212688777216),
                                    listFault,
                                    Sized(Op::Append, kW, "b.txt", 1012, 285212688777728),
@@ -188,10 +205,8 @@ TEST(SimulationRecorded, EditsOfOneFileUnderFailingContentUpdatesAreAllKept) {
 // the new one. Its edit then goes up into the new folder, and what that folder
 // holds on the service stays on the device.
 TEST(SimulationRecorded, AnEditHeldWhileItsFolderIsSwappedTwiceKeepsTheNewFoldersFiles) {
-  Step updateFault = Make(Op::Fault, kService);
-  updateFault.text = "op=updateFileContent&code=500&times=2";
-  Step caseRename = Make(Op::CaseRename, kW, "P", "p");
-  caseRename.pauseMs = 4000;
+  const Step updateFault = FaultStep("op=updateFileContent&code=500&times=2");
+  const Step caseRename = Paused(Make(Op::CaseRename, kW, "P", "p"), 4000);
   const std::vector<Step> steps = {Make(Op::Mkdir, kW, "P"),
                                    Sized(Op::Write, kW, "P/Report.TXT", 700, 21),
                                    Make(Op::Quiesce, kService),
@@ -211,8 +226,7 @@ TEST(SimulationRecorded, AnEditHeldWhileItsFolderIsSwappedTwiceKeepsTheNewFolder
 TEST(SimulationRecorded, AFolderMovedAwayAndBackStaysWithItsFiles) {
   for (const int pauseMs : {0, 4000}) {
     SCOPED_TRACE("moved back after " + std::to_string(pauseMs) + " ms");
-    Step back = Make(Op::Move, kA, "s/box", "box");
-    back.pauseMs = pauseMs;
+    const Step back = Paused(Make(Op::Move, kA, "s/box", "box"), pauseMs);
     const std::vector<Step> steps = {Make(Op::Mkdir, kW, "box"),
                                      Sized(Op::Write, kW, "box/a.txt", 500, 31),
                                      Make(Op::Mkdir, kW, "box/Q"),
@@ -251,6 +265,113 @@ TEST(SimulationRecorded, AFolderThatReplacedAFileWaitingToGoUpIsRenamedOnTheServ
   steps[3].pauseMs = 1500;
   steps[5].pauseMs = 1000;
   steps[10].pauseMs = 2200;
+  ExpectNoViolation(steps);
+}
+
+// A folder renamed twice, moved into a folder elsewhere, and then its old
+// grandparent renamed, all read by the watcher at once and queued together:
+// the folder leaves its old place on every side, and its
+// file stands at the new place only.
+// Fails until the engine mends this case.
+TEST(SimulationRecorded, DISABLED_AFolderRenamedTwiceMovedOutAndItsOldGrandparentRenamedLeavesNoCopy) {
+  std::vector<Step> steps = {Make(Op::Mkdir, kW, "P"),
+                                   Make(Op::Mkdir, kW, "P/Q"),
+                                   Make(Op::Mkdir, kW, "P/Q/C"),
+                                   Sized(Op::Write, kW, "P/Q/C/a.txt", 500, 41),
+                                   Make(Op::Mkdir, kW, "X"),
+                                   Make(Op::Quiesce, kService)};
+  const std::vector<Step> held = WhileAnUploadIsHeld(kA, 42);
+  steps.insert(steps.end(), held.begin(), held.end());
+  steps.insert(steps.end(), {Paused(Make(Op::Rename, kA, "P/Q/C", "P/Q/d1"), 2500),
+                             Make(Op::Rename, kA, "P/Q/d1", "P/Q/S"), Make(Op::Move, kA, "P/Q/S", "X/S"),
+                             Make(Op::Rename, kA, "P", "P2"), Make(Op::Quiesce, kService)});
+  ExpectNoViolation(steps);
+}
+
+// Another party moves a folder up on the service; before the device pulls
+// that (the service is slow to list folders), its user renames a file in the
+// folder, makes the same move and renames the file again: the file stands
+// under its last name only.
+// Fails until the engine mends this case.
+TEST(SimulationRecorded, DISABLED_AFolderMoveMadeOnBothSidesKeepsARenameInsideAsOneFile) {
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "x"),
+                                   Make(Op::Mkdir, kW, "x/deep"),
+                                   Sized(Op::Write, kW, "x/deep/b.txt", 500, 51),
+                                   Make(Op::Quiesce, kService),
+                                   FaultStep("op=syncDir&delayMs=1500&times=0"),
+                                   Make(Op::Move, kW, "x/deep", "deep"),
+                                   Make(Op::Rename, kA, "x/deep/b.txt", "x/deep/c.txt"),
+                                   Make(Op::Move, kA, "x/deep", "deep"),
+                                   Make(Op::Rename, kA, "deep/c.txt", "deep/d.txt"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// One device renames a folder by case; the other, a second later and before
+// it heard of that, renames a file in the folder and moves the folder out
+// (the service slow to list folders): the file stands at one place.
+// Fails until the engine mends this case.
+TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderMovedOutWhileTheOtherDeviceChangesItsCaseStandsOnce) {
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "P"),
+                                   Make(Op::Mkdir, kW, "P/S"),
+                                   Sized(Op::Write, kW, "P/S/a.txt", 500, 61),
+                                   Make(Op::Mkdir, kW, "Z"),
+                                   Make(Op::Quiesce, kService),
+                                   FaultStep("op=syncDir&delayMs=1500&times=0"),
+                                   Make(Op::CaseRename, kA, "P/S", "P/s"),
+                                   Paused(Make(Op::Rename, kB, "P/S/a.txt", "P/S/b.txt"), 1000),
+                                   Make(Op::Move, kB, "P/S", "Z/S"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// A folder moved into a folder of its sibling, and the sibling then renamed
+// to the name the folder left free, both read at once: one folder of that
+// name, holding the moved folder, on every side.
+// Fails until the engine mends this case.
+TEST(SimulationRecorded, DISABLED_AFolderMovedIntoASiblingRenamedToItsFreedNameEndsAsOneFolder) {
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "C"),
+                                   Sized(Op::Write, kW, "C/a.txt", 500, 71),
+                                   Make(Op::Mkdir, kW, "S"),
+                                   Make(Op::Mkdir, kW, "S/x"),
+                                   Make(Op::Quiesce, kService),
+                                   Make(Op::Move, kA, "C", "S/x/C"),
+                                   Make(Op::Rename, kA, "S", "C"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// A folder moved into another and straight back, with a file in it deleted
+// or renamed while it was away, all read at once and queued together: the
+// change reaches every side.
+// Fails until the engine mends this case.
+TEST(SimulationRecorded, DISABLED_AChangeInsideAFolderMovedAwayAndStraightBackGoesUp) {
+  for (const Op change : {Op::Delete, Op::Rename}) {
+    SCOPED_TRACE(change == Op::Delete ? "deleted" : "renamed");
+    std::vector<Step> steps = {Make(Op::Mkdir, kW, "F"),
+                               Sized(Op::Write, kW, "F/a.txt", 500, 81),
+                               Sized(Op::Write, kW, "F/b.txt", 600, 82),
+                               Make(Op::Mkdir, kW, "H"),
+                               Make(Op::Quiesce, kService)};
+    const std::vector<Step> held = WhileAnUploadIsHeld(kA, 83);
+    steps.insert(steps.end(), held.begin(), held.end());
+    steps.insert(steps.end(), {Paused(Make(Op::Move, kA, "F", "H/F"), 2500),
+                               Make(change, kA, "H/F/a.txt", change == Op::Rename ? "H/F/c.txt" : ""),
+                               Make(Op::Move, kA, "H/F", "F"), Make(Op::Quiesce, kService)});
+    ExpectNoViolation(steps);
+  }
+}
+
+// A link poll's answer is lost after the service counted its change notice
+// as delivered (the poll held until a change came): the device still pulls
+// that change, once its link answers again.
+// Fails until the engine mends this case.
+TEST(SimulationRecorded, DISABLED_AChangeWhoseNoticeWasLostStillComesDown) {
+  const std::vector<Step> steps = {Sized(Op::Write, kW, "a.txt", 500, 91),
+                                   Make(Op::Quiesce, kService),
+                                   FaultStep("op=LINK_BEATHEART&delayMs=2000&drop=1&afterOp=1"),
+                                   Paused(Sized(Op::Write, kW, "b.txt", 600, 92), 1200),
+                                   Make(Op::Quiesce, kService)};
   ExpectNoViolation(steps);
 }
 

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -73,6 +75,25 @@ std::vector<Violation> CrashCheck(World& world) {
   return found;
 }
 
+// A content in more than one file of one side: no user copies a file, so
+// only a conflict the model explains may leave two. Empty files are alike.
+std::string StrayCopies(const std::vector<std::pair<const char*, const Tree*>>& sides,
+                        const std::set<std::string>& explained) {
+  std::ostringstream out;
+  for (const auto& [name, tree] : sides) {
+    std::map<std::string, std::vector<std::string>> paths;
+    for (const auto& [path, entry] : *tree)
+      if (!entry.isDir && entry.size > 0 && !explained.count(entry.md5)) paths[entry.md5].push_back(path);
+    for (const auto& [md5, at] : paths) {
+      if (at.size() < 2) continue;
+      out << "  " << name << ":";
+      for (const std::string& path : at) out << " \"" << path << "\"";
+      out << "\n";
+    }
+  }
+  return out.str();
+}
+
 std::vector<Violation> Quiesce(World& world, Model& model, bool verbose) {
   std::vector<Violation> found = CrashCheck(world);
   world.Admin("faults/clear");
@@ -113,14 +134,9 @@ std::vector<Violation> Quiesce(World& world, Model& model, bool verbose) {
   const std::string outside = world.CheckOutsideRoots();
   if (!outside.empty()) found.push_back({kInsideRoots, outside});
 
-  for (const auto& [path, entry] : service)
-    if (!entry.isDir && entry.size > 0) ++copies[entry.md5];
   model.Settle();
-  std::ostringstream stray;
-  for (const auto& [path, entry] : service)
-    if (!entry.isDir && entry.size > 0 && copies[entry.md5] > 1 && !model.explained().count(entry.md5))
-      stray << "  " << path << "\n";
-  if (!stray.str().empty()) found.push_back({kNoStrayCopies, "the same content in more than one file:\n" + stray.str()});
+  const std::string stray = StrayCopies({{"A", &a}, {"B", &b}, {"the service", &service}}, model.explained());
+  if (!stray.empty()) found.push_back({kNoStrayCopies, "the same content in more than one file:\n" + stray});
   return found;
 }
 
@@ -159,13 +175,16 @@ RunResult Run(const std::vector<Step>* recorded, std::mt19937_64* random, std::u
   }
   const int count = recorded ? static_cast<int>(recorded->size()) : options.steps;
   int nextQuiet = options.quietEvery;
+  std::unique_ptr<Chooser> chooser = random ? std::make_unique<Chooser>(world, *random) : nullptr;
   for (int i = 0; i < count && result.violations.empty(); ++i) {
     Step step;
     if (recorded) {
       step = (*recorded)[i];
     } else {
-      step = ChooseStep(world, *random, TagOf(seed, i));
+      step = chooser->Next(TagOf(seed, i));
       ++result.randomSteps;
+      // A trip runs whole: a quiet point would split it.
+      if (i + 1 == nextQuiet && chooser->InTrip()) ++nextQuiet;
     }
     Pause(step.pauseMs);
     const int index = static_cast<int>(result.steps.size());
