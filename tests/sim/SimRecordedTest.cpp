@@ -310,8 +310,7 @@ TEST(SimulationRecorded, DISABLED_AFolderMoveMadeOnBothSidesKeepsARenameInsideAs
 // One device renames a folder by case; the other, a second later and before
 // it heard of that, renames a file in the folder and moves the folder out
 // (the service slow to list folders): the file stands at one place.
-// Fails until the engine mends this case.
-TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderMovedOutWhileTheOtherDeviceChangesItsCaseStandsOnce) {
+TEST(SimulationRecorded, AFileRenamedInAFolderMovedOutWhileTheOtherDeviceChangesItsCaseStandsOnce) {
   const std::vector<Step> steps = {Make(Op::Mkdir, kW, "P"),
                                    Make(Op::Mkdir, kW, "P/S"),
                                    Sized(Op::Write, kW, "P/S/a.txt", 500, 61),
