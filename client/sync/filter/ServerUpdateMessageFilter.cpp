@@ -127,9 +127,12 @@ void ServerUpdateMessageFilter::LinkServiceCallBack(int code, const std::string&
   }
   if (net) net->ResetLastReportTime();
   if (juce::String::fromUTF8(account.c_str()) != GetLinkAccount()) return;
-  if (code != 200 && code != 408) {
+  // A refusal (nothing was run) neither loses news nor answers for it.
+  const bool refused = code == 403 || code == 413;
+  const bool answered = code == 200 || code == 408;
+  if (!answered && !refused) {
     m_bLinkAnswerLost = true;
-  } else if (std::exchange(m_bLinkAnswerLost, false) && code == 408) {
+  } else if (answered && std::exchange(m_bLinkAnswerLost, false) && code == 408) {
     WriteLog(KeyPoint, kCallbackTag, "The link answers again after a lost answer, its news is pulled");
     m_bPullOwed.store(true);
     SetEvent(m_hWake);
