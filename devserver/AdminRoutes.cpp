@@ -48,6 +48,7 @@ Json::Value HttpService::AdminOp(const std::string& name, Exchange& ex) {
     rule.action.drop = q.Flag("drop", false);
     rule.action.wrongMd5 = q.Flag("wrongMd5", false);
     rule.action.afterOp = q.Flag("afterOp", false);
+    rule.action.resumeOther = q.Flag("resumeOther", false);
     rule.skip = static_cast<int>(q.OptInt64("skip").value_or(0));
     rule.times = static_cast<int>(q.OptInt64("times").value_or(1));
     m_faults.Add(rule);

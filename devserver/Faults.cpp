@@ -45,6 +45,7 @@ Json::Value Faults::List() const {
     e["drop"] = r.action.drop;
     e["wrongMd5"] = r.action.wrongMd5;
     e["afterOp"] = r.action.afterOp;
+    e["resumeOther"] = r.action.resumeOther;
     e["skip"] = r.skip;
     e["times"] = r.times;
     list.append(e);

@@ -16,6 +16,9 @@ struct FaultAction {
   bool drop = false;   // close the connection in the middle of the answer
   bool wrongMd5 = false;  // downloadFile: flip the first byte of the content
   bool afterOp = false;   // run the operation first, then spoil its answer
+  // createFile, updateFileContent: an unfinished upload of the file is taken
+  // up whatever content it was for (a service that lost its resume check).
+  bool resumeOther = false;
 };
 
 // A rule: the action for requests of one operation ("*" for all), after

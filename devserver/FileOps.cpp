@@ -96,7 +96,7 @@ Json::Value FsService::CreateFile(const FsCall& call) {
   }
   if (file.id == 0) tree.Insert(file);
   else tree.Save(file);
-  PendingUpload upload = m_transfers.BeginUpload(call.user.id, file.id, md5, size, 0, resume);
+  PendingUpload upload = m_transfers.BeginUpload(call.user.id, file.id, md5, size, 0, resume, call.resumeOther);
   tx.Commit();
   return FileReply(call.user, file, kTransferNeeded, &upload);
 }
@@ -139,7 +139,8 @@ Json::Value FsService::UpdateFileContent(const FsCall& call) {
     CommitAndNotify(tx, tree);
     return reply;
   }
-  PendingUpload upload = m_transfers.BeginUpload(call.user.id, file.id, md5, size, file.contentG, resume);
+  PendingUpload upload = m_transfers.BeginUpload(call.user.id, file.id, md5, size, file.contentG, resume,
+                                                   call.resumeOther);
   tx.Commit();
   return FileReply(call.user, file, kTransferNeeded, &upload);
 }

@@ -24,6 +24,8 @@ struct FsCall {
   // completeFile: the upload's file as read beforehand by a caller that holds
   // the upload's lock (null: it is read under the service lock).
   const UploadDigest* digest = nullptr;
+  // An unfinished upload is taken up whatever content it was for (a fault).
+  bool resumeOther = false;
 };
 
 // completeFile found another upload under way than the one its digest was

@@ -268,7 +268,7 @@ void HttpService::Dispatch(Endpoint endpoint, Exchange& ex, const FaultAction* f
         return Reply(ex, Code::Ok, AppOp(ex.op, body));
       }
       case Endpoint::Fs:
-        return Reply(ex, Code::Ok, FsOp(ex));
+        return Reply(ex, Code::Ok, FsOp(ex, fault));
       case Endpoint::Upload:
       case Endpoint::Download:
         // Hosts of one transfer only: a client that mixes them up is refused.
@@ -305,7 +305,7 @@ Json::Value HttpService::AppOp(const std::string& op, const Json::Value& body) {
   return m_accounts.GetCid(body);
 }
 
-Json::Value HttpService::FsOp(Exchange& ex) {
+Json::Value HttpService::FsOp(Exchange& ex, const FaultAction* fault) {
   auto info = FsOps().find(ex.op);
   if (info == FsOps().end()) throw ServiceError(Code::NotImplemented, "unknown operation");
   if ((info->second.method == Method::Get) != IsGet(ex.req)) throw ServiceError(Code::BadRequest, "wrong method");
@@ -326,7 +326,7 @@ Json::Value HttpService::FsOp(Exchange& ex) {
   std::lock_guard<std::mutex> lock(m_mutex);
   User user = m_accounts.Authorize(ex.req.get_header_value("Authorization"), ex.query);
   if (badBody) std::rethrow_exception(badBody);
-  return (m_fs.*(info->second.handler))(FsCall{user, ex.query, body});
+  return (m_fs.*(info->second.handler))(FsCall{user, ex.query, body, nullptr, fault && fault->resumeOther});
 }
 
 Json::Value HttpService::CompleteFile(Exchange& ex, const Json::Value& body) {

@@ -81,7 +81,7 @@ class HttpService {
   void Log(const Exchange& ex);
 
   Json::Value AppOp(const std::string& op, const Json::Value& body);
-  Json::Value FsOp(Exchange& ex);
+  Json::Value FsOp(Exchange& ex, const FaultAction* fault);
   // completeFile: the upload is read before the service lock is taken.
   Json::Value CompleteFile(Exchange& ex, const Json::Value& body);
   void Upload(Exchange& ex);

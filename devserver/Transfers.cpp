@@ -66,9 +66,9 @@ std::optional<PendingUpload> Transfers::FindUpload(int64_t fileId) const {
 }
 
 PendingUpload Transfers::BeginUpload(int64_t userId, int64_t fileId, const std::string& md5, int64_t size,
-                                     int64_t baseG, bool resume) {
+                                     int64_t baseG, bool resume, bool anyContent) {
   if (auto existing = FindUpload(fileId)) {
-    if (resume && existing->md5 == md5 && existing->size == size) {
+    if (anyContent || (resume && existing->md5 == md5 && existing->size == size)) {
       Stmt s(m_store, "UPDATE uploads SET baseG=? WHERE id=?");
       s.Bind(1, baseG).Bind(2, existing->id).Run();
       existing->baseG = baseG;

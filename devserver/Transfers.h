@@ -70,9 +70,10 @@ class Transfers {
 
   std::optional<PendingUpload> FindUpload(int64_t fileId) const;
   // Starts an upload for the file. An upload of the same content already
-  // under way is resumed when asked (its position kept); any other is replaced.
+  // under way is resumed when asked (its position kept); any other is replaced,
+  // unless anyContent (a fault) takes it up as it stands.
   PendingUpload BeginUpload(int64_t userId, int64_t fileId, const std::string& md5, int64_t size, int64_t baseG,
-                            bool resume);
+                            bool resume, bool anyContent = false);
   // Drops the file's upload, its bytes and its tokens. The bytes go at the
   // next RemoveDroppedFiles.
   void DropUpload(int64_t fileId);

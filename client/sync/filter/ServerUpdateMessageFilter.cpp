@@ -1,6 +1,7 @@
 #include "client/sync/filter/ServerUpdateMessageFilter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "client/core/LogWriter.h"
 #include "client/core/account/AccountData.h"
@@ -116,6 +117,7 @@ void ServerUpdateMessageFilter::LinkServiceCallBack(int code, const std::string&
       net->SetOnline(false);
       net->ProcessLocalNetError();
     }
+    if (juce::String::fromUTF8(account.c_str()) == GetLinkAccount()) m_bLinkAnswerLost = true;
     return;
   }
   if (net) net->SetOnline(true);
@@ -125,6 +127,16 @@ void ServerUpdateMessageFilter::LinkServiceCallBack(int code, const std::string&
   }
   if (net) net->ResetLastReportTime();
   if (juce::String::fromUTF8(account.c_str()) != GetLinkAccount()) return;
+  // A refusal (nothing was run) neither loses news nor answers for it.
+  const bool refused = code == 403 || code == 413;
+  const bool answered = code == 200 || code == 408;
+  if (!answered && !refused) {
+    m_bLinkAnswerLost = true;
+  } else if (answered && std::exchange(m_bLinkAnswerLost, false) && code == 408) {
+    WriteLog(KeyPoint, kCallbackTag, "The link answers again after a lost answer, its news is pulled");
+    m_bPullOwed.store(true);
+    SetEvent(m_hWake);
+  }
   if (code == 200) {
     WriteLog(KeyPoint, kCallbackTag, "Update from server newVersionID is " + juce::String(version));
     {
@@ -153,7 +165,7 @@ void ServerUpdateMessageFilter::AddVersion(const juce::String& versionText) {
 
 bool ServerUpdateMessageFilter::HasQueuedVersions() {
   const juce::ScopedLock guard(m_queueLock);
-  return !m_versions.empty();
+  return !m_versions.empty() || m_bPullOwed.load();
 }
 
 std::vector<juce::int64> ServerUpdateMessageFilter::GetQueuedVersions() {
@@ -184,6 +196,7 @@ void ServerUpdateMessageFilter::ClearQueue() {
   {
     const juce::ScopedLock guard(m_queueLock);
     m_versions.clear();
+    m_bPullOwed.store(false);
   }
   if (auto pull = CurrentPull()) pull->m_bCancel.store(true);
 }
@@ -193,6 +206,7 @@ void ServerUpdateMessageFilter::EndThreads() {
   {
     const juce::ScopedLock guard(m_queueLock);
     m_versions.clear();
+    m_bPullOwed.store(false);
   }
   m_bStop.store(true);
   {
@@ -246,11 +260,16 @@ int ServerUpdateMessageFilter::PullWholeTree() {
 }
 
 void ServerUpdateMessageFilter::PullNewest() {
-  juce::int64 newest;
+  juce::int64 newest = 0;
+  bool queued = false;
+  bool owed = false;
   {
     const juce::ScopedLock guard(m_queueLock);
-    if (m_versions.empty()) return;
-    newest = m_versions.back();
+    // Taken before the pull starts: a lost answer seen during it owes another.
+    owed = m_bPullOwed.exchange(false);
+    queued = !m_versions.empty();
+    if (!queued && !owed) return;
+    if (queued) newest = m_versions.back();
   }
   // The pull always starts from the root's stored version; the queued one only
   // triggers it.
@@ -262,9 +281,11 @@ void ServerUpdateMessageFilter::PullNewest() {
     WriteLog(ErrorLog, "ServerUpdateMessageFilter::run",
              "Pull failed, tried again later, result is " + juce::String(result));
     m_nRetryAfterMs = win32::CurrentClock().NowMs() + kRetryDelayMs;
+    if (owed) m_bPullOwed.store(true);
     return;
   }
   m_nRetryAfterMs = 0;
+  if (!queued) return;
   const juce::ScopedLock guard(m_queueLock);
   for (size_t i = m_versions.size(); i-- > 0;) {
     if (m_versions[i] <= newest) m_versions.erase(m_versions.begin() + static_cast<long>(i));

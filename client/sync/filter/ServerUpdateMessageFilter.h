@@ -5,7 +5,9 @@
 // for the newest queued version once the down side is idle, then drops every
 // queued version the pull covered. A pull that fails keeps its versions and
 // is tried again after kRetryDelayMs, so a change on the service is not lost
-// to a passing error. While a full pull owed is asked for (OwedFullPull), the
+// to a passing error. A poll that failed or whose answer was lost may have
+// carried news the service counts as delivered (it holds the next poll as if
+// nothing changed): once the link answers again, one pull is owed for it. While a full pull owed is asked for (OwedFullPull), the
 // pull is that full pull, and it is tried again alike. The same object starts
 // and restarts the link channel and runs pulls on request (PullFromServer, on
 // the caller's thread).
@@ -72,6 +74,7 @@ class ServerUpdateMessageFilter : public juce::Thread {
   void Wake() { SetEvent(m_hWake); }
   // The idle wait's time-out (INFINITE: only a signal ends it).
   void SetIdleWaitMs(DWORD ms) { m_nIdleWaitMs.store(ms); }
+  // Queued versions, or a pull owed for a lost link answer.
   bool HasQueuedVersions();
   std::vector<juce::int64> GetQueuedVersions();
   juce::String GetLinkAccount();
@@ -104,5 +107,7 @@ class ServerUpdateMessageFilter : public juce::Thread {
   std::mutex m_linkLock;     // m_pLinkHolder
   PullFactory m_makePull;
   ULONGLONG m_nRetryAfterMs = 0;  // filter thread only
+  bool m_bLinkAnswerLost = false;  // link thread only: since the last answer read
+  std::atomic<bool> m_bPullOwed{false};
   std::atomic<DWORD> m_nIdleWaitMs{kIdleWaitMs};
 };

@@ -215,6 +215,19 @@ class UpOpsTest : public signintest::ServiceTest {
     return row;
   }
 
+  // An upload of the file stopped by the exit while its second block is on
+  // its way: the service holds the first block.
+  void StopAfterTheFirstBlock(UpSyncTask& task) {
+    Fault("op=uploadFile&skip=1&delayMs=3000&code=503");
+    UpSyncFile item(&task);
+    std::shared_ptr<SyncBaseOperation> op = m_table.MakeUpFileOp(task.m_nOp, item);
+    std::future<int> run = std::async(std::launch::async, [op] { return op->Run(); });
+    // The second block has reached the service, which holds it back.
+    ASSERT_TRUE(dorvtest::Eventually([] { return Admin("faults")["faults"].empty(); }));
+    op->m_bStop.store(true);
+    EXPECT_EQ(run.get(), SYNC_RESULT_CANCEL);
+  }
+
   dorvtest::TempDir m_root{"dorv-upops"};
   enginetest::RecordingSink m_sink;
   SyncOperationTable m_table;
@@ -2230,10 +2243,9 @@ std::string OtherBytes(size_t n, char key) {
   return bytes;
 }
 
-// An upload stopped by the exit while its second block is on its way: the
-// service holds the first block. The next run of the same content goes on
-// from there, as the service's answer names it; a file changed meanwhile
-// starts from byte 0. The service ends with the file's bytes either way.
+// The next run of the same content goes on from where the service holds it,
+// as the service's answer names it; a file changed meanwhile starts from
+// byte 0. The service ends with the file's bytes either way.
 TEST_F(UpOpsTest, AnUploadStoppedMidwayGoesOnWhereTheServiceHoldsTheSameContent) {
   struct Case {
     const char* what;
@@ -2245,15 +2257,7 @@ TEST_F(UpOpsTest, AnUploadStoppedMidwayGoesOnWhereTheServiceHoldsTheSameContent)
     SCOPED_TRACE(c.what);
     const std::string name = c.changed ? "changed.bin" : "same.bin";
     Write(name, OtherBytes(size, c.changed ? 0x11 : 0x22));
-    Fault("op=uploadFile&skip=1&delayMs=3000&code=503");
-    auto task = Task(UP_OP_FILE_ADD, name);
-    UpSyncFile item(task.get());
-    std::shared_ptr<SyncBaseOperation> op = m_table.MakeUpFileOp(task->m_nOp, item);
-    std::future<int> run = std::async(std::launch::async, [op] { return op->Run(); });
-    // The second block has reached the service, which holds it back.
-    ASSERT_TRUE(dorvtest::Eventually([] { return Admin("faults")["faults"].empty(); }));
-    op->m_bStop.store(true);
-    EXPECT_EQ(run.get(), SYNC_RESULT_CANCEL);
+    ASSERT_NO_FATAL_FAILURE(StopAfterTheFirstBlock(*Task(UP_OP_FILE_ADD, name)));
 
     if (c.changed) Write(name, OtherBytes(size, 0x33));
     Admin("log/clear");
@@ -2266,6 +2270,28 @@ TEST_F(UpOpsTest, AnUploadStoppedMidwayGoesOnWhereTheServiceHoldsTheSameContent)
         << "the service's copy is not the file's";
     EXPECT_EQ(FileRow(name).m_Md5, SyncHelper::GetFileMD5(Local(name)));
   }
+}
+
+// A service that takes up the unfinished upload of another content of the
+// file (same size, another digest) and names how far it holds it: the
+// client starts its own content from the beginning, never after bytes of
+// the other one. The service then finds its content not the announced one;
+// the next run starts afresh.
+TEST_F(UpOpsTest, AResumeNamedForOtherContentStartsTheUploadFromTheBeginning) {
+  const size_t size = 5 * 1024 * 1024;  // three blocks
+  Write("other.bin", OtherBytes(size, 0x44));
+  ASSERT_NO_FATAL_FAILURE(StopAfterTheFirstBlock(*Task(UP_OP_FILE_ADD, "other.bin")));
+  Write("other.bin", OtherBytes(size, 0x55));
+  Fault("op=createFile&resumeOther=1");
+  Admin("log/clear");
+  EXPECT_NE(Run(UP_OP_FILE_ADD, "other.bin"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Requests("uploadFile"), 3) << "the upload went on from the other content's position";
+
+  EXPECT_EQ(Run(UP_OP_FILE_ADD, "other.bin"), SYNC_RESULT_SUCCESS);
+  const Json::Value stored = Item("other.bin");
+  ASSERT_FALSE(stored.isNull());
+  EXPECT_TRUE(AdminRaw(std::string("content?account=") + kAccount + "&id=" + stored["id"].asString()) ==
+              OtherBytes(size, 0x55));
 }
 
 // The exit comes while a block is held to a low speed limit (minutes for a

@@ -29,6 +29,7 @@
 #include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/ops/down/SyncDownloadFileOp.h"
 #include "client/sync/ops/up/ServiceFolderNames.h"
+#include "client/sync/pull/ImmediateSyncFromServerOp.h"
 #include "client/sync/pull/SyncFolderFromServerOp.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
@@ -2459,6 +2460,49 @@ TEST_F(DownOpsTest, AChangeDoneWhileTheListingIsQueuedLeavesTheStoredVersionBefo
   EXPECT_EQ(m_manager->DescribeQueue(DOWN_QUEUE_NORMAL), (std::vector<std::pair<int, juce::int64>>{{DOWN_OP_FILE_RENAME, x}}));
 
   // The engine stops before the rename of x runs; the next one pulls.
+  m_manager = std::make_unique<SyncDownTaskManager>(m_dispatcher.get());
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  EXPECT_EQ(LocalTree(), ServerTree());
+  EXPECT_EQ(RowPath(x), Local("c/y.txt").toStdString());
+}
+
+// The full pull is stopped (an exit) in the middle of its listing, after a
+// change it queued was done: nothing of the listing is stored, since changes
+// older than that one were not queued yet. The next pull brings them.
+TEST_F(DownOpsTest, AFullPullStoppedInTheMiddleOfItsListingStoresNoVersion) {
+  const juce::int64 a = Mkdir(m_rootID, "a");
+  const juce::int64 b = Mkdir(m_rootID, "b");
+  const juce::int64 c = Mkdir(m_rootID, "c");
+  const juce::int64 gone = Put(b, "gone.txt", "gone");
+  const juce::int64 x = Put(c, "x.txt", "x");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  const juce::String stored = SyncRootFolder::GetInstance()->GetGlobalVersion();
+
+  Rename(x, "y.txt");
+  Rename(a, "a2");
+  Delete(gone);
+  // Where the pull deletes b's file, between the listings of a2 and c, the
+  // folder's rename runs and the exit comes.
+  ImmediateSyncFromServerOp pull(m_manager.get());
+  const SyncEngineLinks plain = GetSyncEngineLinks();
+  SyncEngineLinks links = plain;
+  bool stopped = false;
+  links.ignoreProgramChange = [&](const juce::String& from, const juce::String& to, int type) {
+    plain.ignoreProgramChange(from, to, type);
+    if (type != DownOps::IGNORE_DELETE || !from.endsWith("gone.txt") || stopped) return;
+    stopped = true;
+    EXPECT_EQ(m_manager->RunDownTask(DOWN_QUEUE_NORMAL), SYNC_RESULT_SUCCESS);
+    pull.m_bStop.store(true);
+  };
+  InstallSyncEngineLinks(links);
+  pull.Run();
+  InstallSyncEngineLinks(plain);
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(RowPath(x), Local("c/x.txt").toStdString()) << "the listing never reached x";
+  EXPECT_EQ(SyncRootFolder::GetInstance()->GetGlobalVersion(), stored);
+
   m_manager = std::make_unique<SyncDownTaskManager>(m_dispatcher.get());
   ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
   Drain();

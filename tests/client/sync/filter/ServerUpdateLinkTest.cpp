@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "../../core/login/ServiceFixture.h"
+#include "Eventually.h"
 #include "client/core/login/LoginEvents.h"
 #include "client/sync/filter/ServerUpdateMessageFilter.h"
 #include "client/sync/ops/SyncBaseOperation.h"
@@ -70,6 +71,25 @@ TEST_F(ServerUpdateLinkTest, AChangeOnTheServiceAnswersTheLinkAndLeadsToAPull) {
   LoginEvents::RestartLinkService();
   Admin("notify?account=alice%40example.com");
   ASSERT_TRUE(m_pulls.WaitFor(2));
+}
+
+// The service marks its news delivered and the answer is lost on the way: the
+// next polls are held as if nothing happened, so only the client can know that
+// a pull is owed. It pulls once when the link answers again, not once a poll.
+TEST_F(ServerUpdateLinkTest, ALostAnswerIsMadeUpByOnePullWhenTheLinkAnswersAgain) {
+  Fault("op=LINK_BEATHEART&afterOp=1&drop=1");
+  Admin("notify?account=alice%40example.com");  // news for the first poll at once
+  m_filter = std::make_unique<ServerUpdateMessageFilter>(
+      "ServerUpdateMessageFilter", nullptr,
+      [this](SyncDownTaskManager*, const juce::String&, juce::int64) { return std::make_shared<CountedPull>(m_pulls); });
+  m_filter->InitLinkService();
+  ASSERT_TRUE(m_pulls.WaitFor(1)) << "the news of the lost answer was never pulled";
+
+  // Quiet polls that follow are answered (408) and bring no further pull.
+  const int polls = Requests("LINK_BEATHEART");
+  ASSERT_TRUE(dorvtest::Eventually([&] { return Requests("LINK_BEATHEART") >= polls + 2; }));
+  std::lock_guard guard(m_pulls.lock);
+  EXPECT_EQ(m_pulls.count, 1);
 }
 
 }  // namespace
