@@ -364,8 +364,7 @@ TEST(SimulationRecorded, DISABLED_AChangeInsideAFolderMovedAwayAndStraightBackGo
 // A link poll's answer is lost after the service counted its change notice
 // as delivered (the poll held until a change came): the device still pulls
 // that change, once its link answers again.
-// Fails until the engine mends this case.
-TEST(SimulationRecorded, DISABLED_AChangeWhoseNoticeWasLostStillComesDown) {
+TEST(SimulationRecorded, AChangeWhoseNoticeWasLostStillComesDown) {
   const std::vector<Step> steps = {Sized(Op::Write, kW, "a.txt", 500, 91),
                                    Make(Op::Quiesce, kService),
                                    FaultStep("op=LINK_BEATHEART&delayMs=2000&drop=1&afterOp=1"),
