@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "SyncControllerE2EFixture.h"
-#include "client/sync/watcher/FileSystemWatcher.h"
-#include "common/StringConvert.h"
 
 namespace {
 
@@ -46,14 +44,10 @@ class ChangedInAFolderAwayAndBackE2ETest : public SyncControllerE2ETest,
       Admin("put?account=" + Account() + "&parentId=" + std::to_string(m_f) + "&name=" + name, name);
     MakeServiceFolder("H");
     RunWorkflow();
-    auto held = [&](const std::string& relative) {
-      return logic->GetFileSystemWatcher()->HasPendingChange(
-          Common::String_To_CString(juce::String((m_rootPath / relative).string())));
-    };
     ASSERT_TRUE(WaitUntil([&] {
       return LocalContent("F/a.txt") == "a.txt" && LocalContent("F/keep.txt") == "keep.txt" &&
-             fs::is_directory(m_rootPath / "H") && !held("F") && !held("F/a.txt") && !held("F/keep.txt") &&
-             !held("H") && Settled() && CaughtUp();
+             fs::is_directory(m_rootPath / "H") && !HeldByWatcher({"F", "F/a.txt", "F/keep.txt", "H"}) && Settled() &&
+             CaughtUp();
     }));
     SyncFileData row;
     ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "F/a.txt").string()), row));
