@@ -909,7 +909,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     // Sent as its old place's removal, the service would delete the folder
     // with what goes up into it meanwhile, and the device would keep it all.
-    if (FolderMovedStraightBack(n, o)) {
+    if (FolderMovedStraightBack(n, o, message.m_nFolderRenamesBeforeMove)) {
       Log(KeyPoint, "TranslateMoveEvent", "The folder was moved straight back, it stays where it was, path is " + o);
       return;
     }
@@ -937,13 +937,15 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
   }
 }
 
-bool FileWatchMessageFilter::FolderMovedStraightBack(const juce::String& path, const juce::String& oldPath) {
+bool FileWatchMessageFilter::FolderMovedStraightBack(const juce::String& path, const juce::String& oldPath,
+                                                     juce::uint64 renamesBefore) {
   if (KindStandingAt(path) == SyncHelper::PATH_FOLDER || KindInDatabase(oldPath, 0) != SyncHelper::PATH_FOLDER)
     return false;
   // The first later report of an item leaving or reaching path tells where
   // the folder went from there (changes inside it are beside the point).
   const juce::ScopedLock guard(m_lock);
-  for (const auto& message : m_messages) {
+  for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
+    FileWatchMessage* message = it->get();
     const bool relocation = message->m_nType == WATCHER_EVENT_RENAMED || message->m_nType == WATCHER_EVENT_MOVED;
     if (message->m_sPath != path && !(relocation && message->m_sSrcPath == path)) continue;
     // Back at oldPath, or taken on from there by a folder rename reported
@@ -954,6 +956,7 @@ bool FileWatchMessageFilter::FolderMovedStraightBack(const juce::String& path, c
         KindStandingAt(message->m_sPath) != SyncHelper::PATH_FOLDER)
       return false;
     message->m_bStraightBack = true;
+    TakeReportsMadeAwayHome(it, path, oldPath, renamesBefore);
     return true;
   }
   return false;
@@ -1118,6 +1121,14 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       // the moved one.
       if (leftToHeldReports && !SyncFileDataManager::IsFileInDB(row) && m_reportHeld && m_reportHeld(path)) {
         Log(KeyPoint, "QueueTreeMove", "Left to the report the watcher still holds, path is " + path);
+        continue;
+      }
+      // Renamed or moved to its name while the folder was away, on a way
+      // there and straight back: that relocation, queued already, carries
+      // it. Sent as new too, it would stand twice.
+      if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(row) && m_pUpManager &&
+          m_pUpManager->IsFileArriving(path)) {
+        Log(KeyPoint, "QueueTreeMove", "A queued relocation brings the file, path is " + path);
         continue;
       }
       if (old.isEmpty() || !SyncFileDataManager::IsFileInDB(row)) {

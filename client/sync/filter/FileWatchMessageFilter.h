@@ -183,8 +183,16 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // leaving or reaching path): it stands at oldPath again, or where a later
   // folder rename took it from there, and path holds no folder. That later
   // message, marked, carries what changed in it meanwhile, or leaves it to
-  // the rename.
-  bool FolderMovedStraightBack(const juce::String& path, const juce::String& oldPath);
+  // the rename. renamesBefore: the folder renames reported before the move.
+  bool FolderMovedStraightBack(const juce::String& path, const juce::String& oldPath, juce::uint64 renamesBefore);
+  // Under the filter lock: the reports queued ahead of back (the way back of
+  // a folder moved from home to away) that name a place under away, and the
+  // folder renames under it reported after renamesBefore and before the way
+  // back, take the place under home: made there while the folder was away,
+  // they are what changed in it. Left under away, a removal or rename would
+  // find no row and never go up.
+  void TakeReportsMadeAwayHome(std::vector<std::unique_ptr<FileWatchMessage>>::iterator back, const juce::String& away,
+                               const juce::String& home, juce::uint64 renamesBefore);
   void QueueFileAdd(const juce::String& path);
   // The folder, then its files (but the shell's own) and sub-folders, breadth first.
   // A file replaced by a folder of the same name (or the reverse): queues

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <mutex>
 #include <sstream>
@@ -32,6 +33,8 @@
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/status/SyncStatusTracker.h"
 #include "client/sync/tasks/SyncUpTaskManager.h"
+#include "client/sync/watcher/FileSystemWatcher.h"
+#include "common/StringConvert.h"
 
 namespace controllertest {
 
@@ -222,6 +225,13 @@ class SyncControllerE2ETest : public signintest::ServiceTest {
     const juce::String stored = SyncRootFolder::GetInstance()->GetGlobalVersion();
     return stored.fromFirstOccurrenceOf("|", false, false).getLargeIntValue() >=
            Admin("tree?account=" + Account())["g"].asInt64();
+  }
+  // The watcher still holds back a report of one of the paths (relative to the root).
+  bool HeldByWatcher(std::initializer_list<std::string> relatives) {
+    return std::any_of(relatives.begin(), relatives.end(), [&](const std::string& relative) {
+      return logic->GetFileSystemWatcher()->HasPendingChange(
+          Common::String_To_CString(juce::String((m_rootPath / relative).string())));
+    });
   }
   // The engine stops watching, as when the program is not running; the next
   // workflow starts it again from the stored version.

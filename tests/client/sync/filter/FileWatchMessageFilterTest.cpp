@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -575,6 +576,81 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedAwayStraightBackAndRenamedGoesUpA
   EXPECT_EQ(tasks[0].op, UP_OP_FOLDER_RENAME);
   EXPECT_EQ(tasks[0].path, deep);
   EXPECT_EQ(tasks[0].srcPath, box);
+}
+
+// A folder moved into another folder, something in it removed or renamed
+// there, and moved straight back, each reported as it happens and none
+// translated before the way back is reported: the
+// reports made under the away place are of the folder at home, whose rows
+// never left. Dropped there as unknown, a removal would never leave the
+// service, and a renamed file would go up as new beside its old self.
+TEST_F(FileWatchMessageFilterTest, WhatChangedInAFolderMovedAwayAndStraightBackGoesUpAtHome) {
+  struct Case {
+    const char* name;
+    // Changes the folder while it is away and delivers the reports.
+    std::function<void(const juce::String& away)> change;
+    // What must be queued, given the home place and the ids' base (the
+    // folder; its file a.txt +2, its folder sub +3).
+    std::function<std::vector<QueuedTask>(const juce::String& home, juce::int64 id)> expected;
+  };
+  const std::vector<Case> cases = {
+      {"a file removed",
+       [&](const juce::String& away) {
+         ASSERT_TRUE(juce::File(away + "/a.txt").deleteFile());
+         Deliver(D, away + "/a.txt");
+       },
+       [](const juce::String& home, juce::int64 id) {
+         return std::vector<QueuedTask>{{UP_OP_FILE_DELETE, home + "/a.txt", home + "/a.txt", "", 1, id + 2, id + 2}};
+       }},
+      {"a file renamed",
+       [&](const juce::String& away) {
+         ASSERT_TRUE(juce::File(away + "/a.txt").moveFileTo(juce::File(away + "/c.txt")));
+         Deliver(RN, away + "/c.txt", away + "/a.txt");
+       },
+       [](const juce::String& home, juce::int64 id) {
+         return std::vector<QueuedTask>{{UP_OP_FILE_RENAME, home + "/c.txt", home + "/a.txt", "", 1, 0, id + 2}};
+       }},
+      {"a folder renamed and a file in it removed",
+       [&](const juce::String& away) {
+         ASSERT_TRUE(juce::File(away + "/sub").moveFileTo(juce::File(away + "/sub2")));
+         Deliver(RN, away + "/sub2", away + "/sub");
+         ASSERT_TRUE(juce::File(away + "/sub2/x.txt").deleteFile());
+         Deliver(D, away + "/sub2/x.txt");
+       },
+       [](const juce::String& home, juce::int64) {
+         return std::vector<QueuedTask>{{UP_OP_FOLDER_RENAME, home + "/sub2", home + "/sub", "", 0, 0, 0},
+                                        {UP_OP_FILE_DELETE, home + "/sub2/x.txt", home + "/sub2/x.txt", "", 1, 0, 0}};
+       }},
+  };
+  juce::int64 id = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    id += 100;
+    m_up.Forget();
+    const juce::String root = Folder(c.name), home = Folder(std::string(c.name) + "/box");
+    const juce::String away = root + "/s/box", file = Write(std::string(c.name) + "/box/a.txt", "a");
+    const juce::String inner = Write(std::string(c.name) + "/box/sub/x.txt", "x");
+    Folder(std::string(c.name) + "/s");
+    SaveFolder(FolderRow(id, home, 10));
+    SaveFolder(FolderRow(id + 1, root + "/s", 10));
+    SaveFile(FileRow(id + 2, file, id, SyncHelper::GetFileMD5(file)));
+    SaveFolder(FolderRow(id + 3, home + "/sub", id));
+    SaveFile(FileRow(id + 4, inner, id + 3, SyncHelper::GetFileMD5(inner)));
+
+    ASSERT_TRUE(juce::File(home).moveFileTo(juce::File(away)));
+    Deliver(MV, away, home);
+    c.change(away);
+    ASSERT_TRUE(juce::File(away).moveFileTo(juce::File(home)));
+    Deliver(MV, home, away);
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = DistinctTasks();
+    for (const QueuedTask& task : c.expected(home, id))
+      EXPECT_NE(std::find(tasks.begin(), tasks.end(), task), tasks.end()) << task << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) {
+      EXPECT_FALSE(t.op == UP_OP_FOLDER_DELETE && t.path == home) << testing::PrintToString(tasks);
+      EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+    }
+  }
 }
 
 // A folder moved to another parent and a folder in it renamed right after,
