@@ -358,7 +358,8 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
         return IsFileRelocation(*queued) &&
                (queued->m_sSrcPath == task->m_sPath || Under(queued->m_sSrcPath, task->m_sPath));
       });
-      task->m_nQueue = fileLeaves ? UP_QUEUE_FILE_AND_DEPEND : UP_QUEUE_NO_DEPEND;
+      task->m_nQueue = fileLeaves || WaitsBehindFolderRenameLocked(task->m_sPath) ? UP_QUEUE_FILE_AND_DEPEND
+                                                                                   : UP_QUEUE_NO_DEPEND;
       break;
     }
     case UP_OP_FOLDER_DELETE:
@@ -457,7 +458,7 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
   const bool movesOut = std::any_of(m_fileAndDepend.begin(), m_fileAndDepend.end(), [&](const UpSyncTask* queued) {
     return movedOut(*queued) && !Under(folder, queued->m_sPath);
   });
-  task.m_nQueue = movesOut ? UP_QUEUE_FILE_AND_DEPEND : UP_QUEUE_NO_DEPEND;
+  task.m_nQueue = movesOut || WaitsBehindFolderRenameLocked(folder) ? UP_QUEUE_FILE_AND_DEPEND : UP_QUEUE_NO_DEPEND;
 }
 
 void SyncUpTaskManager::RepathUnder(const juce::String& oldFolder, const juce::String& newFolder) {
@@ -558,7 +559,20 @@ void SyncUpTaskManager::ClassifyFolderRenameLocked(UpSyncTask& task) {
         break;
     }
   }
-  task.m_nQueue = UP_QUEUE_NO_DEPEND;
+  // The folder that held the new name was removed (moved away, say) and its
+  // removal waits here for the moves out of it: the service holds that name
+  // until it goes, and would give this folder another. The rename goes up
+  // behind it; so does a rename inside a folder whose own rename waits so.
+  const bool nameHeld = std::any_of(m_fileAndDepend.begin(), m_fileAndDepend.end(), [&](const UpSyncTask* queued) {
+    return queued->m_nOp == UP_OP_FOLDER_DELETE && queued->m_sPath == newFolder && newFolder != oldFolder;
+  });
+  task.m_nQueue = nameHeld || WaitsBehindFolderRenameLocked(oldFolder) ? UP_QUEUE_FILE_AND_DEPEND : UP_QUEUE_NO_DEPEND;
+}
+
+bool SyncUpTaskManager::WaitsBehindFolderRenameLocked(const juce::String& path) {
+  return std::any_of(m_fileAndDepend.begin(), m_fileAndDepend.end(), [&](const UpSyncTask* queued) {
+    return queued->m_nOp == UP_OP_FOLDER_RENAME && (queued->m_sPath == path || Under(queued->m_sPath, path));
+  });
 }
 
 void SyncUpTaskManager::AddTask(UpSyncTask* task) {
@@ -845,7 +859,8 @@ void SyncUpTaskManager::HandleResult(int queueNumber, UpSyncTask* head, int resu
 void SyncUpTaskManager::ApplyRenameLocked(std::vector<UpSyncTask*>& queue, const UpSyncTask& head) {
   const juce::String oldPath = head.m_sPath, newPath = head.m_sNewName;
   if (newPath.isEmpty()) return;
-  const bool folders = &queue == &m_noDepend;
+  // (A folder's rename may wait in the file queue too.)
+  const bool folders = &queue == &m_noDepend || !head.m_bIsFile;
   for (UpSyncTask* task : queue) {
     if (task == &head) continue;
     const bool bySource = folders ? task->m_nOp == UP_OP_FOLDER_RENAME
@@ -1044,22 +1059,30 @@ bool SyncUpTaskManager::NamedByTask(const juce::String& path, bool running) {
   return false;
 }
 
+// The folder renames in the order they go up: those of the folder queue,
+// then those waiting in the file queue.
+std::vector<const UpSyncTask*> SyncUpTaskManager::FolderRenamesLocked() const {
+  std::vector<const UpSyncTask*> renames;
+  for (const auto* queue : {&m_noDepend, &m_fileAndDepend})
+    for (const UpSyncTask* task : *queue)
+      if (task->m_nOp == UP_OP_FOLDER_RENAME && task->m_sSrcPath.isNotEmpty()) renames.push_back(task);
+  return renames;
+}
+
 juce::String SyncUpTaskManager::PathAfterFolderRenames(const juce::String& path) {
   const juce::ScopedLock hold(m_queueLock);
   juce::String now = path;
-  for (const UpSyncTask* task : m_noDepend) {
-    if (task->m_nOp != UP_OP_FOLDER_RENAME || task->m_sSrcPath.isEmpty()) continue;
+  for (const UpSyncTask* task : FolderRenamesLocked())
     if (now == task->m_sSrcPath || Under(task->m_sSrcPath, now)) now = Rebase(now, task->m_sSrcPath, task->m_sPath);
-  }
   return now;
 }
 
 juce::String SyncUpTaskManager::PathBeforeFolderRenames(const juce::String& path) {
   const juce::ScopedLock hold(m_queueLock);
   juce::String before = path;
-  for (auto it = m_noDepend.rbegin(); it != m_noDepend.rend(); ++it) {
+  const std::vector<const UpSyncTask*> renames = FolderRenamesLocked();
+  for (auto it = renames.rbegin(); it != renames.rend(); ++it) {
     const UpSyncTask* task = *it;
-    if (task->m_nOp != UP_OP_FOLDER_RENAME || task->m_sSrcPath.isEmpty()) continue;
     if (before == task->m_sPath || Under(task->m_sPath, before)) before = Rebase(before, task->m_sPath, task->m_sSrcPath);
   }
   return before;

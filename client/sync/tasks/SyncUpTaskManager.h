@@ -181,6 +181,10 @@ class SyncUpTaskManager {
   // A task of the wait-and-depend queue that names the new task's paths.
   bool WaitsForSamePathLocked(const UpSyncTask& task);
   void ClassifyFolderDeleteLocked(UpSyncTask& task);
+  // Whether a folder rename waiting in the file queue takes the path (or a
+  // folder above it) as its new name: a folder change there goes behind it.
+  bool WaitsBehindFolderRenameLocked(const juce::String& path);
+  std::vector<const UpSyncTask*> FolderRenamesLocked() const;
   void ClassifyFolderRenameLocked(UpSyncTask& task);
 
   std::vector<UpSyncTask*> m_noDepend;

@@ -303,6 +303,24 @@ TEST_F(UpTaskManagerTest, AFolderRenameRewritesAFolderRemovalWaitingBehindMovesO
   EXPECT_TRUE(m_manager.FindTaskByPath(P("P/d/f1"), isFile));
 }
 
+// A folder moved away from its name waits to be removed behind the moves out
+// of it, and another folder is renamed to that name: the service holds the
+// name until the removal is up, so the rename waits behind it, and so do the
+// folder changes in the renamed folder. The rows keep the folder's old name
+// until then, and the paths map back and forth through that rename too.
+TEST_F(UpTaskManagerTest, AFolderRenamedToTheNameOfAFolderStillToBeRemovedWaitsBehindTheRemoval) {
+  Change(2, "S/x/C/f", "C/f");
+  Change(7, "C");
+  Change(8, "C", "S");
+  Change(6, "C/new");
+  Change(7, "C/x/old");
+  Change(8, "D", "T");
+  EXPECT_EQ(Folders(), (Tasks{{8, P("D")}}));
+  EXPECT_EQ(Files(), (Tasks{{2, P("C/x/C/f")}, {7, P("C")}, {8, P("C")}, {6, P("C/new")}, {7, P("C/x/old")}}));
+  EXPECT_EQ(m_manager.PathBeforeFolderRenames(P("C/x/C")), P("S/x/C"));
+  EXPECT_EQ(m_manager.PathAfterFolderRenames(P("S/x/C")), P("C/x/C"));
+}
+
 // A folder made at the name a queued rename or move takes a file from, or in
 // such a folder, waits behind it among the file changes: sent first, it would
 // meet the file on the service and be given another name. A rename of its

@@ -12,6 +12,7 @@
 #include "client/sync/ops/up/UpErrorCodes.h"
 #include "client/sync/ops/up/UpRequest.h"
 #include "client/sync/records/SyncFileDataManager.h"
+#include "client/sync/tasks/SyncUpTaskManager.h"
 #include "client/sync/tasks/UpSyncTask.h"
 #include "common/PathText.h"
 
@@ -49,7 +50,7 @@ int UpSyncMoveFileOp::Execute_SyncOperation() {
   }
   const juce::String parent = Common::String_GetParentPath(task->m_sPath);
   PartlySyncFileData parentIDs;
-  if (!SyncFileDataManager::SelectFolderIDs(parent, parentIDs)) {
+  if (!SyncFileDataManager::SelectFolderIDs(parent, parentIDs) && !SelectFolderBeforeQueuedRenames(parent, parentIDs)) {
     // The folder was moved or removed again before this move went up (the
     // watcher may report the folder's change first): the file is not at the
     // move's target, and its place now, if any, goes up on its own.
@@ -83,6 +84,18 @@ int UpSyncMoveFileOp::Execute_SyncOperation() {
   if (PostUpRequest(new MoveFileTask("MoveFileTask", request), m_reply)) return SYNC_RESULT_SUCCESS;
   m_nServerCode = m_reply.code;
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+}
+
+bool UpSyncMoveFileOp::SelectFolderBeforeQueuedRenames(const juce::String& folder, PartlySyncFileData& ids) const {
+  // A rename of a folder above, queued behind this move, has not gone up:
+  // the rows keep the folder's old name until it does. (It waits there for
+  // the removal of the folder that held its new name, which waits in turn
+  // for this move out of it.)
+  SyncLogic* logic = GetSyncLogic();
+  SyncUpTaskManager* up = logic ? logic->GetUpTaskManager() : nullptr;
+  if (!up) return false;
+  const juce::String before = up->PathBeforeFolderRenames(folder);
+  return before != folder && SyncFileDataManager::SelectFolderIDs(before, ids);
 }
 
 bool UpSyncMoveFileOp::StillAtItsPlace(const SyncFileData& source) const {
