@@ -344,7 +344,7 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedIntoASiblingRenamedToItsFreedNameE
 // or renamed while it was away, all read at once and queued together: the
 // change reaches every side.
 // Fails until the engine mends this case.
-TEST(SimulationRecorded, DISABLED_AChangeInsideAFolderMovedAwayAndStraightBackGoesUp) {
+TEST(SimulationRecorded, AChangeInsideAFolderMovedAwayAndStraightBackGoesUp) {
   for (const Op change : {Op::Delete, Op::Rename}) {
     SCOPED_TRACE(change == Op::Delete ? "deleted" : "renamed");
     std::vector<Step> steps = {Make(Op::Mkdir, kW, "F"),
