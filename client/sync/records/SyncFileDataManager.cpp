@@ -145,6 +145,18 @@ bool SyncFileDataManager::DeleteFolderContents(juce::int64 folderID) {
   return DeleteBelow("FolderList", "FolderPath", prefix) && DeleteBelow("FileList", "FilePath", prefix);
 }
 
+bool SyncFileDataManager::DeleteFolderContents(juce::int64 folderID,
+                                               const std::function<bool(const SyncFileData&)>& keep) {
+  const juce::String path = GetFolderPathByID(folderID);
+  std::vector<SyncFileData> files;
+  if (path.isEmpty() || !SelectFilesBelow(path, files)) return false;
+  if (!DeleteBelow("FolderList", "FolderPath", path + juce::String::charToString(Common::kPathSeparator))) return false;
+  bool ok = true;
+  for (const SyncFileData& file : files)
+    if (!keep(file)) ok = DeleteFileByID(file.m_FileID) && ok;
+  return ok;
+}
+
 bool SyncFileDataManager::SelectFilesBelow(const juce::String& folderPath, std::vector<SyncFileData>& rows) {
   if (folderPath.isEmpty()) return false;
   const juce::String prefix = folderPath + juce::String::charToString(Common::kPathSeparator);

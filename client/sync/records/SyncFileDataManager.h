@@ -9,6 +9,7 @@
 // A row counts as found when its statement succeeded and the record's id is
 // not -1 afterwards (the records start with id -1). Without a user database
 // every statement fails, so look-ups report not found and writes false.
+#include <functional>
 #include <vector>
 
 #include <juce_core/juce_core.h>
@@ -45,6 +46,8 @@ class SyncFileDataManager {
   // FileList, the second only when the first succeeded); the folder's own row
   // stays. False when the folder has no row.
   static bool DeleteFolderContents(juce::int64 folderID);
+  // The same, but the file rows that keep holds on to stay as they are.
+  static bool DeleteFolderContents(juce::int64 folderID, const std::function<bool(const SyncFileData&)>& keep);
   // The file rows whose path lies below the folder's path, whatever folder
   // rows stand between (or no longer do).
   static bool SelectFilesBelow(const juce::String& folderPath, std::vector<SyncFileData>& rows);

@@ -143,6 +143,18 @@ TEST_F(FolderRowsTest, DeletingAFoldersContentsKeepsTheFolderAndItsLookAlikes) {
   EXPECT_TRUE(SyncFileDataManager::IsFolderInDB("/r/AB1"));
 }
 
+TEST_F(FolderRowsTest, DeletingAFoldersContentsSparesTheFilesAskedForAndNoFolderRow) {
+  ASSERT_TRUE(SyncFileDataManager::DeleteFolderContents(
+      10, [](const SyncFileData& file) { return file.m_FilePath == "/r/A_1/sub/it's.txt"; }));
+  EXPECT_TRUE(SyncFileDataManager::IsFolderInDB("/r/A_1"));
+  EXPECT_TRUE(SyncFileDataManager::IsFileInDB("/r/A_1/sub/it's.txt"));
+  EXPECT_FALSE(SyncFileDataManager::IsFileInDB("/r/A_1/x.txt"));
+  EXPECT_FALSE(SyncFileDataManager::IsFolderInDB("/r/A_1/sub"));
+  for (const char* kept : {"/r/AB1/y.txt", "/r/a_1/z.txt", "/r/A_1x.txt", "/r/A%1/w.txt"})
+    EXPECT_TRUE(SyncFileDataManager::IsFileInDB(kept)) << kept;
+  EXPECT_FALSE(SyncFileDataManager::DeleteFolderContents(99, [](const SyncFileData&) { return false; }));
+}
+
 TEST_F(FolderRowsTest, ARenameRewritesOnlyTheBeginningOfPathsBelowTheFolder) {
   ASSERT_TRUE(SyncFileDataManager::ReplacePathPrefix("/r/A_1/", "/r/B'2/"));
   EXPECT_TRUE(SyncFileDataManager::IsFolderInDB("/r/A_1"));  // its own row is the caller's

@@ -313,8 +313,13 @@ int SyncUpFolderBaseOperation::FinishFolder(const char* tag, const juce::String&
       // What the folder held left with it: rows kept at its old place would
       // send every pulled item of the folder there, where no folder stands,
       // for good. Without them the pull brings those items into this folder.
+      // A file whose own change is still to go up (its move with the folder,
+      // a rename) keeps its row where that change looks for it: without it,
+      // the change would send the file up as new beside the service's own.
       WriteLog(KeyPoint, tag, "The service's folder left " + other + " with what it held, its rows there go");
-      SyncFileDataManager::DeleteFolderContents(rec.m_FolderID);
+      const auto pending = GetSyncEngineLinks().isPathPending;
+      SyncFileDataManager::DeleteFolderContents(
+          rec.m_FolderID, [&](const SyncFileData& file) { return pending && pending(file.m_FilePath); });
     }
   }
   SaveSyncFolderData(rec);
