@@ -34,13 +34,9 @@ class FolderMovedBackAndRenamedE2ETest : public SyncControllerE2ETest {
     RunWorkflow();
     // The watcher has let go of the reports of what the engine made here:
     // read after the user's changes, they would name places gone by then.
-    auto held = [&](const std::string& relative) {
-      return logic->GetFileSystemWatcher()->HasPendingChange(
-          Common::String_To_CString(juce::String((m_rootPath / relative).string())));
-    };
     ASSERT_TRUE(WaitUntil([&] {
       return LocalContent("P/S/a.txt") == "in S" && fs::is_directory(m_rootPath / "Q") && fs::is_directory(m_rootPath / "Z") &&
-             !held("P") && !held("P/S") && !held("P/S/a.txt") && !held("Q") && !held("Z") && Settled() && CaughtUp();
+             !ReportHeld("P") && !ReportHeld("P/S") && !ReportHeld("P/S/a.txt") && !ReportHeld("Q") && !ReportHeld("Z") && Settled() && CaughtUp();
     }));
     SyncFileData row;
     ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "P/S/a.txt").string()), row));
