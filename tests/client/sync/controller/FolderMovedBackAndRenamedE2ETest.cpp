@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "SyncControllerE2EFixture.h"
-#include "client/sync/watcher/FileSystemWatcher.h"
-#include "common/StringConvert.h"
 
 namespace {
 
