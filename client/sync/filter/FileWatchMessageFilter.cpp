@@ -51,6 +51,29 @@ void LogGone(const char* translator, const juce::String& path) {
 
 void MarkInStep(const juce::String& path) { WatcherStatus::SetPathStatus(path, kStatusInStep); }
 
+// Before a folder's rename is queued: a move out of the folder or a removal
+// in it of an item that a relocation inside the folder brought to its place
+// (renamed, then moved out or removed), that relocation already taken behind
+// the rename. It goes behind as well, from the folder's new name: sent ahead,
+// it finds no row where only that relocation brings the rows (a move goes up
+// as a new item), and the relocation then finds its item gone, so the
+// service keeps it at its old place.
+bool LeavesAfterRelocationBehind(FileWatchMessage& queued, const juce::String& newPath, const juce::String& oldPath,
+                                 const std::vector<std::unique_ptr<FileWatchMessage>>& behind) {
+  const bool removal = queued.m_nType == WATCHER_EVENT_REMOVED;
+  if ((!removal && queued.m_nType != WATCHER_EVENT_MOVED) || !SyncHelper::IsUnderFolder(oldPath, queued.m_sSrcPath))
+    return false;
+  const juce::String source = ReplacePrefix(queued.m_sSrcPath, oldPath, newPath);
+  const bool follows = std::any_of(behind.begin(), behind.end(), [&source](const auto& earlier) {
+    return (earlier->m_nType == WATCHER_EVENT_RENAMED || earlier->m_nType == WATCHER_EVENT_MOVED) &&
+           earlier->m_sPath != earlier->m_sSrcPath && AtOrUnder(earlier->m_sPath, source);
+  });
+  if (!follows) return false;
+  queued.m_sSrcPath = source;
+  if (removal) queued.m_sPath = source;
+  return true;
+}
+
 }  // namespace
 
 FileWatchMessageFilter::FileWatchMessageFilter(const juce::String& name, IUpTaskQueue* upManager,
@@ -240,6 +263,7 @@ std::vector<std::unique_ptr<FileWatchMessage>> FileWatchMessageFilter::RewriteQu
       if (!inside && queued.m_nType != WATCHER_EVENT_REMOVED && queued.m_sDeliveredPath != queued.m_sPath &&
           SyncHelper::IsUnderFolder(oldPath, queued.m_sDeliveredPath) && AtOrUnder(newPath, queued.m_sPath))
         inside = true;
+      if (!inside && LeavesAfterRelocationBehind(queued, newPath, oldPath, behind)) inside = true;
       if (inside) {
         behind.push_back(std::move(*it));
         it = m_messages.erase(it);

@@ -112,7 +112,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // path. A file's queued content change, and a folder's queued changes
   // inside it (not its removals), are taken out and returned: they go behind
   // the rename, so that they reach the service under the identity the rename
-  // gives, not as new items beside it.
+  // gives, not as new items beside it. So do a move out and a removal of an
+  // item that one of those changes brought to its place.
   std::vector<std::unique_ptr<FileWatchMessage>> RewriteQueuedForRename(const juce::String& newPath,
                                                                         const juce::String& oldPath, int pathType);
   void Translate(FileWatchMessage message);

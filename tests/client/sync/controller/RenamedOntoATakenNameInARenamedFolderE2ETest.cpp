@@ -23,10 +23,6 @@ namespace fs = std::filesystem;
 
 class RenamedOntoATakenNameInARenamedFolderE2ETest : public SyncControllerE2ETest {
  protected:
-  juce::int64 MakeIn(juce::int64 parent, const std::string& name) {
-    return Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(parent) + "&name=" + name)["dir"]["id"]
-        .asInt64();
-  }
   size_t QueuedFolderRenames() {
     const auto queue = logic->GetUpTaskManager()->DescribeQueue(UP_QUEUE_NO_DEPEND);
     return static_cast<size_t>(
@@ -36,14 +32,14 @@ class RenamedOntoATakenNameInARenamedFolderE2ETest : public SyncControllerE2ETes
 
 TEST_F(RenamedOntoATakenNameInARenamedFolderE2ETest, TheFolderTakesTheServicesNameUnderItsParentsNewName) {
   const juce::int64 a = MakeServiceFolder("a");
-  const juce::int64 inner = MakeIn(a, "inner");
+  const juce::int64 inner = MakeServiceFolderIn(a, "inner");
   Admin("put?account=" + Account() + "&parentId=" + std::to_string(inner) + "&name=deep.txt", "deep");
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("a/inner/deep.txt") == "deep" && Settled(); }));
 
   // This computer has not heard of the other device's folder.
   Fault("op=syncDir&code=500&times=0");
-  MakeIn(a, "Q");
+  MakeServiceFolderIn(a, "Q");
   // A new folder the service refuses for now holds the folder changes behind it.
   Fault("op=createDir&code=802&times=0");
   fs::create_directory(m_rootPath / "held");

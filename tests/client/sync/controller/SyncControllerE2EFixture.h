@@ -32,6 +32,8 @@
 #include "client/sync/SyncNotify.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/status/SyncStatusTracker.h"
+#include "client/sync/watcher/FileSystemWatcher.h"
+#include "common/StringConvert.h"
 #include "client/sync/tasks/SyncUpTaskManager.h"
 #include "client/sync/watcher/FileSystemWatcher.h"
 #include "common/StringConvert.h"
@@ -207,9 +209,15 @@ class SyncControllerE2ETest : public signintest::ServiceTest {
       if (item["status"].asInt() == 0 && item["path"].asString() == rootPrefix + relative) return item["id"].asInt64();
     return 0;
   }
-  juce::int64 MakeServiceFolder(const std::string& name) {
-    return Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(m_rootID) + "&name=" + name)["dir"]["id"]
+  juce::int64 MakeServiceFolder(const std::string& name) { return MakeServiceFolderIn(m_rootID, name); }
+  juce::int64 MakeServiceFolderIn(juce::int64 parent, const std::string& name) {
+    return Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(parent) + "&name=" + name)["dir"]["id"]
         .asInt64();
+  }
+  // The watcher still holds back a report naming the path (relative to the root).
+  bool ReportHeld(const std::string& relative) {
+    return logic->GetFileSystemWatcher()->HasPendingChange(
+        Common::String_To_CString(juce::String((m_rootPath / relative).string())));
   }
   bool ServerHas(const std::string& entry) {
     const auto files = ServerFiles();
@@ -228,10 +236,7 @@ class SyncControllerE2ETest : public signintest::ServiceTest {
   }
   // The watcher still holds back a report of one of the paths (relative to the root).
   bool HeldByWatcher(std::initializer_list<std::string> relatives) {
-    return std::any_of(relatives.begin(), relatives.end(), [&](const std::string& relative) {
-      return logic->GetFileSystemWatcher()->HasPendingChange(
-          Common::String_To_CString(juce::String((m_rootPath / relative).string())));
-    });
+    return std::any_of(relatives.begin(), relatives.end(), [&](const std::string& relative) { return ReportHeld(relative); });
   }
   // The engine stops watching, as when the program is not running; the next
   // workflow starts it again from the stored version.
