@@ -455,16 +455,24 @@ void X11Input::Run() {
           case Expose:
             if (e.xexpose.count == 0) a.exposed = true;
             break;
+          case MapNotify:
           case ConfigureNotify: {
             // Where the window is on the screen: a synthetic notice (the manager's) tells it
-            // in the root's coordinates, the server's own in its frame's.
+            // in the root's coordinates, the server's own in its frame's. The manager's
+            // first place (its frame's, where the window maps) is told by none.
             if (!m_placements) break;
-            int x = e.xconfigure.x, y = e.xconfigure.y;
-            if (!e.xconfigure.send_event) {
+            int x = 0, y = 0, width = 0, height = 0;
+            if (e.type == ConfigureNotify && e.xconfigure.send_event) {
+              x = e.xconfigure.x, y = e.xconfigure.y, width = e.xconfigure.width, height = e.xconfigure.height;
+            } else {
+              XWindowAttributes state{};
               Window child = 0;
-              XTranslateCoordinates(d, e.xany.window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+              if (!XGetWindowAttributes(d, e.xany.window, &state) ||
+                  !XTranslateCoordinates(d, e.xany.window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+                break;
+              width = state.width, height = state.height;
             }
-            const RECT rect{x, y, x + e.xconfigure.width, y + e.xconfigure.height};
+            const RECT rect{x, y, x + width, y + height};
             if (unsigned long generation = m_placements->Told(hwnd, rect)) {
               a.task = [placements = m_placements, hwnd, rect, generation] {
                 if (placements->Follows(hwnd, generation))

@@ -366,6 +366,7 @@ void X11Presenter::UpdateWindow(HWND hwnd) {
     }
     if (hints) XFree(hints);
     XMapWindow(d, window);
+    if (managing && !iconic) AwaitShownLocked(window);
   }
   PutPicture(window, picture);
   m_x->shown[hwnd] = std::move(picture);
@@ -415,6 +416,17 @@ void X11Presenter::ManageLocked(HWND hwnd, unsigned long window, const RECT& rec
     XChangeProperty(d, window, m_x->wmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&m_x->skipTaskbar), 1);
   m_placements->Manage(hwnd, rect);
+}
+
+void X11Presenter::AwaitShownLocked(unsigned long window) {
+  // The manager maps a form when it has framed it: the window's thread goes on once it has
+  // (what is asked of the display next finds it shown), or after a while when it never does.
+  Display* d = m_x->display;
+  for (int waited = 0; waited < 1000; waited += 5) {
+    XWindowAttributes state{};
+    if (!XGetWindowAttributes(d, window, &state) || state.map_state == IsViewable) return;
+    usleep(5000);
+  }
 }
 
 void X11Presenter::PlaceHintLocked(unsigned long window, const RECT& rect) {
@@ -559,14 +571,16 @@ void X11Presenter::Activated(HWND hwnd) {
     Display* d = m_x->display;
     RestackLocked(true);
     if (m_placements->Managed(hwnd) && HasWindowManager(d)) {
-      // The manager raises and focuses the forms it has (one not mapped yet, once it is).
+      // The manager raises and focuses the forms it has (one not mapped yet, once it is);
+      // the keyboard is set on a shown one at once too, the manager's account of it aside.
       XWindowAttributes state{};
-      if (!IsIconic(hwnd) && XGetWindowAttributes(d, window, &state) && state.map_state == IsViewable)
-        AskToActivate(d, window, 2);
+      const bool shown = !IsIconic(hwnd) && XGetWindowAttributes(d, window, &state) && state.map_state == IsViewable;
+      if (shown) AskToActivate(d, window, 2);
       XSync(d, False);
-      return;
+      if (!shown) return;
+    } else {
+      XSync(d, False);
     }
-    XSync(d, False);
   }
   m_input->Focus(window);
 }
@@ -696,13 +710,11 @@ void X11Presenter::ReturnFocus(HWND hwnd) {
     RestackLocked(true);  // up again from under the chooser
     if (HasWindowManager(d)) {
       // Asked of the manager, which keeps its own account of the active window.
-      const bool form = m_placements->Managed(hwnd);
-      AskToActivate(d, window, form ? 2 : 1);
+      AskToActivate(d, window, m_placements->Managed(hwnd) ? 2 : 1);
       XSync(d, False);
-      if (form) return;
     }
   }
-  // A window that no manager frames is the program's own to focus.
+  // Set on the window at once too, whatever the manager's account of the focus.
   m_input->Focus(window);
 }
 

@@ -86,6 +86,8 @@ class X11Presenter final : public Presenter {
   void ManageLocked(HWND hwnd, unsigned long window, const RECT& rect);
   // Tells the manager where a form is to map, and its icon (under the lock).
   void PlaceHintLocked(unsigned long window, const RECT& rect);
+  // Waits (a short while at most) for the manager to show a form just mapped (under the lock).
+  void AwaitShownLocked(unsigned long window);
   void SetIconLocked(HWND hwnd, unsigned long window, HICON icon);
   // Moves a popup reaching past the work area inside it; true when it did.
   bool KeepInsideWorkArea(HWND hwnd, const RECT& rect);
