@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -167,33 +168,29 @@ Window ShownWindowOf(Display* display, long pid) {
   return 0;
 }
 
-// Asks the window manager to activate a window; `source` is 1 for an application's own
-// wish, 2 for the user's (as a pager asks).
-void AskToActivate(Display* display, Window window, long source) {
+// Asks the window manager (a client message to the root) for `type` about a window.
+void AskManager(Display* display, Window window, const char* type, std::initializer_list<long> data) {
   XEvent request{};
   request.xclient.type = ClientMessage;
   request.xclient.window = window;
-  request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  request.xclient.message_type = XInternAtom(display, type, False);
   request.xclient.format = 32;
-  request.xclient.data.l[0] = source;
-  request.xclient.data.l[1] = CurrentTime;
+  int i = 0;
+  for (long value : data) request.xclient.data.l[i++] = value;
   XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
 }
 
+// Asks the window manager to activate a window; `source` is 1 for an application's own
+// wish, 2 for the user's (as a pager asks).
+void AskToActivate(Display* display, Window window, long source) {
+  AskManager(display, window, "_NET_ACTIVE_WINDOW", {source, CurrentTime});
+}
+
 // Asks the window manager to move a window with the pointer, from where its left button
-// went down (as a title bar it draws would).
+// went down (as a title bar it draws would): a move (8) by the first button, for a
+// normal application (1).
 void AskToMove(Display* display, Window window, POINT start) {
-  XEvent request{};
-  request.xclient.type = ClientMessage;
-  request.xclient.window = window;
-  request.xclient.message_type = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
-  request.xclient.format = 32;
-  request.xclient.data.l[0] = start.x;
-  request.xclient.data.l[1] = start.y;
-  request.xclient.data.l[2] = 8;  // _NET_WM_MOVERESIZE_MOVE
-  request.xclient.data.l[3] = Button1;
-  request.xclient.data.l[4] = 1;  // a normal application
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  AskManager(display, window, "_NET_WM_MOVERESIZE", {start.x, start.y, 8, Button1, 1});
 }
 
 // Whether a top-level window is a form, which the window manager frames, stacks, lists and
@@ -680,17 +677,8 @@ bool X11Presenter::StandOver(long pid, HWND owner) {
   if (ManagerSupports(d, "_NET_MOVERESIZE_WINDOW")) {
     // The window itself at that place, its frame around it: a plain request would put the
     // frame's corner there (the window's own gravity), and the frame's bottom below the area.
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = window;
-    request.xclient.message_type = XInternAtom(d, "_NET_MOVERESIZE_WINDOW", False);
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = StaticGravity | (0xF << 8) /* x, y, width, height */ | (2 << 12) /* a tool */;
-    request.xclient.data.l[1] = left;
-    request.xclient.data.l[2] = top;
-    request.xclient.data.l[3] = width;
-    request.xclient.data.l[4] = height;
-    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    AskManager(d, window, "_NET_MOVERESIZE_WINDOW",
+               {StaticGravity | (0xF << 8) /* x, y, width, height */ | (2 << 12) /* a tool */, left, top, width, height});
   } else {
     XMoveResizeWindow(d, window, static_cast<int>(left), static_cast<int>(top), static_cast<unsigned>(width),
                       static_cast<unsigned>(height));

@@ -20,6 +20,7 @@
 #include "ChildProcess.h"
 #include "Eventually.h"
 #include "TempDir.h"
+#include "X11FormInput.h"
 #include "X11Server.h"
 #include "client/core/account/AccountData.h"
 #include "client/core/context/GlobalContext.h"
@@ -56,20 +57,10 @@ using display::Desktop;
 
 CString Str(const wchar_t* key) { return Common::CMutiLanSupport::GetInstance()->GetStringViaID(key); }
 
-// The program's loop: keys are offered to the windows first.
-void Pump() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) break;
-    if (CWnd::WalkPreTranslateTree(nullptr, &msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
-
-bool WaitFor(const std::function<bool()>& done) { return x11test::WaitFor(done, Pump); }
-
-std::string At(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+using x11formtest::At;
+using x11formtest::Pump;
+using x11formtest::RowPoint;
+using x11formtest::WaitFor;
 
 bool Installed(const char* program) { return std::system(("command -v " + std::string(program) + " >/dev/null").c_str()) == 0; }
 
@@ -237,17 +228,6 @@ class WindowManagerX11Test : public testing::Test {
       return menu && m_x11->XWindowOf(menu->m_hWnd) != 0 && ::IsWindowVisible(menu->m_hWnd);
     }));
     return menu;
-  }
-  static POINT RowPoint(UI::CUIMenu* menu, int id) {
-    for (int i = 0; i < menu->GetItemCount(); ++i) {
-      UI::MenuItem* item = menu->GetItem(i);
-      if (item->GetNode()->GetID() != id) continue;
-      POINT at{40, item->GetPos() + item->GetHeight() / 2};
-      ::ClientToScreen(menu->m_hWnd, &at);
-      return at;
-    }
-    ADD_FAILURE() << "no row " << id;
-    return POINT{};
   }
   CSetForm* OpenSettings() {
     m_form->ShowSettingsForm();
