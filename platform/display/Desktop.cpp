@@ -17,6 +17,8 @@ RECT Desktop::ScreenRect() const {
 }
 
 RECT Desktop::WorkArea() const {
+  RECT area;
+  if (std::shared_ptr<Presenter> presenter = CurrentPresenter(); presenter && presenter->WorkArea(&area)) return area;
   std::lock_guard guard(m_lock);
   return RECT{0, 0, m_width, m_height - m_taskbar};
 }
@@ -71,6 +73,11 @@ bool Desktop::HasPresenter() const {
 unsigned long Desktop::NativeWindow(HWND hwnd) const {
   std::shared_ptr<Presenter> presenter = CurrentPresenter();
   return presenter ? presenter->NativeWindow(hwnd) : 0;
+}
+
+bool Desktop::MoveByManager(HWND hwnd, POINT start) const {
+  std::shared_ptr<Presenter> presenter = CurrentPresenter();
+  return presenter && presenter->MoveByManager(hwnd, start);
 }
 
 bool Desktop::StandOver(long pid, HWND owner) const {

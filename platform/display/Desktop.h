@@ -37,6 +37,7 @@ class Desktop {
   static Desktop& Get();
 
   RECT ScreenRect() const;
+  // The display's own where there is one (a presenter's), else the virtual screen's.
   RECT WorkArea() const;
   // Sets the virtual screen; the work area leaves `taskbarHeight` pixels at the bottom.
   void SetScreenSize(int width, int height, int taskbarHeight);
@@ -49,6 +50,8 @@ class Desktop {
   bool HasPresenter() const;
   // The display's own window showing a top-level window (0: none, or no display).
   unsigned long NativeWindow(HWND hwnd) const;
+  // Whether the display's window manager moves a window by its caption (Presenter).
+  bool MoveByManager(HWND hwnd, POINT start) const;
   // For another program's window that a window of ours waits on (Presenter).
   bool StandOver(long pid, HWND owner) const;
   void ReturnFocus(HWND hwnd) const;

@@ -130,9 +130,11 @@ void Desktop::MouseDown(Button button, int x, int y) {
   if (HWND disabled = GetCapture() ? nullptr : DisabledTop(target)) {
     // A press on a window that waits on a box of its own brings the box forward instead.
     SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELONG(static_cast<WORD>(HTERROR), message));
-    if (HWND box = WaitedOn(disabled))
+    if (HWND box = WaitedOn(disabled)) {
       SetForegroundWindow(box);
-    else if (auto presenter = CurrentPresenter())
+      // Forward on a display too, whatever another program raised over it since.
+      if (auto presenter = CurrentPresenter()) presenter->Activated(box);
+    } else if (auto presenter = CurrentPresenter())
       presenter->BringForwardOver(disabled);
     return;
   }

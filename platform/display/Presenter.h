@@ -33,6 +33,12 @@ class Presenter {
   virtual void Activated(HWND) {}
   // The size of the screen shown on; false when it has none.
   virtual bool ScreenSize(SIZE*) { return false; }
+  // The part of that screen that windows may take (panels left out); false: the whole.
+  virtual bool WorkArea(RECT*) { return false; }
+  // A press on a top-level window's caption at screen point `start` (the left button still
+  // down) moves it: true when the display's window manager does that with the pointer,
+  // false for the program's own loop.
+  virtual bool MoveByManager(HWND, POINT /*start*/) { return false; }
   // The notification area's icons changed (win32::TrayIcons).
   virtual void TrayChanged() {}
   // The display's own window showing a top-level window (an X window id), 0 when none does.

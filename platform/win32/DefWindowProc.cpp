@@ -1,6 +1,7 @@
 // What a window does with a message its procedure leaves to the system.
 #include <algorithm>
 
+#include "display/Desktop.h"
 #include "win32/Cursor.h"
 #include "win32/GdiDraw.h"
 #include "win32/Metrics.h"
@@ -192,6 +193,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_SIZE: {
           POINT start{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),
                       static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))};
+          // A display's window manager moves its windows itself where it offers to.
+          if ((wParam & 0xFFF0) == SC_MOVE && display::Desktop::Get().MoveByManager(hwnd, start)) return 0;
           win32::MoveSizeLoop(hwnd, wParam, start);
           return 0;
         }

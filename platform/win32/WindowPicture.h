@@ -10,10 +10,12 @@ namespace win32 {
 
 // A copy of a top-level window for showing it elsewhere: its place, whether it shows, its
 // pixels (top-down rows of blue, green, red and one unused byte) and its region (window
-// coordinates; none: the whole rectangle). False when the window is gone.
+// coordinates; none: the whole rectangle), and the icon it was given (WM_SETICON's big one,
+// else its small one; null: none). False when the window is gone.
 struct WindowPicture {
   RECT rect{};
   bool visible = false;
+  HICON icon = nullptr;
   int width = 0;
   int height = 0;
   std::vector<BYTE> pixels;

@@ -291,6 +291,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
       setState(WS_MINIMIZE, WS_MAXIMIZE);
       showIfHidden(SWP_NOACTIVATE);
       if (!(style & WS_MINIMIZE)) SendMessageW(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+      if (topLevel) display::Desktop::Get().WindowChanged(hwnd);  // a display iconifies it
       break;
     case SW_SHOWMAXIMIZED:
       setState(WS_MAXIMIZE, WS_MINIMIZE);

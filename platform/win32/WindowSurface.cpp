@@ -226,6 +226,11 @@ juce::Image CaptureScreenImage() {
 bool PictureOf(HWND topLevel, WindowPicture* picture) {
   if (!IsWindow(topLevel) || !GetWindowRect(topLevel, &picture->rect)) return false;
   picture->visible = IsWindowVisible(topLevel) != FALSE;
+  {
+    std::lock_guard guard(WindowLock());
+    const Window* w = LookupWindowLocked(topLevel);
+    picture->icon = !w ? nullptr : w->icons[1] ? w->icons[1] : w->icons[0];
+  }
   auto surface = SurfaceOf(topLevel, picture->rect.right - picture->rect.left, picture->rect.bottom - picture->rect.top);
   if (!surface) return false;
   picture->width = surface->Width();

@@ -1,16 +1,19 @@
 #include "display/x11/X11Input.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "display/Desktop.h"
 #include "display/x11/X11Keys.h"
 #include "display/x11/X11CallerLock.h"
+#include "display/x11/X11Properties.h"
 #include "win32/CodePage.h"
 #include "win32/Imm.h"
 #include "win32/MessageQueue.h"
 #include "win32/WindowOps.h"
 
 // Last: Xlib's macros (KeyPress, Status, CursorShape) would spoil the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -28,6 +31,8 @@ struct X11Input::Connection {
   bool confined = false;
   RECT confineRect{};
   WakePipe wake;
+  Atom protocols = 0, deleteWindow = 0, takeFocus = 0, wmState = 0;
+  Atom workArea = 0, clientList = 0, currentDesktop = 0;
 
   ~Connection() {
     for (auto& [window, ic] : ics) XDestroyIC(ic);
@@ -41,7 +46,8 @@ struct X11Input::Connection {
 namespace {
 
 constexpr long kEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask |
-                         KeyPressMask | KeyReleaseMask | FocusChangeMask | ExposureMask;
+                         KeyPressMask | KeyReleaseMask | FocusChangeMask | ExposureMask | StructureNotifyMask |
+                         PropertyChangeMask;
 
 // What one X event asks of a window's thread, worked out under the connection's lock and
 // done after it.
@@ -113,19 +119,31 @@ std::string TextOf(XIC ic, XKeyEvent* key, KeySym* keysym, bool* fromInputMethod
 
 }  // namespace
 
-std::unique_ptr<X11Input> X11Input::Open(const char* displayName, std::function<void(HWND)> exposed,
-                                         std::shared_ptr<X11PointerOrder> order) {
+std::unique_ptr<X11Input> X11Input::Open(const char* displayName, Hooks hooks, std::shared_ptr<X11PointerOrder> order,
+                                         std::shared_ptr<X11Placements> placements) {
   auto x = std::make_unique<Connection>();
   x->display = XOpenDisplay(displayName);
   if (!x->display || !x->wake.Open()) return nullptr;
   XSetLocaleModifiers("");
   x->im = XOpenIM(x->display, nullptr, nullptr, nullptr);  // none: text from the key symbols alone
-  return std::unique_ptr<X11Input>(new X11Input(std::move(x), std::move(exposed), std::move(order)));
+  Display* d = x->display;
+  x->protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+  x->deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  x->takeFocus = XInternAtom(d, "WM_TAKE_FOCUS", False);
+  x->wmState = XInternAtom(d, "WM_STATE", False);
+  x->workArea = XInternAtom(d, "_NET_WORKAREA", False);
+  x->clientList = XInternAtom(d, "_NET_CLIENT_LIST", False);
+  x->currentDesktop = XInternAtom(d, "_NET_CURRENT_DESKTOP", False);
+  // The work area changes with what the manager and the panels publish on the root.
+  XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask);
+  XSync(d, False);
+  return std::unique_ptr<X11Input>(new X11Input(std::move(x), std::move(hooks), std::move(order), std::move(placements)));
 }
 
-X11Input::X11Input(std::unique_ptr<Connection> connection, std::function<void(HWND)> exposed,
-                   std::shared_ptr<X11PointerOrder> order)
-    : m_x(std::move(connection)), m_exposed(std::move(exposed)), m_order(std::move(order)) {
+X11Input::X11Input(std::unique_ptr<Connection> connection, Hooks hooks, std::shared_ptr<X11PointerOrder> order,
+                   std::shared_ptr<X11Placements> placements)
+    : m_x(std::move(connection)), m_hooks(std::move(hooks)), m_order(std::move(order)),
+      m_placements(std::move(placements)) {
   m_thread = std::thread([this] { Run(); });
 }
 
@@ -135,8 +153,27 @@ X11Input::~X11Input() {
   m_thread.join();
 }
 
+unsigned long X11Input::MakeWindow(HWND hwnd, const RECT& rect) {
+  X11CallerLock guard(m_lock, m_x->wake, m_x->display);
+  Display* d = m_x->display;
+  const int screen = DefaultScreen(d);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;  // placed where the window is, with no manager's frame
+  attributes.background_pixel = BlackPixel(d, screen);
+  const Window made = XCreateWindow(d, RootWindow(d, screen), rect.left, rect.top,
+                                    static_cast<unsigned>(std::max<LONG>(1, rect.right - rect.left)),
+                                    static_cast<unsigned>(std::max<LONG>(1, rect.bottom - rect.top)), 0, CopyFromParent,
+                                    InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  WatchLocked(made, hwnd);
+  return made;
+}
+
 void X11Input::Watch(unsigned long window, HWND hwnd) {
   X11CallerLock guard(m_lock, m_x->wake, m_x->display);
+  WatchLocked(window, hwnd);
+}
+
+void X11Input::WatchLocked(unsigned long window, HWND hwnd) {
   Display* d = m_x->display;
   long mask = kEvents;
   if (m_x->im && !m_x->ics.count(window)) {
@@ -158,6 +195,7 @@ void X11Input::Watch(unsigned long window, HWND hwnd) {
 void X11Input::Forget(unsigned long window) {
   X11CallerLock guard(m_lock, m_x->wake, m_x->display);
   m_windows.erase(window);
+  if (m_managerMove == window) m_managerMove = 0;
   if (m_grab == window) {  // the server ends its grab with the window
     m_grab = 0;
     m_grabWaiting = false;
@@ -168,6 +206,17 @@ void X11Input::Forget(unsigned long window) {
     XDestroyIC(ic->second);
     m_x->ics.erase(ic);
   }
+}
+
+void X11Input::ReleasePointer() {
+  X11CallerLock guard(m_lock, m_x->wake, m_x->display);
+  XUngrabPointer(m_x->display, CurrentTime);
+  XSync(m_x->display, False);
+}
+
+void X11Input::ManagerMoves(unsigned long window) {
+  X11CallerLock guard(m_lock, m_x->wake, m_x->display);
+  m_managerMove = window;
 }
 
 void X11Input::Focus(unsigned long window) {
@@ -281,10 +330,33 @@ void X11Input::Run() {
         const bool key = e.type == KeyPress || e.type == KeyRelease;
         // The input method sees the keys of windows that take text through it.
         if ((!key || (hwnd && win32::ImeEnabled(hwnd))) && XFilterEvent(&e, 0)) continue;
+        if (e.type == PropertyNotify && e.xany.window == DefaultRootWindow(d)) {
+          const Atom changed = e.xproperty.atom;
+          if ((changed == m_x->workArea || changed == m_x->clientList || changed == m_x->currentDesktop) &&
+              m_hooks.workArea)
+            m_hooks.workArea(WorkAreaOf(d));
+          continue;
+        }
         if (!hwnd) continue;
+        Desktop& desktop = Desktop::Get();
+        if (m_managerMove) {
+          // The manager has given the pointer back (or the button is seen up, or pressed
+          // again): the left button's release it took is told now.
+          const bool ended = (e.type == EnterNotify && e.xcrossing.mode == NotifyUngrab) ||
+                             (e.type == MotionNotify && !(e.xmotion.state & Button1Mask)) || e.type == ButtonPress;
+          HWND moved = WindowOf(m_managerMove);
+          if (ended && moved) {
+            const int x = e.type == ButtonPress ? e.xbutton.x_root : e.type == MotionNotify ? e.xmotion.x_root : e.xcrossing.x_root;
+            const int y = e.type == ButtonPress ? e.xbutton.y_root : e.type == MotionNotify ? e.xmotion.y_root : e.xcrossing.y_root;
+            Action up;
+            up.hwnd = moved;
+            up.task = [&desktop, x, y] { desktop.MouseUp(Desktop::Button::Left, x, y); };
+            actions.push_back(std::move(up));
+          }
+          if (ended) m_managerMove = 0;
+        }
         Action a;
         a.hwnd = hwnd;
-        Desktop& desktop = Desktop::Get();
         switch (e.type) {
           case ButtonPress:
           case ButtonRelease: {
@@ -383,6 +455,63 @@ void X11Input::Run() {
           case Expose:
             if (e.xexpose.count == 0) a.exposed = true;
             break;
+          case MapNotify:
+          case ConfigureNotify: {
+            // Where the window is on the screen: a synthetic notice (the manager's) tells it
+            // in the root's coordinates, the server's own in its frame's. The manager's
+            // first place (its frame's, where the window maps) is told by none.
+            if (!m_placements) break;
+            int x = 0, y = 0, width = 0, height = 0;
+            if (e.type == ConfigureNotify && e.xconfigure.send_event) {
+              x = e.xconfigure.x, y = e.xconfigure.y, width = e.xconfigure.width, height = e.xconfigure.height;
+            } else {
+              XWindowAttributes state{};
+              Window child = 0;
+              if (!XGetWindowAttributes(d, e.xany.window, &state) ||
+                  !XTranslateCoordinates(d, e.xany.window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+                break;
+              width = state.width, height = state.height;
+            }
+            const RECT rect{x, y, x + width, y + height};
+            if (unsigned long generation = m_placements->Told(hwnd, rect)) {
+              a.task = [placements = m_placements, hwnd, rect, generation] {
+                if (placements->Follows(hwnd, generation))
+                  SetWindowPos(hwnd, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                               SWP_NOZORDER | SWP_NOACTIVATE);
+              };
+            }
+            break;
+          }
+          case PropertyNotify: {
+            // The manager iconified the window, or brought it back (from its window list).
+            if (e.xproperty.atom != m_x->wmState || !m_placements || !m_placements->Managed(hwnd)) break;
+            const std::vector<long> state = LongsOf(d, e.xany.window, "WM_STATE", m_x->wmState);
+            if (state.empty()) break;
+            if (state[0] == IconicState) {
+              a.task = [hwnd] {
+                if (IsWindowVisible(hwnd) && !IsIconic(hwnd)) ShowWindow(hwnd, SW_MINIMIZE);
+              };
+            } else if (state[0] == NormalState) {
+              a.task = [hwnd] {
+                if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+              };
+            }
+            break;
+          }
+          case ClientMessage: {
+            if (e.xclient.message_type != m_x->protocols || e.xclient.format != 32) break;
+            const Atom protocol = static_cast<Atom>(e.xclient.data.l[0]);
+            if (protocol == m_x->deleteWindow) {
+              // As the close of the window's system menu; a window waiting on a box takes none.
+              a.task = [hwnd] {
+                if (IsWindowEnabled(hwnd)) PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+              };
+            } else if (protocol == m_x->takeFocus) {
+              m_focusSerial->store(NextRequest(d));
+              XSetInputFocus(d, e.xany.window, RevertToParent, static_cast<Time>(e.xclient.data.l[1]));
+            }
+            break;
+          }
         }
         if (!a.task && !a.exposed) continue;
         // Moves in a row: only the last counts.
@@ -391,7 +520,7 @@ void X11Input::Run() {
       }
     }
     for (Action& a : actions) {
-      if (a.exposed) m_exposed(a.hwnd);
+      if (a.exposed && m_hooks.exposed) m_hooks.exposed(a.hwnd);
       if (a.task) Deliver(a.hwnd, std::move(a.task));
     }
     m_x->wake.Wait(ConnectionNumber(d), timeout);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "display/x11/X11Placements.h"
 #include "display/x11/X11PointerOrder.h"
 #include "win32/WinUser.h"
 
@@ -19,16 +20,31 @@ namespace display {
 
 class X11Input {
  public:
-  // Connects to `displayName`; null when that fails. `exposed` is called (on the input
-  // thread) when a window must be drawn again. The pointer's moves take their place in
-  // `order` (shared with the display's other readers of the pointer).
-  static std::unique_ptr<X11Input> Open(const char* displayName, std::function<void(HWND)> exposed,
-                                        std::shared_ptr<X11PointerOrder> order);
+  // What the input thread tells of the display, called on that thread: a window must be
+  // drawn again; the screen's work area changed.
+  struct Hooks {
+    std::function<void(HWND)> exposed;
+    std::function<void(const RECT&)> workArea;
+  };
+  // Connects to `displayName`; null when that fails. The pointer's moves take their place in
+  // `order` (shared with the display's other readers of the pointer). The rectangles of the
+  // windows in `placements` follow where the window manager puts them.
+  static std::unique_ptr<X11Input> Open(const char* displayName, Hooks hooks, std::shared_ptr<X11PointerOrder> order,
+                                        std::shared_ptr<X11Placements> placements);
   ~X11Input();
 
+  // Makes the X window that shows `hwnd` (override-redirect until its presenter says
+  // otherwise before mapping it) and takes its input. It is this connection's: the window
+  // manager's messages to it (WM_PROTOCOLS) come here.
+  unsigned long MakeWindow(HWND hwnd, const RECT& rect);
   // Starts or stops taking the input of an X window that shows `hwnd`.
   void Watch(unsigned long window, HWND hwnd);
   void Forget(unsigned long window);
+  // Lets the pointer go (the press's own grab too), for the window manager to take it.
+  void ReleasePointer();
+  // The window manager moves the window with the pointer from now on: the left button's
+  // release, which the manager takes, is told to the program when it gives the pointer back.
+  void ManagerMoves(unsigned long window);
   // Gives the window the keyboard.
   void Focus(unsigned long window);
   // Sends all pointer input to the window, outside the program's windows too (0: stops).
@@ -49,8 +65,9 @@ class X11Input {
 
  private:
   struct Connection;
-  X11Input(std::unique_ptr<Connection> connection, std::function<void(HWND)> exposed,
-           std::shared_ptr<X11PointerOrder> order);
+  X11Input(std::unique_ptr<Connection> connection, Hooks hooks, std::shared_ptr<X11PointerOrder> order,
+           std::shared_ptr<X11Placements> placements);
+  void WatchLocked(unsigned long window, HWND hwnd);
   void Run();
   HWND WindowOf(unsigned long window);
   void TakeGrabLocked();
@@ -61,8 +78,10 @@ class X11Input {
 
   std::mutex m_lock;  // the connection, between the input thread and the callers
   std::unique_ptr<Connection> m_x;
-  std::function<void(HWND)> m_exposed;
+  Hooks m_hooks;
   std::shared_ptr<X11PointerOrder> m_order;
+  std::shared_ptr<X11Placements> m_placements;
+  unsigned long m_managerMove = 0;  // the window the manager moves with the pointer
   std::map<unsigned long, HWND> m_windows;
   unsigned long m_grab = 0;  // the window that is to hold the pointer
   ButtonTaker m_takeGrabbed;

@@ -1,6 +1,8 @@
 #include "display/x11/X11Presenter.h"
 
+#include "display/x11/X11Properties.h"
 #include "display/x11/X11TextFont.h"
+#include "win32/IconPixels.h"
 #include "win32/WindowPicture.h"
 #include "win32/CodePage.h"
 #include "win32/Cursor.h"
@@ -17,10 +19,12 @@
 #include <X11/keysym.h>
 #undef CursorShape  // X.h's constant: the layer's function of that name is meant below
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,7 +39,18 @@ struct X11Presenter::Connection {
   Atom utf8 = 0;
   Atom windowType = 0;
   Atom dialogType = 0;
+  Atom normalType = 0;
+  Atom takeFocus = 0;
+  Atom wmPid = 0;
+  Atom wmIcon = 0;
+  Atom wmState = 0;
+  Atom skipTaskbar = 0;
+  Atom motifHints = 0;
   std::map<HWND, Window> windows;  // the program's top-level windows shown
+  // Whether each window shown once is the window manager's (a form) or stands over all on
+  // its own (a popup: a menu, a tooltip); told when it first shows, and kept.
+  std::map<HWND, bool> managed;
+  std::map<HWND, HICON> icons;  // the icon each managed window's manager was last told of
   std::map<HWND, std::wstring> titles;
   std::map<HWND, unsigned long> frames;  // pictures put on the display, per window
   // The last picture put on the display, per window: what an exposed window shows again.
@@ -85,41 +100,6 @@ int CancelAnswer(const std::vector<Button>& buttons) {
     if (b.id == IDCANCEL) return IDCANCEL;
   }
   return buttons.size() == 1 ? buttons[0].id : 0;
-}
-
-// Whether a window manager runs (it names its window on the root, as the desktop's
-// conventions have it).
-bool HasWindowManager(Display* display) {
-  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (!check) return false;
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                        &format, &count, &after, &data) == Success &&
-                     type == XA_WINDOW && count == 1;
-  if (data) XFree(data);
-  return found;
-}
-
-// A 32-bit property of a window as longs (empty when it has none).
-std::vector<long> LongsOf(Display* display, Window window, const char* name, Atom type) {
-  std::vector<long> values;
-  Atom property = XInternAtom(display, name, True);
-  if (!property) return values;
-  Atom actual = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actual, &format, &count, &after, &data) ==
-          Success &&
-      data && format == 32) {
-    const long* longs = reinterpret_cast<const long*>(data);
-    values.assign(longs, longs + count);
-  }
-  if (data) XFree(data);
-  return values;
 }
 
 // The process that made a window, as the server knows it (its X resource extension),
@@ -188,31 +168,35 @@ Window ShownWindowOf(Display* display, long pid) {
   return 0;
 }
 
-// The screen's work area (_NET_WORKAREA of the current desktop): x, y, width, height. The
-// whole screen where no window manager or panel says otherwise.
-std::vector<long> WorkAreaOf(Display* display) {
-  const int screen = DefaultScreen(display);
-  std::vector<long> area{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
-  const Window root = DefaultRootWindow(display);
-  const std::vector<long> all = LongsOf(display, root, "_NET_WORKAREA", XA_CARDINAL);
-  const std::vector<long> current = LongsOf(display, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
-  size_t at = current.empty() || current[0] < 0 ? 0 : static_cast<size_t>(current[0]) * 4;
-  if (at + 4 > all.size()) at = 0;
-  if (all.size() >= at + 4 && all[at + 2] > 0 && all[at + 3] > 0) area.assign(all.begin() + at, all.begin() + at + 4);
-  return area;
+// Asks the window manager (a client message to the root) for `type` about a window.
+void AskManager(Display* display, Window window, const char* type, std::initializer_list<long> data) {
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window;
+  request.xclient.message_type = XInternAtom(display, type, False);
+  request.xclient.format = 32;
+  int i = 0;
+  for (long value : data) request.xclient.data.l[i++] = value;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
 }
 
 // Asks the window manager to activate a window; `source` is 1 for an application's own
 // wish, 2 for the user's (as a pager asks).
 void AskToActivate(Display* display, Window window, long source) {
-  XEvent request{};
-  request.xclient.type = ClientMessage;
-  request.xclient.window = window;
-  request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-  request.xclient.format = 32;
-  request.xclient.data.l[0] = source;
-  request.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  AskManager(display, window, "_NET_ACTIVE_WINDOW", {source, CurrentTime});
+}
+
+// Asks the window manager to move a window with the pointer, from where its left button
+// went down (as a title bar it draws would): a move (8) by the first button, for a
+// normal application (1).
+void AskToMove(Display* display, Window window, POINT start) {
+  AskManager(display, window, "_NET_WM_MOVERESIZE", {start.x, start.y, 8, Button1, 1});
+}
+
+// Whether a top-level window is a form, which the window manager frames, stacks, lists and
+// focuses, rather than a popup standing over everything on its own (a menu, a tooltip).
+bool IsForm(HWND hwnd) {
+  return !(static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)) & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST));
 }
 
 // Xlib's own handler ends the process on any protocol error; a box that cannot be drawn
@@ -237,10 +221,25 @@ std::unique_ptr<X11Presenter> X11Presenter::Open(const char* displayName) {
   x->utf8 = XInternAtom(x->display, "UTF8_STRING", False);
   x->windowType = XInternAtom(x->display, "_NET_WM_WINDOW_TYPE", False);
   x->dialogType = XInternAtom(x->display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  x->normalType = XInternAtom(x->display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+  x->takeFocus = XInternAtom(x->display, "WM_TAKE_FOCUS", False);
+  x->wmPid = XInternAtom(x->display, "_NET_WM_PID", False);
+  x->wmIcon = XInternAtom(x->display, "_NET_WM_ICON", False);
+  x->wmState = XInternAtom(x->display, "_NET_WM_STATE", False);
+  x->skipTaskbar = XInternAtom(x->display, "_NET_WM_STATE_SKIP_TASKBAR", False);
+  x->motifHints = XInternAtom(x->display, "_MOTIF_WM_HINTS", False);
+  const RECT area = WorkAreaOf(x->display);
   std::unique_ptr<X11Presenter> presenter(new X11Presenter(std::move(x)));
   X11Presenter* self = presenter.get();
+  presenter->m_workArea = area;
   auto order = std::make_shared<X11PointerOrder>();
-  presenter->m_input = X11Input::Open(displayName, [self](HWND hwnd) { self->RedrawExposed(hwnd); }, order);
+  X11Input::Hooks hooks;
+  hooks.exposed = [self](HWND hwnd) { self->RedrawExposed(hwnd); };
+  hooks.workArea = [self](const RECT& changed) {
+    std::lock_guard guard(self->m_areaLock);
+    self->m_workArea = changed;
+  };
+  presenter->m_input = X11Input::Open(displayName, std::move(hooks), order, presenter->m_placements);
   if (!presenter->m_input) return nullptr;
   presenter->m_tray = X11Tray::Open(displayName, order);  // none: the icons stay in the process's record
   if (X11Tray* tray = presenter->m_tray.get()) {
@@ -275,6 +274,9 @@ void X11Presenter::UpdateWindow(HWND hwnd) {
       m_x->shown.erase(hwnd);
       m_x->transientFor.erase(hwnd);
       m_x->choosers.erase(hwnd);
+      m_x->managed.erase(hwnd);
+      m_x->icons.erase(hwnd);
+      m_placements->Forget(hwnd);
       m_stoodOver.erase(hwnd);
       XSync(d, False);
     }
@@ -282,16 +284,7 @@ void X11Presenter::UpdateWindow(HWND hwnd) {
   }
   const int screen = DefaultScreen(d);
   const int x = picture.rect.left, y = picture.rect.top;
-  if (found == m_x->windows.end()) {
-    XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;  // placed where the window is, with no manager's frame
-    attributes.background_pixel = BlackPixel(d, screen);
-    Window made = XCreateWindow(d, RootWindow(d, screen), x, y, picture.width, picture.height, 0, CopyFromParent,
-                                InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
-    found = m_x->windows.emplace(hwnd, made).first;
-    XSync(d, False);  // made before the input's connection selects its events
-    m_input->Watch(made, hwnd);
-  }
+  if (found == m_x->windows.end()) found = m_x->windows.emplace(hwnd, m_input->MakeWindow(hwnd, picture.rect)).first;
   Window window = found->second;
   // The title, for the tools that find windows by name.
   wchar_t title[256] = L"";
@@ -315,15 +308,35 @@ void X11Presenter::UpdateWindow(HWND hwnd) {
       XDeleteProperty(d, window, XA_WM_TRANSIENT_FOR);
     m_x->transientFor[hwnd] = ownerWindow;
   }
+  auto decided = m_x->managed.find(hwnd);
+  const bool form = decided != m_x->managed.end() ? decided->second : IsForm(hwnd);
   if (!picture.visible) {
-    XUnmapWindow(d, window);
+    // A form leaves the manager's hands too (from its window list when it was iconified).
+    if (form) XWithdrawWindow(d, window, screen);
+    else XUnmapWindow(d, window);
     XSync(d, False);
     return;
   }
-  XMoveResizeWindow(d, window, x, y, picture.width, picture.height);
+  if (!form && KeepInsideWorkArea(hwnd, picture.rect)) return;  // shown from where it was moved to
   XWindowAttributes state{};
   XGetWindowAttributes(d, window, &state);
-  const bool mapping = state.map_state == IsUnmapped;
+  const bool onScreen = state.map_state != IsUnmapped;
+  if (!onScreen && decided == m_x->managed.end()) {
+    m_x->managed[hwnd] = form;
+    if (form) ManageLocked(hwnd, window, RECT{state.x, state.y, state.x + state.width, state.y + state.height});
+  }
+  const bool managing = form && HasWindowManager(d);
+  // A minimized form is iconified by the manager (with none, it stays in sight as before).
+  const bool iconic = managing && IsIconic(hwnd);
+  const std::vector<long> wmState = onScreen || !managing ? std::vector<long>{} : LongsOf(d, window, "WM_STATE", XInternAtom(d, "WM_STATE", False));
+  const bool iconified = !wmState.empty() && wmState[0] == IconicState;
+  const bool mapping = !onScreen && !iconic;
+  if (form) {
+    SetIconLocked(hwnd, window, picture.icon);
+    if (!onScreen && !iconified) PlaceHintLocked(window, picture.rect);
+  }
+  // A form is where the manager has it: the server is asked only for another place.
+  if (!form || m_placements->Ask(hwnd, picture.rect)) XMoveResizeWindow(d, window, x, y, picture.width, picture.height);
   if (picture.region) {
     std::vector<XRectangle> parts;
     for (const RECT& r : *picture.region)
@@ -338,14 +351,135 @@ void X11Presenter::UpdateWindow(HWND hwnd) {
   // Stacked as the layer orders the windows before it shows: drawing a window again never
   // lifts it over a box that it owns.
   RestackLocked(false);
-  if (mapping) XMapWindow(d, window);
+  if (iconic && onScreen) {
+    XIconifyWindow(d, window, screen);
+  } else if (!onScreen && !(iconic && iconified)) {  // shown, restored, or shown iconified
+    XWMHints* hints = XAllocWMHints();
+    if (hints && form) {
+      hints->flags = InputHint | StateHint;
+      hints->input = True;
+      hints->initial_state = iconic ? IconicState : NormalState;
+      XSetWMHints(d, window, hints);
+    }
+    if (hints) XFree(hints);
+    XMapWindow(d, window);
+    if (managing && !iconic) AwaitShownLocked(window);
+  }
   PutPicture(window, picture);
   m_x->shown[hwnd] = std::move(picture);
   // Done by the server before the window's thread goes on: what others (the input's
   // connection, a test) ask of the display next sees the window as it is now.
   XSync(d, False);
   ++m_x->frames[hwnd];
-  if (mapping && GetForegroundWindow() == hwnd) m_input->Focus(window);
+  if (mapping && !iconic && GetForegroundWindow() == hwnd) {
+    if (managing) {
+      // The manager maps it first (it reads its requests in order), then activates it.
+      AskToActivate(d, window, 2);
+      XSync(d, False);
+    } else {
+      m_input->Focus(window);
+    }
+  }
+}
+
+void X11Presenter::ManageLocked(HWND hwnd, unsigned long window, const RECT& rect) {
+  Display* d = m_x->display;
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = False;
+  XChangeWindowAttributes(d, window, CWOverrideRedirect, &attributes);
+  // Undecorated: the program draws its own caption and frame.
+  const long motif[5] = {2 /* decorations given */, 0, 0 /* none */, 0, 0};
+  XChangeProperty(d, window, m_x->motifHints, m_x->motifHints, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motif), 5);
+  wchar_t className[256] = L"";
+  GetClassNameW(hwnd, className, 256);
+  std::string name = WideToUtf8(className);
+  std::string program = "Dorv";
+  XClassHint hint{name.data(), program.data()};
+  XSetClassHint(d, window, &hint);
+  const long pid = getpid();
+  XChangeProperty(d, window, m_x->wmPid, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+  char host[256] = "";
+  if (gethostname(host, sizeof host - 1) == 0)
+    XChangeProperty(d, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(host), static_cast<int>(strlen(host)));
+  // A window with an owner is its dialog; the others are the program's main windows.
+  const Atom type = GetWindow(hwnd, GW_OWNER) ? m_x->dialogType : m_x->normalType;
+  XChangeProperty(d, window, m_x->windowType, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+  Atom protocols[2] = {m_x->deleteWindow, m_x->takeFocus};
+  XSetWMProtocols(d, window, protocols, 2);
+  // On the taskbar only what asks to be there.
+  if (!(static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)) & WS_EX_APPWINDOW))
+    XChangeProperty(d, window, m_x->wmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&m_x->skipTaskbar), 1);
+  m_placements->Manage(hwnd, rect);
+}
+
+void X11Presenter::AwaitShownLocked(unsigned long window) {
+  // The manager maps a form when it has framed it: the window's thread goes on once it has
+  // (what is asked of the display next finds it shown), or after a while when it never does.
+  Display* d = m_x->display;
+  for (int waited = 0; waited < 1000; waited += 5) {
+    XWindowAttributes state{};
+    if (!XGetWindowAttributes(d, window, &state) || state.map_state == IsViewable) return;
+    usleep(5000);
+  }
+}
+
+void X11Presenter::PlaceHintLocked(unsigned long window, const RECT& rect) {
+  // Where the program put it, the window itself (not the manager's frame) at that place.
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return;
+  hints->flags = USPosition | PPosition | PWinGravity;
+  hints->x = rect.left;
+  hints->y = rect.top;
+  hints->win_gravity = StaticGravity;
+  XSetWMNormalHints(m_x->display, window, hints);
+  XFree(hints);
+}
+
+void X11Presenter::SetIconLocked(HWND hwnd, unsigned long window, HICON icon) {
+  auto told = m_x->icons.find(hwnd);
+  if (told != m_x->icons.end() && told->second == icon) return;
+  m_x->icons[hwnd] = icon;
+  Display* d = m_x->display;
+  std::vector<long> data;
+  for (int size : {16, 32, 48}) {
+    std::vector<BYTE> pixels;
+    if (!icon || !win32::IconArgbPixels(icon, size, &pixels)) continue;
+    data.push_back(size);
+    data.push_back(size);
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+      data.push_back(static_cast<long>((static_cast<unsigned long>(pixels[i]) << 24) | (pixels[i + 1] << 16) |
+                                       (pixels[i + 2] << 8) | pixels[i + 3]));
+  }
+  if (data.empty())
+    XDeleteProperty(d, window, m_x->wmIcon);
+  else
+    XChangeProperty(d, window, m_x->wmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
+bool X11Presenter::KeepInsideWorkArea(HWND hwnd, const RECT& rect) {
+  // Moved where the window's own thread places it, so that the program's rectangle is
+  // where it shows; the update that the move makes shows it.
+  if (GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) return false;
+  RECT area;
+  WorkArea(&area);
+  LONG dx = 0, dy = 0;
+  if (rect.right > area.right) dx = area.right - rect.right;
+  if (rect.left + dx < area.left) dx = area.left - rect.left;
+  if (rect.bottom > area.bottom) dy = area.bottom - rect.bottom;
+  if (rect.top + dy < area.top) dy = area.top - rect.top;
+  if (!dx && !dy) return false;
+  SetWindowPos(hwnd, nullptr, rect.left + dx, rect.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return true;
+}
+
+bool X11Presenter::WorkArea(RECT* area) {
+  std::lock_guard guard(m_areaLock);
+  *area = m_workArea;
+  return true;
 }
 
 void X11Presenter::PutPicture(unsigned long window, win32::WindowPicture& picture) {
@@ -376,11 +510,15 @@ void X11Presenter::RedrawExposed(HWND hwnd) {
 }
 
 void X11Presenter::RestackLocked(bool raise) {
+  // The manager stacks the forms it has among other programs' windows; the program stacks
+  // its popups over them, and its forms too where no manager runs.
+  const bool managed = HasWindowManager(m_x->display);
   std::vector<Window> order;
   for (HWND hwnd : win32::TopLevelWindows()) {
     auto shown = m_x->windows.find(hwnd);
     // A window that another program's chooser stands over stays below it.
     if (shown == m_x->windows.end() || !IsWindowVisible(hwnd) || m_stoodOver.count(hwnd)) continue;
+    if (managed && m_placements->Managed(hwnd)) continue;
     order.push_back(shown->second);
   }
   if (order.empty()) {
@@ -427,10 +565,40 @@ void X11Presenter::Activated(HWND hwnd) {
   if (!window) return;
   {
     std::lock_guard guard(m_lock);
+    Display* d = m_x->display;
     RestackLocked(true);
-    XSync(m_x->display, False);
+    if (m_placements->Managed(hwnd) && HasWindowManager(d)) {
+      // The manager raises and focuses the forms it has (one not mapped yet, once it is);
+      // the keyboard is set on a shown one at once too, the manager's account of it aside.
+      XWindowAttributes state{};
+      const bool shown = !IsIconic(hwnd) && XGetWindowAttributes(d, window, &state) && state.map_state == IsViewable;
+      if (shown) AskToActivate(d, window, 2);
+      XSync(d, False);
+      if (!shown) return;
+    } else {
+      XSync(d, False);
+    }
   }
   m_input->Focus(window);
+}
+
+bool X11Presenter::MoveByManager(HWND hwnd, POINT start) {
+  std::lock_guard guard(m_lock);
+  Display* d = m_x->display;
+  auto found = m_x->windows.find(hwnd);
+  if (found == m_x->windows.end() || !m_placements->Managed(hwnd) || !ManagerSupports(d, "_NET_WM_MOVERESIZE"))
+    return false;
+  // Only while the button is still down: a manager would wait for a release that has come.
+  Window root = 0, child = 0;
+  int x = 0, y = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask) || !(mask & Button1Mask))
+    return false;
+  m_input->ManagerMoves(found->second);
+  m_input->ReleasePointer();  // the press's own grab, for the manager to take the pointer
+  AskToMove(d, found->second, start);
+  XSync(d, False);
+  return true;
 }
 
 void X11Presenter::BringForwardOver(HWND disabled) {
@@ -482,11 +650,12 @@ bool X11Presenter::StandOver(long pid, HWND owner) {
     m_stoodOver.insert(owner);
     m_x->choosers[owner] = window;
     XSetTransientForHint(d, window, below);
-    // The program's windows are not the manager's to stack: the owner steps down itself,
-    // so that the chooser is not hidden under it.
-    XLowerWindow(d, below);
+    // A window that is not the manager's to stack steps down itself, so that the chooser
+    // is not hidden under it; the manager keeps the chooser over a form by the hint.
+    if (!m_placements->Managed(owner) || !HasWindowManager(d)) XLowerWindow(d, below);
   }
-  const std::vector<long> area = WorkAreaOf(d);
+  const RECT work = WorkAreaOf(d);
+  const std::vector<long> area{work.left, work.top, work.right - work.left, work.bottom - work.top};
   std::vector<long> frame = LongsOf(d, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);  // left, right, top, bottom
   frame.resize(4, 0);
   const long roomWidth = area[2] - frame[0] - frame[1], roomHeight = area[3] - frame[2] - frame[3];
@@ -504,9 +673,16 @@ bool X11Presenter::StandOver(long pid, HWND owner) {
   // A chooser that remembers a size or place from a larger screen would reach past its
   // edges, its buttons out of sight: it is made to fit, and centred in the work area.
   const long width = std::min<long>(state.width, roomWidth), height = std::min<long>(state.height, roomHeight);
-  XMoveResizeWindow(d, window, static_cast<int>(area[0] + frame[0] + (roomWidth - width) / 2),
-                    static_cast<int>(area[1] + frame[2] + (roomHeight - height) / 2), static_cast<unsigned>(width),
-                    static_cast<unsigned>(height));
+  const long left = area[0] + frame[0] + (roomWidth - width) / 2, top = area[1] + frame[2] + (roomHeight - height) / 2;
+  if (ManagerSupports(d, "_NET_MOVERESIZE_WINDOW")) {
+    // The window itself at that place, its frame around it: a plain request would put the
+    // frame's corner there (the window's own gravity), and the frame's bottom below the area.
+    AskManager(d, window, "_NET_MOVERESIZE_WINDOW",
+               {StaticGravity | (0xF << 8) /* x, y, width, height */ | (2 << 12) /* a tool */, left, top, width, height});
+  } else {
+    XMoveResizeWindow(d, window, static_cast<int>(left), static_cast<int>(top), static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+  }
   XSync(d, False);
   return true;
 }
@@ -522,12 +698,11 @@ void X11Presenter::ReturnFocus(HWND hwnd) {
     RestackLocked(true);  // up again from under the chooser
     if (HasWindowManager(d)) {
       // Asked of the manager, which keeps its own account of the active window.
-      AskToActivate(d, window, 1);  // from an application
+      AskToActivate(d, window, m_placements->Managed(hwnd) ? 2 : 1);
       XSync(d, False);
     }
   }
-  // The program's windows are its own to place (no manager frames them), so the keyboard
-  // is set on them directly as well.
+  // Set on the window at once too, whatever the manager's account of the focus.
   m_input->Focus(window);
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // Message boxes on an X11 display, drawn with Xlib and Xft (for Chinese texts), and the
-// program's top-level windows, each an override-redirect X window showing its surface.
+// program's top-level windows, each an X window showing its surface. Forms are the window
+// manager's, undecorated (they draw their own caption): it stacks them among other
+// programs' windows, lists, focuses, moves and iconifies them, and their rectangles follow
+// it. Popups (menus, tooltips) stand over everything on their own (override-redirect),
+// inside the work area.
 //
 // One connection per presenter, used by one thread at a time; a box shown from a
 // message handler while another box is up (on the same thread) nests. While a box
@@ -16,6 +20,7 @@
 #include "display/Presenter.h"
 #include "display/dbus/StatusNotifierTray.h"
 #include "display/x11/X11Input.h"
+#include "display/x11/X11Placements.h"
 #include "display/x11/X11Tray.h"
 #include "win32/WindowPicture.h"
 
@@ -38,6 +43,8 @@ class X11Presenter final : public Presenter {
   void PointerGrabChanged(HWND popup) override;
   void Activated(HWND hwnd) override;
   bool ScreenSize(SIZE* size) override;
+  bool WorkArea(RECT* area) override;
+  bool MoveByManager(HWND hwnd, POINT start) override;
   // The icons show on the session bus while a watcher is there to host them, else in the
   // display's tray (or its stand-in); their balloons show as the bus's notifications where a
   // notification service is, else on the display.
@@ -75,6 +82,15 @@ class X11Presenter final : public Presenter {
   void RestackLocked(bool raise);
   // Puts the picture's pixels into the X window (under the lock).
   void PutPicture(unsigned long window, win32::WindowPicture& picture);
+  // Hands a form's X window to the window manager before it first maps (under the lock).
+  void ManageLocked(HWND hwnd, unsigned long window, const RECT& rect);
+  // Tells the manager where a form is to map, and its icon (under the lock).
+  void PlaceHintLocked(unsigned long window, const RECT& rect);
+  // Waits (a short while at most) for the manager to show a form just mapped (under the lock).
+  void AwaitShownLocked(unsigned long window);
+  void SetIconLocked(HWND hwnd, unsigned long window, HICON icon);
+  // Moves a popup reaching past the work area inside it; true when it did.
+  bool KeepInsideWorkArea(HWND hwnd, const RECT& rect);
 
   std::recursive_mutex m_lock;  // one thread at a time; boxes may nest on it
   std::unique_ptr<Connection> m_x;
@@ -83,6 +99,9 @@ class X11Presenter final : public Presenter {
   std::mutex m_trayRoute;  // one route of the icons at a time
   std::unique_ptr<StatusNotifierTray> m_busTray;  // after m_tray: it goes first, and routes to it
   std::set<HWND> m_stoodOver;  // windows that a chooser of another program stands over
+  std::shared_ptr<X11Placements> m_placements = std::make_shared<X11Placements>();
+  std::mutex m_areaLock;
+  RECT m_workArea{};  // kept up to date by the input thread
   HWND m_capture = nullptr;
   HWND m_popupGrab = nullptr;
   std::unique_ptr<X11Input> m_input;  // last: it goes first, while the windows' connection is there

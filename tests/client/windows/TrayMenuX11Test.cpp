@@ -11,6 +11,7 @@
 #include <string>
 
 #include "TempDir.h"
+#include "X11FormInput.h"
 #include "X11Server.h"
 #include "client/core/account/AccountData.h"
 #include "client/core/context/GlobalContext.h"
@@ -40,21 +41,10 @@ using display::Desktop;
 
 CString Str(const wchar_t* key) { return Common::CMutiLanSupport::GetInstance()->GetStringViaID(key); }
 
-// The program's loop: keys are offered to the windows first (Escape reaches the menu so).
-void Pump() {
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) break;
-    if (CWnd::WalkPreTranslateTree(nullptr, &msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
-
-// Pumps the UI thread until `done`, for the input the X server hands over meanwhile.
-bool WaitFor(const std::function<bool()>& done) { return x11test::WaitFor(done, Pump); }
-
-std::string At(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+using x11formtest::At;
+using x11formtest::Pump;
+using x11formtest::RowPoint;
+using x11formtest::WaitFor;
 
 class TrayMenuX11Test : public testing::Test {
  protected:
@@ -127,17 +117,6 @@ class TrayMenuX11Test : public testing::Test {
       return menu && m_x11->XWindowOf(menu->m_hWnd) != 0;
     }));
     return menu;
-  }
-  static POINT RowPoint(UI::CUIMenu* menu, int id) {
-    for (int i = 0; i < menu->GetItemCount(); ++i) {
-      UI::MenuItem* item = menu->GetItem(i);
-      if (item->GetNode()->GetID() != id) continue;
-      POINT at{40, item->GetPos() + item->GetHeight() / 2};
-      ::ClientToScreen(menu->m_hWnd, &at);
-      return at;
-    }
-    ADD_FAILURE() << "no row " << id;
-    return POINT{};
   }
   // Whether the menu's window has gone from the program and from the display.
   bool Closed(HWND window) { return !m_form->GetActiveMenu() && !::IsWindow(window) && !m_x11->XWindowOf(window); }

@@ -2,10 +2,12 @@
 // window names neither its process (_NET_WM_PID) nor a window it belongs to, and it is
 // larger than the screen's work area. It waits until the program that started it has
 // attached it (WM_TRANSIENT_FOR), stacked it over the window given as --attach=ID and
-// fitted it into the work area (_NET_WORKAREA), then writes what it saw to the file named
-// by $CHOOSER_REPORT and answers $CHOOSER_ANSWER on its output. When that has not come
+// fitted it, frame and all, into the work area, then writes what it saw to the file named
+// by $CHOOSER_REPORT (with the frame a window manager put around it: left, right, top,
+// bottom) and answers $CHOOSER_ANSWER on its output. When that has not come
 // within 10 s, it reports and ends without an answer, as a cancelled chooser does.
 #include "X11Server.h"
+#include "display/x11/X11Properties.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -22,19 +24,19 @@
 
 namespace {
 
-std::vector<long> WorkArea(Display* d) {
-  const int screen = DefaultScreen(d);
-  std::vector<long> area{0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
+// A 32-bit property of the window, `count` longs (zeros where it has none).
+std::vector<long> Longs(Display* d, Window window, const char* name, size_t count) {
+  std::vector<long> values(count, 0);
   Atom type = 0;
   int format = 0;
-  unsigned long count = 0, after = 0;
+  unsigned long got = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_WORKAREA", False), 0, 4, False, XA_CARDINAL,
-                         &type, &format, &count, &after, &data) == Success &&
-      data && format == 32 && count == 4)
-    area.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + 4);
+  if (XGetWindowProperty(d, window, XInternAtom(d, name, False), 0, static_cast<long>(count), False, XA_CARDINAL,
+                         &type, &format, &got, &after, &data) == Success &&
+      data && format == 32 && got == count)
+    values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
   if (data) XFree(data);
-  return area;
+  return values;
 }
 
 }  // namespace
@@ -71,9 +73,12 @@ int main(int argc, char** argv) {
     int wx = 0, wy = 0;
     XGetGeometry(d, window, &root, &wx, &wy, &width, &height, &border, &depth);
     XTranslateCoordinates(d, window, root, 0, 0, &x, &y, &child);
-    const std::vector<long> area = WorkArea(d);
-    inside = x >= area[0] && y >= area[1] && x + static_cast<long>(width) <= area[0] + area[2] &&
-             y + static_cast<long>(height) <= area[1] + area[3];
+    // The whole frame (a window manager's around it) inside the work area, as the program
+    // reckons it (the panels' strips left out).
+    const std::vector<long> frame = Longs(d, window, "_NET_FRAME_EXTENTS", 4);  // left, right, top, bottom
+    const RECT area = display::WorkAreaOf(d);
+    inside = x - frame[0] >= area.left && y - frame[2] >= area.top &&
+             x + static_cast<long>(width) + frame[1] <= area.right && y + static_cast<long>(height) + frame[3] <= area.bottom;
     above = attach && x11test::LiesAbove(d, window, attach);
     return transient == attach && attach && inside && above;
   };
@@ -90,10 +95,11 @@ int main(int argc, char** argv) {
     pollfd fd{ConnectionNumber(d), POLLIN, 0};
     poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 0)) + 1);
   }
+  const std::vector<long> frame = Longs(d, window, "_NET_FRAME_EXTENTS", 4);
   if (const char* report = std::getenv("CHOOSER_REPORT")) {
     if (FILE* out = std::fopen(report, "w")) {
-      std::fprintf(out, "transient=%lu above=%d inside=%d at %d,%d %ux%u\n", transient, above ? 1 : 0, inside ? 1 : 0,
-                   x, y, width, height);
+      std::fprintf(out, "transient=%lu above=%d inside=%d at %d,%d %ux%u frame=%ld,%ld,%ld,%ld\n", transient,
+                   above ? 1 : 0, inside ? 1 : 0, x, y, width, height, frame[0], frame[1], frame[2], frame[3]);
       std::fclose(out);
     }
   }

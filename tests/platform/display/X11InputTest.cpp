@@ -243,10 +243,10 @@ TEST_F(X11Display, TheCaptionMovesAWindow) {
     return r.left == before.left + 60 && r.top == before.top + 40;
   }));
   XSync(m_display, False);
-  XWindowAttributes at{};
-  XGetWindowAttributes(m_display, m_x11->XWindowOf(framed), &at);
-  EXPECT_EQ(at.x, before.left + 60);
-  EXPECT_EQ(at.y, before.top + 40);
+  RECT at{};  // on the screen, in a window manager's frame or not
+  ASSERT_TRUE(s_server->Geometry(m_x11->XWindowOf(framed), &at));
+  EXPECT_EQ(at.left, before.left + 60);
+  EXPECT_EQ(at.top, before.top + 40);
   DestroyWindow(framed);
 }
 
@@ -264,11 +264,11 @@ TEST_F(X11Display, TheBottomRightCornerSizesAWindow) {
     return r.right - r.left == 360 && r.bottom - r.top == 240;
   }));
   XSync(m_display, False);
-  XWindowAttributes at{};
-  XGetWindowAttributes(m_display, m_x11->XWindowOf(framed), &at);
-  EXPECT_EQ(at.x, 400);
-  EXPECT_EQ(at.width, 360);
-  EXPECT_EQ(at.height, 240);
+  RECT at{};
+  ASSERT_TRUE(s_server->Geometry(m_x11->XWindowOf(framed), &at));
+  EXPECT_EQ(at.left, 400);
+  EXPECT_EQ(at.right - at.left, 360);
+  EXPECT_EQ(at.bottom - at.top, 240);
   DestroyWindow(framed);
 }
 

@@ -122,8 +122,10 @@ TEST(X11Windows, WindowsShowTheirSurfacesUnderTheirRegions) {
   XSync(d, False);
   XWindowAttributes at{};
   XGetWindowAttributes(d, window, &at);
-  EXPECT_EQ(at.x, 30);
-  EXPECT_EQ(at.y, 40);
+  RECT shown{};  // on the screen, in a window manager's frame or not
+  ASSERT_TRUE(server->Geometry(window, &shown));
+  EXPECT_EQ(shown.left, 30);
+  EXPECT_EQ(shown.top, 40);
   EXPECT_EQ(at.width, 50);
   EXPECT_EQ(at.map_state, IsViewable);
   EXPECT_EQ(PixelAt(d, window, 10, 10), 0xFF0000u);
@@ -157,10 +159,10 @@ TEST(X11Windows, WindowsShowTheirSurfacesUnderTheirRegions) {
 
   // Moves, hiding and showing follow; a destroyed window leaves the screen.
   SetWindowPos(hwnd, nullptr, 100, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  XSync(d, False);
-  XGetWindowAttributes(d, window, &at);
-  EXPECT_EQ(at.x, 100);
-  EXPECT_EQ(at.y, 120);
+  // A window manager moves it once it has read the request.
+  for (int i = 0; i < 5000 && server->Geometry(window, &shown) && shown.left != 100; ++i) usleep(1000);
+  EXPECT_EQ(shown.left, 100);
+  EXPECT_EQ(shown.top, 120);
   ShowWindow(hwnd, SW_HIDE);
   XSync(d, False);
   XGetWindowAttributes(d, window, &at);
