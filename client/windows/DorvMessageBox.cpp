@@ -61,10 +61,10 @@ BOOL CDorvMessageBox::OnBuildControlAfter() {
   m_pConfirmButton = FindControlRecusive(L"ConfirmButton");
   m_pCancelButton = FindControlRecusive(L"CancleButton");
   if (m_pConfirmButton) AddTABOrder(m_pConfirmButton);
-  if (m_pCancelButton) {
-    AddTABOrder(m_pCancelButton);
-    m_pCancelButton->SetKBFocused(TRUE);
-  }
+  if (m_pCancelButton) AddTABOrder(m_pCancelButton);
+  // Enter on a fresh box cancels; a box with nothing to cancel (a refusal, a
+  // notice) answers Enter with its only button.
+  if (UI::CUIControl* first = m_pCancelButton ? m_pCancelButton : m_pConfirmButton) first->SetKBFocused(TRUE);
   return TRUE;
 }
 

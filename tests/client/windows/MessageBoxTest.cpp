@@ -142,6 +142,20 @@ TEST(MessageBoxTest, ItsButtonsAnswerByMouseAndKeyboard) {
   }
 }
 
+// A box with a confirm button alone (a refusal) answers Enter with it.
+TEST(MessageBoxTest, EnterAnswersABoxWithOneButton) {
+  if (!InShippedTheme()) return;
+  CDorvMessageBox box;
+  box.SetContent(1, L"t", L"InnerPanelSystemSetupDir");
+  ASSERT_EQ(box.Create(nullptr), 1);
+  ASSERT_EQ(box.FindControlRecusive(L"CancleButton"), nullptr);
+  auto* confirm = dynamic_cast<UI::CUIButton*>(box.FindControlRecusive(L"ConfirmButton"));
+  ASSERT_NE(confirm, nullptr);
+  ASSERT_EQ(confirm->GetButtonStatus(), UI::UIButtonStatusKBFocus);  // else Enter would wait for ever
+  Answer answer(box, Answer::By::Enter);
+  EXPECT_EQ(box.DoModal(), 1);
+}
+
 TEST(MessageBoxTest, KindsPickTheIconStyleAndUnknownOnesNone) {
   EXPECT_EQ(CDorvMessageBox::IconStyle(0), CString(L"InfoIcon"));
   EXPECT_EQ(CDorvMessageBox::IconStyle(2), CString(L"ErrorIcon"));

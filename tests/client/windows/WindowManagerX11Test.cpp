@@ -415,9 +415,8 @@ TEST_F(WindowManagerX11Test, BoxesOverTheSettingsFormHoldTheKeyboardAndTheChoose
     EXPECT_TRUE(dorvtest::Eventually([&] { return (refusal = BoxOver(window)) != 0 && Focused() == refusal; },
                                      std::chrono::seconds(10)))
         << "focus on " << Focused();
-    // Its only button takes the keyboard from Tab on (a fresh box focuses the cancel
-    // button, which this one has not), and Enter presses it.
-    m_server->Xdo("key Tab Return");
+    // Its only button has the keyboard: Enter presses it.
+    m_server->Xdo("key Return");
     if (!dorvtest::Eventually([&] { return !refusal || !Listed(refusal); }, std::chrono::seconds(10))) {
       ADD_FAILURE() << "the keys did not answer the box";
       for (HWND top : win32::TopLevelWindows())
