@@ -272,8 +272,7 @@ TEST(SimulationRecorded, AFolderThatReplacedAFileWaitingToGoUpIsRenamedOnTheServ
 // grandparent renamed, all read by the watcher at once and queued together:
 // the folder leaves its old place on every side, and its
 // file stands at the new place only.
-// Fails until the engine mends this case.
-TEST(SimulationRecorded, DISABLED_AFolderRenamedTwiceMovedOutAndItsOldGrandparentRenamedLeavesNoCopy) {
+TEST(SimulationRecorded, AFolderRenamedTwiceMovedOutAndItsOldGrandparentRenamedLeavesNoCopy) {
   std::vector<Step> steps = {Make(Op::Mkdir, kW, "P"),
                                    Make(Op::Mkdir, kW, "P/Q"),
                                    Make(Op::Mkdir, kW, "P/Q/C"),
