@@ -342,7 +342,6 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedIntoASiblingRenamedToItsFreedNameE
 // A folder moved into another and straight back, with a file in it deleted
 // or renamed while it was away, all read at once and queued together: the
 // change reaches every side.
-// Fails until the engine mends this case.
 TEST(SimulationRecorded, AChangeInsideAFolderMovedAwayAndStraightBackGoesUp) {
   for (const Op change : {Op::Delete, Op::Rename}) {
     SCOPED_TRACE(change == Op::Delete ? "deleted" : "renamed");
