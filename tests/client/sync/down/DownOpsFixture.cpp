@@ -112,8 +112,11 @@ void DownOpsTest::SetUp() {
 }
 
 void DownOpsTest::SetPending(std::function<bool(const juce::String&)> pending) {
-  SyncEngineLinks links = GetSyncEngineLinks();
-  links.isPathPending = std::move(pending);
+  // Installing replaces only the entries that are set, so "nothing pending"
+  // is an answer of its own: an empty one would leave the last answer in
+  // place, with the locals of a loop pass that ended.
+  SyncEngineLinks links;
+  links.isPathPending = pending ? std::move(pending) : [](const juce::String&) { return false; };
   InstallSyncEngineLinks(links);
 }
 
