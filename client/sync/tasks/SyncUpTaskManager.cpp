@@ -946,6 +946,19 @@ void SyncUpTaskManager::MoveToWaitQueue(UpSyncTask* task) {
       ++i;
     }
   }
+  // A removal that waits keeps its name taken on the service: what comes to
+  // that name in the other queue (a file that replaced the folder, say)
+  // waits behind it. Sent first, it would meet the old item there and be
+  // given another name.
+  if (task->m_nOp == UP_OP_FOLDER_DELETE || task->m_nOp == UP_OP_FILE_DELETE) {
+    std::vector<UpSyncTask*>& other = folders ? m_fileAndDepend : m_noDepend;
+    for (size_t j = other.size(); j > 0; --j) {
+      UpSyncTask* later = other[j - 1];
+      if (later->m_sPath != path || later->m_bRunning.load() || later->m_nOp == UP_OP_NONE) continue;
+      moving.insert(moving.begin() + 1, later);
+      other.erase(other.begin() + static_cast<std::ptrdiff_t>(j - 1));
+    }
+  }
   for (UpSyncTask* moved : moving) {
     moved->m_nQueue = UP_QUEUE_WAIT_AND_DEPEND;
     m_waitAndDepend.push_back(moved);
