@@ -946,17 +946,16 @@ void SyncUpTaskManager::MoveToWaitQueue(UpSyncTask* task) {
       ++i;
     }
   }
-  // A removal that waits keeps its name taken on the service: what comes to
-  // that name in the other queue (a file that replaced the folder, say)
-  // waits behind it. Sent first, it would meet the old item there and be
-  // given another name.
-  if (task->m_nOp == UP_OP_FOLDER_DELETE || task->m_nOp == UP_OP_FILE_DELETE) {
-    std::vector<UpSyncTask*>& other = folders ? m_fileAndDepend : m_noDepend;
-    for (size_t j = other.size(); j > 0; --j) {
-      UpSyncTask* later = other[j - 1];
+  // A removal among the folder tasks that waits keeps its name taken on the
+  // service: the file changes at that name (a file that replaced the folder)
+  // wait behind it. Sent first, the file would meet the old item there and
+  // be given another name.
+  if (folders && (task->m_nOp == UP_OP_FOLDER_DELETE || task->m_nOp == UP_OP_FILE_DELETE)) {
+    for (size_t j = m_fileAndDepend.size(); j > 0; --j) {
+      UpSyncTask* later = m_fileAndDepend[j - 1];
       if (later->m_sPath != path || later->m_bRunning.load() || later->m_nOp == UP_OP_NONE) continue;
       moving.insert(moving.begin() + 1, later);
-      other.erase(other.begin() + static_cast<std::ptrdiff_t>(j - 1));
+      m_fileAndDepend.erase(m_fileAndDepend.begin() + static_cast<std::ptrdiff_t>(j - 1));
     }
   }
   for (UpSyncTask* moved : moving) {

@@ -67,13 +67,8 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderRenamedAndMovedTwiceWhileMovedElse
     fs::rename(m_rootPath / "Q" / "x" / c.renamed, m_rootPath / "Q" / "d" / c.renamed);
     ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_MOVED, m_rootPath / "Q" / "d" / c.renamed); }));
     // The reports are taken up at once, before any of it goes up.
+    ASSERT_NO_FATAL_FAILURE(TakeUpHeldReports());
     SyncUpTaskManager* up = logic->GetUpTaskManager();
-    ASSERT_TRUE(WaitUntil([&] { return up->TryHold(); }));
-    while (filter->TranslateFrontMessage()) {
-    }
-    up->EndHold();
-    filter->SetHold(false);
-    filter->Wake();
     ASSERT_TRUE(WaitUntil([&] { return up->AreQueuesEmpty(); })) << ::testing::PrintToString(controllertest::UpQueue(*logic));
 
     Admin("faults/clear");
