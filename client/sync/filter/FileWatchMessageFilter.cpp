@@ -1241,11 +1241,19 @@ void FileWatchMessageFilter::RemoveAgainBehind(const std::vector<std::pair<juce:
 
 juce::String FileWatchMessageFilter::RowOfUnlistedMove(const juce::String& path,
                                                      std::pair<juce::String, juce::String>& move) {
-  const juce::ScopedLock guard(m_lock);
-  for (auto it = m_unlistedMoves.rbegin(); it != m_unlistedMoves.rend(); ++it) {
+  std::deque<std::pair<juce::String, juce::String>> moves;
+  {
+    const juce::ScopedLock guard(m_lock);
+    moves = m_unlistedMoves;
+  }
+  for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
     if (!SyncHelper::IsUnderFolder(it->first, path)) continue;
     const juce::String row = ReplacePrefix(path, it->first, it->second);
-    if (!SyncFileDataManager::IsFileInDB(row)) continue;
+    // The folder renamed before it moved, that rename not up yet: the rows
+    // know the name before it until it goes, which it does before the move.
+    if (!SyncFileDataManager::IsFileInDB(row) &&
+        !(m_pUpManager && SyncFileDataManager::IsFileInDB(m_pUpManager->PathBeforeFolderRenames(row))))
+      continue;
     move = *it;
     return row;
   }
@@ -1417,7 +1425,9 @@ FileWatchMessageFilter::OtherItem FileWatchMessageFilter::OtherItemAt(const juce
 
 void FileWatchMessageFilter::QueueContentChangeAfterMove(const juce::String& newPath, const juce::String& oldPath) {
   SyncFileData oldRow;
-  if (!SyncFileDataManager::SelectSyncFileData(oldPath, oldRow)) return;
+  if (!SyncFileDataManager::SelectSyncFileData(oldPath, oldRow) &&
+      !(m_pUpManager && SyncFileDataManager::SelectSyncFileData(m_pUpManager->PathBeforeFolderRenames(oldPath), oldRow)))
+    return;
   juce::String md5 = SyncHelper::GetFileMD5(newPath);
   if (md5.isEmpty() || md5.equalsIgnoreCase(oldRow.m_Md5)) return;
   Log(NormalLog, "TranslateMoveEvent", "Moved file has new content, path is " + newPath);

@@ -229,9 +229,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // A folder the rows know under the name it had before the folder renames
   // still queued for upload.
   bool IsFolderBeforeQueuedRenames(const juce::String& path);
-  // The row's place of a file that stands at path, in a folder whose move
-  // found it gone from its new place already (that place's folder renamed
-  // right after, say); with the move's own new and old place. Empty if none.
+  // The place a file that stands at path moves from (its row's, or where the
+  // queued folder renames take that), in a folder whose move found it gone
+  // from its new place already (that place's folder renamed right after,
+  // say); with the move's own new and old place. Empty if none.
   juce::String RowOfUnlistedMove(const juce::String& path, std::pair<juce::String, juce::String>& move);
   // Each unlisted move (new place, old place) whose files went as moves: its
   // old folder's removal is queued again, behind them, with the place the

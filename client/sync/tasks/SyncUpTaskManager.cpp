@@ -961,6 +961,18 @@ void SyncUpTaskManager::MoveToWaitQueue(UpSyncTask* task) {
       ++i;
     }
   }
+  // A removal among the folder tasks that waits keeps its name taken on the
+  // service: the file changes at that name (a file that replaced the folder)
+  // wait behind it. Sent first, the file would meet the old item there and
+  // be given another name.
+  if (folders && (task->m_nOp == UP_OP_FOLDER_DELETE || task->m_nOp == UP_OP_FILE_DELETE)) {
+    for (size_t j = m_fileAndDepend.size(); j > 0; --j) {
+      UpSyncTask* later = m_fileAndDepend[j - 1];
+      if (later->m_sPath != path || later->m_bRunning.load() || later->m_nOp == UP_OP_NONE) continue;
+      moving.insert(moving.begin() + 1, later);
+      m_fileAndDepend.erase(m_fileAndDepend.begin() + static_cast<std::ptrdiff_t>(j - 1));
+    }
+  }
   for (UpSyncTask* moved : moving) {
     moved->m_nQueue = UP_QUEUE_WAIT_AND_DEPEND;
     m_waitAndDepend.push_back(moved);

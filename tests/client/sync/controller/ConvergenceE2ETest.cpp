@@ -1960,13 +1960,8 @@ TEST_F(ConvergenceE2ETest, AFileRenamedRightAfterItsFolderMovedAndReportedAfterT
   ASSERT_TRUE(WaitUntil([&] { return logic->GetFileSystemWatcher()->HasPendingChange(renamed); }));
   // The move is taken up as the filter's thread takes a turn, while the
   // watcher holds the rename (it lets its changes go a pass later).
+  ASSERT_NO_FATAL_FAILURE(TakeUpHeldReports());
   SyncUpTaskManager* up = logic->GetUpTaskManager();
-  ASSERT_TRUE(WaitUntil([&] { return up->TryHold(); }));
-  while (filter->TranslateFrontMessage()) {
-  }
-  up->EndHold();
-  filter->SetHold(false);
-  filter->Wake();
   ASSERT_TRUE(WaitUntil([&] { return !logic->GetFileSystemWatcher()->HasPendingChange(renamed) && up->AreQueuesEmpty(); }));
   ExpectOneFileInStepOnceThePullsCome();
   EXPECT_EQ(LocalContent("E/D/c.txt"), "in D");

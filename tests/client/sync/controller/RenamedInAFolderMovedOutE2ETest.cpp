@@ -54,13 +54,8 @@ TEST_F(RenamedInAFolderMovedOutE2ETest, AFileRenamedInAFolderMovedOutWhileItIsRe
     fs::rename(m_rootPath / "P" / "S", m_rootPath / "Z" / "S");
     ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_MOVED, m_rootPath / "Z" / "S"); }));
     // Both reports are taken up at once, before any of it goes up.
+    ASSERT_NO_FATAL_FAILURE(TakeUpHeldReports());
     SyncUpTaskManager* up = logic->GetUpTaskManager();
-    ASSERT_TRUE(WaitUntil([&] { return up->TryHold(); }));
-    while (filter->TranslateFrontMessage()) {
-    }
-    up->EndHold();
-    filter->SetHold(false);
-    filter->Wake();
     ASSERT_TRUE(WaitUntil([&] { return up->AreQueuesEmpty(); })) << ::testing::PrintToString(controllertest::UpQueue(*logic));
 
     Admin("faults/clear");

@@ -245,6 +245,18 @@ class SyncControllerE2ETest : public signintest::ServiceTest {
     ASSERT_TRUE(logic->StartWorkflow());
     ASSERT_TRUE(logic->WaitForWorkflow(60000));
   }
+  // Takes up every report the held filter has at once, before any of it
+  // goes up, and lets the filter go on.
+  void TakeUpHeldReports() {
+    FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+    SyncUpTaskManager* up = logic->GetUpTaskManager();
+    ASSERT_TRUE(WaitUntil([&] { return up->TryHold(); }));
+    while (filter->TranslateFrontMessage()) {
+    }
+    up->EndHold();
+    filter->SetHold(false);
+    filter->Wake();
+  }
 
   LoginManager m_login;
   // What the engine tells the windows. A member, so that it outlives the
