@@ -243,6 +243,17 @@ std::vector<std::unique_ptr<FileWatchMessage>> FileWatchMessageFilter::RewriteQu
           }
           break;
         case WATCHER_EVENT_MOVED:
+          // Moved away from the very name the folder takes, into the folder:
+          // the service holds that name until the move has emptied it and the
+          // old folder's removal is up. Behind the rename, that removal would
+          // go behind it too, under the rename's own new name, and the
+          // service would give the folder another. The move stays ahead,
+          // under the names before the rename.
+          if (SyncHelper::IsUnderFolder(oldPath, queued.m_sPath) && AtOrUnder(newPath, queued.m_sSrcPath) &&
+              SyncFileDataManager::IsFolderInDB(queued.m_sSrcPath)) {
+            if (queued.m_sNamedBeforeRename.isEmpty()) queued.m_sNamedBeforeRename = queued.m_sPath;
+            break;
+          }
           if (AtOrUnder(oldPath, queued.m_sPath)) {
             inside = queued.m_sPath != oldPath;
             queued.m_sPath = ReplacePrefix(queued.m_sPath, oldPath, newPath);
@@ -953,8 +964,9 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       m_unlistedMoves.emplace_back(n, o);
       if (m_unlistedMoves.size() > kFolderRenamesKept) m_unlistedMoves.pop_front();
     }
-    QueueTreeMove(n, o);
-    AddMessage(o, o, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, n);
+    const juce::String named = message.m_sNamedBeforeRename.isEmpty() ? n : message.m_sNamedBeforeRename;
+    QueueTreeMove(n, o, named);
+    AddMessage(o, o, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, named);
     Log(KeyPoint, "TranslateMoveEvent", "Move Event  judge file is Folder type, process to add and delete, path is " + n);
   } else {
     LogGone("TranslateMoveEvent", n);
@@ -1069,9 +1081,12 @@ void FileWatchMessageFilter::QueueNewItemAt(const juce::String& path, int kind) 
   NoteAdditionSent(path);
 }
 
-void FileWatchMessageFilter::QueueTreeAdd(const juce::String& top) { QueueTreeMove(top, juce::String()); }
+void FileWatchMessageFilter::QueueTreeAdd(const juce::String& top) { QueueTreeMove(top, juce::String(), top); }
 
-void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::String& oldTop) {
+void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::String& oldTop,
+                                           const juce::String& namedTop) {
+  // Listed where the tree stands, made and moved into under the names it goes up by.
+  auto named = [&](const juce::String& path) { return ReplacePrefix(path, top, namedTop); };
   // Each folder with the place its rows know it by (none for a new tree).
   std::deque<std::pair<juce::String, juce::String>> folders{{top, oldTop}};
   // Folder moves to the old place whose listing found nothing (new place,
@@ -1081,7 +1096,7 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
   while (!folders.empty()) {
     const auto [folder, oldFolder] = folders.front();
     folders.pop_front();
-    AddMessage(folder, folder, juce::String(), WATCHER_EVENT_ADDED, 0);
+    AddMessage(named(folder), named(folder), juce::String(), WATCHER_EVENT_ADDED, 0);
     // Each item goes as the listing finds it: one swapped in before the
     // listing has its removal of the item before still to come, which must
     // not take the new item's row for its own.
@@ -1106,7 +1121,7 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       // its old self in the old one on the service.
       if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(row) && m_pUpManager &&
           m_pUpManager->IsFileArriving(old)) {
-        AddMessage(path, old, juce::String(), WATCHER_EVENT_MOVED, 1);
+        AddMessage(named(path), old, juce::String(), WATCHER_EVENT_MOVED, 1);
         continue;
       }
       // Renamed right after the folder moved, the rename's report still
@@ -1119,7 +1134,7 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
         const juce::String beforeRow = before.isEmpty() ? juce::String() : ReplacePrefix(before, folder, oldFolder);
         if (beforeRow.isNotEmpty() && SyncFileDataManager::IsFileInDB(beforeRow)) {
           Log(KeyPoint, "QueueTreeMove", "Renamed right after its folder moved, from " + before);
-          AddMessage(before, beforeRow, juce::String(), WATCHER_EVENT_MOVED, 1);
+          AddMessage(named(before), beforeRow, juce::String(), WATCHER_EVENT_MOVED, 1);
           continue;
         }
       }
@@ -1133,7 +1148,7 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
         const juce::String unlisted = RowOfUnlistedMove(old, move);
         if (unlisted.isNotEmpty() && unlisted != path) {
           Log(KeyPoint, "QueueTreeMove", "Moved on with its folder, from " + unlisted);
-          AddMessage(path, unlisted, juce::String(), WATCHER_EVENT_MOVED, 1);
+          AddMessage(named(path), unlisted, juce::String(), WATCHER_EVENT_MOVED, 1);
           QueueContentChangeAfterMove(path, unlisted);
           if (std::find(movedOn.begin(), movedOn.end(), move) == movedOn.end()) movedOn.push_back(move);
           continue;
@@ -1160,7 +1175,7 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
         NoteAdditionSent(path);
         continue;
       }
-      AddMessage(path, old, juce::String(), WATCHER_EVENT_MOVED, 1);
+      AddMessage(named(path), old, juce::String(), WATCHER_EVENT_MOVED, 1);
       QueueContentChangeAfterMove(path, row);
     }
     for (const juce::String& sub : subfolders)

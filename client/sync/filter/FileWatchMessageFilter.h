@@ -207,7 +207,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // one of them meanwhile follows it (the old folder's deletion, queued after,
   // waits for these moves). Files it does not know are added; without an old
   // place (QueueTreeAdd), every file is.
-  void QueueTreeMove(const juce::String& top, const juce::String& oldTop);
+  // A move kept ahead of a later rename of a folder above it names what it
+  // queues by namedTop, the top's place before that rename.
+  void QueueTreeMove(const juce::String& top, const juce::String& oldTop, const juce::String& namedTop);
   // The place the rows know a subfolder of a moved folder by, given the
   // folder's new place and old one.
   juce::String OldPlaceOfSubfolder(const juce::String& sub, const juce::String& folder, const juce::String& oldFolder);

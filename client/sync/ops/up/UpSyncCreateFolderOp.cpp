@@ -32,7 +32,11 @@ int UpSyncCreateFolderOp::Execute_SyncOperation() {
   SyncFolderData rec = *m_pItem->m_pFolderData;
   const juce::String& path = task->m_sPath;
   // Gone, or a file by now (the file's own change follows): no folder to make.
-  if (!juce::File(path).isDirectory()) {
+  // Made under the name a folder above it had before a rename queued behind
+  // it (that rename waits for the name it takes to be freed), the folder
+  // stands where that rename took it.
+  const auto afterRenames = GetSyncEngineLinks().pathAfterLocalFolderRenames;
+  if (!juce::File(path).isDirectory() && !(afterRenames && juce::File(afterRenames(path)).isDirectory())) {
     WriteMessageLog(KeyPoint, "Up Add Folder: the path holds no folder any more, Path is " + path);
     return SYNC_RESULT_ERROR_REMOVE;
   }

@@ -80,12 +80,11 @@ TEST_P(FolderRenamedToTheNameItFreedE2ETest, TheSiblingTakesTheFreedNameWithTheM
   EXPECT_EQ(ServiceID("C/" + place + "/a.txt"), m_file);
 }
 
-// Both reports read together. The filter puts the move's report behind the
-// rename (its target lies in the renamed folder), so the old folder's
-// removal is queued after the rename, under the name the rename gives: the
-// queue can't tell the two folders apart. Off until the filter keeps a move
-// that frees the rename's new name ahead of the rename.
-TEST_P(FolderRenamedToTheNameItFreedE2ETest, DISABLED_ReadTogetherTheSiblingTakesTheFreedNameWithTheMovedFolderInIt) {
+// Both reports read together: the move's target lies in the renamed folder,
+// yet the move goes ahead of the rename, under the names before it. Behind
+// it, the old folder's removal would be queued under the name the rename
+// gives, and the queue could not tell the two folders apart.
+TEST_P(FolderRenamedToTheNameItFreedE2ETest, ReadTogetherTheSiblingTakesTheFreedNameWithTheMovedFolderInIt) {
   ASSERT_NO_FATAL_FAILURE(StartInStep());
   FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
   filter->SetHold(true);
