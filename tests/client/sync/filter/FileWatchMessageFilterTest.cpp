@@ -223,6 +223,13 @@ class FileWatchMessageFilterTest : public EngineTest {
   std::unique_ptr<FileWatchMessageFilter> m_filter;
 };
 
+// The first of the tasks with the op, path and source; end() when none.
+std::vector<QueuedTask>::const_iterator TaskAt(const std::vector<QueuedTask>& tasks, int op, const juce::String& path,
+                                               const juce::String& src) {
+  return std::find_if(tasks.begin(), tasks.end(),
+                      [&](const QueuedTask& t) { return t.op == op && t.path == path && t.srcPath == src; });
+}
+
 constexpr int A = WATCHER_EVENT_ADDED, D = WATCHER_EVENT_REMOVED, M = WATCHER_EVENT_MODIFIED,
               RN = WATCHER_EVENT_RENAMED, MV = WATCHER_EVENT_MOVED;
 
@@ -748,8 +755,7 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedRightAfterItsFolderMovedAndReport
   TranslateAll();
   const std::vector<QueuedTask> tasks = m_up.Tasks();
   const auto at = [&](int op, const juce::String& path, const juce::String& src) {
-    return std::find_if(tasks.begin(), tasks.end(),
-                        [&](const QueuedTask& t) { return t.op == op && t.path == path && t.srcPath == src; });
+    return TaskAt(tasks, op, path, src);
   };
   const auto move = at(UP_OP_FILE_MOVE, before, old + "/f1.txt");
   ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
@@ -787,9 +793,8 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedBeforeAndAfterItsFolderMovedIsRen
     TranslateAll();
     const std::vector<QueuedTask> tasks = m_up.Tasks();
     const auto at = [&](int op, const juce::String& path, const juce::String& src) {
-      return std::find_if(tasks.begin(), tasks.end(),
-                          [&](const QueuedTask& t) { return t.op == op && t.path == path && t.srcPath == src; });
-    };
+    return TaskAt(tasks, op, path, src);
+  };
     const auto firstRename = at(UP_OP_FILE_RENAME, old + "/c.txt", old + "/b.txt");
     const auto move = at(UP_OP_FILE_MOVE, between, old + "/c.txt");
     ASSERT_NE(firstRename, tasks.end()) << testing::PrintToString(tasks);
