@@ -291,8 +291,7 @@ TEST(SimulationRecorded, AFolderRenamedTwiceMovedOutAndItsOldGrandparentRenamedL
 // that (the service is slow to list folders), its user renames a file in the
 // folder, makes the same move and renames the file again: the file stands
 // under its last name only.
-// Fails until the engine mends this case.
-TEST(SimulationRecorded, DISABLED_AFolderMoveMadeOnBothSidesKeepsARenameInsideAsOneFile) {
+TEST(SimulationRecorded, AFolderMoveMadeOnBothSidesKeepsARenameInsideAsOneFile) {
   const std::vector<Step> steps = {Make(Op::Mkdir, kW, "x"),
                                    Make(Op::Mkdir, kW, "x/deep"),
                                    Sized(Op::Write, kW, "x/deep/b.txt", 500, 51),

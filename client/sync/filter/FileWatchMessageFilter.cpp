@@ -1129,10 +1129,13 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       // The file moves under the name it had and the queued rename takes it
       // on from there. Taken for new, it would stand twice wherever the
       // service keeps the old folder (renamed by another device meanwhile).
+      // The name it had may be one a rename before the move gave it, that
+      // rename queued for upload but not up yet: it goes first.
       if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(row)) {
         const juce::String before = FirstSourceOfQueuedRenames(path, folder);
         const juce::String beforeRow = before.isEmpty() ? juce::String() : ReplacePrefix(before, folder, oldFolder);
-        if (beforeRow.isNotEmpty() && SyncFileDataManager::IsFileInDB(beforeRow)) {
+        if (beforeRow.isNotEmpty() && (SyncFileDataManager::IsFileInDB(beforeRow) ||
+                                       (m_pUpManager && m_pUpManager->IsFileArriving(beforeRow)))) {
           Log(KeyPoint, "QueueTreeMove", "Renamed right after its folder moved, from " + before);
           AddMessage(named(before), beforeRow, juce::String(), WATCHER_EVENT_MOVED, 1);
           continue;

@@ -214,8 +214,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // folder's new place and old one.
   juce::String OldPlaceOfSubfolder(const juce::String& sub, const juce::String& folder, const juce::String& oldFolder);
   // Before a moved folder's walk lists its files: a file the rows know at
-  // the folder's old place, gone from the new place already, where the
-  // watcher still holds a report naming its name there (renamed, moved or
+  // the folder's old place (under the name a queued rename there gives it),
+  // gone from the new place already, where the watcher still holds a report
+  // naming its name there (renamed, moved or
   // removed right after the folder moved, reported only after this walk),
   // moves into the new folder under that name, ahead of the old folder's
   // removal, and the report takes it on from there. Whether any did.

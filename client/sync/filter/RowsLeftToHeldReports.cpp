@@ -31,16 +31,24 @@ bool FileWatchMessageFilter::MoveRowsLeftToHeldReports(const juce::String& folde
     return false;
   bool moved = false;
   for (const SyncFileData& row : rows) {
-    const juce::String place = folder + "/" + Common::String_GetFileName(row.m_FilePath);
+    // Renamed in the old folder before it moved, that rename queued but not
+    // up yet: the file left with the folder under the rename's name, and
+    // moves on from where the rename takes it.
+    juce::String source = row.m_FilePath;
+    if (m_pUpManager) {
+      const juce::String renamed = m_pUpManager->PathAfterFileRelocation(source);
+      if (Common::String_GetParentPath(renamed) == Common::String_GetParentPath(source)) source = renamed;
+    }
+    const juce::String place = folder + "/" + Common::String_GetFileName(source);
     // Standing there, the walk lists it; a delivered report still queued
     // (a rename away from there, say) is the walk's own case; a queued
     // change takes the file elsewhere already.
     if (Stands(place) || !m_reportHeld(place) || IsPathLeaving(place) ||
-        (m_pUpManager && m_pUpManager->IsFileLeaving(row.m_FilePath)))
+        (m_pUpManager && m_pUpManager->IsFileLeaving(source)))
       continue;
     WriteLog(KeyPoint, "FileWatchMessageFilter::MoveRowsLeftToHeldReports",
-             "Left its folder's new place before the walk, its report still held, from " + row.m_FilePath);
-    AddMessage(place, row.m_FilePath, juce::String(), WATCHER_EVENT_MOVED, 1);
+             "Left its folder's new place before the walk, its report still held, from " + source);
+    AddMessage(place, source, juce::String(), WATCHER_EVENT_MOVED, 1);
     moved = true;
   }
   return moved;

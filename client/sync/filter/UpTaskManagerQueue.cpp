@@ -33,6 +33,10 @@ bool UpTaskManagerQueue::IsFileArriving(const juce::String& path) {
   return m_pManager && m_pManager->IsFileArriving(path);
 }
 
+juce::String UpTaskManagerQueue::PathAfterFileRelocation(const juce::String& path) {
+  return m_pManager ? m_pManager->PathAfterFileRelocation(path) : path;
+}
+
 bool UpTaskManagerQueue::IsFolderAddQueued(const juce::String& path) {
   return m_pManager && m_pManager->IsFolderAddQueued(path);
 }

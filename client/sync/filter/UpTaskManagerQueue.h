@@ -20,6 +20,7 @@ class UpTaskManagerQueue : public IUpTaskQueue {
   bool FindTaskByPath(const juce::String& path, int& isFile) override;
   bool IsFileLeaving(const juce::String& path) override;
   bool IsFileArriving(const juce::String& path) override;
+  juce::String PathAfterFileRelocation(const juce::String& path) override;
   bool IsFolderAddQueued(const juce::String& path) override;
   juce::String PathBeforeFolderRenames(const juce::String& path) override;
   juce::String PathAfterFolderRenames(const juce::String& path) override;

@@ -29,6 +29,9 @@ class IUpTaskQueue {
   virtual bool IsFileLeaving(const juce::String& path) = 0;
   // Whether a queued rename or move, not up yet, takes a file to `path`.
   virtual bool IsFileArriving(const juce::String&) { return false; }
+  // Where the first queued rename or move of the file at `path`, not up yet,
+  // takes it; path itself when none.
+  virtual juce::String PathAfterFileRelocation(const juce::String& path) { return path; }
   // Whether a folder's addition at `path` is queued (or runs).
   virtual bool IsFolderAddQueued(const juce::String&) { return false; }
   // Where the rows place `path` while renames of folders at or above it,

@@ -1132,6 +1132,16 @@ bool SyncUpTaskManager::IsFileArriving(const juce::String& path) {
   return IsFileRelocationQueued(path, &UpSyncTask::m_sPath);
 }
 
+juce::String SyncUpTaskManager::PathAfterFileRelocation(const juce::String& path) {
+  const juce::ScopedLock hold(m_queueLock);
+  const UpSyncTask* first = nullptr;
+  for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
+    for (const UpSyncTask* task : *queue)
+      if (IsFileRelocation(*task) && task->m_sSrcPath == path && (!first || task->m_nSequence < first->m_nSequence))
+        first = task;
+  return first ? first->m_sPath : path;
+}
+
 bool SyncUpTaskManager::IsFileLeavingBeside(const juce::String& path, juce::int64 sequence, bool after) {
   const juce::ScopedLock hold(m_queueLock);
   for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})

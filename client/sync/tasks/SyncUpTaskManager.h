@@ -71,6 +71,9 @@ class SyncUpTaskManager {
   bool IsFileLeaving(const juce::String& path);
   // Whether a queued rename or move, not up yet, takes a file to the path.
   bool IsFileArriving(const juce::String& path);
+  // Where the first queued rename or move of the file at the path, not up
+  // yet, takes it; the path itself when none.
+  juce::String PathAfterFileRelocation(const juce::String& path);
   // Whether a rename or move queued before the task of the sequence number
   // (one waiting, say) takes a file away from the path.
   bool IsFileLeavingBefore(const juce::String& path, juce::int64 sequence);

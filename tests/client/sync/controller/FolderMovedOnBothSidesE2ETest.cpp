@@ -1,7 +1,8 @@
 // Another device moves a folder and this computer, before pulling that, makes
 // the same move, renaming a file in the folder before or after it: the file
 // keeps its one content under its last name, on every side, never beside a
-// copy under a name it had on the way.
+// copy under a name it had on the way. The same with the renames and the move
+// read together, none of them up before the others.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 namespace {
 
 using controllertest::Account;
+using controllertest::HoldsReport;
 using controllertest::LocalTree;
 using controllertest::SyncControllerE2ETest;
 using controllertest::WaitUntil;
@@ -26,6 +28,7 @@ struct RenamesAroundTheMove {
   bool renameBefore;  // x/deep/b.txt -> c.txt, up before the move
   bool renameAfter;   // deep/<its name> -> d.txt after it
   const char* last;
+  bool readTogether = false;  // the first rename not waited for: all read at once
 };
 void PrintTo(const RenamesAroundTheMove& c, std::ostream* out) { *out << c.name; }
 
@@ -40,7 +43,10 @@ class FolderMovedOnBothSidesE2ETest : public SyncControllerE2ETest,
     m_file = Admin("put?account=" + Account() + "&parentId=" + std::to_string(m_deep) + "&name=b.txt", "in deep")["file"]["id"]
                  .asInt64();
     RunWorkflow();
-    ASSERT_TRUE(WaitUntil([&] { return LocalContent("x/deep/b.txt") == "in deep" && Settled() && CaughtUp(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+      return LocalContent("x/deep/b.txt") == "in deep" && !HeldByWatcher({"x", "x/deep", "x/deep/b.txt"}) && Settled() &&
+             CaughtUp();
+    }));
     Fault("op=syncDir&code=500&times=0");
     Admin("move?account=" + Account() + "&id=" + std::to_string(m_deep) + "&parentId=" + std::to_string(m_rootID));
   }
@@ -66,17 +72,29 @@ class FolderMovedOnBothSidesE2ETest : public SyncControllerE2ETest,
 TEST_P(FolderMovedOnBothSidesE2ETest, TheFileStaysOneFileUnderItsLastName) {
   const RenamesAroundTheMove& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(MovedElsewhereWithPullsHeld());
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  if (c.readTogether) filter->SetHold(true);
   std::string name = "b.txt";
   if (c.renameBefore) {
     fs::rename(m_rootPath / "x" / "deep" / name, m_rootPath / "x" / "deep" / "c.txt");
     name = "c.txt";
     // It goes up before the move is made: the service's file, in the folder's
     // new place there, takes the name.
-    ASSERT_TRUE(WaitUntil([&] { return ServiceID("deep/c.txt") == m_file && logic->GetUpTaskManager()->AreQueuesEmpty(); }))
-        << ::testing::PrintToString(ServerTree());
+    if (!c.readTogether) {
+      ASSERT_TRUE(WaitUntil([&] { return ServiceID("deep/c.txt") == m_file && logic->GetUpTaskManager()->AreQueuesEmpty(); }))
+          << ::testing::PrintToString(ServerTree());
+    }
   }
   fs::rename(m_rootPath / "x" / "deep", m_rootPath / "deep");
   if (c.renameAfter) fs::rename(m_rootPath / "deep" / name, m_rootPath / "deep" / "d.txt");
+  if (c.readTogether) {
+    // Released once the report of the user's last change is in.
+    const fs::path lastChanged = c.renameAfter ? m_rootPath / "deep" / "d.txt" : m_rootPath / "deep";
+    const int kind = c.renameAfter ? WATCHER_EVENT_RENAMED : WATCHER_EVENT_MOVED;
+    ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, kind, lastChanged); }));
+    filter->SetHold(false);
+    filter->Wake();
+  }
   ASSERT_NO_FATAL_FAILURE(ReleasePulls());
   const std::string last = std::string("deep/") + c.last;
   const std::vector<std::string> expected = {"deep/", last + "=in deep", "nudge.txt=wakes the link", "x/"};
@@ -91,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RenamesAroundTheMove{"RenamedBeforeAndAfter", true, true, "d.txt"},
                       RenamesAroundTheMove{"RenamedBefore", true, false, "c.txt"},
                       RenamesAroundTheMove{"RenamedAfter", false, true, "d.txt"},
-                      RenamesAroundTheMove{"NotRenamed", false, false, "b.txt"}),
+                      RenamesAroundTheMove{"NotRenamed", false, false, "b.txt"},
+                      RenamesAroundTheMove{"RenamedBeforeAndAfterReadTogether", true, true, "d.txt", true},
+                      RenamesAroundTheMove{"RenamedBeforeReadTogether", true, false, "c.txt", true}),
     [](const ::testing::TestParamInfo<RenamesAroundTheMove>& info) { return std::string(info.param.name); });
 
 }  // namespace

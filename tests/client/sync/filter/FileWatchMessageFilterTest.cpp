@@ -99,6 +99,12 @@ class RecordingUpQueue : public IUpTaskQueue {
       return (t.op == UP_OP_FILE_RENAME || t.op == UP_OP_FILE_MOVE) && t.path == path && t.srcPath != path;
     });
   }
+  juce::String PathAfterFileRelocation(const juce::String& path) override {
+    std::lock_guard guard(m_lock);
+    for (const QueuedTask& t : m_tasks)
+      if ((t.op == UP_OP_FILE_RENAME || t.op == UP_OP_FILE_MOVE) && t.srcPath == path && t.path != path) return t.path;
+    return path;
+  }
   // The folder renames queued so far, last first, as the manager does.
   juce::String PathBeforeFolderRenames(const juce::String& path) override {
     std::lock_guard guard(m_lock);
@@ -216,6 +222,13 @@ class FileWatchMessageFilterTest : public EngineTest {
   ProgramChangeIgnoreList m_ignore;
   std::unique_ptr<FileWatchMessageFilter> m_filter;
 };
+
+// The first of the tasks with the op, path and source; end() when none.
+std::vector<QueuedTask>::const_iterator TaskAt(const std::vector<QueuedTask>& tasks, int op, const juce::String& path,
+                                               const juce::String& src) {
+  return std::find_if(tasks.begin(), tasks.end(),
+                      [&](const QueuedTask& t) { return t.op == op && t.path == path && t.srcPath == src; });
+}
 
 constexpr int A = WATCHER_EVENT_ADDED, D = WATCHER_EVENT_REMOVED, M = WATCHER_EVENT_MODIFIED,
               RN = WATCHER_EVENT_RENAMED, MV = WATCHER_EVENT_MOVED;
@@ -742,8 +755,7 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedRightAfterItsFolderMovedAndReport
   TranslateAll();
   const std::vector<QueuedTask> tasks = m_up.Tasks();
   const auto at = [&](int op, const juce::String& path, const juce::String& src) {
-    return std::find_if(tasks.begin(), tasks.end(),
-                        [&](const QueuedTask& t) { return t.op == op && t.path == path && t.srcPath == src; });
+    return TaskAt(tasks, op, path, src);
   };
   const auto move = at(UP_OP_FILE_MOVE, before, old + "/f1.txt");
   ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
@@ -751,6 +763,48 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedRightAfterItsFolderMovedAndReport
   EXPECT_NE(at(UP_OP_FILE_MOVE, kept, old + "/kept.txt"), tasks.end()) << testing::PrintToString(tasks);
   EXPECT_NE(at(UP_OP_FILE_RENAME, renamed, before), tasks.end()) << testing::PrintToString(tasks);
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
+// A file renamed in a folder, the folder moved and the file renamed again,
+// all read together, the first rename not up yet when the move's walk runs;
+// the last rename reported before the walk, or only after it (the watcher
+// still holding it). The file moves on from the name the first rename gives
+// it, ahead of the old folder's removal, and the last rename takes it on.
+// Sent up as new, it would stand beside the service's own wherever the
+// service has the folder at the new place already.
+TEST_F(FileWatchMessageFilterTest, AFileRenamedBeforeAndAfterItsFolderMovedIsRenamedMovedAndRenamed) {
+  juce::int64 id = 60;
+  for (const bool lastReportHeld : {false, true}) {
+    SCOPED_TRACE(lastReportHeld ? "the last rename reported after the walk" : "all reported before the walk");
+    m_up.Forget();
+    const std::string top = lastReportHeld ? "held" : "reported";
+    const juce::String old = Local(top + "/x/deep"), moved = Folder(top + "/deep");
+    const juce::String last = Write(top + "/deep/d.txt", "one"), between = moved + "/c.txt";
+    SaveFolder(FolderRow(id, old, 10));
+    SaveFile(FileRow(id + 1, old + "/b.txt", id, SyncHelper::GetFileMD5(last)));
+    Deliver(RN, old + "/c.txt", old + "/b.txt");
+    Deliver(MV, moved, old);
+    if (lastReportHeld) {
+      m_filter->SetReportHeld([&](const juce::String& path) { return path == last || path == between; });
+      TranslateAll();
+      m_filter->SetReportHeld(nullptr);
+    }
+    Deliver(RN, last, between);
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    const auto at = [&](int op, const juce::String& path, const juce::String& src) {
+    return TaskAt(tasks, op, path, src);
+  };
+    const auto firstRename = at(UP_OP_FILE_RENAME, old + "/c.txt", old + "/b.txt");
+    const auto move = at(UP_OP_FILE_MOVE, between, old + "/c.txt");
+    ASSERT_NE(firstRename, tasks.end()) << testing::PrintToString(tasks);
+    ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
+    EXPECT_LT(firstRename, move);
+    EXPECT_LT(move, at(UP_OP_FOLDER_DELETE, old, old)) << testing::PrintToString(tasks);
+    EXPECT_NE(at(UP_OP_FILE_RENAME, last, between), tasks.end()) << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+    id += 10;
+  }
 }
 
 // A folder moved into another folder that is renamed right after, the move
