@@ -1,8 +1,8 @@
 #pragma once
-// Names the service swapped between files (or passed round a ring of them):
-// each pulled rename or move finds its new name held by a file that the same
-// pull takes elsewhere, and each would wait for the other until its tries
-// are spent. The file in the way steps aside and goes on from there.
+// Names the service swapped between files or folders (or passed round a ring
+// of them): each pulled rename or move finds its new name held by an item
+// that the same pull takes elsewhere, and each would wait for the other until
+// its tries are spent. The item in the way steps aside and goes on from there.
 #include <juce_core/juce_core.h>
 
 class DownSyncTask;
@@ -18,5 +18,11 @@ namespace DownOps {
 // else at target stays, and a chain of changes that does not come back to
 // source is left to run in order.
 bool MoveLeavingFileAside(const DownSyncTask* task, const juce::String& source, const juce::String& target);
+
+// The same for the task's folder: the synced folder at target, named by no
+// change of the user's still to go up, whose queued move or rename starts a
+// ring of them back to source, moves to a free copy name in its folder, the
+// rows of all it holds with it. True when it moved.
+bool MoveLeavingFolderAside(const DownSyncTask* task, const juce::String& source, const juce::String& target);
 
 }  // namespace DownOps

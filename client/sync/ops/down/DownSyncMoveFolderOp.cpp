@@ -7,6 +7,7 @@
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/ops/down/DownNameSwap.h"
 #include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/ops/down/FolderLeftItsPlace.h"
 #include "client/sync/records/FolderRowAtPath.h"
@@ -112,6 +113,12 @@ int DownSyncMoveFolderOp::FindSourceAndTarget(DownSyncTask* task) {
   if (WaitForChangeAtNewPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFolderThatLeftHere(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFileMovedWithin(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  // The service passed places round among folders (a lost listing's answer
+  // kept the steps from being heard one by one): the folder at the new place
+  // leaves it by its own change, which waits for this folder's place. It
+  // steps aside rather than take this folder's contents in.
+  if (juce::File(m_sDownloadFilePath).isDirectory())
+    DownOps::MoveLeavingFolderAside(task, m_sSourcePath, m_sDownloadFilePath);
   return SYNC_RESULT_SUCCESS;
 }
 
