@@ -70,6 +70,17 @@ bool ClosesRing(const std::vector<Record>& queued, const juce::String& source, c
   return false;
 }
 
+// The item at target moved to a free copy name beside it, which is given;
+// "" when it did not move.
+juce::String StepAside(const juce::String& target) {
+  const juce::String aside = SyncHelper::FreeCopyPath(target);
+  if (aside.isEmpty()) return {};
+  Ignore(target, aside, IGNORE_RENAME);
+  if (SyncHelper::MoveWithoutReplace(target, aside)) return aside;
+  Unignore(target, aside, IGNORE_RENAME);
+  return {};
+}
+
 }  // namespace
 
 bool MoveLeavingFileAside(const DownSyncTask* task, const juce::String& source, const juce::String& target) {
@@ -82,13 +93,8 @@ bool MoveLeavingFileAside(const DownSyncTask* task, const juce::String& source, 
   if (!links.queuedFileRecords || !ClosesRing(links.queuedFileRecords(), source, target)) return false;
   // An edit or a rename of the user's at the name stays where the user left it.
   if ((links.isPathPending && links.isPathPending(target)) || !FileHasMD5(target, row.m_Md5)) return false;
-  const juce::String aside = SyncHelper::FreeCopyPath(target);
+  const juce::String aside = StepAside(target);
   if (aside.isEmpty()) return false;
-  Ignore(target, aside, IGNORE_RENAME);
-  if (!SyncHelper::MoveWithoutReplace(target, aside)) {
-    Unignore(target, aside, IGNORE_RENAME);
-    return false;
-  }
   row.m_FilePath = aside;
   row.m_FileName = juce::File(aside).getFileName();
   SaveSyncFileData(row);
@@ -111,13 +117,8 @@ bool MoveLeavingFolderAside(const DownSyncTask* task, const juce::String& source
   // A rename, move or removal of the user's at the name stays where the user left it.
   if ((links.isPathPending && links.isPathPending(target)) || (links.isLeavingPath && links.isLeavingPath(target)))
     return false;
-  const juce::String aside = SyncHelper::FreeCopyPath(target);
+  const juce::String aside = StepAside(target);
   if (aside.isEmpty()) return false;
-  Ignore(target, aside, IGNORE_RENAME);
-  if (!SyncHelper::MoveWithoutReplace(target, aside)) {
-    Unignore(target, aside, IGNORE_RENAME);
-    return false;
-  }
   row.m_FolderPath = aside;
   row.m_FolderName = juce::File(aside).getFileName();
   SaveSyncFolderData(row);
