@@ -103,29 +103,30 @@ bool MoveLeavingFileAside(const DownSyncTask* task, const juce::String& source, 
   return true;
 }
 
-bool MoveLeavingFolderAside(const DownSyncTask* task, const juce::String& source, const juce::String& target) {
+bool StepFolderAsideFromRing(const DownSyncTask* task, const juce::String& source, const juce::String& target) {
   if (!task || !task->m_pFolderData) return false;
-  SyncFolderData row;
-  // A folder that holds the source (the move would take the source along)
-  // or lies in it stays.
-  if (!SyncFileDataManager::SelectSyncFolderData(target, row) || row.m_FolderID <= 0 ||
-      row.m_FolderID == task->m_pFolderData->m_FolderID || SyncHelper::IsUnderFolder(target, source) ||
-      SyncHelper::IsUnderFolder(source, target))
+  SyncFolderData row, held;
+  // A folder held by the other (or holding it) would go with it.
+  if (!SyncFileDataManager::SelectSyncFolderDataByID(task->m_pFolderData->m_FolderID, row) ||
+      row.m_FolderPath != source || !juce::File(source).isDirectory() ||
+      !SyncFileDataManager::SelectSyncFolderData(target, held) || held.m_FolderID == row.m_FolderID ||
+      SyncHelper::IsUnderFolder(target, source) || SyncHelper::IsUnderFolder(source, target))
     return false;
   const SyncEngineLinks links = GetSyncEngineLinks();
   if (!links.queuedFolderRelocations || !ClosesRing(links.queuedFolderRelocations(), source, target)) return false;
-  // A rename, move or removal of the user's at the name stays where the user left it.
-  if ((links.isPathPending && links.isPathPending(target)) || (links.isLeavingPath && links.isLeavingPath(target)))
+  // A rename, move or removal of the user's still names the folder: it goes up first.
+  if ((links.isPathPending && links.isPathPending(source)) || (links.isLeavingPath && links.isLeavingPath(source)))
     return false;
-  const juce::String aside = StepAside(target);
+  const juce::String aside = StepAside(source);
   if (aside.isEmpty()) return false;
   row.m_FolderPath = aside;
   row.m_FolderName = juce::File(aside).getFileName();
   SaveSyncFolderData(row);
-  SyncFileDataManager::ReplacePathPrefix(WithSeparator(target), WithSeparator(aside));
-  if (links.repathUpTasks) links.repathUpTasks(target, aside);
-  WriteMessageLog(KeyPoint, "The service passed names round among synced folders, the one at " + target +
-                                " waits for its change at " + aside + ", id is " + juce::String(row.m_FolderID));
+  SyncFileDataManager::ReplacePathPrefix(WithSeparator(source), WithSeparator(aside));
+  if (links.repathUpTasks) links.repathUpTasks(source, aside);
+  WriteMessageLog(KeyPoint, "The service passed names round among synced folders, the one at " + source +
+                                " steps aside to " + aside + " for the one at " + target + ", id is " +
+                                juce::String(row.m_FolderID));
   return true;
 }
 

@@ -19,10 +19,14 @@ namespace DownOps {
 // source is left to run in order.
 bool MoveLeavingFileAside(const DownSyncTask* task, const juce::String& source, const juce::String& target);
 
-// The same for the task's folder: the synced folder at target, named by no
-// change of the user's still to go up, whose queued move or rename starts a
-// ring of them back to source, moves to a free copy name in its folder, the
-// rows of all it holds with it. True when it moved.
-bool MoveLeavingFolderAside(const DownSyncTask* task, const juce::String& source, const juce::String& target);
+// The same for folders, where the task's folder steps aside itself: it is
+// to go from source, its row's place, to target, where another synced
+// folder stands whose queued move or rename (newer than its row) starts a
+// ring of them back to source. The task's folder moves to a free copy name
+// in its folder, the rows of all it holds with it, and frees its place for
+// the ring to run; its own change then goes on from there. The other
+// folder, whose change may be running beside this one, is left alone. True
+// when it moved; never when a change of the user's names the folder.
+bool StepFolderAsideFromRing(const DownSyncTask* task, const juce::String& source, const juce::String& target);
 
 }  // namespace DownOps

@@ -55,8 +55,11 @@ int DownSyncRenameFolderOp::Execute_SyncOperation() {
   // The service passed names round among folders that a lost listing's
   // answer kept from being heard one by one: each holds the next one's name,
   // and waiting would not free any.
-  if (DownOps::MoveLeavingFolderAside(task, m_sOldPath, m_sDownloadFilePath) && RenameOnDisk(error))
-    return SYNC_RESULT_SUCCESS;
+  if (DownOps::StepFolderAsideFromRing(task, m_sOldPath, m_sDownloadFilePath)) {
+    WaitForQueuedChange(task, "the folder stepped aside for a ring of renames, its new name comes free: ",
+                        m_sDownloadFilePath);
+    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  }
   if (NewNameHeldByAnother(*task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (TakeFolderOfNewName()) return SYNC_RESULT_SUCCESS;
   if (NewNameTakenByAChangeOnItsWay(*task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
