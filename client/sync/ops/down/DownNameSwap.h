@@ -2,7 +2,7 @@
 // Names the service swapped between files or folders (or passed round a ring
 // of them): each pulled rename or move finds its new name held by an item
 // that the same pull takes elsewhere, and each would wait for the other until
-// its tries are spent. The item in the way steps aside and goes on from there.
+// its tries are spent. One of them steps aside and goes on from there.
 #include <juce_core/juce_core.h>
 
 class DownSyncTask;
