@@ -38,6 +38,7 @@ void InstallSyncEngineLinks(const SyncEngineLinks& links) {
   Take(g_links.isFileLeavingAfter, links.isFileLeavingAfter);
   Take(g_links.fileAddWithContent, links.fileAddWithContent);
   Take(g_links.queuedFileRecords, links.queuedFileRecords);
+  Take(g_links.queuedFolderRelocations, links.queuedFolderRelocations);
   Take(g_links.isFolderRelocationQueued, links.isFolderRelocationQueued);
 }
 

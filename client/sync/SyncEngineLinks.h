@@ -10,6 +10,7 @@
 #include <juce_core/juce_core.h>
 
 #include "client/core/db/SyncFileData.h"
+#include "client/core/db/SyncFolderData.h"
 
 struct SyncEngineLinks {
   // CStatusCache::SetPathStatus (1 normal, 2 in transfer, 3 error).
@@ -71,6 +72,9 @@ struct SyncEngineLinks {
   // SyncDownTaskManager::QueuedFileRecords: the service's records of the
   // files queued to come down.
   std::function<std::vector<SyncFileData>()> queuedFileRecords;
+  // SyncDownTaskManager::QueuedFolderRelocations: the service's records of
+  // the folder moves and renames queued to come down.
+  std::function<std::vector<SyncFolderData>()> queuedFolderRelocations;
   // SyncDownTaskManager::QueuesFolderRelocation: a move or rename of the
   // folder from the service is queued to come down.
   std::function<bool(juce::int64 folderID)> isFolderRelocationQueued;

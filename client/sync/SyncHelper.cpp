@@ -433,7 +433,10 @@ juce::String FreeCopyPath(const juce::String& path) {
     const juce::File copy = parent.getChildFile(stem + " (" + juce::String(n) + ")" + extension);
     const juce::String candidate = copy.getFullPathName();
     SyncFileData row;
-    if (!copy.exists() && !SyncFileDataManager::SelectSyncFileData(candidate, row)) return candidate;
+    SyncFolderData folderRow;
+    if (!copy.exists() && !SyncFileDataManager::SelectSyncFileData(candidate, row) &&
+        !SyncFileDataManager::SelectSyncFolderData(candidate, folderRow))
+      return candidate;
   }
   return {};
 }

@@ -196,6 +196,7 @@ void SyncLogic::EndThreads() {
   inert.isFileLeavingAfter = [](const juce::String&, juce::int64) { return false; };
   inert.fileAddWithContent = [](const juce::String&) { return juce::String(); };
   inert.queuedFileRecords = [] { return std::vector<SyncFileData>(); };
+  inert.queuedFolderRelocations = [] { return std::vector<SyncFolderData>(); };
   inert.isFolderRelocationQueued = [](juce::int64) { return false; };
   InstallSyncEngineLinks(inert);
   if (m_pTaskDispatcher) m_pTaskDispatcher->SetControllerHooks(SyncControllerHooks{});
@@ -312,6 +313,9 @@ void SyncLogic::InstallLinks() {
   };
   links.queuedFileRecords = [this] {
     return m_pDownTaskManager ? m_pDownTaskManager->QueuedFileRecords() : std::vector<SyncFileData>();
+  };
+  links.queuedFolderRelocations = [this] {
+    return m_pDownTaskManager ? m_pDownTaskManager->QueuedFolderRelocations() : std::vector<SyncFolderData>();
   };
   links.isFolderRelocationQueued = [this](juce::int64 folderID) {
     return m_pDownTaskManager && m_pDownTaskManager->QueuesFolderRelocation(folderID);

@@ -662,6 +662,17 @@ std::vector<SyncFileData> SyncDownTaskManager::QueuedFileRecords() {
   return out;
 }
 
+std::vector<SyncFolderData> SyncDownTaskManager::QueuedFolderRelocations() {
+  const juce::ScopedLock hold(m_queueLock);
+  std::vector<SyncFolderData> out;
+  for (const std::vector<DownSyncTask*>* queue : {&m_normal, &m_waitAndRetry})
+    for (const DownSyncTask* task : *queue)
+      if (!task->m_bIsFile && task->m_pFolderData &&
+          (task->m_nOp == DOWN_OP_FOLDER_MOVE || task->m_nOp == DOWN_OP_FOLDER_RENAME))
+        out.push_back(*task->m_pFolderData);
+  return out;
+}
+
 std::vector<std::pair<int, juce::int64>> SyncDownTaskManager::DescribeQueue(int queueNumber) {
   const juce::ScopedLock hold(m_queueLock);
   std::vector<std::pair<int, juce::int64>> out;

@@ -118,6 +118,8 @@ class SyncDownTaskManager {
 
   // The service's records of the files queued to come down, in either queue.
   std::vector<SyncFileData> QueuedFileRecords();
+  // The service's records of the folder moves and renames queued, in either queue.
+  std::vector<SyncFolderData> QueuedFolderRelocations();
 
   // (op, record id) of each queued task, head first; for tests and logs.
   std::vector<std::pair<int, juce::int64>> DescribeQueue(int queue);

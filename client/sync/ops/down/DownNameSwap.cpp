@@ -15,46 +15,70 @@ namespace {
 // Links of a ring followed before it is taken for none.
 constexpr int kRingLimit = 16;
 
+juce::int64 IdOf(const SyncFileData& row) { return row.m_FileID; }
+juce::int64 IdOf(const SyncFolderData& row) { return row.m_FolderID; }
+const juce::String& NameOf(const SyncFileData& row) { return row.m_FileName; }
+const juce::String& NameOf(const SyncFolderData& row) { return row.m_FolderName; }
+const juce::String& PathOf(const SyncFileData& row) { return row.m_FilePath; }
+const juce::String& PathOf(const SyncFolderData& row) { return row.m_FolderPath; }
+
+// The synced item of the row's kind that stands at the path, and its row.
+bool RowAt(const juce::String& path, SyncFileData& row) {
+  return juce::File(path).existsAsFile() && SyncFileDataManager::SelectSyncFileData(path, row) && row.m_FileID > 0;
+}
+bool RowAt(const juce::String& path, SyncFolderData& row) {
+  return juce::File(path).isDirectory() && SyncFileDataManager::SelectSyncFolderData(path, row) && row.m_FolderID > 0;
+}
+
 // Where the newest queued change of the row's item, newer than the row,
 // places the item when that is not where the row stands; "" otherwise.
-juce::String QueuedNewPlace(const std::vector<SyncFileData>& queued, const SyncFileData& row) {
-  const SyncFileData* newest = nullptr;
-  for (const SyncFileData& record : queued)
-    if (record.m_FileID == row.m_FileID &&
+template <typename Record>
+juce::String QueuedNewPlace(const std::vector<Record>& queued, const Record& row) {
+  const Record* newest = nullptr;
+  for (const Record& record : queued)
+    if (IdOf(record) == IdOf(row) &&
         (!newest || SyncHelper::CompareVersionValue(record.m_VersionValue, newest->m_VersionValue) > 0))
       newest = &record;
-  if (!newest || newest->m_FileName.isEmpty() ||
+  if (!newest || NameOf(*newest).isEmpty() ||
       SyncHelper::CompareVersionValue(newest->m_VersionValue, row.m_VersionValue) <= 0)
     return {};
-  juce::String folder = ParentOf(row.m_FilePath);
+  juce::String folder = ParentOf(PathOf(row));
   if (newest->m_ParentID != row.m_ParentID) {
     SyncFolderData parent;
     if (!SyncFileDataManager::SelectSyncFolderDataByID(newest->m_ParentID, parent) || parent.m_FolderPath.isEmpty())
       return {};
     folder = parent.m_FolderPath;
   }
-  const juce::String place = WithSeparator(folder) + newest->m_FileName;
-  return place == row.m_FilePath ? juce::String() : place;
+  const juce::String place = WithSeparator(folder) + NameOf(*newest);
+  return place == PathOf(row) ? juce::String() : place;
 }
 
-// The file at target goes, by the changes queued, to a place held by
-// another file that goes on in turn, and so on back to source: the names
-// make a ring, and no change of it can run first. When the ring opens
-// anywhere (a free place, a file that stays), the changes run in order.
-bool ClosesRing(const juce::String& source, const juce::String& target) {
-  const SyncEngineLinks links = GetSyncEngineLinks();
-  if (!links.queuedFileRecords) return false;
-  const std::vector<SyncFileData> queued = links.queuedFileRecords();
+// The item at target goes, by the changes queued, to a place held by
+// another item of its kind that goes on in turn, and so on back to source:
+// the names make a ring, and no change of it can run first. When the ring
+// opens anywhere (a free place, an item that stays), the changes run in order.
+template <typename Record>
+bool ClosesRing(const std::vector<Record>& queued, const juce::String& source, const juce::String& target) {
   juce::String at = target;
   for (int link = 0; link < kRingLimit; ++link) {
-    SyncFileData row;
-    if (!juce::File(at).existsAsFile() || !SyncFileDataManager::SelectSyncFileData(at, row) || row.m_FileID <= 0)
-      return false;
+    Record row;
+    if (!RowAt(at, row)) return false;
     at = QueuedNewPlace(queued, row);
     if (at.isEmpty()) return false;
     if (at == source) return true;
   }
   return false;
+}
+
+// The item at target moved to a free copy name beside it, which is given;
+// "" when it did not move.
+juce::String StepAside(const juce::String& target) {
+  const juce::String aside = SyncHelper::FreeCopyPath(target);
+  if (aside.isEmpty()) return {};
+  Ignore(target, aside, IGNORE_RENAME);
+  if (SyncHelper::MoveWithoutReplace(target, aside)) return aside;
+  Unignore(target, aside, IGNORE_RENAME);
+  return {};
 }
 
 }  // namespace
@@ -63,23 +87,46 @@ bool MoveLeavingFileAside(const DownSyncTask* task, const juce::String& source, 
   if (!task || !task->m_pFileData) return false;
   SyncFileData row;
   if (!SyncFileDataManager::SelectSyncFileData(target, row) || row.m_FileID <= 0 ||
-      row.m_FileID == task->m_pFileData->m_FileID || !ClosesRing(source, target))
+      row.m_FileID == task->m_pFileData->m_FileID)
     return false;
-  // An edit or a rename of the user's at the name stays where the user left it.
   const SyncEngineLinks links = GetSyncEngineLinks();
+  if (!links.queuedFileRecords || !ClosesRing(links.queuedFileRecords(), source, target)) return false;
+  // An edit or a rename of the user's at the name stays where the user left it.
   if ((links.isPathPending && links.isPathPending(target)) || !FileHasMD5(target, row.m_Md5)) return false;
-  const juce::String aside = SyncHelper::FreeCopyPath(target);
+  const juce::String aside = StepAside(target);
   if (aside.isEmpty()) return false;
-  Ignore(target, aside, IGNORE_RENAME);
-  if (!SyncHelper::MoveWithoutReplace(target, aside)) {
-    Unignore(target, aside, IGNORE_RENAME);
-    return false;
-  }
   row.m_FilePath = aside;
   row.m_FileName = juce::File(aside).getFileName();
   SaveSyncFileData(row);
   WriteMessageLog(KeyPoint, "The service swapped the names of synced files, the one at " + target +
                                 " waits for its change at " + aside + ", id is " + juce::String(row.m_FileID));
+  return true;
+}
+
+bool StepFolderAsideFromRing(const DownSyncTask* task, const juce::String& source, const juce::String& target) {
+  if (!task || !task->m_pFolderData) return false;
+  SyncFolderData row, held;
+  // A folder held by the other (or holding it) would go with it.
+  if (!SyncFileDataManager::SelectSyncFolderDataByID(task->m_pFolderData->m_FolderID, row) ||
+      row.m_FolderPath != source || !juce::File(source).isDirectory() ||
+      !SyncFileDataManager::SelectSyncFolderData(target, held) || held.m_FolderID == row.m_FolderID ||
+      SyncHelper::IsUnderFolder(target, source) || SyncHelper::IsUnderFolder(source, target))
+    return false;
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  if (!links.queuedFolderRelocations || !ClosesRing(links.queuedFolderRelocations(), source, target)) return false;
+  // A rename, move or removal of the user's still names the folder: it goes up first.
+  if ((links.isPathPending && links.isPathPending(source)) || (links.isLeavingPath && links.isLeavingPath(source)))
+    return false;
+  const juce::String aside = StepAside(source);
+  if (aside.isEmpty()) return false;
+  row.m_FolderPath = aside;
+  row.m_FolderName = juce::File(aside).getFileName();
+  SaveSyncFolderData(row);
+  SyncFileDataManager::ReplacePathPrefix(WithSeparator(source), WithSeparator(aside));
+  if (links.repathUpTasks) links.repathUpTasks(source, aside);
+  WriteMessageLog(KeyPoint, "The service passed names round among synced folders, the one at " + source +
+                                " steps aside to " + aside + " for the one at " + target + ", id is " +
+                                juce::String(row.m_FolderID));
   return true;
 }
 

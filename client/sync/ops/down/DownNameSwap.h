@@ -1,8 +1,8 @@
 #pragma once
-// Names the service swapped between files (or passed round a ring of them):
-// each pulled rename or move finds its new name held by a file that the same
-// pull takes elsewhere, and each would wait for the other until its tries
-// are spent. The file in the way steps aside and goes on from there.
+// Names the service swapped between files or folders (or passed round a ring
+// of them): each pulled rename or move finds its new name held by an item
+// that the same pull takes elsewhere, and each would wait for the other until
+// its tries are spent. One of them steps aside and goes on from there.
 #include <juce_core/juce_core.h>
 
 class DownSyncTask;
@@ -18,5 +18,15 @@ namespace DownOps {
 // else at target stays, and a chain of changes that does not come back to
 // source is left to run in order.
 bool MoveLeavingFileAside(const DownSyncTask* task, const juce::String& source, const juce::String& target);
+
+// The same for folders, where the task's folder steps aside itself: it is
+// to go from source, its row's place, to target, where another synced
+// folder stands whose queued move or rename (newer than its row) starts a
+// ring of them back to source. The task's folder moves to a free copy name
+// in its folder, the rows of all it holds with it, and frees its place for
+// the ring to run; its own change then goes on from there. The other
+// folder, whose change may be running beside this one, is left alone. True
+// when it moved; never when a change of the user's names the folder.
+bool StepFolderAsideFromRing(const DownSyncTask* task, const juce::String& source, const juce::String& target);
 
 }  // namespace DownOps

@@ -7,6 +7,7 @@
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/ops/down/DownNameSwap.h"
 #include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/ops/down/FolderLeftItsPlace.h"
 #include "client/sync/records/FolderRowAtPath.h"
@@ -20,6 +21,8 @@
 
 namespace {
 const char* const kTag = "DownSyncMoveFolderOp::Execute_SyncOperation";
+
+const int kRootSysType = 18;
 
 bool IsHeld(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION; }
 }  // namespace
@@ -112,7 +115,30 @@ int DownSyncMoveFolderOp::FindSourceAndTarget(DownSyncTask* task) {
   if (WaitForChangeAtNewPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFolderThatLeftHere(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFileMovedWithin(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  if (WaitForFolderAtNewPlace(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   return SYNC_RESULT_SUCCESS;
+}
+
+bool DownSyncMoveFolderOp::WaitForFolderAtNewPlace(DownSyncTask* task) {
+  // On the service the two are two folders: merged here, the other one's
+  // change would carry this one's contents along. That change may still be
+  // on its way in the listing that brought this one.
+  SyncFolderData other;
+  if (!juce::File(m_sDownloadFilePath).isDirectory() ||
+      !SyncFileDataManager::SelectSyncFolderData(m_sDownloadFilePath, other) ||
+      other.m_FolderID == m_folderRow.m_FolderID || other.m_FolderSysType == kRootSysType)
+    return false;
+  // The service passed places round among folders (a lost listing's answer
+  // kept the steps from being heard one by one): no change of the ring can
+  // run first, so this folder steps aside and frees its place.
+  if (DownOps::StepFolderAsideFromRing(task, m_sSourcePath, m_sDownloadFilePath)) {
+    WaitForQueuedChange(task, "the folder stepped aside for a ring of moves, its new place comes free: ",
+                        m_sDownloadFilePath);
+    return true;
+  }
+  const auto queued = GetSyncEngineLinks().isFolderRelocationQueued;
+  if (task->m_nNameWaits > 0 && !(queued && queued(other.m_FolderID))) return false;
+  return WaitForName(task, "another folder still stands at ", m_sDownloadFilePath);
 }
 
 int DownSyncMoveFolderOp::BringUnknownFolder(DownSyncTask* task) {

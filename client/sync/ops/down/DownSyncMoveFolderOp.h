@@ -39,6 +39,12 @@ class DownSyncMoveFolderOp : public SyncDownFolderBaseOperation {
   // and its content stands at another place inside the folder that a change
   // still to go up names (the user's move of it within the folder).
   bool WaitForFileMovedWithin(DownSyncTask* task);
+  // Another synced folder stands at the new place: its own change, most
+  // often in this pull, takes it elsewhere. The task waits for that change
+  // once, and on while it is queued; the folder in the way steps aside when
+  // the changes pass places round among folders. False once the waits are
+  // spent (the move then merges into the folder there, as before).
+  bool WaitForFolderAtNewPlace(DownSyncTask* task);
   int Move(DownSyncTask* task);
   void CollectSource();
   void RebuildAtTarget(DownSyncTask* task);

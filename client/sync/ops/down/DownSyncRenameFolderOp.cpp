@@ -4,6 +4,7 @@
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/ops/down/DownNameSwap.h"
 #include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/ops/down/FolderLeftItsPlace.h"
 #include "client/sync/records/FolderRowAtPath.h"
@@ -45,22 +46,38 @@ int DownSyncRenameFolderOp::Execute_SyncOperation() {
   if (CheckPathLength(task, m_sDownloadFilePath, false)) return SYNC_RESULT_CANCEL;
   if (m_sDownloadFilePath == m_sOldPath) return SYNC_RESULT_SUCCESS;
   if (WaitForChangeAtNewPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
-  DownOps::Ignore(m_sOldPath, m_sDownloadFilePath, DownOps::IGNORE_RENAME);
-  if (SyncHelper::MoveWithoutReplace(m_sOldPath, m_sDownloadFilePath)) {
-    SHChangeNotify(SHCNE_RENAMEFOLDER, SHCNF_PATHW, m_sOldPath.toWideCharPointer(),
-                   m_sDownloadFilePath.toWideCharPointer());
-    return SYNC_RESULT_SUCCESS;
-  }
-  if (GetLastError() == ERROR_ACCESS_DENIED) {
+  DWORD error = 0;
+  if (RenameOnDisk(error)) return SYNC_RESULT_SUCCESS;
+  if (error == ERROR_ACCESS_DENIED) {
     WriteMessageLog(KeyPoint, "Rename Folder Failed, File be Occupy, SrcPath is  " + m_sOldPath);
     return ReportOccupied(task, m_sOldPath);
   }
-  DownOps::Unignore(m_sOldPath, m_sDownloadFilePath, DownOps::IGNORE_RENAME);
+  // The service passed names round among folders that a lost listing's
+  // answer kept from being heard one by one: each holds the next one's name,
+  // and waiting would not free any.
+  if (DownOps::StepFolderAsideFromRing(task, m_sOldPath, m_sDownloadFilePath)) {
+    WaitForQueuedChange(task, "the folder stepped aside for a ring of renames, its new name comes free: ",
+                        m_sDownloadFilePath);
+    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  }
   if (NewNameHeldByAnother(*task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (TakeFolderOfNewName()) return SYNC_RESULT_SUCCESS;
   if (NewNameTakenByAChangeOnItsWay(*task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   WriteMessageLog(ErrorLog, "Down Rename Failed, SrcPath is " + m_sOldPath + ", TagertPath is " + m_sDownloadFilePath);
   return SYNC_RESULT_CANCEL;
+}
+
+bool DownSyncRenameFolderOp::RenameOnDisk(DWORD& error) {
+  DownOps::Ignore(m_sOldPath, m_sDownloadFilePath, DownOps::IGNORE_RENAME);
+  if (SyncHelper::MoveWithoutReplace(m_sOldPath, m_sDownloadFilePath)) {
+    SHChangeNotify(SHCNE_RENAMEFOLDER, SHCNF_PATHW, m_sOldPath.toWideCharPointer(),
+                   m_sDownloadFilePath.toWideCharPointer());
+    return true;
+  }
+  error = GetLastError();
+  // An occupied folder may still move: the announcement stays.
+  if (error != ERROR_ACCESS_DENIED) DownOps::Unignore(m_sOldPath, m_sDownloadFilePath, DownOps::IGNORE_RENAME);
+  return false;
 }
 
 bool DownSyncRenameFolderOp::NewNameHeldByAnother(DownSyncTask& task) {

@@ -3,6 +3,7 @@
 // folder or file); the rows of everything below it follow. Where the user
 // made a folder of the new name meanwhile, an empty old folder gives way to it.
 #include "client/sync/ops/SyncDownFolderBaseOperation.h"
+#include "win32/WinDef.h"
 
 class DownSyncRenameFolderOp : public SyncDownFolderBaseOperation {
  public:
@@ -14,6 +15,9 @@ class DownSyncRenameFolderOp : public SyncDownFolderBaseOperation {
   juce::String m_sDownloadFilePath;  // the new path
 
  private:
+  // The folder moved to the new name, never over anything; false with the
+  // system's error when it did not move.
+  bool RenameOnDisk(DWORD& error);
   // Another folder holds the new name (its row, or its change still on its
   // way): the task waits for it, a few times; false once the waits are spent.
   bool NewNameHeldByAnother(DownSyncTask& task);
