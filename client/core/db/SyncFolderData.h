@@ -6,6 +6,9 @@
 
 class SyncFolderData {
  public:
+  // The FolderSysType of the sync root's own row.
+  static constexpr int kRootSysType = 18;
+
   juce::int64 m_FolderID = -1;
   juce::int64 m_OwnerID = 0;
   juce::String m_OwnerAccount;

@@ -1112,15 +1112,18 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       // does before the move (files wait for folders). Taken for new, the
       // file would go up beside itself.
       juce::String row = old;
-      if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(old) && m_pUpManager)
+      // Whether the rows know the file, asked once: every case below turns on it.
+      bool known = old.isNotEmpty() && SyncFileDataManager::IsFileInDB(old);
+      if (old.isNotEmpty() && !known && m_pUpManager) {
         row = m_pUpManager->PathBeforeFolderRenames(old);
+        known = row != old && SyncFileDataManager::IsFileInDB(row);
+      }
       // The file renamed (a case-only rename, say) or moved into the folder
       // before the folder moved, that change not up yet: it goes first, and
       // the move takes the file on from the place it gives. Taken for new,
       // the file would go up in the new folder while the queued change kept
       // its old self in the old one on the service.
-      if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(row) && m_pUpManager &&
-          m_pUpManager->IsFileArriving(old)) {
+      if (old.isNotEmpty() && !known && m_pUpManager && m_pUpManager->IsFileArriving(old)) {
         AddMessage(named(path), old, juce::String(), WATCHER_EVENT_MOVED, 1);
         continue;
       }
@@ -1131,7 +1134,7 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       // service keeps the old folder (renamed by another device meanwhile).
       // The name it had may be one a rename before the move gave it, that
       // rename queued for upload but not up yet: it goes first.
-      if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(row)) {
+      if (old.isNotEmpty() && !known) {
         const juce::String before = FirstSourceOfQueuedRenames(path, folder);
         const juce::String beforeRow = before.isEmpty() ? juce::String() : ReplacePrefix(before, folder, oldFolder);
         if (beforeRow.isNotEmpty() && (SyncFileDataManager::IsFileInDB(beforeRow) ||
@@ -1146,7 +1149,7 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       // file moves from its row's place. Sent as new, it would stand twice
       // wherever the service keeps the old folder. (Moved straight back, the
       // file stands at its row's place: nothing of it moved.)
-      if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(row)) {
+      if (old.isNotEmpty() && !known) {
         std::pair<juce::String, juce::String> move;
         const juce::String unlisted = RowOfUnlistedMove(old, move);
         if (unlisted.isNotEmpty() && unlisted != path) {
@@ -1161,19 +1164,18 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       // knows whose own report the watcher holds is most likely where it
       // went: that report carries it. Sent as new now, it would stand beside
       // the moved one.
-      if (leftToHeldReports && !SyncFileDataManager::IsFileInDB(row) && m_reportHeld && m_reportHeld(path)) {
+      if (leftToHeldReports && !known && m_reportHeld && m_reportHeld(path)) {
         Log(KeyPoint, "QueueTreeMove", "Left to the report the watcher still holds, path is " + path);
         continue;
       }
       // Renamed or moved to its name while the folder was away, on a way
       // there and straight back: that relocation, queued already, carries
       // it. Sent as new too, it would stand twice.
-      if (old.isNotEmpty() && !SyncFileDataManager::IsFileInDB(row) && m_pUpManager &&
-          m_pUpManager->IsFileArriving(path)) {
+      if (old.isNotEmpty() && !known && m_pUpManager && m_pUpManager->IsFileArriving(path)) {
         Log(KeyPoint, "QueueTreeMove", "A queued relocation brings the file, path is " + path);
         continue;
       }
-      if (old.isEmpty() || !SyncFileDataManager::IsFileInDB(row)) {
+      if (!known) {
         AddFileContentMessage(path, WATCHER_EVENT_ADDED);
         NoteAdditionSent(path);
         continue;

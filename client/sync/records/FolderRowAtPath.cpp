@@ -4,10 +4,6 @@
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/records/SyncFileDataManager.h"
 
-namespace {
-const int kRootSysType = 18;
-}
-
 juce::int64 FolderRowAtPath::DropOtherRow(const juce::String& path, juce::int64 id) {
   juce::int64 dropped = -1;
   // A change here still names the path (the user renamed or removed the old
@@ -18,7 +14,7 @@ juce::int64 FolderRowAtPath::DropOtherRow(const juce::String& path, juce::int64 
   SyncFolderData other;
   // More than one may stand there already, left by earlier runs.
   while (path.isNotEmpty() && SyncFileDataManager::SelectSyncFolderData(path, other) && other.m_FolderID != id &&
-         other.m_FolderSysType != kRootSysType) {
+         other.m_FolderSysType != SyncFolderData::kRootSysType) {
     WriteMessageLog(KeyPoint, "Another folder's row held " + path + ", the folder there now takes it, old id is " +
                                   juce::String(other.m_FolderID) + ", new id is " + juce::String(id));
     if (!SyncFileDataManager::DeleteFolderByID(other.m_FolderID)) break;

@@ -58,7 +58,7 @@ void SyncRootFolder::Reload() {
 void SyncRootFolder::SetRootFolder(const juce::String& path, const juce::String& version,
                                    const SyncFolderData& record) {
   SyncFolderData row = record;
-  row.m_FolderSysType = 18;
+  row.m_FolderSysType = SyncFolderData::kRootSysType;
   row.m_FolderPath = path;
   {
     const juce::ScopedLock hold(m_lock);

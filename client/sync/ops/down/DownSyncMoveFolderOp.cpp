@@ -22,8 +22,6 @@
 namespace {
 const char* const kTag = "DownSyncMoveFolderOp::Execute_SyncOperation";
 
-const int kRootSysType = 18;
-
 bool IsHeld(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION; }
 }  // namespace
 
@@ -126,7 +124,7 @@ bool DownSyncMoveFolderOp::WaitForFolderAtNewPlace(DownSyncTask* task) {
   SyncFolderData other;
   if (!juce::File(m_sDownloadFilePath).isDirectory() ||
       !SyncFileDataManager::SelectSyncFolderData(m_sDownloadFilePath, other) ||
-      other.m_FolderID == m_folderRow.m_FolderID || other.m_FolderSysType == kRootSysType)
+      other.m_FolderID == m_folderRow.m_FolderID || other.m_FolderSysType == SyncFolderData::kRootSysType)
     return false;
   // The service passed places round among folders (a lost listing's answer
   // kept the steps from being heard one by one): no change of the ring can

@@ -39,7 +39,7 @@ class FolderMovedOnBothSidesE2ETest : public SyncControllerE2ETest,
   // device moves x/deep to the root meanwhile.
   void MovedElsewhereWithPullsHeld() {
     const juce::int64 x = MakeServiceFolder("x");
-    m_deep = Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(x) + "&name=deep")["dir"]["id"].asInt64();
+    m_deep = MakeServiceFolderIn(x, "deep");
     m_file = Admin("put?account=" + Account() + "&parentId=" + std::to_string(m_deep) + "&name=b.txt", "in deep")["file"]["id"]
                  .asInt64();
     RunWorkflow();

@@ -22,14 +22,10 @@ using controllertest::WaitUntil;
 
 class FolderNamesPassedRoundE2ETest : public SyncControllerE2ETest {
  protected:
-  juce::int64 FolderIn(juce::int64 parent, const std::string& name) {
-    return Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(parent) + "&name=" + name)["dir"]["id"]
-        .asInt64();
-  }
   // A folder below the root holding one file of the content given.
   juce::int64 FolderWithFile(juce::int64 parent, const std::string& name, const std::string& file,
                              const std::string& bytes) {
-    const juce::int64 id = FolderIn(parent, name);
+    const juce::int64 id = MakeServiceFolderIn(parent, name);
     Admin("put?account=" + Account() + "&parentId=" + std::to_string(id) + "&name=" + file, bytes);
     return id;
   }
@@ -74,7 +70,7 @@ TEST_F(FolderNamesPassedRoundE2ETest, TwoFoldersSwapTheirNames) {
 TEST_F(FolderNamesPassedRoundE2ETest, AnEmptyFolderAndOneWithAFileSwapTheirNames) {
   // The empty folder must not give way to the other one of its new name.
   const juce::int64 d = FolderWithFile(m_rootID, "d", "a.txt", "of d");
-  const juce::int64 docs = FolderIn(m_rootID, "docs");
+  const juce::int64 docs = MakeServiceFolderIn(m_rootID, "docs");
   ExpectInStepAfterLostListings({"d/", "d/a.txt=of d", "docs/"},
                                 [&] {
                                   Rename(d, "aside");
@@ -101,7 +97,7 @@ TEST_F(FolderNamesPassedRoundE2ETest, ThreeFoldersPassTheirNamesOnInARing) {
 }
 
 TEST_F(FolderNamesPassedRoundE2ETest, TwoFoldersOfOneNameSwapPlacesAcrossFolders) {
-  const juce::int64 p = FolderIn(m_rootID, "P");
+  const juce::int64 p = MakeServiceFolderIn(m_rootID, "P");
   const juce::int64 outer = FolderWithFile(m_rootID, "x", "out.txt", "outer");
   const juce::int64 inner = FolderWithFile(p, "x", "in.txt", "inner");
   ExpectInStepAfterLostListings({"P/", "P/x/", "P/x/in.txt=inner", "x/", "x/out.txt=outer"},

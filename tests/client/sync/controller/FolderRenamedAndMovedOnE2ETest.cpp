@@ -33,17 +33,13 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderRenamedAndMovedTwiceWhileMovedElse
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const juce::int64 q = MakeServiceFolder("Q");
-    auto mkdir = [&](juce::int64 parent, const char* name) {
-      return Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(parent) + "&name=" + name)["dir"]["id"]
-          .asInt64();
-    };
-    const juce::int64 f = mkdir(q, "f");
-    const juce::int64 sub = mkdir(f, "sub");
+    const juce::int64 f = MakeServiceFolderIn(q, "f");
+    const juce::int64 sub = MakeServiceFolderIn(f, "sub");
     Admin("put?account=" + Account() + "&parentId=" + std::to_string(f) + "&name=inner.txt", "the file");
     Admin("put?account=" + Account() + "&parentId=" + std::to_string(sub) + "&name=deep.txt", "deep file");
-    mkdir(q, "x");
-    mkdir(q, "d");
-    const juce::int64 w = mkdir(q, "w");
+    MakeServiceFolderIn(q, "x");
+    MakeServiceFolderIn(q, "d");
+    const juce::int64 w = MakeServiceFolderIn(q, "w");
     if (&c == &cases[0]) {
       ASSERT_NO_FATAL_FAILURE(RunWorkflow());
     }

@@ -38,9 +38,7 @@ class FolderRenamedToTheNameItFreedE2ETest : public SyncControllerE2ETest,
     m_c = MakeServiceFolder("C");
     Admin("put?account=" + Account() + "&parentId=" + std::to_string(m_c) + "&name=a.txt", "in C");
     m_s = MakeServiceFolder("S");
-    const juce::int64 x =
-        Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(m_s) + "&name=x")["dir"]["id"].asInt64();
-    Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(x) + "&name=y");
+    MakeServiceFolderIn(MakeServiceFolderIn(m_s, "x"), "y");
     RunWorkflow();
     auto held = [&](const std::string& relative) {
       return logic->GetFileSystemWatcher()->HasPendingChange(

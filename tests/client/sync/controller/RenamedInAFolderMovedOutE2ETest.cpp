@@ -32,8 +32,7 @@ TEST_F(RenamedInAFolderMovedOutE2ETest, AFileRenamedInAFolderMovedOutWhileItIsRe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const juce::int64 p = MakeServiceFolder("P");
-    const juce::int64 s =
-        Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=S")["dir"]["id"].asInt64();
+    const juce::int64 s = MakeServiceFolderIn(p, "S");
     Admin("put?account=" + Account() + "&parentId=" + std::to_string(s) + "&name=a.txt", "the file");
     MakeServiceFolder("Z");
     if (&c == &cases[0]) {
