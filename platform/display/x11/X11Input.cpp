@@ -32,7 +32,7 @@ struct X11Input::Connection {
   RECT confineRect{};
   WakePipe wake;
   Atom protocols = 0, deleteWindow = 0, takeFocus = 0, wmState = 0;
-  Atom workArea = 0, clientList = 0, currentDesktop = 0;
+  Atom workArea = 0, clientList = 0, currentDesktop = 0, supportingWm = 0;
 
   ~Connection() {
     for (auto& [window, ic] : ics) XDestroyIC(ic);
@@ -134,6 +134,7 @@ std::unique_ptr<X11Input> X11Input::Open(const char* displayName, Hooks hooks, s
   x->workArea = XInternAtom(d, "_NET_WORKAREA", False);
   x->clientList = XInternAtom(d, "_NET_CLIENT_LIST", False);
   x->currentDesktop = XInternAtom(d, "_NET_CURRENT_DESKTOP", False);
+  x->supportingWm = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
   // The work area changes with what the manager and the panels publish on the root.
   XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask);
   XSync(d, False);
@@ -166,11 +167,6 @@ unsigned long X11Input::MakeWindow(HWND hwnd, const RECT& rect) {
                                     InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
   WatchLocked(made, hwnd);
   return made;
-}
-
-void X11Input::Watch(unsigned long window, HWND hwnd) {
-  X11CallerLock guard(m_lock, m_x->wake, m_x->display);
-  WatchLocked(window, hwnd);
 }
 
 void X11Input::WatchLocked(unsigned long window, HWND hwnd) {
@@ -335,6 +331,7 @@ void X11Input::Run() {
           if ((changed == m_x->workArea || changed == m_x->clientList || changed == m_x->currentDesktop) &&
               m_hooks.workArea)
             m_hooks.workArea(WorkAreaOf(d));
+          if (changed == m_x->supportingWm && m_hooks.manager) m_hooks.manager(HasWindowManager(d));
           continue;
         }
         if (!hwnd) continue;

@@ -25,6 +25,8 @@ class X11Input {
   struct Hooks {
     std::function<void(HWND)> exposed;
     std::function<void(const RECT&)> workArea;
+    // A window manager started or ended (whether one runs now).
+    std::function<void(bool)> manager;
   };
   // Connects to `displayName`; null when that fails. The pointer's moves take their place in
   // `order` (shared with the display's other readers of the pointer). The rectangles of the
@@ -37,8 +39,7 @@ class X11Input {
   // otherwise before mapping it) and takes its input. It is this connection's: the window
   // manager's messages to it (WM_PROTOCOLS) come here.
   unsigned long MakeWindow(HWND hwnd, const RECT& rect);
-  // Starts or stops taking the input of an X window that shows `hwnd`.
-  void Watch(unsigned long window, HWND hwnd);
+  // Stops taking the input of an X window.
   void Forget(unsigned long window);
   // Lets the pointer go (the press's own grab too), for the window manager to take it.
   void ReleasePointer();

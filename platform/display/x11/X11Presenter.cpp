@@ -239,8 +239,11 @@ std::unique_ptr<X11Presenter> X11Presenter::Open(const char* displayName) {
     std::lock_guard guard(self->m_areaLock);
     self->m_workArea = changed;
   };
+  hooks.manager = [self](bool running) { self->m_managerRunning.store(running); };
   presenter->m_input = X11Input::Open(displayName, std::move(hooks), order, presenter->m_placements);
   if (!presenter->m_input) return nullptr;
+  // Read once the input's connection hears of changes: a later one reaches the hook.
+  presenter->m_managerRunning.store(HasWindowManager(presenter->m_x->display));
   presenter->m_tray = X11Tray::Open(displayName, order);  // none: the icons stay in the process's record
   if (X11Tray* tray = presenter->m_tray.get()) {
     // The input goes before the tray (declared after it), so this never outlives it.
@@ -325,7 +328,7 @@ void X11Presenter::UpdateWindow(HWND hwnd) {
     m_x->managed[hwnd] = form;
     if (form) ManageLocked(hwnd, window, RECT{state.x, state.y, state.x + state.width, state.y + state.height});
   }
-  const bool managing = form && HasWindowManager(d);
+  const bool managing = form && m_managerRunning.load();
   // A minimized form is iconified by the manager (with none, it stays in sight as before).
   const bool iconic = managing && IsIconic(hwnd);
   const std::vector<long> wmState = onScreen || !managing ? std::vector<long>{} : LongsOf(d, window, "WM_STATE", XInternAtom(d, "WM_STATE", False));
@@ -512,7 +515,7 @@ void X11Presenter::RedrawExposed(HWND hwnd) {
 void X11Presenter::RestackLocked(bool raise) {
   // The manager stacks the forms it has among other programs' windows; the program stacks
   // its popups over them, and its forms too where no manager runs.
-  const bool managed = HasWindowManager(m_x->display);
+  const bool managed = m_managerRunning.load();
   std::vector<Window> order;
   for (HWND hwnd : win32::TopLevelWindows()) {
     auto shown = m_x->windows.find(hwnd);
@@ -567,7 +570,7 @@ void X11Presenter::Activated(HWND hwnd) {
     std::lock_guard guard(m_lock);
     Display* d = m_x->display;
     RestackLocked(true);
-    if (m_placements->Managed(hwnd) && HasWindowManager(d)) {
+    if (m_placements->Managed(hwnd) && m_managerRunning.load()) {
       // The manager raises and focuses the forms it has (one not mapped yet, once it is);
       // the keyboard is set on a shown one at once too, the manager's account of it aside.
       XWindowAttributes state{};
@@ -610,7 +613,7 @@ void X11Presenter::BringForwardOver(HWND disabled) {
                          : chooser != m_x->choosers.end() ? chooser->second
                                                           : 0;
   if (!forward) return;
-  if (HasWindowManager(d)) {
+  if (m_managerRunning.load()) {
     // The manager stacks and focuses the windows it frames; asked as by a pager, since the
     // user's own click asks for it.
     AskToActivate(d, forward, 2);
@@ -652,20 +655,20 @@ bool X11Presenter::StandOver(long pid, HWND owner) {
     XSetTransientForHint(d, window, below);
     // A window that is not the manager's to stack steps down itself, so that the chooser
     // is not hidden under it; the manager keeps the chooser over a form by the hint.
-    if (!m_placements->Managed(owner) || !HasWindowManager(d)) XLowerWindow(d, below);
+    if (!m_placements->Managed(owner) || !m_managerRunning.load()) XLowerWindow(d, below);
   }
-  const RECT work = WorkAreaOf(d);
-  const std::vector<long> area{work.left, work.top, work.right - work.left, work.bottom - work.top};
+  const RECT area = WorkAreaOf(d);
   std::vector<long> frame = LongsOf(d, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);  // left, right, top, bottom
   frame.resize(4, 0);
-  const long roomWidth = area[2] - frame[0] - frame[1], roomHeight = area[3] - frame[2] - frame[3];
+  const long roomWidth = area.right - area.left - frame[0] - frame[1];
+  const long roomHeight = area.bottom - area.top - frame[2] - frame[3];
   XWindowAttributes state{};
   XGetWindowAttributes(d, window, &state);
   int x = 0, y = 0;
   Window child = 0;
   XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-  const bool inside = x - frame[0] >= area[0] && y - frame[2] >= area[1] &&
-                      x + state.width + frame[1] <= area[0] + area[2] && y + state.height + frame[3] <= area[1] + area[3];
+  const bool inside = x - frame[0] >= area.left && y - frame[2] >= area.top && x + state.width + frame[1] <= area.right &&
+                      y + state.height + frame[3] <= area.bottom;
   if (roomWidth <= 0 || roomHeight <= 0 || inside) {
     XSync(d, False);
     return true;
@@ -673,7 +676,7 @@ bool X11Presenter::StandOver(long pid, HWND owner) {
   // A chooser that remembers a size or place from a larger screen would reach past its
   // edges, its buttons out of sight: it is made to fit, and centred in the work area.
   const long width = std::min<long>(state.width, roomWidth), height = std::min<long>(state.height, roomHeight);
-  const long left = area[0] + frame[0] + (roomWidth - width) / 2, top = area[1] + frame[2] + (roomHeight - height) / 2;
+  const long left = area.left + frame[0] + (roomWidth - width) / 2, top = area.top + frame[2] + (roomHeight - height) / 2;
   if (ManagerSupports(d, "_NET_MOVERESIZE_WINDOW")) {
     // The window itself at that place, its frame around it: a plain request would put the
     // frame's corner there (the window's own gravity), and the frame's bottom below the area.
@@ -696,7 +699,7 @@ void X11Presenter::ReturnFocus(HWND hwnd) {
     m_stoodOver.erase(hwnd);
     m_x->choosers.erase(hwnd);
     RestackLocked(true);  // up again from under the chooser
-    if (HasWindowManager(d)) {
+    if (m_managerRunning.load()) {
       // Asked of the manager, which keeps its own account of the active window.
       AskToActivate(d, window, m_placements->Managed(hwnd) ? 2 : 1);
       XSync(d, False);
@@ -740,7 +743,7 @@ int X11Presenter::ShowMessageBox(const MessageBoxCall& call) {
   // With no window manager to give the box a title bar, it draws its own, as the program's
   // windows do.
   const std::string caption = WideToUtf8(call.caption);
-  const int captionHeight = HasWindowManager(d) ? 0 : lineHeight + 10;
+  const int captionHeight = m_managerRunning.load() ? 0 : lineHeight + 10;
   const int width = std::max({textWidth, buttonsWidth, captionHeight ? TextWidth(d, m_x->font, caption) : 0}) + 2 * kMargin;
   const int height = captionHeight + static_cast<int>(lines.size()) * lineHeight + kButtonHeight + 3 * kMargin;
   std::vector<RECT> rects;

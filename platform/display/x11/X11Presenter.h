@@ -10,6 +10,7 @@
 // message handler while another box is up (on the same thread) nests. While a box
 // is up, its thread's messages keep being dispatched and its owner is disabled, as
 // with the system's boxes.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -102,6 +103,9 @@ class X11Presenter final : public Presenter {
   std::shared_ptr<X11Placements> m_placements = std::make_shared<X11Placements>();
   std::mutex m_areaLock;
   RECT m_workArea{};  // kept up to date by the input thread
+  // Whether a window manager runs, kept up to date by the input thread: asked at every
+  // update of a window, where a round trip to the server each time would cost.
+  std::atomic<bool> m_managerRunning{false};
   HWND m_capture = nullptr;
   HWND m_popupGrab = nullptr;
   std::unique_ptr<X11Input> m_input;  // last: it goes first, while the windows' connection is there
