@@ -116,7 +116,8 @@ struct Plan {
     const int kind = static_cast<int>(random() % 6);
     bool done = false;
     if (kind == 0) done = Relocate(Op::Rename, folder, FreeName(random, tree, ParentOf(folder), true));
-    if (kind == 1 && Relocate(Op::CaseRename, folder, Join(ParentOf(folder), ToggleCase(NameOf(folder))))) {
+    const std::string toggled = ToggleCase(NameOf(folder));  // empty for a name without letters
+    if (kind == 1 && !toggled.empty() && Relocate(Op::CaseRename, folder, Join(ParentOf(folder), toggled))) {
       ChangeInside();  // a change right after a case-only rename
       done = true;
     }
