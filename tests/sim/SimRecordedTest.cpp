@@ -358,6 +358,26 @@ TEST(SimulationRecorded, AChangeInsideAFolderMovedAwayAndStraightBackGoesUp) {
   }
 }
 
+// A folder renamed inside a folder, and that folder moved into another one
+// right after, both read at once behind other folder work (a new folder);
+// another party renames the moved folder on the service meanwhile, so the
+// service keeps it whole when its removal goes up. The inner rename still
+// goes up before the files move out from under its new name: each file
+// stands at its new place only.
+TEST(SimulationRecorded, AFolderRenamedInsideAFolderMovedAtOnceLeavesNoCopyBehind) {
+  std::vector<Step> steps = {Make(Op::Mkdir, kW, "F"),
+                             Make(Op::Mkdir, kW, "F/S"),
+                             Sized(Op::Write, kW, "F/S/a.txt", 500, 101),
+                             Make(Op::Mkdir, kW, "X"),
+                             Make(Op::Quiesce, kService)};
+  const std::vector<Step> held = WhileAnUploadIsHeld(kA, 102);
+  steps.insert(steps.end(), held.begin(), held.end());
+  steps.insert(steps.end(), {Paused(Make(Op::Mkdir, kA, "Y"), 2500), Make(Op::Rename, kA, "F/S", "F/T"),
+                             Make(Op::Move, kA, "F", "X/F"), Make(Op::CaseRename, kW, "F", "f"),
+                             Make(Op::Quiesce, kService)});
+  ExpectNoViolation(steps);
+}
+
 // A link poll's answer is lost after the service counted its change notice
 // as delivered (the poll held until a change came): the device still pulls
 // that change, once its link answers again.

@@ -395,10 +395,45 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
       task.m_unansweredBelow.insert(task.m_unansweredBelow.end(), queued.m_unansweredBelow.begin(),
                                     queued.m_unansweredBelow.end());
   };
+  // A file renamed (or moved) inside the folder and then carried out with it:
+  // the move out starts from the name that change gives, so the change goes
+  // up first. Dropped, the move would find no row at its source and send the
+  // file up anew, while the service kept the old one wherever it keeps the
+  // folder (renamed by another device meanwhile, say). So with a folder
+  // inside renamed before the folder moved, whose files go out from under
+  // the new name; the source of each rename kept names the places the
+  // renames before it give. A queue is walked from its end, so each move out
+  // is met before the changes that feed it; `carried` gathers their sources.
+  auto feedsMoveOut = [&](const UpSyncTask& queued, std::vector<juce::String>& carried) {
+    if (queued.m_nOp == UP_OP_FOLDER_RENAME && queued.m_sSrcPath != queued.m_sPath) {
+      bool feeds = false;
+      for (size_t k = 0, count = carried.size(); k < count; ++k) {
+        if (!Under(queued.m_sPath, carried[k])) continue;
+        carried.push_back(Rebase(carried[k], queued.m_sPath, queued.m_sSrcPath));
+        feeds = true;
+      }
+      return feeds;
+    }
+    if (!IsFileRelocation(queued) || std::find(carried.begin(), carried.end(), queued.m_sPath) == carried.end())
+      return false;
+    carried.push_back(queued.m_sSrcPath);
+    return true;
+  };
+  auto noteMoveOut = [&](const UpSyncTask& queued, std::vector<juce::String>& carried) {
+    if (movedOut(queued) && !Under(folder, queued.m_sPath)) carried.push_back(queued.m_sSrcPath);
+  };
+  // Folder work runs before any file change: every move out queued comes
+  // after the folder renames there.
+  std::vector<juce::String> carriedAfterFolderWork;
+  for (size_t i = m_fileAndDepend.size(); i > 0; --i) {
+    noteMoveOut(*m_fileAndDepend[i - 1], carriedAfterFolderWork);
+    feedsMoveOut(*m_fileAndDepend[i - 1], carriedAfterFolderWork);
+  }
   for (size_t i = m_noDepend.size(); i > 1; --i) {
     UpSyncTask* queued = m_noDepend[i - 1];
     if (queued->m_nWaitReason == UP_WAIT_DIRS_NUM) task.m_nPlacement = PLACE_FRONT;
     if (!again(*queued) && !Under(folder, queued->m_sPath)) continue;
+    if (feedsMoveOut(*queued, carriedAfterFolderWork)) continue;
     const int op = queued->m_nOp;
     if (again(*queued) || op == 3 || op == 4 || op == 6 || op == 7 || op == 8 || movedOut(*queued)) {
       if (again(*queued)) noteUnanswered(*queued);
@@ -419,24 +454,11 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
     queued.TurnMoveIntoRemovalOfSource();
     return true;
   };
-  // A file renamed (or moved) inside the folder and then carried out with it:
-  // the move out starts from the name that change gives, so the change goes
-  // up first. Dropped, the move would find no row at its source and send the
-  // file up anew, while the service kept the old one wherever it keeps the
-  // folder (renamed by another device meanwhile, say). The queue is walked
-  // from its end, so each move out is met before the changes that feed it.
   std::vector<juce::String> carriedOut;
-  auto feedsMoveOut = [&](const UpSyncTask& queued) {
-    if (!IsFileRelocation(queued) ||
-        std::find(carriedOut.begin(), carriedOut.end(), queued.m_sPath) == carriedOut.end())
-      return false;
-    carriedOut.push_back(queued.m_sSrcPath);
-    return true;
-  };
   for (size_t i = m_fileAndDepend.size(); i > 1; --i) {
     UpSyncTask* queued = m_fileAndDepend[i - 1];
-    if (movedOut(*queued) && !Under(folder, queued->m_sPath)) carriedOut.push_back(queued->m_sSrcPath);
-    if (!Under(folder, queued->m_sPath) || movedIn(*queued) || feedsMoveOut(*queued)) continue;
+    noteMoveOut(*queued, carriedOut);
+    if (!Under(folder, queued->m_sPath) || movedIn(*queued) || feedsMoveOut(*queued, carriedOut)) continue;
     const int op = queued->m_nOp;
     if (op == 1 || (op >= 3 && op <= 8) || movedOut(*queued)) {
       if (!movedOut(*queued)) noteUnanswered(*queued);
@@ -447,7 +469,7 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
     UpSyncTask* head = m_fileAndDepend.front();
     if (head->m_nWaitReason == UP_WAIT_FILES_NUM || head->m_nWaitReason == UP_WAIT_CAPACITY)
       task.m_nPlacement = PLACE_FRONT;
-    if (Under(folder, head->m_sPath) && !movedIn(*head) && !feedsMoveOut(*head)) {
+    if (Under(folder, head->m_sPath) && !movedIn(*head) && !feedsMoveOut(*head, carriedOut)) {
       noteUnanswered(*head);
       head->m_bCancelled.store(true);
       SyncBaseOperation::RemoveFromTips(head->m_sPath);

@@ -262,6 +262,23 @@ TEST_F(UpTaskManagerTest, AFolderDeleteKeepsTheChangesInsideItThatItsMovesOutSta
   }
 }
 
+// A folder inside renamed (once or twice) and then carried out with the
+// folder, whose files move out item by item from under the new name: the
+// renames stay ahead of the moves, in order; a folder rename inside that
+// nothing carries out goes with the folder.
+TEST_F(UpTaskManagerTest, AFolderDeleteKeepsTheFolderRenamesInsideItThatItsMovesOutStartFrom) {
+  Change(6, "keep");  // head of no-depend
+  Change(8, "d/T", "d/S");
+  Change(8, "d/U", "d/T");
+  Change(8, "d/Y", "d/X");
+  Change(6, "e/d");
+  Change(6, "e/d/U");
+  Change(2, "e/d/U/a", "d/U/a");
+  Change(7, "d");
+  EXPECT_EQ(Folders(), (Tasks{{6, P("keep")}, {8, P("d/T")}, {8, P("d/U")}, {6, P("e/d")}, {6, P("e/d/U")}}));
+  EXPECT_EQ(Files(), (Tasks{{2, P("e/d/U/a")}, {7, P("d")}}));
+}
+
 TEST_F(UpTaskManagerTest, AFolderDeleteCancelsTheFileHeadBelowIt) {
   Change(1, "d/running");
   Change(7, "d");
