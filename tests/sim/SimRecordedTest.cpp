@@ -325,8 +325,7 @@ TEST(SimulationRecorded, AFileRenamedInAFolderMovedOutWhileTheOtherDeviceChanges
 // A folder moved into a folder of its sibling, and the sibling then renamed
 // to the name the folder left free, both read at once: one folder of that
 // name, holding the moved folder, on every side.
-// Fails until the engine mends this case.
-TEST(SimulationRecorded, DISABLED_AFolderMovedIntoASiblingRenamedToItsFreedNameEndsAsOneFolder) {
+TEST(SimulationRecorded, AFolderMovedIntoASiblingRenamedToItsFreedNameEndsAsOneFolder) {
   const std::vector<Step> steps = {Make(Op::Mkdir, kW, "C"),
                                    Sized(Op::Write, kW, "C/a.txt", 500, 71),
                                    Make(Op::Mkdir, kW, "S"),

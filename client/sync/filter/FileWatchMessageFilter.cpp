@@ -888,6 +888,7 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
       QueueNewItemAt(n, SyncHelper::PATH_FOLDER);
       return;
     }
+    QueueMovesOffTheNameTaken(n, o);
     AddMessage(n, o, juce::String(), message.m_nType, 0);
     QueueChangesInRenamedFolder(n, o);
   } else {
@@ -1256,6 +1257,27 @@ void FileWatchMessageFilter::RemoveAgainBehind(const std::vector<std::pair<juce:
     const juce::ScopedLock guard(m_lock);
     m_unlistedMoves.erase(std::remove(m_unlistedMoves.begin(), m_unlistedMoves.end(), std::make_pair(newPlace, oldPlace)),
                           m_unlistedMoves.end());
+  }
+}
+
+void FileWatchMessageFilter::QueueMovesOffTheNameTaken(const juce::String& folder, const juce::String& oldFolder) {
+  std::deque<std::pair<juce::String, juce::String>> moves;
+  {
+    const juce::ScopedLock guard(m_lock);
+    moves = m_unlistedMoves;
+  }
+  for (const auto& [newPlace, oldPlace] : moves) {
+    if (oldPlace != folder || !SyncHelper::IsUnderFolder(oldFolder, newPlace)) continue;
+    const juce::String standing = ReplacePrefix(newPlace, oldFolder, folder);
+    if (KindStandingAt(standing) != SyncHelper::PATH_FOLDER) continue;
+    Log(KeyPoint, "QueueMovesOffTheNameTaken", "Moved away from the name its folder takes now, path is " + standing);
+    {
+      const juce::ScopedLock guard(m_lock);
+      m_unlistedMoves.erase(std::remove(m_unlistedMoves.begin(), m_unlistedMoves.end(), std::make_pair(newPlace, oldPlace)),
+                            m_unlistedMoves.end());
+    }
+    QueueTreeMove(standing, oldPlace, newPlace);
+    AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, newPlace);
   }
 }
 

@@ -242,6 +242,14 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // folder went to now (new place with from replaced by to); the move is done.
   void RemoveAgainBehind(const std::vector<std::pair<juce::String, juce::String>>& moves, const juce::String& from,
                          const juce::String& to);
+  // A folder moved into the renamed folder from the very name that rename
+  // takes, its move translated once the rename had taken its new place away
+  // (the listing found nothing): the service holds the name until the moved
+  // folder's files are out and its removal is up, and the rename, queued
+  // first, would go up ahead of them and be given another name. The tree is
+  // listed where it stands now and its moves and the removal go ahead of the
+  // rename, under the names before it, as when the listing finds it.
+  void QueueMovesOffTheNameTaken(const juce::String& folder, const juce::String& oldFolder);
   // A file that moved under the same name may also have new content: the
   // move keeps the server's old content, so a change follows when the digest
   // differs from the one stored for the old path.

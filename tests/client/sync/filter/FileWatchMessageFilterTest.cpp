@@ -2414,6 +2414,42 @@ TEST_F(FileWatchMessageFilterTest, ChangesReachTheUpTaskManagersQueues) {
   filter.SignExit();
 }
 
+// A folder moved into a sibling, and the sibling renamed to the name the
+// folder left, the move translated when the rename had taken its new place
+// away already and the rename's report came only after: the move's listing
+// found nothing. The service holds the name until the old folder's removal
+// is up, behind the file's move out of it; the rename waits behind that
+// removal (answered with another name, it would take the old folder's
+// removal along to the renamed folder, and the old one would stay).
+TEST_F(FileWatchMessageFilterTest, AFolderMovedIntoASiblingRenamedToItsNameAtOnceLeavesTheNameFirst) {
+  SyncUpTaskManager manager(nullptr);
+  UpTaskManagerQueue queue(&manager);
+  FileWatchMessageFilter filter("FileWatchMessageFilter", &queue, &m_ignore);
+  const juce::String c = Local("C"), s = Local("S"), file = Write("C/x/C/a.txt", "in C");
+  SaveFolder(FolderRow(50, c, 10));
+  SaveFile(FileRow(51, c + "/a.txt", 50, SyncHelper::GetFileMD5(file)));
+  SaveFolder(FolderRow(52, s, 10));
+  SaveFolder(FolderRow(53, s + "/x", 52));
+  // The move is translated before the rename's report comes.
+  CMovedEventArgs moved(C(s + "/x/C"), C(c));
+  filter.OnFileMoved(&moved);
+  while (filter.TranslateFrontMessage()) {
+  }
+  CRenamedEventArgs renamed(RN, C(c), C(s));
+  filter.OnFileRenamed(&renamed);
+  while (filter.TranslateFrontMessage()) {
+  }
+  using Task = std::pair<int, juce::String>;
+  for (const Task& task : manager.DescribeQueue(UP_QUEUE_NO_DEPEND)) EXPECT_EQ(task, Task(UP_OP_FOLDER_ADD, s + "/x/C"));
+  const std::vector<Task> files = manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND);
+  const std::vector<Task> expected = {{UP_OP_FILE_MOVE, file}, {UP_OP_FOLDER_DELETE, c}, {UP_OP_FOLDER_RENAME, c}};
+  ASSERT_GE(files.size(), expected.size()) << testing::PrintToString(files);
+  EXPECT_EQ(std::vector<Task>(files.begin(), files.begin() + 3), expected) << testing::PrintToString(files);
+  // Behind the rename only the moved folder's own place, made under its new name.
+  for (size_t i = 3; i < files.size(); ++i) EXPECT_EQ(files[i], Task(UP_OP_FOLDER_ADD, c + "/x/C"));
+  filter.SignExit();
+}
+
 // A new file moved into a new folder, another new file made at its old name
 // and the folder renamed, all in one batch: the file queue ends with both
 // files' additions, each where it stands.
