@@ -131,6 +131,12 @@ class FolderWatch final : public OverlappedIoObject {
   // Watches and lists, at their new place, the folders under a moved one that
   // could not be watched at their old place because the move came first.
   void WatchMissedFolders(const std::string& from, const std::string& to);
+  // A folder that a move between watched folders brings, with its own watch
+  // given up: its move before into a folder not watched yet read as a move out
+  // of the tree, and that folder's watch, set since, saw it leave again. No
+  // watch follows it to its new place, and what changed in it meanwhile went
+  // unseen: it is watched and listed there.
+  void WatchIfForgotten(const std::string& folder);
   bool Wanted(DWORD action, bool isFolder) const;
   void Emit(DWORD action, const std::string& path, bool isFolder);
   void Push(std::vector<ChangeRecord> group);
@@ -477,6 +483,7 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to)
   if (isFolder) {
     MoveTree(oldPath, newPath);
     WatchMissedFolders(oldPath, newPath);
+    WatchIfForgotten(newPath);
   }
 }
 
@@ -573,6 +580,14 @@ void FolderWatch::WatchMissedFolders(const std::string& from, const std::string&
     WatchFolder(now, true);
     watched.push_back(old);
   }
+}
+
+void FolderWatch::WatchIfForgotten(const std::string& folder) {
+  if (!m_subtree) return;
+  for (const auto& [watch, path] : m_folders) {
+    if (path == folder) return;
+  }
+  WatchFolder(folder, true);
 }
 
 bool FolderWatch::Wanted(DWORD action, bool isFolder) const {

@@ -389,4 +389,31 @@ TEST(SimulationRecorded, AChangeWhoseNoticeWasLostStillComesDown) {
   ExpectNoViolation(steps);
 }
 
+// A device moves a folder into a folder it has just made and straight back,
+// while its deletion of a file (a move out of the sync folder) holds the
+// watcher's changes for a moment: the new folder is watched in between, so
+// that the move in reads as the folder leaving the tree, and the move back as
+// a move between watched folders. The folder is still watched where it came
+// back, and a later edit in it goes up. (Whether the new folder is watched
+// before the move in or after it is a race: two folders make it show most times.)
+TEST(SimulationRecorded, AFolderMovedIntoANewFolderAndStraightBackKeepsItsEditsGoingUp) {
+  const std::vector<std::string> names = {"D", "E"};
+  std::vector<Step> steps;
+  std::uint64_t tag = 101;
+  for (const std::string& name : names) {
+    steps.insert(steps.end(), {Make(Op::Mkdir, kW, name), Sized(Op::Write, kW, name + "/f.txt", 500, tag++),
+                               Sized(Op::Write, kW, name + ".txt", 300, tag++)});
+  }
+  steps.push_back(Make(Op::Quiesce, kService));
+  for (const std::string& name : names) {
+    steps.insert(steps.end(), {Make(Op::Delete, kB, name + ".txt"), Make(Op::Mkdir, kB, "new " + name),
+                               Make(Op::Move, kB, name, "new " + name + "/" + name),
+                               Paused(Make(Op::Move, kB, "new " + name + "/" + name, name), 8),
+                               Make(Op::Quiesce, kService)});
+  }
+  for (const std::string& name : names) steps.push_back(Sized(Op::Append, kB, name + "/f.txt", 400, tag++));
+  steps.push_back(Make(Op::Quiesce, kService));
+  ExpectNoViolation(steps);
+}
+
 }  // namespace

@@ -516,6 +516,51 @@ TEST(DirectoryChanges, AFolderMadeJustBeforeItsParentMovedIsWatchedWhereItWent) 
   }
 }
 
+// A folder moved into a folder made a moment ago, before the watch took in the
+// new one, and straight back once the new one was watched but not yet listed
+// (a move-out first holds the changes back, and the new folder is watched
+// early): its move in reads as a move out of the tree, its move back as a
+// move between watched folders. It is watched where it came back, and what is
+// written in it from then on is reported.
+TEST(DirectoryChanges, AFolderMovedIntoANewFolderAndStraightBackStaysWatched) {
+  constexpr int kRounds = 5;
+  TempDir dir;
+  TempDir outside;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string r = std::to_string(round);
+    fs::create_directories(dir / ("d" + r));
+    Touch(dir / ("d" + r) / "f", "first");
+    Touch(dir / ("out" + r));
+  }
+  Watch watch(dir.path(), 1 << 16);
+  ASSERT_TRUE(watch.Issue());
+  int unseenMoveIn = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::string r = std::to_string(round);
+    const std::wstring w = std::to_wstring(round);
+    const fs::path folder = dir / ("d" + r), made = dir / ("n" + r);
+    fs::rename(dir / ("out" + r), outside / ("out" + r));
+    fs::create_directory(made);
+    fs::rename(folder, made / ("d" + r));
+    ASSERT_NO_FATAL_FAILURE(WaitForWatchOn(made));
+    fs::rename(made / ("d" + r), folder);
+    const bool held = watch.Pending();
+    Touch(dir / ("moved" + r));
+    std::vector<Change> all = watch.Until(L"moved" + w);
+    // The move in seen (the new folder watched first), or the new folder
+    // listed before the move back (the wait ran out): the round tells nothing.
+    if (held && !Has(all, FILE_ACTION_ADDED, L"n" + w + L"/d" + w)) ++unseenMoveIn;
+    Touch(folder / "f", "second");
+    Touch(folder / "g");
+    Touch(dir / ("end" + r));
+    all = watch.Until(L"end" + w);
+    EXPECT_TRUE(Has(all, FILE_ACTION_MODIFIED, L"d" + w + L"/f")) << testing::PrintToString(all);
+    EXPECT_TRUE(Has(all, FILE_ACTION_ADDED, L"d" + w + L"/g")) << testing::PrintToString(all);
+  }
+  EXPECT_GT(unseenMoveIn, 0) << "no folder's move into a new folder went unseen";
+}
+
 // An entry listed with its new folder, taken out of the tree and made again
 // under its name (a file become a folder) is reported again, with its contents.
 TEST(DirectoryChanges, AListedEntryMovedOutAndMadeAgainIsReportedAgain) {
