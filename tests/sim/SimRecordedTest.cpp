@@ -377,6 +377,26 @@ TEST(SimulationRecorded, AFolderRenamedInsideAFolderMovedAtOnceLeavesNoCopyBehin
   ExpectNoViolation(steps);
 }
 
+// Both devices move one folder at once, each into a folder it has just
+// made; the watcher lists the new folder before it sees the move into it,
+// so the move comes as the folder's arrival there (with its files) ahead of
+// its removal at the old place, which nothing pairs for a folder. Each
+// device sends its folder up as a new tree and removes the old one: the
+// service keeps both trees. The moves should go up as moves, one copy of
+// each file. Fails until the engine mends this case.
+TEST(SimulationRecorded, DISABLED_AFolderMovedByBothDevicesIntoNewFoldersEndsAsOneFolder) {
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "box"),
+                                   Sized(Op::Write, kW, "box/a.txt", 500, 111),
+                                   Sized(Op::Write, kW, "box/b.txt", 600, 112),
+                                   Make(Op::Quiesce, kService),
+                                   Make(Op::Mkdir, kB, "R"),
+                                   Make(Op::Move, kB, "box", "R/box"),
+                                   Make(Op::Mkdir, kA, "docs"),
+                                   Make(Op::Move, kA, "box", "docs/box"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 // A link poll's answer is lost after the service counted its change notice
 // as delivered (the poll held until a change came): the device still pulls
 // that change, once its link answers again.
