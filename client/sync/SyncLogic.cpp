@@ -253,6 +253,10 @@ void SyncLogic::CreateSyncWorkers() {
     m_pFileWatchMessageFilter->SetReportHeld([this](const juce::String& path) {
       return m_pFileSystemWatcher && m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path));
     });
+    m_pFileWatchMessageFilter->SetNamingReportHeld([this](const juce::String& path) {
+      return m_pFileSystemWatcher &&
+             m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path), PendingScope::kNamed);
+    });
   }
   InstallLinks();
 }
@@ -290,7 +294,8 @@ void SyncLogic::InstallLinks() {
   links.isEngineIdle = [this] { return IsIdle(); };
   links.isLeavingPath = [this](const juce::String& path) {
     return (m_pFileWatchMessageFilter && m_pFileWatchMessageFilter->IsPathLeaving(path)) ||
-           (m_pFileSystemWatcher && m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path), true));
+           (m_pFileSystemWatcher &&
+            m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path), PendingScope::kDepartures));
   };
   links.isPathReported = [this](const juce::String& path) { return IsPathReportPending(path); };
   links.isPathPending = [this](const juce::String& path) {
@@ -1023,7 +1028,7 @@ bool SyncLogic::IsPathQueued(const juce::String& path) {
 }
 
 bool SyncLogic::IsPathReportPending(const juce::String& path) {
-  return (m_pFileSystemWatcher && m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path), false)) ||
+  return (m_pFileSystemWatcher && m_pFileSystemWatcher->HasPendingChange(Common::String_To_CString(path))) ||
          (m_pFileWatchMessageFilter && m_pFileWatchMessageFilter->IsPathQueued(path));
 }
 

@@ -131,6 +131,10 @@ class FolderWatch final : public OverlappedIoObject {
   // Watches and lists, at their new place, the folders under a moved one that
   // could not be watched at their old place because the move came first.
   void WatchMissedFolders(const std::string& from, const std::string& to);
+  // Drops the records a listing made of a folder that a move reports as a
+  // whole, and of everything below it, while they are still held. False
+  // when the folder's own record went out already.
+  bool RetractListedTree(const std::string& folder);
   // A folder that a move between watched folders brings, with its own watch
   // given up: its move before into a folder not watched yet read as a move out
   // of the tree, and that folder's watch, set since, saw it leave again. No
@@ -177,6 +181,15 @@ class FolderWatch final : public OverlappedIoObject {
   // read before that: a move of a folder above them, queued behind, tells
   // where they are now. Kept until that read's successor is handled.
   std::unordered_map<std::string, uint64_t> m_missed;
+  // Folders a new folder's listing found already watched at another path:
+  // moved there before the watch reached the new folder, so that the move's
+  // first half may come alone. By the path they left: where they are now,
+  // and the last read before the listing. Kept as m_missed is.
+  struct MovedAhead {
+    std::string now;
+    uint64_t read;
+  };
+  std::unordered_map<std::string, MovedAhead> m_movedAhead;
   uint64_t m_reads = 0;      // reads that took events
   uint64_t m_eventRead = 0;  // the read of the event being handled
   bool m_listedNow = false;  // the batch being handled listed a new folder
@@ -335,6 +348,26 @@ void FolderWatch::RetractListed(const std::string& path) {
   }
 }
 
+bool FolderWatch::RetractListedTree(const std::string& folder) {
+  const std::wstring top = WidePath(folder.c_str());
+  auto listed = [&](const ChangeRecord& record) { return record.action == FILE_ACTION_ADDED && record.name == top; };
+  // Gone out already, the folder was reported with what it holds: that stands.
+  if (std::none_of(m_records.begin(), m_records.end(), listed)) return false;
+  for (auto it = m_records.begin(); it != m_records.end();) {
+    const std::wstring& name = it->name;
+    const bool below = name.size() > top.size() && name.compare(0, top.size(), top) == 0 && name[top.size()] == L'/';
+    if (it->action != FILE_ACTION_ADDED || (name != top && !below)) {
+      ++it;
+      continue;
+    }
+    m_recordBytes -= RecordBytes(name);
+    it = m_records.erase(it);
+  }
+  // Its reports gone, a creation queued for what it found is reported after all.
+  ForgetListed(folder, true);
+  return true;
+}
+
 void FolderWatch::HandleBatch(std::vector<char>& queued, std::vector<Arrival>& arrivals, bool full) {
   // The events are copied out of the byte stream before anything may move it.
   std::vector<const inotify_event*> events = Parse(queued);
@@ -353,6 +386,10 @@ void FolderWatch::HandleBatch(std::vector<char>& queued, std::vector<Arrival>& a
   }
   for (auto it = m_missed.begin(); it != m_missed.end();) {
     if (it->second + 1 < oldest) it = m_missed.erase(it);
+    else ++it;
+  }
+  for (auto it = m_movedAhead.begin(); it != m_movedAhead.end();) {
+    if (it->second.read + 1 < oldest) it = m_movedAhead.erase(it);
     else ++it;
   }
   for (size_t i = 0; i < plan.ready; ++i) {
@@ -456,14 +493,29 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to)
   const bool isFolder = from.mask & IN_ISDIR;
   // What is made under the name from now on is new, not what the listing saw.
   ForgetListed(oldPath, isFolder);
-  if (!to) {  // moved out of the tree
-    Emit(FILE_ACTION_REMOVED, oldPath, isFolder);
-    if (isFolder) ForgetTree(oldPath);
-    return;
+  // A folder that the listing of a folder made a moment ago found there,
+  // under the watch it had here: this is its move to that place.
+  std::string movedAhead;
+  if (isFolder) {
+    auto ahead = m_movedAhead.find(oldPath);
+    if (ahead != m_movedAhead.end()) {
+      movedAhead = ahead->second.now;
+      m_movedAhead.erase(ahead);
+    }
   }
-  auto target = m_folders.find(to->wd);
+  auto target = to ? m_folders.find(to->wd) : m_folders.end();
   if (target == m_folders.end()) {
+    // Moved out of the tree; or a folder moved into one made a moment ago,
+    // before the watch reached that one, so that the move's second half never
+    // came. Then it is reported as a move between folders, and the listing's
+    // reports of it and of what it holds give way: read as its removal and a
+    // new folder, it would lose what it is. Its watches are at its new place.
+    const bool watchedThere = !movedAhead.empty() &&
+                              std::any_of(m_folders.begin(), m_folders.end(),
+                                          [&](const auto& watched) { return watched.second == movedAhead; });
+    const bool moved = watchedThere && RetractListedTree(movedAhead);
     Emit(FILE_ACTION_REMOVED, oldPath, isFolder);
+    if (moved) Emit(FILE_ACTION_ADDED, movedAhead, true);
     if (isFolder) ForgetTree(oldPath);
     return;
   }
@@ -471,6 +523,7 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to)
   // Moved into a folder made a moment ago while it was listed: the listing
   // found it too, and its report (not yet delivered) gives way to the move's.
   if (!isFolder) RetractListed(newPath);
+  else if (movedAhead == newPath) RetractListedTree(newPath);
   if (from.wd == to->wd) {
     if (Wanted(FILE_ACTION_RENAMED_OLD_NAME, isFolder)) {
       Push({{FILE_ACTION_RENAMED_OLD_NAME, WidePath(oldPath.c_str()), true},
@@ -499,6 +552,11 @@ void FolderWatch::WatchFolder(const std::string& folder, bool reportContents) {
     }
     return;
   }
+  // The watch it has already, at another path: the folder moved here since,
+  // and its move was not handled yet.
+  auto known = m_folders.find(watch);
+  if (known != m_folders.end() && known->second != folder && watch != m_rootWatch)
+    m_movedAhead[known->second] = MovedAhead{folder, m_reads};
   m_folders[watch] = folder;
   // Listed after its watch exists, so nothing made in it slips between the two.
   WalkFolder(folder, reportContents);

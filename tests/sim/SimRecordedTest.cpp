@@ -337,6 +337,49 @@ TEST(SimulationRecorded, AFolderMovedIntoASiblingRenamedToItsFreedNameEndsAsOneF
   ExpectNoViolation(steps);
 }
 
+// The same, and a file of the moved folder renamed at its new place once the
+// move went up (or while it goes): the file is renamed on the service, never
+// sent up as a new file beside the one it was.
+TEST(SimulationRecorded, AFileRenamedInAFolderMovedIntoASiblingThatTookItsNameStaysOneFile) {
+  for (const int pauseMs : {0, 3000}) {
+    SCOPED_TRACE("the rename " + std::to_string(pauseMs) + " ms after the folder's");
+    const std::vector<Step> steps = {Make(Op::Mkdir, kW, "C"),
+                                     Sized(Op::Write, kW, "C/a.txt", 500, 111),
+                                     Sized(Op::Write, kW, "C/b.txt", 600, 112),
+                                     Make(Op::Mkdir, kW, "S"),
+                                     Make(Op::Quiesce, kService),
+                                     Make(Op::Move, kA, "C", "S/C"),
+                                     Make(Op::Rename, kA, "S", "C"),
+                                     Paused(Make(Op::Rename, kA, "C/C/a.txt", "C/C/data.bin"), pauseMs),
+                                     Make(Op::Quiesce, kService)};
+    ExpectNoViolation(steps);
+  }
+}
+
+// A folder moved into its sibling, the sibling renamed to the name the
+// folder left and then renamed again (the moved folder renamed by case as
+// well, or not), all read at once: one folder of the last name, holding the
+// moved folder with its files, on every side; no copy name.
+TEST(SimulationRecorded, AFolderMovedIntoASiblingThatTakesItsNameAndIsRenamedOnEndsAsOneFolder) {
+  for (const bool caseRenamed : {false, true}) {
+    SCOPED_TRACE(caseRenamed ? "the moved folder renamed by case" : "the moved folder kept its name");
+    std::vector<Step> steps = {Make(Op::Mkdir, kW, "d"),
+                               Sized(Op::Write, kW, "d/a.txt", 500, 101),
+                               Make(Op::Mkdir, kW, "d/D"),
+                               Sized(Op::Write, kW, "d/D/inner.txt", 600, 102),
+                               Make(Op::Mkdir, kW, "Q"),
+                               Sized(Op::Write, kW, "Q/x", 700, 103),
+                               Make(Op::Quiesce, kService)};
+    const std::vector<Step> held = WhileAnUploadIsHeld(kA, 104);
+    steps.insert(steps.end(), held.begin(), held.end());
+    steps.insert(steps.end(), {Paused(Make(Op::Move, kA, "d", "Q/d"), 2500), Make(Op::Rename, kA, "Q", "d"),
+                               Make(Op::Rename, kA, "d", "docs")});
+    if (caseRenamed) steps.push_back(Make(Op::CaseRename, kA, "docs/d", "docs/D"));
+    steps.push_back(Make(Op::Quiesce, kService));
+    ExpectNoViolation(steps);
+  }
+}
+
 // A folder moved into another and straight back, with a file in it deleted
 // or renamed while it was away, all read at once and queued together: the
 // change reaches every side.
@@ -355,6 +398,27 @@ TEST(SimulationRecorded, AChangeInsideAFolderMovedAwayAndStraightBackGoesUp) {
                                Make(Op::Move, kA, "H/F", "F"), Make(Op::Quiesce, kService)});
     ExpectNoViolation(steps);
   }
+}
+
+// A device moves a folder into another folder while it is not running; the
+// other device, its watch busy with a burst of new files, makes a folder and
+// moves the same folder into it at once, before the watch reaches the new
+// folder. Each move keeps the folder's files by their ids: their content
+// stands at one place, on every side.
+TEST(SimulationRecorded, AFolderMovedWhileOffAndIntoANewFolderElsewhereKeepsItsFilesOnce) {
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "F"),
+                                   Sized(Op::Write, kW, "F/a.txt", 500, 101),
+                                   Sized(Op::Write, kW, "F/b.txt", 600, 102),
+                                   Make(Op::Mkdir, kW, "R"),
+                                   Make(Op::Quiesce, kService),
+                                   Make(Op::Kill, kB),
+                                   Make(Op::Move, kB, "F", "R/F"),
+                                   Make(Op::Rename, kB, "R/F", "R/d"),
+                                   Sized(Op::Burst, kA, "many", 30, 110),
+                                   Make(Op::Mkdir, kA, "N"),
+                                   Make(Op::Move, kA, "F", "N/F"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
 }
 
 // A folder renamed inside a folder, and that folder moved into another one
@@ -379,12 +443,11 @@ TEST(SimulationRecorded, AFolderRenamedInsideAFolderMovedAtOnceLeavesNoCopyBehin
 
 // Both devices move one folder at once, each into a folder it has just
 // made; the watcher lists the new folder before it sees the move into it,
-// so the move comes as the folder's arrival there (with its files) ahead of
-// its removal at the old place, which nothing pairs for a folder. Each
-// device sends its folder up as a new tree and removes the old one: the
-// service keeps both trees. The moves should go up as moves, one copy of
-// each file. Fails until the engine mends this case.
-TEST(SimulationRecorded, DISABLED_AFolderMovedByBothDevicesIntoNewFoldersEndsAsOneFolder) {
+// and the move's second half, made before the new folder was watched, never
+// comes. Read as the folder's removal and a new tree, each device would send
+// its folder up anew while the service keeps the other's move: both trees
+// would stand. The moves go up as moves, one copy of each file.
+TEST(SimulationRecorded, AFolderMovedByBothDevicesIntoNewFoldersEndsAsOneFolder) {
   const std::vector<Step> steps = {Make(Op::Mkdir, kW, "box"),
                                    Sized(Op::Write, kW, "box/a.txt", 500, 111),
                                    Sized(Op::Write, kW, "box/b.txt", 600, 112),
@@ -397,6 +460,44 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedByBothDevicesIntoNewFoldersEndsAsO
   ExpectNoViolation(steps);
 }
 
+// A device takes a folder on a trip through two folders, deleting a file in
+// it on the way, and then back to its place and renames it there, or on into
+// a third folder; all read at once. Another party meanwhile moves the same
+// folder elsewhere and edits a file in it. The trip home goes up as the
+// rename alone, the trip on as moves of the folder's files: each file stands
+// at one place, on every side.
+TEST(SimulationRecorded, AFolderTakenOnATripWhileMovedElsewhereKeepsItsFilesOnce) {
+  struct Case {
+    const char* what;
+    std::vector<Step> end;
+  };
+  const Case cases[] = {
+      {"back and renamed", {Make(Op::Move, kB, "Q/K/F", "Q/F"), Make(Op::Rename, kB, "Q/F", "Q/Q")}},
+      {"on into a third folder", {Make(Op::Move, kB, "Q/K/F", "Q/L/F")}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Step> steps = {Make(Op::Mkdir, kW, "Q"),
+                               Make(Op::Mkdir, kW, "Q/F"),
+                               Sized(Op::Write, kW, "Q/F/a.txt", 500, 101),
+                               Sized(Op::Write, kW, "Q/F/b.txt", 600, 102),
+                               Sized(Op::Write, kW, "Q/F/c.txt", 700, 103),
+                               Make(Op::Mkdir, kW, "Q/H"),
+                               Make(Op::Mkdir, kW, "Q/K"),
+                               Make(Op::Mkdir, kW, "Q/L"),
+                               Make(Op::Mkdir, kW, "R"),
+                               Make(Op::Quiesce, kService)};
+    const std::vector<Step> held = WhileAnUploadIsHeld(kB, 104);
+    steps.insert(steps.end(), held.begin(), held.end());
+    steps.insert(steps.end(), {Paused(Make(Op::Move, kB, "Q/F", "Q/H/F"), 2500),
+                               Make(Op::Delete, kB, "Q/H/F/c.txt"),
+                               Make(Op::Move, kB, "Q/H/F", "Q/K/F")});
+    steps.insert(steps.end(), c.end.begin(), c.end.end());
+    steps.insert(steps.end(), {Make(Op::Move, kW, "Q/F", "R/F"), Sized(Op::Append, kW, "R/F/a.txt", 200, 105),
+                               Make(Op::Move, kW, "R/F", "F"), Make(Op::Quiesce, kService)});
+    ExpectNoViolation(steps);
+  }
+}
+
 // A link poll's answer is lost after the service counted its change notice
 // as delivered (the poll held until a change came): the device still pulls
 // that change, once its link answers again.
@@ -407,6 +508,75 @@ TEST(SimulationRecorded, AChangeWhoseNoticeWasLostStillComesDown) {
                                    Paused(Sized(Op::Write, kW, "b.txt", 600, 92), 1200),
                                    Make(Op::Quiesce, kService)};
   ExpectNoViolation(steps);
+}
+
+// One device moves a folder into a sibling folder, renames it by case and
+// back, and renames a file in it, all at once, while the other device moves
+// the same folder elsewhere before hearing of it (the service slow to list
+// folders). The move's walk runs before the watcher has handed over the rest,
+// and the file, at its new name there, stays one file: its rename goes up,
+// not a new file beside the one the other device's move carried.
+TEST(SimulationRecorded, AFileRenamedInAFolderMovedAndRenamedAwayAndBackStaysOneFile) {
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "d"),
+                                   Make(Op::Mkdir, kW, "d/Q"),
+                                   Sized(Op::Write, kW, "d/Q/b.txt", 500, 101),
+                                   Make(Op::Mkdir, kW, "d/d"),
+                                   Make(Op::Quiesce, kService),
+                                   FaultStep("op=syncDir&delayMs=1500&times=0"),
+                                   Make(Op::Move, kA, "d/Q", "Q"),
+                                   Make(Op::Move, kB, "d/Q", "d/d/Q"),
+                                   Make(Op::CaseRename, kB, "d/d/Q", "d/d/q"),
+                                   Make(Op::CaseRename, kB, "d/d/q", "d/d/Q"),
+                                   Make(Op::Rename, kB, "d/d/Q/b.txt", "d/d/Q/c.txt"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// A folder moved into another folder, renamed there by case, the folder above
+// it renamed and the folder moved on, all read at once and queued together,
+// while the other device renamed it while not running: the files go up as
+// moves with the folder, the other device's rename meets them there, and each
+// file stands once.
+TEST(SimulationRecorded, AFolderMovedRenamedWithItsParentAndMovedOnWhileRenamedElsewhereKeepsItsFilesOnce) {
+  std::vector<Step> steps = {Make(Op::Mkdir, kW, "F"),    Sized(Op::Write, kW, "F/a.txt", 500, 101),
+                             Sized(Op::Write, kW, "F/b.txt", 600, 102), Make(Op::Mkdir, kW, "N"),
+                             Make(Op::Mkdir, kW, "O"),    Make(Op::Quiesce, kService),
+                             Make(Op::Kill, kB),          Make(Op::Rename, kB, "F", "P")};
+  const std::vector<Step> held = WhileAnUploadIsHeld(kA, 103);
+  steps.insert(steps.end(), held.begin(), held.end());
+  steps.insert(steps.end(), {Paused(Make(Op::Move, kA, "F", "N/F"), 2500), Make(Op::CaseRename, kA, "N/F", "N/f"),
+                             Make(Op::Rename, kA, "N", "M"), Make(Op::Move, kA, "M/f", "O/f"),
+                             Make(Op::Quiesce, kService)});
+  ExpectNoViolation(steps);
+}
+
+// A folder moved into another, and moved on before the moves of its files
+// went up (the service slow to take them), while another party renamed or
+// moved one of its files: the moves into the first place go up ahead of the
+// moves on, and the file stands once. Moved on again at once, through a
+// folder renamed above it, the folder's second place holds nothing to list.
+TEST(SimulationRecorded, AFolderMovedOnBeforeItsFilesMovesWentUpKeepsThemOnce) {
+  struct Case {
+    const char* fault;
+    bool movedOnAgain;  // renamed above and moved on once more, at once
+  };
+  for (const Case c : {Case{"op=moveFile&delayMs=5000&times=0", false}, Case{"op=moveFile&code=500&times=0", true}}) {
+    SCOPED_TRACE(c.movedOnAgain ? "moved on twice" : "moved on once");
+    std::vector<Step> steps = {Make(Op::Mkdir, kW, "S"), Make(Op::Mkdir, kW, "S/F"), Make(Op::Mkdir, kW, "T"),
+                               Make(Op::Mkdir, kW, "T/docs"), Make(Op::Mkdir, kW, "D"), Make(Op::Mkdir, kW, "E")};
+    for (int i = 0; i < 8; ++i)
+      steps.push_back(Sized(Op::Write, kW, "S/F/f" + std::to_string(i) + ".txt", 300 + i, 110 + static_cast<std::uint64_t>(i)));
+    steps.insert(steps.end(), {Make(Op::Quiesce, kService), FaultStep(c.fault), Make(Op::Move, kB, "S/F", "T/docs/F")});
+    if (c.movedOnAgain) {
+      steps.insert(steps.end(), {Paused(Make(Op::Move, kB, "T/docs/F", "T/F"), 3500), Make(Op::Rename, kB, "T", "R"),
+                                 Make(Op::Move, kB, "R/F", "D/F"), Make(Op::Move, kW, "S/F/f7.txt", "E/f7.txt")});
+    } else {
+      steps.insert(steps.end(), {Paused(Make(Op::Move, kB, "T/docs/F", "D/F"), 3500),
+                                 Make(Op::Rename, kW, "S/F/f7.txt", "S/F/z.txt")});
+    }
+    steps.push_back(Make(Op::Quiesce, kService));
+    ExpectNoViolation(steps);
+  }
 }
 
 // A device moves a folder into a folder it has just made and straight back,
@@ -433,6 +603,165 @@ TEST(SimulationRecorded, AFolderMovedIntoANewFolderAndStraightBackKeepsItsEditsG
   }
   for (const std::string& name : names) steps.push_back(Sized(Op::Append, kB, name + "/f.txt", 400, tag++));
   steps.push_back(Make(Op::Quiesce, kService));
+  ExpectNoViolation(steps);
+}
+
+// A device moves a folder out of its parent and straight back, then renames
+// the folder above and the folder itself, all read in one pass of the
+// watcher: its reports of the moves are read while it still delivers those of
+// the renames, so the folder stands at neither place the moves name. It
+// never left on the service, and keeps its files there. (A few files written
+// between the moves and the renames give the reading time to start: it shows
+// most times.)
+TEST(SimulationRecorded, AFolderMovedOutAndBackThenRenamedWithItsParentKeepsItsFiles) {
+  std::vector<Step> steps = {Make(Op::Mkdir, kW, "P"),
+                             Make(Op::Mkdir, kW, "P/R"),
+                             Make(Op::Mkdir, kW, "P/R/F"),
+                             Sized(Op::Write, kW, "P/R/F/a.txt", 500, 121),
+                             Make(Op::Mkdir, kW, "x"),
+                             Make(Op::Quiesce, kService)};
+  for (int i = 0; i < 4; ++i) steps.push_back(Sized(Op::Write, kA, "x/a" + std::to_string(i) + ".txt", 100, 140 + i));
+  steps.insert(steps.end(), {Make(Op::Move, kA, "P/R/F", "P/F"),
+                             Sized(Op::Write, kA, "P/F/b.txt", 400, 122),
+                             Make(Op::Move, kA, "P/F", "P/R/F"),
+                             Make(Op::Rename, kA, "P/R/F/b.txt", "P/R/F/c.txt")});
+  for (int i = 0; i < 6; ++i) steps.push_back(Sized(Op::Write, kA, "x/" + std::to_string(i) + ".txt", 100, 130 + i));
+  steps.insert(steps.end(), {Make(Op::Rename, kA, "P", "Q"), Make(Op::Rename, kA, "Q/R/F", "Q/R/docs"),
+                             Make(Op::Quiesce, kService)});
+  ExpectNoViolation(steps);
+}
+
+// Another party makes a folder, moves a synced folder into it and gives the
+// new folder the name the moved one left, while a device is not running: the
+// device hears of it all at once, the new folder first, with the moved one
+// still standing at its name (the running device may hear the rename and the
+// move together, the rename first). The moved folder steps aside for the new
+// one and then moves into it; both devices settle with the trees alike.
+TEST(SimulationRecorded, AFolderMovedIntoANewFolderThatTakesItsNameComesDownWhole) {
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "P"),
+                                   Sized(Op::Write, kW, "P/a.txt", 500, 101),
+                                   Make(Op::Quiesce, kService),
+                                   Make(Op::Kill, kA),
+                                   Make(Op::Mkdir, kW, "d"),
+                                   Make(Op::Move, kW, "P", "d/P"),
+                                   Sized(Op::Write, kW, "d/P/b.txt", 600, 102),
+                                   Make(Op::Rename, kW, "d", "P"),
+                                   Make(Op::Restart, kA),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// A device moves a folder away and straight back, renames it by case and
+// moves it into a new folder, all read by the watcher at once; another party
+// meanwhile renames a file in it and moves the folder elsewhere. The file
+// stands at one place only, on every side. (Still fails in some runs: when the
+// way out is translated before the move on is reported, or after the other
+// party's move of the folder was pulled and held back, its removal still goes
+// up; and a file renamed in the folder before the move on can go up anew.)
+TEST(SimulationRecorded, DISABLED_AFolderRoundTripThenMovedWhileAnotherPartyMovesItLeavesNoCopy) {
+  const std::vector<Step> steps = {Sized(Op::Write, kW, "🎉.txt", 3766, 6955833820710144),
+                                   Sized(Op::Write, kB, "图片.png", 2390, 6955833820710400),
+                                   Sized(Op::AtomicSave, kA, "报告.docx", 3116, 6955833820710656),
+                                   Make(Op::Rename, kW, "图片.png", "说明 2.txt"),
+                                   Sized(Op::Burst, kB, "burst 11168", 31, 6955833820711168),
+                                   Make(Op::Quiesce, kService),
+                                   Sized(Op::Write, kA, "burst 11168/说明 2.txt", 3399, 6955833820712704),
+                                   Make(Op::Rename, kB, "burst 11168/f1.txt", "burst 11168/图片.png"),
+                                   Sized(Op::Truncate, kB, "burst 11168/🎉.txt", 582, 0),
+                                   Make(Op::Delete, kB, "说明 2.txt"),
+                                   Make(Op::Mkdir, kB, "Q"),
+                                   Make(Op::Move, kB, "burst 11168", "Q/burst 11168"),
+                                   Make(Op::Move, kB, "Q/burst 11168", "burst 11168"),
+                                   Make(Op::CaseRename, kB, "burst 11168", "Burst 11168"),
+                                   Make(Op::Rename, kB, "Burst 11168/f21.txt", "Burst 11168/😀 smile.md"),
+                                   Make(Op::Move, kB, "Burst 11168", "Q/Burst 11168"),
+                                   Make(Op::Mkdir, kW, "P"),
+                                   Make(Op::Move, kW, "burst 11168", "P/burst 11168"),
+                                   Make(Op::Rename, kW, "P", "docs"),
+                                   Make(Op::Move, kW, "docs/burst 11168", "burst 11168"),
+                                   Make(Op::Move, kW, "burst 11168", "docs/burst 11168"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// Two parties take one folder to two places at about the same time: B moves
+// Q into a new folder and changes its case there while A changes Q's case,
+// moves it into a new folder of its own, renames that folder to Q and moves
+// the folder back out. A file A wrote in it ends in both places. (Still fails
+// in some runs: it depends on when each side reads the other.)
+TEST(SimulationRecorded, DISABLED_AFolderBothDevicesMoveAndCaseRenameEndsInOnePlace) {
+  const std::vector<Step> steps = {
+      Make(Op::Rename, kA, "x", "报告.docx"),
+      Make(Op::CaseRename, kA, "data (2).bin", "Data (2).bin"),
+      Sized(Op::Burst, kB, "Q/burst 84640", 39, 6996099088784640),
+      Make(Op::Rename, kA, "Q/b.txt", "Q/报告.docx"),
+      Sized(Op::Write, kW, "data (2).bin", 2399, 6996099088785152),
+      Sized(Op::Burst, kA, "Q/burst 85408", 10, 6996099088785408),
+      Make(Op::Rename, kA, "Q/burst 85408/f8.txt", "Q/burst 85408/x"),
+      Sized(Op::Write, kB, "Q/burst 84640/f15.txt", 2015, 6996099088785920),
+      Sized(Op::Truncate, kA, "Q/burst 85408/f1.txt", 56, 0),
+      Sized(Op::Write, kA, "😀 smile.md", 0, 6996099088786432),
+      Make(Op::Mkdir, kB, "新建文件夹"),
+      Make(Op::Move, kB, "Q", "新建文件夹/Q"),
+      Make(Op::CaseRename, kB, "新建文件夹/Q", "新建文件夹/q"),
+      Sized(Op::Write, kB, "新建文件夹/q/a.txt", 296, 6996099088787456),
+      Make(Op::Rename, kA, "Q/burst 85408/x", "Q/burst 85408/notes 1.txt"),
+      Make(Op::CaseRename, kA, "Q", "q"),
+      Sized(Op::Append, kA, "q/burst 85408/f9.txt", 1704, 6996099088788224),
+      Sized(Op::Write, kA, "q/burst 85408/报告.docx", 977, 6996099088788480),
+      Make(Op::Mkdir, kA, "P"),
+      Make(Op::Move, kA, "q", "P/q"),
+      Sized(Op::Append, kA, "P/q/burst 85408/f2.txt", 529, 6996099088789248),
+      Make(Op::Rename, kA, "P", "Q"),
+      Make(Op::Move, kA, "Q/q", "q"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// The same kind: B moves a folder into a sibling's subfolder and renames the
+// top folder and the subfolder, while A moves the top folder into a new folder,
+// renames and case-renames it. A file in the moved folder ends in both places.
+// (Still fails in some runs.)
+TEST(SimulationRecorded, DISABLED_AFolderMovedInWhileItsParentIsMovedElsewhereEndsInOnePlace) {
+  const std::vector<Step> steps = {
+      Sized(Op::Write, kB, "docs/📁 box/😀 smile.md", 332, 7002809958426880),
+      Sized(Op::AtomicSave, kB, "b.txt", 1068, 7002809958427136),
+      Sized(Op::Write, kA, "report.TXT", 296, 7002809958427392),
+      Sized(Op::Swap, kB, "c.txt", 2695, 7002809958427648),
+      Make(Op::Quiesce, kService),
+      Make(Op::Rename, kW, "c.txt/inner.txt", "c.txt/b.txt"),
+      FaultStep("op=getDirFiles&delayMs=1500&times=0"),
+      Make(Op::Mkdir, kA, "docs/📁 box/新建文件夹"),
+      Sized(Op::Append, kB, "docs/图片.png", 334, 7002809958428672),
+      Make(Op::Delete, kA, "🎉.txt"),
+      Sized(Op::Write, kA, "图片.png", 1208, 7002809958429184),
+      Make(Op::Delete, kB, "docs/图片.png"),
+      Sized(Op::Write, kA, "a.txt", 0, 7002809958429696),
+      Sized(Op::Write, kW, "docs/🎉.txt", 1364, 7002809958429952),
+      Make(Op::Move, kA, "c.txt", "docs/📁 box/c.txt"),
+      Make(Op::Rename, kA, "docs/📁 box", "docs/P"),
+      Sized(Op::Append, kA, "docs/P/c.txt/b.txt", 170, 7002809958430720),
+      Sized(Op::AtomicSave, kB, "docs/📁 box/a.txt", 252, 7002809958430976),
+      Sized(Op::Write, kB, "docs/📁 box/😀 smile.md", 0, 7002809958431232),
+      Make(Op::Quiesce, kService),
+      Make(Op::Mkdir, kA, "docs/P/my folder"),
+      Make(Op::Delete, kA, "docs/P/my folder"),
+      Sized(Op::Write, kA, "docs/r/😀 smile.md", 2771369, 7002809958432000),
+      Make(Op::Rename, kW, "b.txt", "😀 smile.md"),
+      Make(Op::Move, kB, "docs/r", "docs/P/c.txt/r"),
+      Sized(Op::Append, kB, "docs/P/c.txt/r/c.txt", 1718, 7002809958432768),
+      Make(Op::Rename, kB, "docs", "R"),
+      Make(Op::Rename, kB, "R/P/c.txt", "R/P/d"),
+      Make(Op::Delete, kW, "docs/r/😀 smile.md"),
+      Sized(Op::Append, kB, "R/P/d/r/c.txt", 2878, 7002809958433792),
+      Make(Op::Mkdir, kA, "R"),
+      Make(Op::Move, kA, "docs", "R/docs"),
+      Sized(Op::Append, kA, "R/docs/r/c.txt", 909, 7002809958434560),
+      Make(Op::Rename, kA, "R/docs", "R/Q"),
+      Sized(Op::Write, kA, "R/Q/P/新建文件夹/a.txt", 457, 7002809958435072),
+      Make(Op::CaseRename, kA, "R/Q", "R/q"),
+      Sized(Op::Write, kA, "R/q/P/c.txt/a.txt", 834, 7002809958435584),
+      Make(Op::Quiesce, kService)};
   ExpectNoViolation(steps);
 }
 

@@ -65,10 +65,7 @@ TEST_P(Simulation, TheDevicesAndTheServiceConvergeAndLoseNothing) {
   EXPECT_TRUE(RunAndReport(static_cast<std::uint64_t>(GetParam()), Options(), randomSteps, report)) << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(FixedSeeds, Simulation, testing::Values(1, 4, 5));
-// These seeds still find engine faults (folders on trips leave copies behind
-// or a device out of step).
-INSTANTIATE_TEST_SUITE_P(DISABLED_FixedSeeds, Simulation, testing::Values(2, 3, 6));
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, Simulation, testing::Values(1, 2, 3, 4, 5, 6));
 
 TEST(SimulationBatch, NewSeeds) {
   const char* seeds = std::getenv("DORV_SIM_SEEDS");

@@ -9,7 +9,8 @@
 namespace FolderChangeRejudge {
 
 bool AsMoveOrRename(DownSyncTask& task) {
-  if (task.m_nOp != DOWN_OP_FOLDER_OTHER || task.m_bIsFile || !task.m_pFolderData) return false;
+  const bool rename = task.m_nOp == DOWN_OP_FOLDER_RENAME;
+  if ((task.m_nOp != DOWN_OP_FOLDER_OTHER && !rename) || task.m_bIsFile || !task.m_pFolderData) return false;
   const SyncFolderData& record = *task.m_pFolderData;
   // The sync root keeps the name the user gave it.
   if (record.m_FolderID == SyncRootFolder::GetInstance()->GetRootFolderID()) return false;
@@ -18,6 +19,8 @@ bool AsMoveOrRename(DownSyncTask& task) {
   // A row as new as the change, or newer, holds what this device did since.
   if (SyncHelper::CompareVersionValue(record.m_VersionValue, row.m_VersionValue) <= 0) return false;
   const bool moved = row.m_ParentID != record.m_ParentID;
+  // A rename within the parent its row names stays what it is.
+  if (rename && !moved) return false;
   if (!moved && row.m_FolderName == record.m_FolderName) return false;
   task.EditWhileRunning([&] {
     task.m_nOp = moved ? DOWN_OP_FOLDER_MOVE : DOWN_OP_FOLDER_RENAME;

@@ -365,8 +365,12 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
     } else if (task.m_nOp != DOWN_OP_FILE_DELETE && task.m_nOp != DOWN_OP_FOLDER_DELETE &&
                localPath.isNotEmpty()) {
       // A move into the folder the row names already is the full pull's
-      // repair of a row whose place lies outside that folder.
-      const bool repair = task.m_bIsFile && task.m_nOp == DOWN_OP_FILE_MOVE && rowParentID == parentID;
+      // repair of a row whose place lies outside that folder. Listed while a
+      // rename of a folder above was still to go up (the file's row already
+      // had the new name, the folder's the old one), it finds the row in its
+      // place once that rename went: nothing is left to repair.
+      const bool repair = task.m_bIsFile && task.m_nOp == DOWN_OP_FILE_MOVE && rowParentID == parentID &&
+                          !RowStandsInItsFolder(localPath, parentID, name);
       if (juce::File(localPath).exists() && !repair) {
         Log("File exist, Server Version = DB Version, return Success");
         return false;
@@ -472,6 +476,13 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
     return false;
   }
   return true;
+}
+
+bool SyncTaskDispatcher::RowStandsInItsFolder(const juce::String& rowPath, juce::int64 folderID,
+                                              const juce::String& name) {
+  SyncFolderData folder;
+  return name.isNotEmpty() && SyncFileDataManager::SelectSyncFolderDataByID(folderID, folder) &&
+         folder.m_FolderPath.isNotEmpty() && rowPath == WithSeparator(folder.m_FolderPath) + name;
 }
 
 bool SyncTaskDispatcher::WaitsForWatcher(DownSyncTask& task, const juce::String& path) {

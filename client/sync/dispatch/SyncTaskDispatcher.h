@@ -72,6 +72,8 @@ class SyncTaskDispatcher {
   // A folder above the path is where the program relocated one for the
   // service, and the watcher has not reported that yet.
   static bool LeftFolderRelocatedHere(const juce::String& path);
+  // The file row's path is its folder's row path and the name.
+  static bool RowStandsInItsFolder(const juce::String& rowPath, juce::int64 folderID, const juce::String& name);
   // The file of the task, gone from the path at its row's version and named
   // by no known change, still waits for the watcher to read one the user
   // made there: the first ask starts a wait of kGoneWaitMs.

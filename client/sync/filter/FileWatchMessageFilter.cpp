@@ -171,12 +171,27 @@ void FileWatchMessageFilter::OnFileRenamed(CFileSystemEventArgs* args) {
     int kind = message->m_nPathType;
     if (kind == SyncHelper::PATH_UNKNOWN && KindInDatabase(message->m_sSrcPath, 0) == SyncHelper::PATH_FOLDER)
       kind = SyncHelper::PATH_FOLDER;
+    // So does a folder the user moved to the old name a moment before: the
+    // rows know it at the place it left.
+    if (kind == SyncHelper::PATH_UNKNOWN && IsFolderMovedToLocked(message->m_sSrcPath)) kind = SyncHelper::PATH_FOLDER;
     // A stored file renamed and then swapped for a folder at its new name is
     // no folder rename: the paths below the new name never had the old one.
     if (kind == SyncHelper::PATH_FOLDER && !SyncFileDataManager::IsFileInDB(message->m_sSrcPath)) {
       m_folderRenames.emplace_back(message->m_sSrcPath, message->m_sPath);
       ++m_folderRenamesRecorded;
       if (m_folderRenames.size() > kFolderRenamesKept) m_folderRenames.pop_front();
+      // A folder move whose listing found nothing is found again by the walk
+      // of the folder's later relocation, at the names the rename gives its
+      // places (the queued changes at the old place take them too). The old
+      // place itself the folder had left: a folder renamed from there is
+      // another. One renamed to it takes the name the move freed, which its
+      // own translation sees to by the names before the rename.
+      for (auto& [newPlace, oldPlace] : m_unlistedMoves) {
+        if (oldPlace == message->m_sPath) continue;
+        newPlace = ReplacePrefix(newPlace, message->m_sSrcPath, message->m_sPath);
+        if (SyncHelper::IsUnderFolder(message->m_sSrcPath, oldPlace))
+          oldPlace = ReplacePrefix(oldPlace, message->m_sSrcPath, message->m_sPath);
+      }
     }
     message->m_nFolderRenamesBefore = m_folderRenamesRecorded;
     auto behind = RewriteQueuedForRename(message->m_sPath, message->m_sSrcPath, kind);
@@ -198,6 +213,17 @@ void FileWatchMessageFilter::OnFileMoved(CFileSystemEventArgs* args) {
   WriteMessageLog(KeyPoint,
                   "FileWatch Move, Old Path is " + message->m_sSrcPath + ", NewPath is " + message->m_sPath);
   Append(std::move(message), args);
+}
+
+bool FileWatchMessageFilter::IsFolderMovedToLocked(const juce::String& path) const {
+  if (std::any_of(m_unlistedMoves.begin(), m_unlistedMoves.end(), [&](const auto& move) { return move.first == path; }))
+    return true;
+  // Its report not translated yet: the place it left tells the kind.
+  return std::any_of(m_messages.begin(), m_messages.end(), [&](const auto& queued) {
+    return queued->m_nType == WATCHER_EVENT_MOVED && queued->m_sPath == path &&
+           (queued->m_nPathType == SyncHelper::PATH_FOLDER ||
+            KindInDatabase(queued->m_sSrcPath, 0) == SyncHelper::PATH_FOLDER);
+  });
 }
 
 // Paths are rewritten by their leading folder only, so a name that merely
@@ -420,6 +446,13 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
         freedBefore = true;
         continue;
       }
+      // Nor is a source through the renames after one that brought another
+      // folder to its name, or to a folder's above it: the item had left
+      // that name, and the renames from it since are that folder's. (A
+      // folder moved into its sibling, which then took the freed name and
+      // was renamed on: followed, the move's source named the sibling's new
+      // name, and the old folder's removal went nowhere.)
+      if (source && !AtOrUnder(entry.first, path) && AtOrUnder(entry.second, path)) break;
       path = ReplacePrefix(path, entry.first, entry.second);
     }
     if (!m_pIgnoreList) return path;
@@ -884,6 +917,7 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
     }
     AddMessage(n, o, juce::String(), message.m_nType, 1);
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
+    if (IsRenameFromLeftNameCarried(message)) return;
     if (!IsKnownSource(o, 0)) {
       QueueNewItemAt(n, SyncHelper::PATH_FOLDER);
       return;
@@ -952,9 +986,11 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     // The way back of such a folder, renamed on from its old place since:
     // that rename's report follows, and carries the folder with what changed
     // in it. Sent as a tree here, a new folder would take the rename's name
-    // first.
-    if (message.m_bStraightBack && n != message.m_sDeliveredPath) {
-      Log(KeyPoint, "TranslateMoveEvent", "The folder came straight back and was renamed since, path is " + n);
+    // first. Gone from its old place with that report still to come, the
+    // folder is nowhere the listing would find it, and that report takes it
+    // from its rows all the same.
+    if (message.m_bStraightBack && (n != message.m_sDeliveredPath || KindStandingAt(n) != SyncHelper::PATH_FOLDER)) {
+      Log(KeyPoint, "TranslateMoveEvent", "The folder came straight back and went on from there since, path is " + n);
       return;
     }
     // Gone from its new place already (that place's folder renamed or moved
@@ -978,23 +1014,56 @@ bool FileWatchMessageFilter::FolderMovedStraightBack(const juce::String& path, c
                                                      juce::uint64 renamesBefore) {
   if (KindStandingAt(path) == SyncHelper::PATH_FOLDER || KindInDatabase(oldPath, 0) != SyncHelper::PATH_FOLDER)
     return false;
-  // The first later report of an item leaving or reaching path tells where
-  // the folder went from there (changes inside it are beside the point).
+  // The first later report of an item leaving or reaching the place the
+  // folder stands at tells where it went from there (changes inside it are
+  // beside the point). Moved on from there to a place it is gone from as
+  // well, the folder is on a trip, and the report after that tells where it
+  // went next.
   const juce::ScopedLock guard(m_lock);
+  using Reports = std::vector<std::unique_ptr<FileWatchMessage>>;
+  std::vector<Reports::iterator> trip;
+  juce::String at = path;
   for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
     FileWatchMessage* message = it->get();
     const bool relocation = message->m_nType == WATCHER_EVENT_RENAMED || message->m_nType == WATCHER_EVENT_MOVED;
-    if (message->m_sPath != path && !(relocation && message->m_sSrcPath == path)) continue;
+    if (message->m_sPath != at && !(relocation && message->m_sSrcPath == at)) continue;
+    if (!relocation || message->m_sSrcPath != at) return false;
     // Back at oldPath, or taken on from there by a folder rename reported
     // later, which rewrote this report to its own target: the folder stands
     // there, and the rename carries it from its old place.
-    if (!relocation || message->m_sSrcPath != path ||
-        (message->m_sPath != oldPath && message->m_sDeliveredPath != oldPath) ||
-        KindStandingAt(message->m_sPath) != SyncHelper::PATH_FOLDER)
+    const bool home = message->m_sPath == oldPath || message->m_sDeliveredPath == oldPath;
+    if (home) {
+      // Nothing stands there when the folder was renamed or moved on from
+      // there, or removed, before that report came: it will come, and take
+      // the folder from its rows. Sent as the home's removal, the service
+      // would delete the folder with what it holds, and the device keep it.
+      if (KindStandingAt(message->m_sPath) == SyncHelper::PATH_FILE) return false;
+      message->m_bStraightBack = true;
+      // What changed in it at each place it passed is what changed in it at home.
+      auto from = m_messages.begin();
+      juce::uint64 before = renamesBefore;
+      juce::String away = path;
+      for (auto hop : trip) {
+        TakeReportsMadeAwayHome(from, hop, away, oldPath, before);
+        from = std::next(hop);
+        before = (*hop)->m_nFolderRenamesBeforeMove;
+        away = (*hop)->m_sPath;
+      }
+      TakeReportsMadeAwayHome(from, it, away, oldPath, before);
+      // Nothing of the trip leaves home on the service.
+      for (auto hop = trip.rbegin(); hop != trip.rend(); ++hop) m_messages.erase(*hop);
+      if (!trip.empty())
+        Log(KeyPoint, "FolderMovedStraightBack",
+            "The folder came back from a trip through " + juce::String(static_cast<int>(trip.size()) + 1) +
+                " places, path is " + oldPath);
+      return true;
+    }
+    // Only a plain move on, to where nothing stands now, is a leg of a trip.
+    if (message->m_nType != WATCHER_EVENT_MOVED || message->m_sPath != message->m_sDeliveredPath ||
+        KindStandingAt(message->m_sPath) != SyncHelper::PATH_UNKNOWN)
       return false;
-    message->m_bStraightBack = true;
-    TakeReportsMadeAwayHome(it, path, oldPath, renamesBefore);
-    return true;
+    trip.push_back(it);
+    at = message->m_sPath;
   }
   return false;
 }
@@ -1151,13 +1220,13 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       // wherever the service keeps the old folder. (Moved straight back, the
       // file stands at its row's place: nothing of it moved.)
       if (old.isNotEmpty() && !known) {
-        std::pair<juce::String, juce::String> move;
-        const juce::String unlisted = RowOfUnlistedMove(old, move);
+        std::vector<std::pair<juce::String, juce::String>> trip;
+        const juce::String unlisted = RowOfUnlistedMove(old, trip);
         if (unlisted.isNotEmpty() && unlisted != path) {
           Log(KeyPoint, "QueueTreeMove", "Moved on with its folder, from " + unlisted);
           AddMessage(named(path), unlisted, juce::String(), WATCHER_EVENT_MOVED, 1);
           QueueContentChangeAfterMove(path, unlisted);
-          if (std::find(movedOn.begin(), movedOn.end(), move) == movedOn.end()) movedOn.push_back(move);
+          NoteMovesOn(trip, movedOn);
           continue;
         }
       }
@@ -1165,7 +1234,7 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       // knows whose own report the watcher holds is most likely where it
       // went: that report carries it. Sent as new now, it would stand beside
       // the moved one.
-      if (leftToHeldReports && !known && m_reportHeld && m_reportHeld(path)) {
+      if (leftToHeldReports && !known && IsReportHeldInWalkedFolder(path, folder)) {
         Log(KeyPoint, "QueueTreeMove", "Left to the report the watcher still holds, path is " + path);
         continue;
       }
@@ -1252,51 +1321,79 @@ bool FileWatchMessageFilter::IsFolderBeforeQueuedRenames(const juce::String& pat
 
 void FileWatchMessageFilter::RemoveAgainBehind(const std::vector<std::pair<juce::String, juce::String>>& moves,
                                                const juce::String& from, const juce::String& to) {
-  for (const auto& [newPlace, oldPlace] : moves) {
-    AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, ReplacePrefix(newPlace, from, to));
-    const juce::ScopedLock guard(m_lock);
-    m_unlistedMoves.erase(std::remove(m_unlistedMoves.begin(), m_unlistedMoves.end(), std::make_pair(newPlace, oldPlace)),
-                          m_unlistedMoves.end());
+  const auto unlisted = UnlistedMoves();
+  for (const auto& move : moves) {
+    const auto& [newPlace, oldPlace] = move;
+    // Moved on from its new place by later unlisted moves too (a trip
+    // through several folders): the folder went where the last one took it.
+    juce::String wentTo = newPlace;
+    auto later = std::find(unlisted.begin(), unlisted.end(), move);
+    if (later != unlisted.end()) ++later;
+    for (; later != unlisted.end(); ++later)
+      if (AtOrUnder(later->second, wentTo)) wentTo = ReplacePrefix(wentTo, later->second, later->first);
+    AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, ReplacePrefix(wentTo, from, to));
   }
+  for (const auto& move : moves) ForgetUnlistedMove(move);
+}
+
+std::deque<std::pair<juce::String, juce::String>> FileWatchMessageFilter::UnlistedMoves() const {
+  const juce::ScopedLock guard(m_lock);
+  return m_unlistedMoves;
+}
+
+void FileWatchMessageFilter::ForgetUnlistedMove(const std::pair<juce::String, juce::String>& move) {
+  const juce::ScopedLock guard(m_lock);
+  m_unlistedMoves.erase(std::remove(m_unlistedMoves.begin(), m_unlistedMoves.end(), move), m_unlistedMoves.end());
+}
+
+void FileWatchMessageFilter::NoteMovesOn(const std::vector<std::pair<juce::String, juce::String>>& trip,
+                                         std::vector<std::pair<juce::String, juce::String>>& moves) {
+  for (const auto& move : trip)
+    if (std::find(moves.begin(), moves.end(), move) == moves.end()) moves.push_back(move);
 }
 
 void FileWatchMessageFilter::QueueMovesOffTheNameTaken(const juce::String& folder, const juce::String& oldFolder) {
-  std::deque<std::pair<juce::String, juce::String>> moves;
-  {
-    const juce::ScopedLock guard(m_lock);
-    moves = m_unlistedMoves;
-  }
+  const auto moves = UnlistedMoves();
   for (const auto& [newPlace, oldPlace] : moves) {
     if (oldPlace != folder || !SyncHelper::IsUnderFolder(oldFolder, newPlace)) continue;
     const juce::String standing = ReplacePrefix(newPlace, oldFolder, folder);
     if (KindStandingAt(standing) != SyncHelper::PATH_FOLDER) continue;
     Log(KeyPoint, "QueueMovesOffTheNameTaken", "Moved away from the name its folder takes now, path is " + standing);
-    {
-      const juce::ScopedLock guard(m_lock);
-      m_unlistedMoves.erase(std::remove(m_unlistedMoves.begin(), m_unlistedMoves.end(), std::make_pair(newPlace, oldPlace)),
-                            m_unlistedMoves.end());
-    }
+    ForgetUnlistedMove({newPlace, oldPlace});
     QueueTreeMove(standing, oldPlace, newPlace);
     AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, newPlace);
   }
 }
 
 juce::String FileWatchMessageFilter::RowOfUnlistedMove(const juce::String& path,
-                                                     std::pair<juce::String, juce::String>& move) {
-  std::deque<std::pair<juce::String, juce::String>> moves;
-  {
-    const juce::ScopedLock guard(m_lock);
-    moves = m_unlistedMoves;
-  }
-  for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
-    if (!SyncHelper::IsUnderFolder(it->first, path)) continue;
-    const juce::String row = ReplacePrefix(path, it->first, it->second);
-    // The folder renamed before it moved, that rename not up yet: the rows
-    // know the name before it until it goes, which it does before the move.
-    if (!SyncFileDataManager::IsFileInDB(row) &&
-        !(m_pUpManager && SyncFileDataManager::IsFileInDB(m_pUpManager->PathBeforeFolderRenames(row))))
-      continue;
-    move = *it;
+                                                     std::vector<std::pair<juce::String, juce::String>>& trip) {
+  const auto moves = UnlistedMoves();
+  // The folder renamed before it moved, that rename not up yet: the rows
+  // know the name before it until it goes, which it does before the move.
+  // Or the file was moved into the folder before it moved, that move not up
+  // yet: it goes first, and this move takes the file on from there.
+  auto known = [this](const juce::String& row) {
+    return SyncFileDataManager::IsFileInDB(row) ||
+           (m_pUpManager && (SyncFileDataManager::IsFileInDB(m_pUpManager->PathBeforeFolderRenames(row)) ||
+                             m_pUpManager->IsFileArriving(row)));
+  };
+  for (size_t i = moves.size(); i > 0; --i) {
+    if (!SyncHelper::IsUnderFolder(moves[i - 1].first, path)) continue;
+    // The folder may have reached the place this move took it from by an
+    // earlier unlisted move (a trip through several folders, each listing
+    // finding it gone on): the rows are where the first of them took it
+    // from. The newest move to reach each place is the one that brought it.
+    std::vector<std::pair<juce::String, juce::String>> way{moves[i - 1]};
+    juce::String row = ReplacePrefix(path, moves[i - 1].first, moves[i - 1].second);
+    bool found = known(row);
+    for (size_t j = i - 1; j > 0 && !found; --j) {
+      if (!SyncHelper::IsUnderFolder(moves[j - 1].first, row)) continue;
+      way.push_back(moves[j - 1]);
+      row = ReplacePrefix(row, moves[j - 1].first, moves[j - 1].second);
+      found = known(row);
+    }
+    if (!found) continue;
+    trip = std::move(way);
     return row;
   }
   return {};
@@ -1308,6 +1405,12 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
   // place, old place): their files went as moves, and the old folder's
   // removal goes again, behind them.
   std::vector<std::pair<juce::String, juce::String>> moved;
+  // Such a move is known by the names this rename gives when its report took
+  // the move on, else (not known for a folder's when it came) by those before.
+  auto rowOfUnlistedMove = [&](const juce::String& path, std::vector<std::pair<juce::String, juce::String>>& trip) {
+    const juce::String row = RowOfUnlistedMove(path, trip);
+    return row.isNotEmpty() ? row : RowOfUnlistedMove(oldFolder + path.substring(folder.length()), trip);
+  };
   std::deque<juce::String> folders{folder};
   while (!folders.empty()) {
     const juce::String current = folders.front();
@@ -1328,22 +1431,41 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
           if ((known = SyncFileDataManager::SelectSyncFileData(before, row))) break;
       }
       if (!known) {
+        // Renamed in a folder moved here just before this rename, whose move
+        // sent nothing of it, with the file's rename still queued: the file
+        // moves from its row's place under the name it had, and that rename
+        // takes it on. Left to the rename, which finds no row at its source,
+        // it would go up anew beside its old self wherever the service keeps
+        // the old folder.
+        const juce::String before = FirstSourceOfQueuedRenames(path, current);
+        std::vector<std::pair<juce::String, juce::String>> beforeTrip;
+        const juce::String beforeRow = before.isEmpty() ? juce::String() : rowOfUnlistedMove(before, beforeTrip);
+        if (beforeRow.isNotEmpty()) {
+          Log(KeyPoint, "QueueChangesInRenamedFolder", "Renamed after it moved in with its folder, from " + beforeRow);
+          AddMessage(before, beforeRow, juce::String(), WATCHER_EVENT_MOVED, 1);
+          NoteMovesOn(beforeTrip, moved);
+          continue;
+        }
         // A change still queued here or for upload (a rename within the
-        // folder, a move into it) says it itself.
+        // folder, a move into it) says it itself; so does one the watcher
+        // still holds back that names the file (a rename within the folder
+        // made after this one).
         int queuedIsFile = 0;
-        if (IsPathQueued(path) || (m_pUpManager && m_pUpManager->FindTaskByPath(path, queuedIsFile))) continue;
+        if (IsPathQueued(path) || (m_pUpManager && m_pUpManager->FindTaskByPath(path, queuedIsFile)) ||
+            (m_namingReportHeld && m_namingReportHeld(path)))
+          continue;
         // A folder's row there: the folder was swapped for this file.
         if (ReplacesOtherKind(path, SyncHelper::PATH_FILE)) continue;
         // In a folder moved here just before the rename, its move sent
         // nothing of it: the file moves from its row's place. Sent as new,
         // it would stand twice wherever the service keeps the old folder.
-        std::pair<juce::String, juce::String> move;
-        const juce::String row = RowOfUnlistedMove(oldFolder + path.substring(folder.length()), move);
+        std::vector<std::pair<juce::String, juce::String>> trip;
+        const juce::String row = rowOfUnlistedMove(path, trip);
         if (row.isNotEmpty()) {
           Log(KeyPoint, "QueueChangesInRenamedFolder", "Moved in with its folder, from " + row);
           AddMessage(path, row, juce::String(), WATCHER_EVENT_MOVED, 1);
           QueueContentChangeAfterMove(path, row);
-          if (std::find(moved.begin(), moved.end(), move) == moved.end()) moved.push_back(move);
+          NoteMovesOn(trip, moved);
           continue;
         }
       }

@@ -94,6 +94,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // Whether the watcher still holds back a report naming the path (not yet
   // delivered here). Set before the watch starts.
   void SetReportHeld(std::function<bool(const juce::String&)> held) { m_reportHeld = std::move(held); }
+  // The same, counting only reports that name the path itself (where an item
+  // is or went, or where it left from), not those of a folder above it.
+  void SetNamingReportHeld(std::function<bool(const juce::String&)> held) { m_namingReportHeld = std::move(held); }
 
   void SetHold(bool hold) { m_bHold.store(hold); }
   void SetRun(bool run) { m_bRun.store(run); }
@@ -174,6 +177,11 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // brought) the item's row to.
   void TakeSourceWhereQueuedRenamesTakeIt(FileWatchMessage& message);
   bool IsKnownSource(const juce::String& oldPath, int isFile);
+  // A folder's rename from a name whose stored folder left it (its removal
+  // queued there), after a rename reported before it brought another folder
+  // to that name and went on to this rename's new name: nothing of it is
+  // left to send.
+  bool IsRenameFromLeftNameCarried(const FileWatchMessage& message);
   // A rename or move whose target holds an item of the other kind now than
   // the one known at its source: the item was replaced there right after it
   // arrived, so what is left of the relocation is its source's removal and
@@ -181,18 +189,22 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   bool SourceReplacedAtTarget(const FileWatchMessage& message);
   // A known folder moved from oldPath to path and, in a message not yet
   // translated, straight back from there (the first later report of an item
-  // leaving or reaching path): it stands at oldPath again, or where a later
-  // folder rename took it from there, and path holds no folder. That later
-  // message, marked, carries what changed in it meanwhile, or leaves it to
-  // the rename. renamesBefore: the folder renames reported before the move.
+  // leaving or reaching path), or on through places it is gone from again
+  // (moves not yet translated, each the first report of leaving or reaching
+  // the place before) and then back: it stands at oldPath again, or where a
+  // later folder rename took it from there, and path holds no folder. The
+  // moves on are dropped; the message back, marked, carries what changed in
+  // it meanwhile, or leaves it to the rename. renamesBefore: the folder
+  // renames reported before the move.
   bool FolderMovedStraightBack(const juce::String& path, const juce::String& oldPath, juce::uint64 renamesBefore);
-  // Under the filter lock: the reports queued ahead of back (the way back of
-  // a folder moved from home to away) that name a place under away, and the
-  // folder renames under it reported after renamesBefore and before the way
-  // back, take the place under home: made there while the folder was away,
-  // they are what changed in it. Left under away, a removal or rename would
-  // find no row and never go up.
-  void TakeReportsMadeAwayHome(std::vector<std::unique_ptr<FileWatchMessage>>::iterator back, const juce::String& away,
+  // Under the filter lock: the reports queued from `from` to ahead of back
+  // (the move on or back of a folder moved from home to away) that name a
+  // place under away, and the folder renames under it reported after
+  // renamesBefore and before back, take the place under home: made there
+  // while the folder was away, they are what changed in it. Left under away,
+  // a removal or rename would find no row and never go up.
+  void TakeReportsMadeAwayHome(std::vector<std::unique_ptr<FileWatchMessage>>::iterator from,
+                               std::vector<std::unique_ptr<FileWatchMessage>>::iterator back, const juce::String& away,
                                const juce::String& home, juce::uint64 renamesBefore);
   void QueueFileAdd(const juce::String& path);
   // The folder, then its files (but the shell's own) and sub-folders, breadth first.
@@ -221,6 +233,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // moves into the new folder under that name, ahead of the old folder's
   // removal, and the report takes it on from there. Whether any did.
   bool MoveRowsLeftToHeldReports(const juce::String& folder, const juce::String& oldFolder);
+  // Whether the watcher still holds a report of a path in a moved folder
+  // being walked; where it holds reports of the folder itself, only one that
+  // names the path counts.
+  bool IsReportHeldInWalkedFolder(const juce::String& path, const juce::String& folder);
   // Where a queued rename within folder brings the file at path from; empty
   // if none is queued.
   juce::String SourceOfQueuedRename(const juce::String& path, const juce::String& folder);
@@ -232,14 +248,26 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // A folder the rows know under the name it had before the folder renames
   // still queued for upload.
   bool IsFolderBeforeQueuedRenames(const juce::String& path);
+  // Whether a folder move reported a moment ago took a folder to path (its
+  // report still queued, or translated when the folder had left there).
+  bool IsFolderMovedToLocked(const juce::String& path) const;
   // The place a file that stands at path moves from (its row's, or where the
   // queued folder renames take that), in a folder whose move found it gone
   // from its new place already (that place's folder renamed right after,
-  // say); with the move's own new and old place. Empty if none.
-  juce::String RowOfUnlistedMove(const juce::String& path, std::pair<juce::String, juce::String>& move);
+  // say), or whose moves did one after another; with those moves' own new
+  // and old places, newest first. Empty if none.
+  juce::String RowOfUnlistedMove(const juce::String& path, std::vector<std::pair<juce::String, juce::String>>& trip);
+  // A copy of the unlisted moves, taken under the filter lock; and one of
+  // them dropped.
+  std::deque<std::pair<juce::String, juce::String>> UnlistedMoves() const;
+  void ForgetUnlistedMove(const std::pair<juce::String, juce::String>& move);
+  // Adds the moves of trip that moves does not hold yet.
+  static void NoteMovesOn(const std::vector<std::pair<juce::String, juce::String>>& trip,
+                          std::vector<std::pair<juce::String, juce::String>>& moves);
   // Each unlisted move (new place, old place) whose files went as moves: its
   // old folder's removal is queued again, behind them, with the place the
-  // folder went to now (new place with from replaced by to); the move is done.
+  // folder went to now (where the later unlisted moves took it from its new
+  // place, with from replaced by to); the move is done.
   void RemoveAgainBehind(const std::vector<std::pair<juce::String, juce::String>>& moves, const juce::String& from,
                          const juce::String& to);
   // A folder moved into the renamed folder from the very name that rename
@@ -331,6 +359,7 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   std::atomic<DWORD> m_nIdleWaitMs{kIdleWaitMs};
   std::function<void()> m_rescan;
   std::function<bool(const juce::String&)> m_reportHeld;
+  std::function<bool(const juce::String&)> m_namingReportHeld;
   // Folder renames as delivered (old, new), oldest first, a bounded number.
   std::deque<std::pair<juce::String, juce::String>> m_folderRenames;
   // How many folder renames were ever recorded: the last one's number.

@@ -2,7 +2,8 @@
 #include "client/sync/SyncHelper.h"
 #include "client/sync/filter/FileWatchMessageFilter.h"
 
-void FileWatchMessageFilter::TakeReportsMadeAwayHome(std::vector<std::unique_ptr<FileWatchMessage>>::iterator back,
+void FileWatchMessageFilter::TakeReportsMadeAwayHome(std::vector<std::unique_ptr<FileWatchMessage>>::iterator from,
+                                                     std::vector<std::unique_ptr<FileWatchMessage>>::iterator back,
                                                      const juce::String& away, const juce::String& home,
                                                      juce::uint64 renamesBefore) {
   // The move away goes up as nothing: the rows keep the home place, as they
@@ -14,7 +15,7 @@ void FileWatchMessageFilter::TakeReportsMadeAwayHome(std::vector<std::unique_ptr
     return true;
   };
   int taken = 0;
-  for (auto it = m_messages.begin(); it != back; ++it) {
+  for (auto it = from; it != back; ++it) {
     FileWatchMessage& report = **it;
     const bool target = takeHome(report.m_sPath);
     if (takeHome(report.m_sSrcPath) || target) ++taken;

@@ -17,10 +17,20 @@ bool Stands(const juce::String& path) {
 
 }  // namespace
 
+bool FileWatchMessageFilter::IsReportHeldInWalkedFolder(const juce::String& path, const juce::String& folder) {
+  if (!m_reportHeld) return false;
+  if (!m_reportHeld(folder)) return m_reportHeld(path);
+  return m_namingReportHeld && m_namingReportHeld(path);
+}
+
 bool FileWatchMessageFilter::MoveRowsLeftToHeldReports(const juce::String& folder, const juce::String& oldFolder) {
-  // A report held of the folder itself (or above it) says nothing of which
-  // of its files the held reports name.
-  if (!m_reportHeld || m_reportHeld(folder)) return false;
+  // A report held of the folder itself (or above it) counts for every path
+  // in it: then only reports that name a path itself tell which files they
+  // take on (the folder renamed away and back right after its move, and a
+  // file in it renamed). Gone from the place the walk lists, the folder
+  // leaves nothing to tell by.
+  if (!m_reportHeld) return false;
+  if (m_reportHeld(folder) && (!m_namingReportHeld || KindStandingAt(folder) != SyncHelper::PATH_FOLDER)) return false;
   SyncFolderData oldRow;
   if (!SyncFileDataManager::SelectSyncFolderData(oldFolder, oldRow) &&
       !(m_pUpManager && SyncFileDataManager::SelectSyncFolderData(m_pUpManager->PathBeforeFolderRenames(oldFolder), oldRow)))
@@ -43,7 +53,7 @@ bool FileWatchMessageFilter::MoveRowsLeftToHeldReports(const juce::String& folde
     // Standing there, the walk lists it; a delivered report still queued
     // (a rename away from there, say) is the walk's own case; a queued
     // change takes the file elsewhere already.
-    if (Stands(place) || !m_reportHeld(place) || IsPathLeaving(place) ||
+    if (Stands(place) || !IsReportHeldInWalkedFolder(place, folder) || IsPathLeaving(place) ||
         (m_pUpManager && m_pUpManager->IsFileLeaving(source)))
       continue;
     WriteLog(KeyPoint, "FileWatchMessageFilter::MoveRowsLeftToHeldReports",

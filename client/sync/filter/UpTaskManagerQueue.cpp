@@ -41,6 +41,10 @@ bool UpTaskManagerQueue::IsFolderAddQueued(const juce::String& path) {
   return m_pManager && m_pManager->IsFolderAddQueued(path);
 }
 
+bool UpTaskManagerQueue::IsFolderDeleteQueued(const juce::String& path) {
+  return m_pManager && m_pManager->IsFolderDeleteQueued(path);
+}
+
 juce::String UpTaskManagerQueue::PathBeforeFolderRenames(const juce::String& path) {
   return m_pManager ? m_pManager->PathBeforeFolderRenames(path) : path;
 }

@@ -22,6 +22,7 @@ class UpTaskManagerQueue : public IUpTaskQueue {
   bool IsFileArriving(const juce::String& path) override;
   juce::String PathAfterFileRelocation(const juce::String& path) override;
   bool IsFolderAddQueued(const juce::String& path) override;
+  bool IsFolderDeleteQueued(const juce::String& path) override;
   juce::String PathBeforeFolderRenames(const juce::String& path) override;
   juce::String PathAfterFolderRenames(const juce::String& path) override;
   void AddWaiter(HANDLE event) override;

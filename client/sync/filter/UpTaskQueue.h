@@ -34,6 +34,8 @@ class IUpTaskQueue {
   virtual juce::String PathAfterFileRelocation(const juce::String& path) { return path; }
   // Whether a folder's addition at `path` is queued (or runs).
   virtual bool IsFolderAddQueued(const juce::String&) { return false; }
+  // Whether a folder's removal at `path` is queued (or runs).
+  virtual bool IsFolderDeleteQueued(const juce::String&) { return false; }
   // Where the rows place `path` while renames of folders at or above it,
   // made here, are still to go up (their old names); path itself when none.
   virtual juce::String PathBeforeFolderRenames(const juce::String& path) { return path; }

@@ -395,15 +395,17 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
       task.m_unansweredBelow.insert(task.m_unansweredBelow.end(), queued.m_unansweredBelow.begin(),
                                     queued.m_unansweredBelow.end());
   };
-  // A file renamed (or moved) inside the folder and then carried out with it:
-  // the move out starts from the name that change gives, so the change goes
-  // up first. Dropped, the move would find no row at its source and send the
-  // file up anew, while the service kept the old one wherever it keeps the
-  // folder (renamed by another device meanwhile, say). So with a folder
-  // inside renamed before the folder moved, whose files go out from under
-  // the new name; the source of each rename kept names the places the
-  // renames before it give. A queue is walked from its end, so each move out
-  // is met before the changes that feed it; `carried` gathers their sources.
+  // A file renamed (or moved) inside the folder, or moved into it, and then
+  // carried out with it: the move out starts from the name that change gives,
+  // so the change goes up first. Dropped, or turned into the removal of a
+  // moved-in file's old place, it would leave the move out no row at its
+  // source and send the file up anew, while the service kept the old one
+  // wherever it keeps the folder (renamed by another device meanwhile, say).
+  // So with a folder inside renamed before the folder moved, whose files go
+  // out from under the new name; the source of each rename kept names the
+  // places the renames before it give. A queue is walked from its end, so
+  // each move out is met before the changes that feed it; `carried` gathers
+  // their sources.
   auto feedsMoveOut = [&](const UpSyncTask& queued, std::vector<juce::String>& carried) {
     if (queued.m_nOp == UP_OP_FOLDER_RENAME && queued.m_sSrcPath != queued.m_sPath) {
       bool feeds = false;
@@ -446,19 +448,36 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
   }
   if (!m_noDepend.empty() && m_noDepend.front()->m_nWaitReason == UP_WAIT_DIRS_NUM) task.m_nPlacement = PLACE_FRONT;
 
-  // A file moved in a moment before the folder went: the service still holds
-  // it at its old place, and only its removal from there takes it away (the
-  // folder's new place, when it was moved, goes up with the file in it).
+  // A file moved in a moment before the folder went, and not carried out
+  // with it: the service still holds it at its old place, and only its
+  // removal from there takes it away (the folder's new place, when it was
+  // moved, goes up with the file in it). But a folder that has left its new
+  // place already, and not for this place again, moved on: the walk of its
+  // later place finds the file and takes this move on from there. The move
+  // stays, and the removal waits behind it (the move turns into the removal
+  // of the old place when it runs, should the folder be gone from the
+  // service by then).
+  const bool movedOn = task.m_sMovedTo.isNotEmpty() && !juce::File(task.m_sMovedTo).isDirectory() &&
+                       !juce::File(folder).isDirectory();
+  bool keptMovesIn = false;
   auto movedIn = [&](UpSyncTask& queued) {
     if (queued.m_nOp != UP_OP_FILE_MOVE || queued.m_bRunning.load() || Under(folder, queued.m_sSrcPath)) return false;
-    queued.TurnMoveIntoRemovalOfSource();
+    if (movedOn)
+      keptMovesIn = true;
+    else
+      queued.TurnMoveIntoRemovalOfSource();
     return true;
   };
   std::vector<juce::String> carriedOut;
   for (size_t i = m_fileAndDepend.size(); i > 1; --i) {
     UpSyncTask* queued = m_fileAndDepend[i - 1];
+    if (again(*queued)) {
+      noteUnanswered(*queued);
+      RemoveLocked(m_fileAndDepend, i - 1);
+      continue;
+    }
     noteMoveOut(*queued, carriedOut);
-    if (!Under(folder, queued->m_sPath) || movedIn(*queued) || feedsMoveOut(*queued, carriedOut)) continue;
+    if (!Under(folder, queued->m_sPath) || feedsMoveOut(*queued, carriedOut) || movedIn(*queued)) continue;
     const int op = queued->m_nOp;
     if (op == 1 || (op >= 3 && op <= 8) || movedOut(*queued)) {
       if (!movedOut(*queued)) noteUnanswered(*queued);
@@ -469,7 +488,10 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
     UpSyncTask* head = m_fileAndDepend.front();
     if (head->m_nWaitReason == UP_WAIT_FILES_NUM || head->m_nWaitReason == UP_WAIT_CAPACITY)
       task.m_nPlacement = PLACE_FRONT;
-    if (Under(folder, head->m_sPath) && !movedIn(*head) && !feedsMoveOut(*head, carriedOut)) {
+    if (again(*head)) {
+      noteUnanswered(*head);
+      head->m_bCancelled.store(true);
+    } else if (Under(folder, head->m_sPath) && !feedsMoveOut(*head, carriedOut) && !movedIn(*head)) {
       noteUnanswered(*head);
       head->m_bCancelled.store(true);
       SyncBaseOperation::RemoveFromTips(head->m_sPath);
@@ -480,7 +502,8 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
   const bool movesOut = std::any_of(m_fileAndDepend.begin(), m_fileAndDepend.end(), [&](const UpSyncTask* queued) {
     return movedOut(*queued) && !Under(folder, queued->m_sPath);
   });
-  task.m_nQueue = movesOut || WaitsBehindFolderRenameLocked(folder) ? UP_QUEUE_FILE_AND_DEPEND : UP_QUEUE_NO_DEPEND;
+  task.m_nQueue =
+      movesOut || keptMovesIn || WaitsBehindFolderRenameLocked(folder) ? UP_QUEUE_FILE_AND_DEPEND : UP_QUEUE_NO_DEPEND;
 }
 
 void SyncUpTaskManager::RepathUnder(const juce::String& oldFolder, const juce::String& newFolder) {

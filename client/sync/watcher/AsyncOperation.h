@@ -59,8 +59,8 @@ class CAsyncOperation {
   CWatcherTimer& Timer() { return *m_timer; }
   // Held for the period, or delivered and not yet taken by the handler. The
   // timer is asked first: a change leaves it only once it counts as sent.
-  bool HasPendingChange(const CString& path, bool departures = false) {
-    return (m_timer && m_timer->HasPendingChange(path, departures)) || m_target->HasUndelivered(path, departures);
+  bool HasPendingChange(const CString& path, PendingScope scope = PendingScope::kAny) {
+    return (m_timer && m_timer->HasPendingChange(path, scope)) || m_target->HasUndelivered(path, scope);
   }
   // What the notifier thread needs to deliver for this pipeline; shared, so a
   // handler call in progress keeps it while the pipeline ends.

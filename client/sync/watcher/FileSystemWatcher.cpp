@@ -66,10 +66,10 @@ CFileSystemWatcher::CFileSystemWatcher(DWORD stopLimitMs) : m_stopLimitMs(stopLi
 
 CFileSystemWatcher::~CFileSystemWatcher() { Stop(); }
 
-bool CFileSystemWatcher::HasPendingChange(const CString& path, bool departures) {
+bool CFileSystemWatcher::HasPendingChange(const CString& path, PendingScope scope) {
   std::lock_guard guard(m_lock);
   return std::any_of(m_directories.begin(), m_directories.end(), [&](const std::unique_ptr<CWatcherDirInfo>& directory) {
-    return directory->HasPendingChange(path, departures);
+    return directory->HasPendingChange(path, scope);
   });
 }
 

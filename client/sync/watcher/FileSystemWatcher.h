@@ -38,8 +38,8 @@ class CFileSystemWatcher {
 
   // Whether a change of the path (or of a folder above it) was read but not
   // yet handed to its handler: the watcher holds changes a while to merge them.
-  // With departures, only a removal of it or a rename or move away from it.
-  bool HasPendingChange(const CString& path, bool departures = false);
+  // The scope may narrow it to the path's departures, or to changes naming it.
+  bool HasPendingChange(const CString& path, PendingScope scope = PendingScope::kAny);
 
   // Where the watched root is announced; none by default. Set before AddDirectory.
   void SetRootPublisher(IWatchedRootPublisher* publisher) { m_publisher = publisher; }

@@ -39,7 +39,7 @@ CString CWatcherCoalescer::ParentFolder(const CString& path) { return Common::Ge
 namespace {
 
 template <class Changes>
-bool AnyChangeIn(const Changes& changes, const CString& path, bool departures) {
+bool AnyChangeIn(const Changes& changes, const CString& path, PendingScope scope) {
   const std::wstring_view wanted = path.str();
   // 0: elsewhere, 1: the path itself, 2: a folder above it.
   auto place = [wanted](const CString& named) {
@@ -48,7 +48,10 @@ bool AnyChangeIn(const Changes& changes, const CString& path, bool departures) {
     if (wanted.size() == item.size()) return 1;
     return wanted[item.size()] == Common::kPathSeparator ? 2 : 0;
   };
-  if (departures)
+  if (scope == PendingScope::kNamed)
+    return std::any_of(changes.begin(), changes.end(),
+                       [&](const WatcherEvent& e) { return place(e.path) == 1 || place(e.otherPath) == 1; });
+  if (scope == PendingScope::kDepartures)
     return std::any_of(changes.begin(), changes.end(), [&](const WatcherEvent& e) {
       return (e.type == WATCHER_EVENT_REMOVED && place(e.path) != 0) ||
              ((e.type == WATCHER_EVENT_RENAMED || e.type == WATCHER_EVENT_MOVED) && place(e.otherPath) != 0);
@@ -63,12 +66,13 @@ bool AnyChangeIn(const Changes& changes, const CString& path, bool departures) {
 
 }  // namespace
 
-bool CWatcherCoalescer::AnyChangeOf(const std::vector<WatcherEvent>& changes, const CString& path, bool departures) {
-  return AnyChangeIn(changes, path, departures);
+bool CWatcherCoalescer::AnyChangeOf(const std::vector<WatcherEvent>& changes, const CString& path,
+                                    PendingScope scope) {
+  return AnyChangeIn(changes, path, scope);
 }
 
-bool CWatcherCoalescer::AnyChangeOf(const std::deque<WatcherEvent>& changes, const CString& path, bool departures) {
-  return AnyChangeIn(changes, path, departures);
+bool CWatcherCoalescer::AnyChangeOf(const std::deque<WatcherEvent>& changes, const CString& path, PendingScope scope) {
+  return AnyChangeIn(changes, path, scope);
 }
 
 bool CWatcherCoalescer::MergePair(WatcherEvent& a, const WatcherEvent& b) {
@@ -161,7 +165,8 @@ bool CWatcherCoalescer::CanOpenForReading(const CString& path) {
   return true;
 }
 
-void CWatcherCoalescer::ExpandFolder(const CString& folder, std::vector<WatcherEvent>& ready) {
+void CWatcherCoalescer::ExpandFolder(const CString& folder, std::vector<WatcherEvent>& ready,
+                                     const std::function<bool(const CString&)>& reported) {
   CString pattern = folder;
   pattern += Common::kPathSeparator;
   pattern += L"*";
@@ -174,10 +179,11 @@ void CWatcherCoalescer::ExpandFolder(const CString& folder, std::vector<WatcherE
     CString path = folder;
     path += Common::kPathSeparator;
     path += name;
+    if (reported && reported(path)) continue;
     ready.push_back(WatcherEvent{path, CString(), WATCHER_EVENT_ADDED});
     // A link is reported as itself and never followed (it may even lead back up).
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-      ExpandFolder(path, ready);
+      ExpandFolder(path, ready, reported);
   } while (FindNextFileW(find, &data));
   FindClose(find);
 }
@@ -478,7 +484,14 @@ std::vector<WatcherEvent> CWatcherCoalescer::RunPass() {
       if (!ContentsFollow(list, i, next)) {
         CString folderPath = e.path;
         ready.push_back(list.TakeOut(i));
-        ExpandFolder(folderPath, ready);
+        // An item moved in since the folder was made (its removal elsewhere
+        // and its arrival here come later in the pass, and become its move)
+        // is reported by that arrival. Listed here as well, it would reach
+        // the engine as a new item ahead of its move, and go up as one.
+        ExpandFolder(folderPath, ready, [&list](const CString& path) {
+          const Index::TextId id = list.Find(path.str());
+          return id != Index::kUnknownText && list.Has(Index::kAddedByPath, Index::One(id), Index::kNone);
+        });
         i = next;
         continue;
       }

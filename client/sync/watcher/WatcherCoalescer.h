@@ -13,6 +13,7 @@
 // (the watcher's thread goes on adding meanwhile) and puts back what waits.
 // Paths are compared exactly (file names are case-sensitive here).
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -30,12 +31,14 @@ class CWatcherCoalescer {
   void PutBack(std::vector<WatcherEvent> earlier);
   bool IsEmpty() const { return m_pending.empty(); }
   size_t PendingCount() const { return m_pending.size(); }
-  // Whether a pending change names the path, or a folder above it (other
-  // than by that folder's addition); with departures, only a removal of it
-  // or a rename or move away from it.
-  bool HasChangeOf(const CString& path, bool departures = false) const { return AnyChangeOf(m_pending, path, departures); }
-  static bool AnyChangeOf(const std::vector<WatcherEvent>& changes, const CString& path, bool departures = false);
-  static bool AnyChangeOf(const std::deque<WatcherEvent>& changes, const CString& path, bool departures = false);
+  // Whether a pending change of the path, in the scope asked, waits.
+  bool HasChangeOf(const CString& path, PendingScope scope = PendingScope::kAny) const {
+    return AnyChangeOf(m_pending, path, scope);
+  }
+  static bool AnyChangeOf(const std::vector<WatcherEvent>& changes, const CString& path,
+                          PendingScope scope = PendingScope::kAny);
+  static bool AnyChangeOf(const std::deque<WatcherEvent>& changes, const CString& path,
+                          PendingScope scope = PendingScope::kAny);
 
   // One pass: the changes that are ready, in delivery order. Changes that
   // wait stay pending.
@@ -49,8 +52,10 @@ class CWatcherCoalescer {
   // than waiting: only temporary files (extension "tmp", any case) are.
   static bool IsDroppedWhenUnreadable(const CString& path);
   static bool CanOpenForReading(const CString& path);
-  // Every entry below the folder as an addition, depth first, folder before contents.
-  static void ExpandFolder(const CString& folder, std::vector<WatcherEvent>& ready);
+  // Every entry below the folder as an addition, depth first, folder before
+  // contents; an entry that reported() takes (and what is below it) is left out.
+  static void ExpandFolder(const CString& folder, std::vector<WatcherEvent>& ready,
+                           const std::function<bool(const CString&)>& reported = {});
   static CString ParentFolder(const CString& path);
 
  private:

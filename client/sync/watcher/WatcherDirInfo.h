@@ -35,8 +35,8 @@ class CWatcherDirInfo {
 
   const CString& Path() const { return m_path; }
   // Whether a change of the path still waits in this directory's pipeline.
-  bool HasPendingChange(const CString& path, bool departures = false) {
-    return m_operation && m_operation->HasPendingChange(path, departures);
+  bool HasPendingChange(const CString& path, PendingScope scope = PendingScope::kAny) {
+    return m_operation && m_operation->HasPendingChange(path, scope);
   }
   HANDLE Handle();
   HANDLE AcknowledgeEvent() const { return m_acknowledged; }

@@ -8,3 +8,10 @@ struct WatcherEvent {
   CString otherPath;
   int type = 0;
 };
+
+// Which waiting changes a question about a path counts: any that touches it
+// (its own, or one of a folder above it other than that folder's arrival);
+// only its departures (a removal of it, or a rename or move away from it);
+// or only those that name the path itself, where an item is or went or where
+// it left from.
+enum class PendingScope { kAny, kDepartures, kNamed };

@@ -122,9 +122,9 @@ void CWatcherDeliveryTarget::Unsent(const CFileSystemEventArgs* record) {
   m_sentRecords.erase(at);
 }
 
-bool CWatcherDeliveryTarget::HasUndelivered(const CString& path, bool departures) const {
+bool CWatcherDeliveryTarget::HasUndelivered(const CString& path, PendingScope scope) const {
   std::lock_guard guard(m_sentLock);
-  return !m_sent.empty() && CWatcherCoalescer::AnyChangeOf(m_sent, path, departures);
+  return !m_sent.empty() && CWatcherCoalescer::AnyChangeOf(m_sent, path, scope);
 }
 
 void CWatcherDeliveryTarget::DeliverNow(CFileSystemEventArgs* record) {

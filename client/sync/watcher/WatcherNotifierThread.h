@@ -33,7 +33,7 @@ struct CWatcherDeliveryTarget {
   // change meanwhile, and nothing else shows the change then.
   void Sent(const CFileSystemEventArgs* record, const WatcherEvent& change);
   void Unsent(const CFileSystemEventArgs* record);
-  bool HasUndelivered(const CString& path, bool departures) const;
+  bool HasUndelivered(const CString& path, PendingScope scope) const;
 
   IWatcherChangeHandler* const handler;
   const HANDLE delivered;  // auto-reset

@@ -43,9 +43,9 @@ void CWatcherTimer::AddEvent(const WatcherEvent& event) {
   m_coalescer.Add(event);
 }
 
-bool CWatcherTimer::HasPendingChange(const CString& path, bool departures) {
+bool CWatcherTimer::HasPendingChange(const CString& path, PendingScope scope) {
   std::lock_guard guard(m_lock);
-  return m_coalescer.HasChangeOf(path, departures) || CWatcherCoalescer::AnyChangeOf(m_inPass, path, departures);
+  return m_coalescer.HasChangeOf(path, scope) || CWatcherCoalescer::AnyChangeOf(m_inPass, path, scope);
 }
 
 size_t CWatcherTimer::PendingCount() {

@@ -823,6 +823,50 @@ TEST_F(UpOpsTest, AFolderRemovedWhileAnotherIsRenamedToItsNameLeavesThatOneToIts
   }
 }
 
+// The user moves folder C into its sibling S and renames S to C. That goes
+// up as a new folder S/C, the file's move into it (sent before the rename of
+// S, its row names the file where it stands now: C/C/a.txt) and the deletion
+// of the old C. The deletion leaves the file's row to the folder holding it:
+// gone, the file's rename would go up as a new file beside the moved one.
+TEST_F(UpOpsTest, AFolderDeletionLeavesTheRowsOfFilesMovedIntoTheFolderThatTookItsName) {
+  fs::create_directories(m_root / "C");
+  fs::create_directories(m_root / "S");
+  Write("C/a.txt", "moved along");
+  for (const std::string& folder : {"C", "S"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "C/a.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 oldFolder = FolderRow("C").m_FolderID, fileID = FileRow("C/a.txt").m_FileID;
+  CatchUp();
+
+  fs::rename(m_root / "C", m_root / "S" / "C");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "S/C"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_MOVE, "S/C/a.txt", "C/a.txt"), SYNC_RESULT_SUCCESS);
+  fs::rename(m_root / "S", m_root / "C");
+  SyncFileData moved = FileRow("S/C/a.txt");
+  ASSERT_EQ(moved.m_FileID, fileID);
+  moved.m_FilePath = Local("C/C/a.txt");
+  ASSERT_TRUE(SaveSyncFileData(moved));
+  SyncEngineLinks links = GetSyncEngineLinks();
+  links.isLocalFolderRenameTarget = [this](const juce::String& path) { return path == Local("C"); };
+  InstallSyncEngineLinks(links);
+
+  auto gone = Task(UP_OP_FOLDER_DELETE, "C");
+  gone->m_nID = oldFolder;
+  ASSERT_EQ(Run(*gone), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(FolderRow("C").m_FolderID, -1);
+  EXPECT_EQ(FileRow("C/C/a.txt").m_FileID, fileID);
+
+  ASSERT_EQ(Run(UP_OP_FOLDER_RENAME, "C", "S"), SYNC_RESULT_SUCCESS);
+  fs::rename(m_root / "C" / "C" / "a.txt", m_root / "C" / "C" / "data.bin");
+  ASSERT_EQ(Run(UP_OP_FILE_RENAME, "C/C/data.bin", "C/C/a.txt"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("C/C/data.bin")["id"].asInt64(), fileID);
+  EXPECT_TRUE(Item("C/C/a.txt").isNull());
+  int copies = 0;
+  const std::string md5 = SyncHelper::GetFileMD5(Local("C/C/data.bin")).toStdString();
+  const Json::Value tree = Admin(std::string("tree?account=") + kAccount);
+  for (const Json::Value& item : tree["items"]) copies += item["status"].asInt() == 0 && item["md5"].asString() == md5;
+  EXPECT_EQ(copies, 1);
+}
+
 // A folder's creation reported twice (its own report and a listing of its
 // parent, say) goes up once: the second finds the row the first wrote, also
 // after another party renamed the folder on the service, where a second

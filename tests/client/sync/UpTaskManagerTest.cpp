@@ -241,15 +241,59 @@ TEST_F(UpTaskManagerTest, AFileMovedIntoAFolderThatGoesIsRemovedFromItsOldPlace)
   }
 }
 
-// Renamed or moved inside the folder and then carried out with it: the moves
-// out start from the names those changes give, so they stay, in order, head
-// or not; a change inside that nothing carries out goes with the folder.
+// A folder moved on from the place a move took it to, before the moves of
+// files into it went up: the walk of its later place takes those moves on
+// from there, so its removal at that place keeps them as moves and waits
+// behind them; queued again behind the moves out found since, it replaces
+// the earlier one. A folder that stands where it was moved, or back at the
+// place removed (moved away and straight back), or was not moved, takes its
+// files' old places away.
+TEST_F(UpTaskManagerTest, AFolderMovedOnKeepsTheMovesIntoItForItsLaterWalk) {
+  juce::File(P("x")).createDirectory();
+  struct Case {
+    const char* movedTo;
+    bool standsAgain;
+  };
+  for (const Case c : {Case{"gone", false}, Case{"gone", true}, Case{"x", false}, Case{"", false}}) {
+    SCOPED_TRACE(std::string(c.movedTo) + (c.standsAgain ? ", back again" : ""));
+    const bool movedOn = std::string(c.movedTo) == "gone" && !c.standsAgain;
+    juce::File(P("d")).deleteRecursively();
+    if (c.standsAgain) juce::File(P("d")).createDirectory();
+    SyncUpTaskManager manager{&m_dispatcher};
+    auto removal = [&] {
+      UpSyncTask* task = MakeUp(7, P("d"));
+      if (*c.movedTo) task->m_sMovedTo = P(c.movedTo);
+      manager.ClassifyTask(task);
+      manager.AddTask(task);
+    };
+    Queue(manager, 1, "h", "");
+    Queue(manager, 2, "d/in.txt", "in.txt");
+    removal();
+    if (!movedOn) {
+      EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND), (Tasks{{1, P("h")}, {3, P("in.txt")}}));
+      EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_NO_DEPEND), (Tasks{{7, P("d")}}));
+      continue;
+    }
+    EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND), (Tasks{{1, P("h")}, {2, P("d/in.txt")}, {7, P("d")}}));
+    Queue(manager, 2, "gone/in.txt", "d/in.txt");
+    removal();
+    EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND),
+              (Tasks{{1, P("h")}, {2, P("d/in.txt")}, {2, P("gone/in.txt")}, {7, P("d")}}));
+    EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_NO_DEPEND), Tasks{});
+  }
+}
+
+// Renamed or moved inside the folder, or moved into it, and then carried out
+// with it: the moves out start from the names those changes give, so they
+// stay, in order, head or not; a change inside that nothing carries out goes
+// with the folder.
 TEST_F(UpTaskManagerTest, AFolderDeleteKeepsTheChangesInsideItThatItsMovesOutStartFrom) {
   for (const bool atHead : {false, true}) {
     SCOPED_TRACE(atHead);
-    Changes changes = {{4, "d/b", "d/a"}, {2, "d/sub/c", "d/c"}, {4, "d/y", "d/x"},
-                       {2, "e/b", "d/b"}, {2, "e/sub/c", "d/sub/c"}, {7, "d", ""}};
-    Tasks expected = {{4, P("d/b")}, {2, P("d/sub/c")}, {2, P("e/b")}, {2, P("e/sub/c")}, {7, P("d")}};
+    Changes changes = {{2, "d/m", "m"},   {4, "d/b", "d/a"},         {2, "d/sub/c", "d/c"}, {4, "d/y", "d/x"},
+                       {2, "e/b", "d/b"}, {2, "e/sub/c", "d/sub/c"}, {2, "e/m", "d/m"},     {7, "d", ""}};
+    Tasks expected = {{2, P("d/m")},     {4, P("d/b")}, {2, P("d/sub/c")}, {2, P("e/b")},
+                      {2, P("e/sub/c")}, {2, P("e/m")}, {7, P("d")}};
     if (!atHead) {
       changes.insert(changes.begin(), {1, "h", ""});
       expected.insert(expected.begin(), {1, P("h")});

@@ -779,3 +779,42 @@ TEST(DirectoryChanges, ANewFolderRenamedAtOnceIsWatchedUnderItsLastName) {
   EXPECT_TRUE(Has(all, FILE_ACTION_ADDED, L"docs/later"));
   EXPECT_LT(IndexOf(all, FILE_ACTION_ADDED, L"docs/later"), IndexOf(all, FILE_ACTION_ADDED, L"end"));
 }
+
+// A folder moved into a folder made a moment before, often before the watch
+// has reached the new folder (its listing then finds the moved folder, and
+// the move's first half comes alone): either way the move is the folder's
+// removal at the old place and its addition at the new one, and nothing of
+// what it holds is reported as new. It is watched where it went.
+TEST(DirectoryChanges, AFolderMovedIntoANewFolderIsARemovalAndOneAddition) {
+  constexpr int kRounds = 10;
+  TempDir dir;
+  for (int round = 0; round < kRounds; ++round) {
+    const fs::path folder = dir / ("f" + std::to_string(round));
+    fs::create_directories(folder / "sub");
+    Touch(folder / "a.txt", "a");
+    Touch(folder / "sub" / "b.txt", "b");
+  }
+  Watch watch(dir.path(), 1 << 16);
+  ASSERT_TRUE(watch.Issue());
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::string r = std::to_string(round);
+    const std::wstring w = std::to_wstring(round);
+    fs::create_directory(dir / ("n" + r));
+    fs::rename(dir / ("f" + r), dir / ("n" + r) / ("f" + r));
+    Touch(dir / ("end" + r));
+    std::vector<Change> all = watch.Until(L"end" + w);
+    const std::wstring moved = L"n" + w + L"/f" + w;
+    const size_t removed = IndexOf(all, FILE_ACTION_REMOVED, L"f" + w);
+    ASSERT_LT(removed, all.size()) << testing::PrintToString(all);
+    EXPECT_LT(removed, IndexOf(all, FILE_ACTION_ADDED, moved)) << testing::PrintToString(all);
+    EXPECT_FALSE(Has(all, FILE_ACTION_ADDED, moved + L"/a.txt")) << testing::PrintToString(all);
+    EXPECT_FALSE(Has(all, FILE_ACTION_ADDED, moved + L"/sub")) << testing::PrintToString(all);
+    EXPECT_FALSE(Has(all, FILE_ACTION_ADDED, moved + L"/sub/b.txt")) << testing::PrintToString(all);
+    // Watched where it went: a removal there is reported under its new path.
+    fs::remove(dir / ("n" + r) / ("f" + r) / "sub" / "b.txt");
+    Touch(dir / ("gone" + r));
+    all = watch.Until(L"gone" + w);
+    EXPECT_TRUE(Has(all, FILE_ACTION_REMOVED, moved + L"/sub/b.txt")) << testing::PrintToString(all);
+  }
+}

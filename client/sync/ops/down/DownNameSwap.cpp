@@ -30,18 +30,25 @@ bool RowAt(const juce::String& path, SyncFolderData& row) {
   return juce::File(path).isDirectory() && SyncFileDataManager::SelectSyncFolderData(path, row) && row.m_FolderID > 0;
 }
 
-// Where the newest queued change of the row's item, newer than the row,
-// places the item when that is not where the row stands; "" otherwise.
+// The newest queued change of the row's item when it is newer than the
+// row; null otherwise.
 template <typename Record>
-juce::String QueuedNewPlace(const std::vector<Record>& queued, const Record& row) {
+const Record* NewestQueued(const std::vector<Record>& queued, const Record& row) {
   const Record* newest = nullptr;
   for (const Record& record : queued)
     if (IdOf(record) == IdOf(row) &&
         (!newest || SyncHelper::CompareVersionValue(record.m_VersionValue, newest->m_VersionValue) > 0))
       newest = &record;
-  if (!newest || NameOf(*newest).isEmpty() ||
-      SyncHelper::CompareVersionValue(newest->m_VersionValue, row.m_VersionValue) <= 0)
-    return {};
+  if (!newest || SyncHelper::CompareVersionValue(newest->m_VersionValue, row.m_VersionValue) <= 0) return nullptr;
+  return newest;
+}
+
+// Where the newest queued change of the row's item, newer than the row,
+// places the item when that is not where the row stands; "" otherwise.
+template <typename Record>
+juce::String QueuedNewPlace(const std::vector<Record>& queued, const Record& row) {
+  const Record* newest = NewestQueued(queued, row);
+  if (!newest || NameOf(*newest).isEmpty()) return {};
   juce::String folder = ParentOf(PathOf(row));
   if (newest->m_ParentID != row.m_ParentID) {
     SyncFolderData parent;
@@ -81,6 +88,25 @@ juce::String StepAside(const juce::String& target) {
   return {};
 }
 
+// A rename, move or removal of the user's still names the folder: it goes up first.
+bool UserChangeNames(const SyncEngineLinks& links, const juce::String& path) {
+  return (links.isPathPending && links.isPathPending(path)) || (links.isLeavingPath && links.isLeavingPath(path));
+}
+
+// The synced folder of the row, standing at source, moved to a free copy
+// name beside it, the rows of all it holds with it; "" when it did not move.
+juce::String FolderStepsAside(SyncFolderData row, const juce::String& source) {
+  const juce::String aside = StepAside(source);
+  if (aside.isEmpty()) return {};
+  row.m_FolderPath = aside;
+  row.m_FolderName = juce::File(aside).getFileName();
+  SaveSyncFolderData(row);
+  SyncFileDataManager::ReplacePathPrefix(WithSeparator(source), WithSeparator(aside));
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  if (links.repathUpTasks) links.repathUpTasks(source, aside);
+  return aside;
+}
+
 }  // namespace
 
 bool MoveLeavingFileAside(const DownSyncTask* task, const juce::String& source, const juce::String& target) {
@@ -114,19 +140,29 @@ bool StepFolderAsideFromRing(const DownSyncTask* task, const juce::String& sourc
     return false;
   const SyncEngineLinks links = GetSyncEngineLinks();
   if (!links.queuedFolderRelocations || !ClosesRing(links.queuedFolderRelocations(), source, target)) return false;
-  // A rename, move or removal of the user's still names the folder: it goes up first.
-  if ((links.isPathPending && links.isPathPending(source)) || (links.isLeavingPath && links.isLeavingPath(source)))
-    return false;
-  const juce::String aside = StepAside(source);
+  if (UserChangeNames(links, source)) return false;
+  const juce::String aside = FolderStepsAside(row, source);
   if (aside.isEmpty()) return false;
-  row.m_FolderPath = aside;
-  row.m_FolderName = juce::File(aside).getFileName();
-  SaveSyncFolderData(row);
-  SyncFileDataManager::ReplacePathPrefix(WithSeparator(source), WithSeparator(aside));
-  if (links.repathUpTasks) links.repathUpTasks(source, aside);
   WriteMessageLog(KeyPoint, "The service passed names round among synced folders, the one at " + source +
                                 " steps aside to " + aside + " for the one at " + target + ", id is " +
                                 juce::String(row.m_FolderID));
+  return true;
+}
+
+bool StepFolderAsideForItsNewParent(const DownSyncTask* task, const juce::String& path) {
+  if (!task || !task->m_pFolderData) return false;
+  const juce::int64 newParentID = task->m_pFolderData->m_FolderID;
+  SyncFolderData held;
+  if (!RowAt(path, held) || held.m_FolderID == newParentID) return false;
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  if (!links.queuedFolderRelocations) return false;
+  const std::vector<SyncFolderData> queued = links.queuedFolderRelocations();
+  const SyncFolderData* newest = NewestQueued(queued, held);
+  if (!newest || newest->m_ParentID != newParentID || UserChangeNames(links, path)) return false;
+  const juce::String aside = FolderStepsAside(held, path);
+  if (aside.isEmpty()) return false;
+  WriteMessageLog(KeyPoint, "The service moved a synced folder into a new folder of its name, the one at " + path +
+                                " steps aside to " + aside + " for the new one, id is " + juce::String(held.m_FolderID));
   return true;
 }
 

@@ -29,4 +29,12 @@ bool MoveLeavingFileAside(const DownSyncTask* task, const juce::String& source, 
 // when it moved; never when a change of the user's names the folder.
 bool StepFolderAsideFromRing(const DownSyncTask* task, const juce::String& source, const juce::String& target);
 
+// The task's folder is new here and to be made at path, where another synced
+// folder stands whose queued move (newer than its row) takes it into the
+// task's folder: the move waits for its new parent, and the new folder for
+// the place. The folder at path steps aside to a free copy name in its
+// folder, the rows of all it holds with it, and its move takes it on from
+// there. True when it moved; never when a change of the user's names it.
+bool StepFolderAsideForItsNewParent(const DownSyncTask* task, const juce::String& path);
+
 }  // namespace DownOps

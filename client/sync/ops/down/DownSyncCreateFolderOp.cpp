@@ -3,6 +3,7 @@
 #include "client/core/LogWriter.h"
 #include "client/sync/SyncEngineLinks.h"
 #include "client/sync/SyncHelper.h"
+#include "client/sync/ops/down/DownNameSwap.h"
 #include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/records/FolderRowAtPath.h"
 #include "client/sync/records/SyncFileDataManager.h"
@@ -118,6 +119,8 @@ bool DownSyncCreateFolderOp::HeldByAFolderLeaving(DownSyncTask& task) {
     return false;
   const auto queued = GetSyncEngineLinks().isFolderRelocationQueued;
   if (!queued || !queued(here.m_FolderID)) return false;
+  // Moved into this very folder, the other one would wait for it in turn.
+  if (DownOps::StepFolderAsideForItsNewParent(&task, m_sDownloadFilePath)) return false;
   WaitForQueuedChange(&task, "another folder that the service moved on still stands at ", m_sDownloadFilePath);
   return true;
 }

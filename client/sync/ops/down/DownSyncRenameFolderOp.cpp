@@ -60,9 +60,21 @@ int DownSyncRenameFolderOp::Execute_SyncOperation() {
                         m_sDownloadFilePath);
     return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   }
+  // The folder at the new name moves into this very one: it would wait for
+  // this rename as this rename waits for it. It steps aside, and its move
+  // takes it on from there.
+  if (DownOps::StepFolderAsideForItsNewParent(task, m_sDownloadFilePath) && RenameOnDisk(error))
+    return SYNC_RESULT_SUCCESS;
   if (NewNameHeldByAnother(*task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (TakeFolderOfNewName()) return SYNC_RESULT_SUCCESS;
   if (NewNameTakenByAChangeOnItsWay(*task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  // The new name came free since the move failed: the change that held it
+  // (another folder's rename, run meanwhile by the other pump) took its
+  // folder away. Dropped now, this rename would not come again.
+  if (!juce::File(m_sDownloadFilePath).exists() && RenameOnDisk(error)) {
+    WriteMessageLog(KeyPoint, "The new name came free meanwhile, the folder took it: " + m_sDownloadFilePath);
+    return SYNC_RESULT_SUCCESS;
+  }
   WriteMessageLog(ErrorLog, "Down Rename Failed, SrcPath is " + m_sOldPath + ", TagertPath is " + m_sDownloadFilePath);
   return SYNC_RESULT_CANCEL;
 }

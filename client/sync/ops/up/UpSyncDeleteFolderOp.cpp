@@ -225,8 +225,28 @@ bool UpSyncDeleteFolderOp::BroughtByChangeOnItsWay(const juce::String& path) {
          (links.isLocalFolderRenameTarget && links.isLocalFolderRenameTarget(path));
 }
 
+bool UpSyncDeleteFolderOp::HeldByAnotherFolder(juce::int64 parentID) const {
+  const juce::int64 root = SyncRootFolder::GetInstance()->GetRootFolderID();
+  juce::int64 id = parentID;
+  // Bounded, should the rows' parents ever run in a circle.
+  for (int depth = 0; depth < 4096 && id > 0 && id != m_nFolderID; ++depth) {
+    if (id == root) return true;
+    SyncFolderData folder;
+    if (!SyncFileDataManager::SelectSyncFolderDataByID(id, folder)) return false;
+    if (folder.m_FolderSysType == SyncFolderData::kRootSysType) return true;
+    id = folder.m_ParentID;
+  }
+  return false;
+}
+
 void UpSyncDeleteFolderOp::DeleteRows() {
-  SyncFileDataManager::DeleteFolderContents(m_nFolderID);
+  // The rows below the folder's path go, but for a file another folder holds
+  // now: this folder moved into a folder that then took its name, and the
+  // file's move out of it went up before the deletion, under the name its
+  // new folder has here. Its row gone, the file's rename or edit would go up
+  // as a new file beside the one the service moved.
+  SyncFileDataManager::DeleteFolderContents(
+      m_nFolderID, [this](const SyncFileData& file) { return HeldByAnotherFolder(file.m_ParentID); });
   SyncFileDataManager::DeleteFolderByID(m_nFolderID);
 }
 

@@ -39,6 +39,9 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
 
  private:
   void DeleteRows();
+  // The folder of the id, or one above it, is a folder other than this one
+  // whose rows reach the sync root.
+  bool HeldByAnotherFolder(juce::int64 parentID) const;
   // No row at the task's path: the row of the folder's id when it went
   // elsewhere meanwhile while nothing stands there; the task then names that
   // path. False when there is none to follow.

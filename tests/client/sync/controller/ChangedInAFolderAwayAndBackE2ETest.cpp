@@ -41,7 +41,7 @@ class ChangedInAFolderAwayAndBackE2ETest : public SyncControllerE2ETest,
   void StartInStep() {
     m_f = MakeServiceFolder("F");
     for (const char* name : {"a.txt", "keep.txt"})
-      Admin("put?account=" + Account() + "&parentId=" + std::to_string(m_f) + "&name=" + name, name);
+      PutIn(m_f, name, name);
     MakeServiceFolder("H");
     RunWorkflow();
     ASSERT_TRUE(WaitUntil([&] {

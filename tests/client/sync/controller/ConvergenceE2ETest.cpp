@@ -53,7 +53,7 @@ class ConvergenceE2ETest : public SyncControllerE2ETest {
   // The engine runs and holds the service's folder with one file in step.
   juce::int64 FolderInStep(const std::string& folder, const std::string& name, const std::string& bytes) {
     const juce::int64 id = MakeServiceFolder(folder);
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(id) + "&name=" + name, bytes);
+    PutIn(id, name, bytes);
     RunWorkflow();
     EXPECT_TRUE(WaitUntil([&] { return LocalContent(folder + "/" + name) == bytes && Settled(); }));
     return id;
@@ -302,7 +302,7 @@ TEST_F(ConvergenceE2ETest, AFolderDeletedHereKeepsWhatAnotherDeviceAddedMeanwhil
     const juce::int64 id = row.m_FolderID;
 
     HoldPulls();
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(id) + "&name=new.txt", "added elsewhere");
+    PutIn(id, "new.txt", "added elsewhere");
     fs::remove_all(m_rootPath / folder);
     if (c.swappedForAFile) std::ofstream(m_rootPath / folder, std::ios::binary) << "the file in its place";
     ASSERT_TRUE(WaitUntil([&] { return !seenOnService(); }));
@@ -338,7 +338,7 @@ TEST_F(ConvergenceE2ETest, AFileAddedElsewhereIntoAFolderThatLeftUnheardBringsTh
     const std::string gone = (m_rootPath / c.left).string();
     logic->GetProgramChangeIgnoreList()->Add(juce::String(gone), juce::String(gone), DownOps::IGNORE_DELETE);
     fs::remove_all(gone);
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(f) + "&name=" + c.name, c.name);
+    PutIn(f, c.name, c.name);
     expected.push_back(std::string("E/F/") + c.name + "=" + c.name);
     std::sort(expected.begin(), expected.end());
     EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
@@ -569,7 +569,7 @@ TEST_F(ConvergenceE2ETest, AFileRenamedThenMovedWithItsFolderBeforeEitherWentUpS
   const juce::int64 box = MakeServiceFolder("box");
   const juce::int64 p =
       Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(box) + "&name=P")["dir"]["id"].asInt64();
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=Report.TXT", "r");
+  PutIn(p, "Report.TXT", "r");
   MakeServiceFolder("x");
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("box/P/Report.TXT") == "r" && fs::is_directory(m_rootPath / "x") && Settled(); }));
@@ -641,7 +641,7 @@ TEST_F(ConvergenceE2ETest, AFileSwappedForAFolderJustBeforeItsFoldersRenameLeave
 TEST_F(ConvergenceE2ETest, AFolderSwappedForAFileJustBeforeItsFoldersRenameLeavesTheService) {
   const juce::int64 p = MakeServiceFolder("P");
   const juce::int64 d = Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=d")["dir"]["id"].asInt64();
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(d) + "&name=in.txt", "inside");
+  PutIn(d, "in.txt", "inside");
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("P/d/in.txt") == "inside" && Settled(); }));
   ASSERT_TRUE(WaitUntil([&] { return logic->GetProgramChangeIgnoreList()->GetCount() == 0; }));
@@ -679,7 +679,7 @@ TEST_F(ConvergenceE2ETest, AChangeInAFolderDeletedElsewhereBringsBackOnlyWhatCha
   ASSERT_FALSE(HasFailure());
   const juce::int64 r = MakeServiceFolder("R");
   for (const char* name : {"a.txt", "b.txt"})
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=" + name, std::string("left ") + name);
+    PutIn(p, name, std::string("left ") + name);
   ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "R") && LocalContent("P/b.txt") == "left b.txt" && Settled(); }));
   SyncFileData moved;
   ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(juce::String((m_rootPath / "P" / "f.txt").string()), moved));
@@ -727,8 +727,8 @@ TEST_F(ConvergenceE2ETest, AChangeInAFolderDeletedElsewhereBringsBackNoUnchanged
     SCOPED_TRACE(c.what);
     const juce::int64 p = MakeServiceFolder("P");
     const juce::int64 s = Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=S")["dir"]["id"].asInt64();
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=u.txt", "as synced u");
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(s) + "&name=v.txt", "as synced v");
+    PutIn(p, "u.txt", "as synced u");
+    PutIn(s, "v.txt", "as synced v");
     Put("m.txt", "moved in");
     ASSERT_TRUE(WaitUntil([&] {
       return LocalContent("P/S/v.txt") == "as synced v" && LocalContent("P/u.txt") == "as synced u" &&
@@ -883,7 +883,7 @@ TEST_F(ConvergenceE2ETest, AFileSavedAgainAndRenamedAfterItsUploadsAnswerWasLost
 TEST_F(ConvergenceE2ETest, AFolderRenamedHereAfterAnotherDeviceMovedItSendsNoSecondCopyOfItsFiles) {
   const juce::int64 p = FolderInStep("P", "in.txt", "inside");
   ASSERT_FALSE(HasFailure());
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=two.txt", "second");
+  PutIn(p, "two.txt", "second");
   const juce::int64 r = MakeServiceFolder("R");
   ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "R") && LocalContent("P/two.txt") == "second" && Settled(); }));
   HoldPulls();
@@ -918,8 +918,7 @@ TEST_F(ConvergenceE2ETest, AFolderMovedWhileTheRenameOfAFolderInItWaitsMovesItsF
   const juce::int64 inner =
       Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=inner")["dir"]["id"].asInt64();
   const juce::int64 file =
-      Admin("put?account=" + Account() + "&parentId=" + std::to_string(inner) + "&name=f.txt", "inside")["file"]["id"]
-          .asInt64();
+      PutIn(inner, "f.txt", "inside");
   MakeServiceFolder("R");
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("P/inner/f.txt") == "inside" && fs::is_directory(m_rootPath / "R") && Settled(); }));
@@ -946,7 +945,7 @@ TEST_F(ConvergenceE2ETest, AFileAddedElsewhereToAFolderMovedHereFollowsTheFolder
   MakeServiceFolder("R");
   ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "R") && Settled(); }));
   HoldPulls();
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=b.txt", "added there");
+  PutIn(p, "b.txt", "added there");
   fs::rename(m_rootPath / "P", m_rootPath / "R" / "P");
   ASSERT_TRUE(WaitUntil([&] {
     const auto tree = ServerTree();
@@ -974,7 +973,7 @@ TEST_F(ConvergenceE2ETest, AFolderMadeAgainWhereAnotherDeviceRenamedAFolderTakes
     SCOPED_TRACE(c.nameInD);
     const juce::int64 box = MakeServiceFolder("box");
     const juce::int64 d = MakeServiceFolder("d");
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(d) + "&name=" + c.nameInD, "inside d");
+    PutIn(d, c.nameInD, "inside d");
     ASSERT_TRUE(WaitUntil([&] {
       return fs::is_directory(m_rootPath / "box") && LocalContent(std::string("d/") + c.nameInD) == "inside d" && Settled();
     }));
@@ -1004,7 +1003,7 @@ TEST_F(ConvergenceE2ETest, AFolderMadeAgainWhereAnotherDeviceRenamedAFolderTakes
 TEST_F(ConvergenceE2ETest, ARemovalQueuedInAFolderTakenInByANewFolderGoesUp) {
   const juce::int64 d = MakeServiceFolder("d");
   for (const char* name : {"in.txt", "gone.txt"})
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(d) + "&name=" + name, name);
+    PutIn(d, name, name);
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("d/gone.txt") == "gone.txt" && LocalContent("d/in.txt") == "in.txt" && Settled(); }));
   HoldPulls();
@@ -1096,7 +1095,7 @@ TEST_F(ConvergenceE2ETest, AnUnrecordedUploadRenamedBeforeTheNextStartLeavesNoCo
 TEST_F(ConvergenceE2ETest, ChangesUnderAFolderRenamedAMomentLaterAllGoUp) {
   const std::string root = std::to_string(m_rootID);
   auto put = [&](juce::int64 folder, const std::string& name, const std::string& bytes) {
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(folder) + "&name=" + name, bytes);
+    PutIn(folder, name, bytes);
   };
   put(MakeServiceFolder("P1"), "a.txt", "as synced");
   const juce::int64 p2 = MakeServiceFolder("P2");
@@ -1239,7 +1238,7 @@ TEST_F(ConvergenceE2ETest, AFolderPullAfterAnUploadConflictKeepsAFileMovedOutOfT
   const juce::int64 p = FolderInStep("P", "g.txt", "as synced");
   ASSERT_FALSE(HasFailure());
   const juce::int64 f =
-      Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=f.txt", "moved out")["file"]["id"].asInt64();
+      PutIn(p, "f.txt", "moved out");
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("P/f.txt") == "moved out" && Settled(); }));
   Admin("move?account=" + Account() + "&id=" + std::to_string(f) + "&parentId=" + std::to_string(m_rootID));
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("f.txt") == "moved out" && Settled(); }));
@@ -1249,7 +1248,7 @@ TEST_F(ConvergenceE2ETest, AFolderPullAfterAnUploadConflictKeepsAFileMovedOutOfT
   Fault("op=updateFileContent&delayMs=2000");
   std::ofstream(m_rootPath / "P" / "g.txt", std::ios::binary | std::ios::trunc) << "this computer's edit";
   ASSERT_TRUE(WaitUntil([&] { return Admin("faults")["faults"].empty(); }));
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=g.txt", "the other device's edit");
+  PutIn(p, "g.txt", "the other device's edit");
 
   EXPECT_TRUE(WaitUntil([&] { return Settled() && LocalTree(m_rootPath) == ServerTree(); }))
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
@@ -1484,13 +1483,13 @@ TEST_F(ConvergenceE2ETest, AnEditPulledBeforeARenameHereLandsUnderTheNewName) {
 // and this computer gets the folder back with both.
 TEST_F(ConvergenceE2ETest, AFolderDeletedHereWhileAnotherDeviceAddedToItComesBackWithTheAdditions) {
   const juce::int64 d = MakeServiceFolder("D");
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(d) + "&name=old.txt", "old");
+  PutIn(d, "old.txt", "old");
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("D/old.txt") == "old" && Settled(); }));
 
   HoldPulls();
   const juce::int64 added = Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(d) + "&name=N")["dir"]["id"].asInt64();
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(added) + "&name=new.txt", "new");
+  PutIn(added, "new.txt", "new");
   fs::remove_all(m_rootPath / "D");
   ASSERT_TRUE(WaitUntil([&] { return ServerTree() == std::vector<std::string>{"D/", "D/N/", "D/N/new.txt=new"}; }))
       << ::testing::PrintToString(ServerTree());
@@ -1509,7 +1508,7 @@ TEST_F(ConvergenceE2ETest, AFolderDeletedHereWhileAnotherDeviceAddedToItComesBac
 TEST_F(ConvergenceE2ETest, AFolderTheServiceKeptFromADeleteHereComesBackWholeInTheNextRun) {
   const juce::int64 p = MakeServiceFolder("P");
   const juce::int64 d = Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=d")["dir"]["id"].asInt64();
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(d) + "&name=in.txt", "inside");
+  PutIn(d, "in.txt", "inside");
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("P/d/in.txt") == "inside" && Settled(); }));
   ASSERT_TRUE(WaitUntil([&] { return logic->GetProgramChangeIgnoreList()->GetCount() == 0; }));
@@ -1559,7 +1558,7 @@ TEST_F(ConvergenceE2ETest, AnItemRenamedTwiceAtOnceLeavesNothingAtItsFirstName) 
   // The second rename comes before the engine looks at the first, whose new
   // name is then gone already: the item still leaves its first name.
   const juce::int64 box = MakeServiceFolder("box");
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(box) + "&name=in.txt", "in box");
+  PutIn(box, "in.txt", "in box");
   Put("a.txt", "a's content");
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("box/in.txt") == "in box" && LocalContent("a.txt") == "a's content" && Settled(); }));
@@ -1892,7 +1891,7 @@ TEST_F(ConvergenceE2ETest, CrossingFolderMovesOnBothSidesEndEqualAndLoseNoFile) 
   const juce::int64 y = FolderInStep("Y", "y.txt", "in Y");
   ASSERT_FALSE(HasFailure());
   const juce::int64 x = MakeServiceFolder("X");
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(x) + "&name=x.txt", "in X");
+  PutIn(x, "x.txt", "in X");
   // The watcher has let go of the folders' arrival, and watches them: the move is reported as one.
   ASSERT_TRUE(WaitUntil([&] {
     auto held = [&](const fs::path& path) {
@@ -2242,7 +2241,7 @@ TEST_F(ConvergenceE2ETest, AFolderMadeHereUnderANameAnotherFolderLeftMeanwhileSt
   std::ofstream(m_rootPath / "P" / "n.txt", std::ios::binary) << "made here";
   ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->HasTasks(UP_QUEUE_NO_DEPEND); }));
   const juce::int64 p = MakeServiceFolder("P");
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=c.txt", "made elsewhere");
+  PutIn(p, "c.txt", "made elsewhere");
   ASSERT_TRUE(WaitUntil([&] { return DownQueued(DOWN_OP_FOLDER_ADD, p); }));
   Admin("rename?account=" + Account() + "&id=" + std::to_string(p) + "&name=Q");
   ReleaseUploads();
@@ -2275,7 +2274,7 @@ TEST_F(ConvergenceE2ETest, AnItemDeletedElsewhereInAFolderRenamedHereWhileOffIsD
     if (c.folder) {
       deleted = Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(folder) + "&name=D")["dir"]["id"]
                     .asInt64();
-      Admin("put?account=" + Account() + "&parentId=" + std::to_string(deleted) + "&name=g.txt", "in D");
+      PutIn(deleted, "g.txt", "in D");
       ASSERT_TRUE(WaitUntil([&] { return LocalContent(std::string(c.from) + "/D/g.txt") == "in D" && Settled(); }));
     }
     StopEngine();
@@ -2322,8 +2321,7 @@ TEST_F(ConvergenceE2ETest, AFolderMovedRightAfterAFileOfItsNameInsideWasDeletedM
   const juce::int64 inner = FolderInStep("inner", "inner", "of the folder's name");
   ASSERT_FALSE(HasFailure());
   const juce::int64 keep =
-      Admin("put?account=" + Account() + "&parentId=" + std::to_string(inner) + "&name=keep.txt", "kept")["file"]["id"]
-          .asInt64();
+      PutIn(inner, "keep.txt", "kept");
   MakeServiceFolder("x");
   ASSERT_TRUE(WaitUntil([&] {
     auto held = [&](const fs::path& path) {
@@ -2352,7 +2350,7 @@ TEST_F(ConvergenceE2ETest, AFolderMovedRightAfterAFileOfItsNameInsideWasDeletedM
 TEST_F(ConvergenceE2ETest, AFileRenamedInAFolderMovedWhileOffGoesUpAsAMove) {
   const juce::int64 s = FolderInStep("S", "in.txt", "renamed later");
   ASSERT_FALSE(HasFailure());
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(s) + "&name=other.txt", "moved along");
+  PutIn(s, "other.txt", "moved along");
   MakeServiceFolder("E");
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("S/other.txt") == "moved along" && fs::is_directory(m_rootPath / "E") && Settled(); }));
   SyncFileData row;
@@ -2361,7 +2359,7 @@ TEST_F(ConvergenceE2ETest, AFileRenamedInAFolderMovedWhileOffGoesUpAsAMove) {
   StopEngine();
   fs::rename(m_rootPath / "S", m_rootPath / "E" / "S");
   fs::rename(m_rootPath / "E" / "S" / "in.txt", m_rootPath / "E" / "S" / "renamed.txt");
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(s) + "&name=new.txt", "added elsewhere");
+  PutIn(s, "new.txt", "added elsewhere");
   RunWorkflow();
   EXPECT_TRUE(WaitUntil([&] {
     const auto local = LocalTree(m_rootPath);
@@ -2423,8 +2421,8 @@ TEST_F(ConvergenceE2ETest, DownloadsWhoseRowsACrashLostThenRenamedOfflineMakeNoC
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return fs::is_directory(m_rootPath / "P") && fs::is_directory(m_rootPath / "Q") && Settled(); }));
   const juce::String before = SyncRootFolder::GetInstance()->GetGlobalVersion();
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=e.txt", "first");
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(q) + "&name=q.txt", "third");
+  PutIn(p, "e.txt", "first");
+  PutIn(q, "q.txt", "third");
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("P/e.txt") == "first" && LocalContent("Q/q.txt") == "third" && Settled(); }));
 
   StopEngine();
@@ -2540,7 +2538,7 @@ TEST_F(ConvergenceE2ETest, AFolderWhoseNameOnlyChangedCaseWhileOffGoesUpAsARenam
     StopEngine();
     fs::rename(m_rootPath / c.from, m_rootPath / c.to);
     if (c.file) std::ofstream(m_rootPath / c.to / c.file, std::ios::binary | std::ios::trunc) << "edited offline";
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(folder) + "&name=elsewhere.txt", "added elsewhere");
+    PutIn(folder, "elsewhere.txt", "added elsewhere");
     RunWorkflow();
     expected.push_back(std::string(c.to) + "/");
     expected.push_back(std::string(c.to) + "/elsewhere.txt=added elsewhere");
@@ -2681,8 +2679,7 @@ TEST_F(ConvergenceE2ETest, AFileAddedElsewhereToAFolderMovedAndMadeAgainHereDoes
     return std::find(tree.begin(), tree.end(), "box/P/in.txt=inside") != tree.end();
   })) << ::testing::PrintToString(ServerTree());
   const juce::int64 added =
-      Admin("put?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=new.txt", "added there")["file"]["id"]
-          .asInt64();
+      PutIn(p, "new.txt", "added there");
   ASSERT_TRUE(WaitUntil([&] {
     return fs::exists(m_rootPath / "P" / "new.txt") || DownQueued(DOWN_OP_FILE_ADD, added);
   }));
@@ -2747,7 +2744,7 @@ TEST_F(ConvergenceE2ETest, AFileWhoseRowACrashLostThenMovedOfflineKeepsOneItem) 
     SyncRootFolder* root = SyncRootFolder::GetInstance();
     root->SetRootFolder(root->GetRootPath(), before, root->GetFolderData());
     fs::rename(m_rootPath / p / "e.txt", m_rootPath / q / "e.txt");
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(qID) + "&name=e.txt", "theirs " + q);
+    PutIn(qID, "e.txt", "theirs " + q);
     if (renamedElsewhere) Admin("rename?account=" + Account() + "&id=" + std::to_string(row.m_FileID) + "&name=a.txt");
     RunWorkflow();
     ASSERT_TRUE(WaitUntil([&] { return Settled() && CaughtUp() && ServerTree() == LocalTree(m_rootPath); }))

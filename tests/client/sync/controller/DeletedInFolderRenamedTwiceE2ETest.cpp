@@ -27,7 +27,7 @@ TEST_F(DeletedInFolderRenamedTwiceE2ETest, AFileDeletedInAFolderRenamedByCaseUnd
   const juce::int64 burst =
       Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=burst")["dir"]["id"].asInt64();
   for (const char* name : {"f9.txt", "keep.txt"})
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(burst) + "&name=" + name, name);
+    PutIn(burst, name, name);
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("P/burst/f9.txt") == "f9.txt" && Settled(); }));
   // Made here: once it is on the service, the watcher's reports up to it

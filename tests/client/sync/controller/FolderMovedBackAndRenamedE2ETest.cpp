@@ -26,7 +26,7 @@ class FolderMovedBackAndRenamedE2ETest : public SyncControllerE2ETest {
   void StartInStep() {
     m_p = MakeServiceFolder("P");
     m_s = Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(m_p) + "&name=S")["dir"]["id"].asInt64();
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(m_s) + "&name=a.txt", "in S");
+    PutIn(m_s, "a.txt", "in S");
     MakeServiceFolder("Q");
     MakeServiceFolder("Z");
     RunWorkflow();

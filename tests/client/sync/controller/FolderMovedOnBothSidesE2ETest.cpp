@@ -40,8 +40,7 @@ class FolderMovedOnBothSidesE2ETest : public SyncControllerE2ETest,
   void MovedElsewhereWithPullsHeld() {
     const juce::int64 x = MakeServiceFolder("x");
     m_deep = MakeServiceFolderIn(x, "deep");
-    m_file = Admin("put?account=" + Account() + "&parentId=" + std::to_string(m_deep) + "&name=b.txt", "in deep")["file"]["id"]
-                 .asInt64();
+    m_file = PutIn(m_deep, "b.txt", "in deep");
     RunWorkflow();
     ASSERT_TRUE(WaitUntil([&] {
       return LocalContent("x/deep/b.txt") == "in deep" && !HeldByWatcher({"x", "x/deep", "x/deep/b.txt"}) && Settled() &&

@@ -44,10 +44,9 @@ class FolderMovedOutOfARenamedFolderE2ETest : public SyncControllerE2ETest,
     const juce::int64 p = MakeServiceFolder("P");
     const juce::int64 q = MakeServiceFolderIn(p, "Q");
     const juce::int64 c = MakeServiceFolderIn(q, "C");
-    m_file = Admin("put?account=" + Account() + "&parentId=" + std::to_string(c) + "&name=a.txt", "in C")["file"]["id"]
-                 .asInt64();
+    m_file = PutIn(c, "a.txt", "in C");
     const juce::int64 sub = MakeServiceFolderIn(c, "sub");
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(sub) + "&name=b.txt", "in sub");
+    PutIn(sub, "b.txt", "in sub");
     MakeServiceFolderIn(p, "R");
     MakeServiceFolder("X");
     RunWorkflow();

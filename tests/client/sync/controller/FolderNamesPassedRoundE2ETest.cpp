@@ -26,7 +26,7 @@ class FolderNamesPassedRoundE2ETest : public SyncControllerE2ETest {
   juce::int64 FolderWithFile(juce::int64 parent, const std::string& name, const std::string& file,
                              const std::string& bytes) {
     const juce::int64 id = MakeServiceFolderIn(parent, name);
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(id) + "&name=" + file, bytes);
+    PutIn(id, file, bytes);
     return id;
   }
   void Rename(juce::int64 id, const std::string& name) {

@@ -1,14 +1,16 @@
-// The user renames a folder and moves it twice, all read in one go, while
-// another device moved that folder elsewhere (this computer has not pulled it
-// yet). The first move's listing finds the folder gone on already, and the
-// rows still know the folder by its name before the rename. Its files must
-// move with it, not go up anew: the service keeps the folder the other device
+// The user renames a folder and moves it twice, or takes it through two
+// folders and back home or on into a third, all read in one go, while another
+// device moved that folder elsewhere (this computer has not pulled it yet).
+// The first move's listing finds the folder gone on already, and the rows
+// still know the folder by its place (and name) before. Its files must move
+// with it, not go up anew: the service keeps the folder the other device
 // moved, newer as it is, and would keep them beside the new copies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SyncControllerE2EFixture.h"
@@ -22,7 +24,35 @@ using controllertest::SyncControllerE2ETest;
 using controllertest::WaitUntil;
 namespace fs = std::filesystem;
 
-class FolderRenamedAndMovedOnE2ETest : public SyncControllerE2ETest {};
+class FolderRenamedAndMovedOnE2ETest : public SyncControllerE2ETest {
+ protected:
+  // Q holding f (inner.txt, sub/deep.txt and the more files given), the
+  // empty folders named and w, where the other device moves f: the ids of f
+  // and of w.
+  std::pair<juce::int64, juce::int64> MakeQ(std::initializer_list<const char*> folders,
+                                            std::initializer_list<std::pair<const char*, const char*>> more = {}) {
+    const juce::int64 q = MakeServiceFolder("Q");
+    const juce::int64 f = MakeServiceFolderIn(q, "f");
+    const juce::int64 sub = MakeServiceFolderIn(f, "sub");
+    auto put = [&](juce::int64 parent, const std::string& name, const std::string& content) {
+      PutIn(parent, name, content);
+    };
+    put(f, "inner.txt", "the file");
+    for (const auto& [name, content] : more) put(f, name, content);
+    put(sub, "deep.txt", "deep file");
+    for (const char* name : folders) MakeServiceFolderIn(q, name);
+    return {f, MakeServiceFolderIn(q, "w")};
+  }
+  // The other device's changes come down now (a new file wakes the link):
+  // the sync folder and the service end alike, as expected.
+  void PullAndExpect(const std::vector<std::string>& expected) {
+    Admin("faults/clear");
+    Put("nudge.txt", "wakes the link");
+    EXPECT_TRUE(WaitUntil([&] {
+      return Settled() && CaughtUp() && LocalTree(m_rootPath) == ServerTree() && LocalTree(m_rootPath) == expected;
+    })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  }
+};
 
 TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderRenamedAndMovedTwiceWhileMovedElsewhereKeepsItsFilesOnce) {
   struct Case {
@@ -32,14 +62,7 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderRenamedAndMovedTwiceWhileMovedElse
   const Case cases[] = {{"case rename", "F"}, {"rename", "g"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const juce::int64 q = MakeServiceFolder("Q");
-    const juce::int64 f = MakeServiceFolderIn(q, "f");
-    const juce::int64 sub = MakeServiceFolderIn(f, "sub");
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(f) + "&name=inner.txt", "the file");
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(sub) + "&name=deep.txt", "deep file");
-    MakeServiceFolderIn(q, "x");
-    MakeServiceFolderIn(q, "d");
-    const juce::int64 w = MakeServiceFolderIn(q, "w");
+    const auto [f, w] = MakeQ({"x", "d"});
     if (&c == &cases[0]) {
       ASSERT_NO_FATAL_FAILURE(RunWorkflow());
     }
@@ -67,8 +90,6 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderRenamedAndMovedTwiceWhileMovedElse
     SyncUpTaskManager* up = logic->GetUpTaskManager();
     ASSERT_TRUE(WaitUntil([&] { return up->AreQueuesEmpty(); })) << ::testing::PrintToString(controllertest::UpQueue(*logic));
 
-    Admin("faults/clear");
-    Put("nudge.txt", "wakes the link");
     const std::string moved = std::string("Q/d/") + c.renamed;
     const std::vector<std::string> expected = {"Q/",
                                                "Q/d/",
@@ -79,15 +100,128 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderRenamedAndMovedTwiceWhileMovedElse
                                                "Q/w/",
                                                "Q/x/",
                                                "nudge.txt=wakes the link"};
-    EXPECT_TRUE(WaitUntil([&] {
-      return Settled() && CaughtUp() && LocalTree(m_rootPath) == ServerTree() && LocalTree(m_rootPath) == expected;
-    })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+    PullAndExpect(expected);
 
     // The next round starts from an empty sync folder.
     for (const auto& entry : fs::directory_iterator(m_rootPath))
       if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
     ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
   }
+}
+
+// The trip home, the folder renamed there, goes up as that rename alone: the
+// folder keeps its id and lands at the other device's place under the user's
+// name, and a file removed on the way leaves the service. The trip on goes up
+// as moves of its files.
+TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderTakenThroughTwoFoldersWhileMovedElsewhereKeepsItsFilesOnce) {
+  struct Case {
+    const char* what;
+    const char* last;     // where the user takes Q/d/f
+    const char* renamed;  // and renames it to there, if at all
+    bool removeOnTheWay;  // Q/x/f/gone.txt
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"back and renamed",
+       "Q/f",
+       "g",
+       true,
+       {"Q/", "Q/d/", "Q/w/", "Q/w/g/", "Q/w/g/inner.txt=the file", "Q/w/g/sub/", "Q/w/g/sub/deep.txt=deep file", "Q/x/",
+        "Q/y/", "nudge.txt=wakes the link"}},
+      {"on into a third folder",
+       "Q/y/f",
+       nullptr,
+       false,
+       {"Q/", "Q/d/", "Q/w/", "Q/x/", "Q/y/", "Q/y/f/", "Q/y/f/gone.txt=removed on the way", "Q/y/f/inner.txt=the file",
+        "Q/y/f/sub/", "Q/y/f/sub/deep.txt=deep file", "nudge.txt=wakes the link"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [f, w] = MakeQ({"x", "d", "y"}, {{"gone.txt", "removed on the way"}});
+    if (&c == &cases[0]) {
+      ASSERT_NO_FATAL_FAILURE(RunWorkflow());
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+      return Settled() && CaughtUp() && LocalTree(m_rootPath).size() == 10 && !HeldByWatcher({"Q/f", "Q/f/gone.txt"});
+    })) << ::testing::PrintToString(LocalTree(m_rootPath));
+
+    // The other device's move is not pulled here until the end.
+    Fault("op=syncDir&code=500&times=0");
+    Admin("move?account=" + Account() + "&id=" + std::to_string(f) + "&parentId=" + std::to_string(w));
+
+    FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+    filter->SetHold(true);
+    const fs::path x = m_rootPath / "Q" / "x" / "f", d = m_rootPath / "Q" / "d" / "f", last = m_rootPath / c.last;
+    fs::rename(m_rootPath / "Q" / "f", x);
+    if (c.removeOnTheWay) fs::remove(x / "gone.txt");
+    fs::rename(x, d);
+    fs::rename(d, last);
+    ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_MOVED, last); }));
+    if (c.renamed) {
+      const fs::path renamed = last.parent_path() / c.renamed;
+      fs::rename(last, renamed);
+      ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, renamed); }));
+    }
+    // The reports are taken up at once, before any of it goes up.
+    ASSERT_NO_FATAL_FAILURE(TakeUpHeldReports());
+    SyncUpTaskManager* up = logic->GetUpTaskManager();
+    ASSERT_TRUE(WaitUntil([&] { return up->AreQueuesEmpty(); })) << ::testing::PrintToString(controllertest::UpQueue(*logic));
+
+    PullAndExpect(c.expected);
+    if (c.renamed) {
+      EXPECT_EQ(ServiceID("Q/w/g"), f);
+    }
+
+    // The next round starts from an empty sync folder.
+    for (const auto& entry : fs::directory_iterator(m_rootPath))
+      if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
+    ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
+  }
+}
+
+// The user moves a folder into another and renames it by case, renaming a
+// file in a folder inside before and after; the move is read on its own, when
+// the folder is gone from its new name already, and the rest after it. The
+// files move from their rows and their renames follow: another device that
+// renamed and moved the folder meanwhile keeps no copy of them.
+TEST_F(FolderRenamedAndMovedOnE2ETest, FilesRenamedInAFolderMovedAndRenamedRightAfterStandOnce) {
+  const auto [f, w] = MakeQ({"n"}, {{"c.txt", "renamed first"}});
+  ASSERT_NO_FATAL_FAILURE(RunWorkflow());
+  ASSERT_TRUE(WaitUntil([&] {
+    return Settled() && CaughtUp() && LocalTree(m_rootPath).size() == 8 && !HeldByWatcher({"Q/f", "Q/f/c.txt"});
+  })) << ::testing::PrintToString(LocalTree(m_rootPath));
+
+  // The other device renames the folder and the second file, and moves the
+  // folder; none of it is pulled here until the end.
+  Fault("op=syncDir&code=500&times=0");
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(f) + "&name=d");
+  Admin("move?account=" + Account() + "&id=" + std::to_string(f) + "&parentId=" + std::to_string(w));
+
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  SyncUpTaskManager* up = logic->GetUpTaskManager();
+  filter->SetHold(true);
+  const fs::path moved = m_rootPath / "Q" / "n" / "f", renamed = m_rootPath / "Q" / "n" / "F";
+  fs::rename(m_rootPath / "Q" / "f", moved);
+  fs::rename(moved / "c.txt", moved / "p.png");
+  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, moved / "p.png"); }));
+  fs::rename(moved, renamed);
+  // The move is read before the watcher lets go of what followed it, and
+  // the rest is read once it has; nothing goes up in between.
+  ASSERT_TRUE(WaitUntil([&] { return up->TryHold(); }));
+  ASSERT_TRUE(HoldsReport(*filter, WATCHER_EVENT_MOVED, moved));
+  ASSERT_TRUE(filter->TranslateFrontMessage());
+  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, renamed); }));
+  fs::rename(renamed / "inner.txt", renamed / "a.txt");
+  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, renamed / "a.txt"); }));
+  while (filter->TranslateFrontMessage()) {
+  }
+  up->EndHold();
+  filter->SetHold(false);
+  filter->Wake();
+  ASSERT_TRUE(WaitUntil([&] { return up->AreQueuesEmpty(); })) << ::testing::PrintToString(controllertest::UpQueue(*logic));
+
+  // The user's moves win: the other device's folder, emptied, goes.
+  PullAndExpect({"Q/", "Q/n/", "Q/n/F/", "Q/n/F/a.txt=the file", "Q/n/F/p.png=renamed first", "Q/n/F/sub/",
+                 "Q/n/F/sub/deep.txt=deep file", "Q/w/", "nudge.txt=wakes the link"});
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class FolderRenamedToTheNameItFreedE2ETest : public SyncControllerE2ETest,
   // C/a.txt and S/x/y in step.
   void StartInStep() {
     m_c = MakeServiceFolder("C");
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(m_c) + "&name=a.txt", "in C");
+    PutIn(m_c, "a.txt", "in C");
     m_s = MakeServiceFolder("S");
     MakeServiceFolderIn(MakeServiceFolderIn(m_s, "x"), "y");
     RunWorkflow();
@@ -52,6 +52,29 @@ class FolderRenamedToTheNameItFreedE2ETest : public SyncControllerE2ETest,
     ASSERT_GT(m_file, 0);
   }
 
+  // C moved into S and S renamed to C, then on to name unless that is C,
+  // all read by the filter together.
+  void MoveAndRenameReadTogether(const std::string& name) {
+    FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+    filter->SetHold(true);
+    fs::rename(m_rootPath / "C", m_rootPath / "S" / GetParam().place);
+    fs::rename(m_rootPath / "S", m_rootPath / "C");
+    if (name != "C") fs::rename(m_rootPath / "C", m_rootPath / name);
+    ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, m_rootPath / name); }));
+    filter->SetHold(false);
+    filter->Wake();
+  }
+
+  // S, named name, holds the moved folder with its file, on both sides.
+  void ExpectTheSiblingNamed(const std::string& name) {
+    std::vector<std::string> expected;
+    for (const std::string& entry : GetParam().expected) expected.push_back(name + entry.substr(1));
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+    EXPECT_EQ(ServiceID(name), m_s);
+    EXPECT_EQ(ServiceID(name + "/" + GetParam().place + "/a.txt"), m_file);
+  }
+
   juce::int64 m_c = 0;
   juce::int64 m_s = 0;
   juce::int64 m_file = 0;
@@ -62,20 +85,14 @@ class FolderRenamedToTheNameItFreedE2ETest : public SyncControllerE2ETest,
 // the rename is read then.
 TEST_P(FolderRenamedToTheNameItFreedE2ETest, TheSiblingTakesTheFreedNameWithTheMovedFolderInIt) {
   ASSERT_NO_FATAL_FAILURE(StartInStep());
-  const std::string place = GetParam().place;
   Fault("op=moveFile&code=503&times=1");
-  fs::rename(m_rootPath / "C", m_rootPath / "S" / place);
+  fs::rename(m_rootPath / "C", m_rootPath / "S" / GetParam().place);
   const juce::String oldC((m_rootPath / "C").string());
   ASSERT_TRUE(WaitUntil([&] {
     return logic->GetUpTaskManager()->IsFolderDeleteQueued(oldC) && Admin("faults")["faults"].empty();
   }));
   fs::rename(m_rootPath / "S", m_rootPath / "C");
-
-  const std::vector<std::string>& expected = GetParam().expected;
-  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
-      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
-  EXPECT_EQ(ServiceID("C"), m_s);
-  EXPECT_EQ(ServiceID("C/" + place + "/a.txt"), m_file);
+  ExpectTheSiblingNamed("C");
 }
 
 // Both reports read together: the move's target lies in the renamed folder,
@@ -84,20 +101,20 @@ TEST_P(FolderRenamedToTheNameItFreedE2ETest, TheSiblingTakesTheFreedNameWithTheM
 // gives, and the queue could not tell the two folders apart.
 TEST_P(FolderRenamedToTheNameItFreedE2ETest, ReadTogetherTheSiblingTakesTheFreedNameWithTheMovedFolderInIt) {
   ASSERT_NO_FATAL_FAILURE(StartInStep());
-  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
-  filter->SetHold(true);
-  const std::string place = GetParam().place;
-  fs::rename(m_rootPath / "C", m_rootPath / "S" / place);
-  fs::rename(m_rootPath / "S", m_rootPath / "C");
-  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, m_rootPath / "C"); }));
-  filter->SetHold(false);
-  filter->Wake();
+  ASSERT_NO_FATAL_FAILURE(MoveAndRenameReadTogether("C"));
+  ExpectTheSiblingNamed("C");
+}
 
-  const std::vector<std::string>& expected = GetParam().expected;
-  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
-      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
-  EXPECT_EQ(ServiceID("C"), m_s);
-  EXPECT_EQ(ServiceID("C/" + place + "/a.txt"), m_file);
+// Read together with a further rename of the sibling, after it took the
+// freed name: that rename is of the sibling, not of the old folder the rows
+// still know at the name until its removal is up. Taken for the old folder,
+// it renamed that folder on the service to the sibling's new name, which
+// the service answered with a copy name, and the moved folder's files went
+// along to it.
+TEST_P(FolderRenamedToTheNameItFreedE2ETest, ReadTogetherTheSiblingRenamedOnHoldsTheMovedFolderUnderItsLastName) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep());
+  ASSERT_NO_FATAL_FAILURE(MoveAndRenameReadTogether("docs"));
+  ExpectTheSiblingNamed("docs");
 }
 
 const MovedInto kPlaces[] = {

@@ -36,7 +36,7 @@ TEST_F(PullAskedAgainE2ETest, AFullPullTheServiceFailedIsMadeLaterInTheSameRun) 
   const juce::int64 p = MakeServiceFolder("P");
   const juce::int64 d =
       Admin("mkdir?account=" + Account() + "&parentId=" + std::to_string(p) + "&name=d")["dir"]["id"].asInt64();
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(d) + "&name=in.txt", "inside");
+  PutIn(d, "in.txt", "inside");
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("P/d/in.txt") == "inside" && Settled(); }));
   ASSERT_TRUE(WaitUntil([&] { return logic->GetProgramChangeIgnoreList()->GetCount() == 0; }));

@@ -33,10 +33,6 @@ class RelocatedOverSyncedFileE2ETest : public SyncControllerE2ETest {
         {"moved over a file of another name in another folder", "A/a.txt", "B/b.txt"},
     };
   }
-  juce::int64 PutIn(juce::int64 folder, const std::string& name, const std::string& bytes) {
-    return Admin("put?account=" + Account() + "&parentId=" + std::to_string(folder) + "&name=" + name, bytes)["file"]["id"]
-        .asInt64();
-  }
   // A/a.txt and the case's target in step on both sides.
   void StartInStep(const Case& c) {
     m_folderA = MakeServiceFolder("A");

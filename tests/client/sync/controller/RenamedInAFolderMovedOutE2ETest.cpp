@@ -33,7 +33,7 @@ TEST_F(RenamedInAFolderMovedOutE2ETest, AFileRenamedInAFolderMovedOutWhileItIsRe
     SCOPED_TRACE(c.what);
     const juce::int64 p = MakeServiceFolder("P");
     const juce::int64 s = MakeServiceFolderIn(p, "S");
-    Admin("put?account=" + Account() + "&parentId=" + std::to_string(s) + "&name=a.txt", "the file");
+    PutIn(s, "a.txt", "the file");
     MakeServiceFolder("Z");
     if (&c == &cases[0]) {
       ASSERT_NO_FATAL_FAILURE(RunWorkflow());

@@ -33,7 +33,7 @@ class RenamedOntoATakenNameInARenamedFolderE2ETest : public SyncControllerE2ETes
 TEST_F(RenamedOntoATakenNameInARenamedFolderE2ETest, TheFolderTakesTheServicesNameUnderItsParentsNewName) {
   const juce::int64 a = MakeServiceFolder("a");
   const juce::int64 inner = MakeServiceFolderIn(a, "inner");
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(inner) + "&name=deep.txt", "deep");
+  PutIn(inner, "deep.txt", "deep");
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("a/inner/deep.txt") == "deep" && Settled(); }));
 

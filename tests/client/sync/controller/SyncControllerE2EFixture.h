@@ -131,8 +131,10 @@ class SyncControllerE2ETest : public signintest::ServiceTest {
     ServiceTest::TearDown();
   }
 
-  juce::int64 Put(const std::string& name, const std::string& bytes) {
-    return Admin("put?account=" + Account() + "&parentId=" + std::to_string(m_rootID) + "&name=" + name, bytes)["file"]["id"]
+  // A file the service holds (put there by another device); its id.
+  juce::int64 Put(const std::string& name, const std::string& bytes) { return PutIn(m_rootID, name, bytes); }
+  juce::int64 PutIn(juce::int64 parent, const std::string& name, const std::string& bytes) {
+    return Admin("put?account=" + Account() + "&parentId=" + std::to_string(parent) + "&name=" + name, bytes)["file"]["id"]
         .asInt64();
   }
   void Write(const std::string& name, const std::string& bytes) {

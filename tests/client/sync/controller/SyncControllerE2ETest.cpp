@@ -28,7 +28,8 @@ TEST_F(SyncControllerE2ETest, TheStartUpBringsBothSidesTogetherThenChangesFlowBo
   EXPECT_TRUE(WaitUntil([&] { return LocalContent("remote.txt") == "from the service"; }));
   EXPECT_TRUE(WaitUntil([&] { return ServerHas("local.txt=from this computer"); }));
   EXPECT_EQ(logic->GetServerUpdateMessageFilter()->GetLinkAccount(), juce::String(signintest::kAccount));
-  EXPECT_NE(SyncRootFolder::GetInstance()->GetGlobalVersion(), "0|0");
+  // The pull stores its version once the file stands in place.
+  EXPECT_TRUE(WaitUntil([&] { return SyncRootFolder::GetInstance()->GetGlobalVersion() != "0|0"; }));
 
   // Watched: a new local file reaches the service.
   Write("after.txt", "written later");
@@ -196,7 +197,7 @@ TEST_F(SyncControllerE2ETest, HostileNamesFromTheServiceAreSkippedAndNothingIsWr
     Admin("raw-name?account=" + Account() + "&id=" + std::to_string(id) + "&name=" + hostile[i]);
   }
   const juce::int64 dirID = Admin("mkdir?account=" + Account() + "&parentId=" + root + "&name=d")["dir"]["id"].asInt64();
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(dirID) + "&name=inner.txt", "inner");
+  PutIn(dirID, "inner.txt", "inner");
   Admin("raw-name?account=" + Account() + "&id=" + std::to_string(dirID) + "&name=..");
   const juce::int64 good = Put("good.txt", "good");
 
@@ -274,7 +275,8 @@ TEST_F(SyncControllerE2ETest, AFullPullOfAnEmptyServiceFolderStoresItsVersion) {
   logic->SetNotifyUI(&m_sink);
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
-  EXPECT_NE(SyncRootFolder::GetInstance()->GetGlobalVersion(), "0|0");
+  // The pull stores its version once the file stands in place.
+  EXPECT_TRUE(WaitUntil([&] { return SyncRootFolder::GetInstance()->GetGlobalVersion() != "0|0"; }));
   Write("one.txt", "1");
   EXPECT_TRUE(WaitUntil([&] { return ServerHas("one.txt=1") && Settled(); }));
   EXPECT_TRUE(WaitUntil([&] { return m_sink.m_trayIcon.load() == TRAY_SYNCED; })) << "the idle engine shows synced";
@@ -378,7 +380,7 @@ TEST_F(SyncControllerE2ETest, PausingHoldsALargeUploadBetweenBlocks) {
 TEST_F(SyncControllerE2ETest, AFileReplacedByAFolderOfItsNameAndTheReverseTakeTheLocalShape) {
   Put("a.txt", "a file first");
   const juce::int64 folder = MakeServiceFolder("d");
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(folder) + "&name=inside.txt", "in the folder");
+  PutIn(folder, "inside.txt", "in the folder");
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("a.txt") == "a file first" && Settled(); }));
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("d/inside.txt") == "in the folder" && Settled(); }));
@@ -434,8 +436,8 @@ TEST_F(SyncControllerE2ETest, ATokenReplyOf555DropsTheDownload) {
 
 TEST_F(SyncControllerE2ETest, AServiceFolderDeleteKeepsALocalFileChangedSince) {
   const juce::int64 folder = MakeServiceFolder("f");
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(folder) + "&name=n.txt", "as synced");
-  Admin("put?account=" + Account() + "&parentId=" + std::to_string(folder) + "&name=same.txt", "unchanged");
+  PutIn(folder, "n.txt", "as synced");
+  PutIn(folder, "same.txt", "unchanged");
   RunWorkflow();
   ASSERT_TRUE(WaitUntil([&] { return LocalContent("f/n.txt") == "as synced" && Settled(); }));
 

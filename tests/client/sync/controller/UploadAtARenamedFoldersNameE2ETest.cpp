@@ -16,7 +16,7 @@ using controllertest::WaitUntil;
 
 TEST_F(SyncControllerE2ETest, AnUploadRunningAtTheNameAFolderIsRenamedToOnTheServiceKeepsBoth) {
   const juce::int64 folder = MakeServiceFolder("Q");
-  Admin("put?account=" + controllertest::Account() + "&parentId=" + std::to_string(folder) + "&name=in.txt", "in");
+  PutIn(folder, "in.txt", "in");
   ASSERT_NO_FATAL_FAILURE(RunWorkflow());
   ASSERT_TRUE(WaitUntil([&] { return Settled() && CaughtUp(); }));
   ASSERT_EQ(LocalTree(m_rootPath), (std::vector<std::string>{"Q/", "Q/in.txt=in"}));

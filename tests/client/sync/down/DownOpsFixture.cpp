@@ -93,6 +93,7 @@ void DownOpsTest::SetUp() {
   links.startImmediatePull = [this] { return FullPull() == SYNC_RESULT_SUCCESS; };
   links.queuedFileRecords = [this] { return m_manager->QueuedFileRecords(); };
   links.isFolderRelocationQueued = [this](juce::int64 id) { return m_manager->QueuesFolderRelocation(id); };
+  links.queuedFolderRelocations = [this] { return m_manager->QueuedFolderRelocations(); };
   links.ignoreProgramChange = [this](const juce::String& from, const juce::String& to, int type) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_ignored.push_back(std::to_string(type) + " " + from.toStdString() + " -> " + to.toStdString());
@@ -171,6 +172,13 @@ std::vector<int> DownOpsTest::Drain(int maxRuns) {
   return results;
 }
 
+void DownOpsTest::DrainAdvancing(const std::function<void()>& advance, int rounds) {
+  for (int round = 0; round < rounds && !m_manager->AreQueuesEmpty(); ++round) {
+    Drain();
+    advance();
+  }
+}
+
 juce::String DownOpsTest::Local(const std::string& relative) const {
   std::string path = (m_rootPath / relative).string();
   if (!path.empty() && path.back() == '/') path.pop_back();
@@ -186,6 +194,13 @@ std::vector<std::string> DownOpsTest::LocalTree() const {
   }
   std::sort(tree.begin(), tree.end());
   return tree;
+}
+
+std::vector<std::string> DownOpsTest::LocalTreeUnder(const std::string& top) const {
+  std::vector<std::string> under;
+  for (const std::string& entry : LocalTree())
+    if (entry.rfind(top + "/", 0) == 0) under.push_back(entry);
+  return under;
 }
 
 std::vector<std::string> DownOpsTest::ServerTree() {

@@ -52,11 +52,16 @@ class DownOpsTest : public signintest::ServiceTest {
   // Runs both queues until they are empty (or nothing moves any more);
   // returns the results of the runs, in order.
   std::vector<int> Drain(int maxRuns = 200);
+  // Drains the queues round after round, calling advance (that moves a test
+  // clock past the tasks' waits) after each, until they are empty.
+  void DrainAdvancing(const std::function<void()>& advance, int rounds = 40);
 
   std::filesystem::path Path(const std::string& relative) const { return m_rootPath / relative; }
   juce::String Local(const std::string& relative) const;
   // "a/b.txt" -> content, for every file below the root; folders as "a/".
   std::vector<std::string> LocalTree() const;
+  // The entries of LocalTree() below the folder top.
+  std::vector<std::string> LocalTreeUnder(const std::string& top) const;
   // The same view of the service's tree below the root.
   std::vector<std::string> ServerTree();
   // The FileList row's path and digest, "" when no row.

@@ -1465,15 +1465,9 @@ TEST_F(DownOpsTest, FilesThatSwappedNamesOnTheServiceSwapHereToo) {
                           : Tree{top + "/", top + "/a.txt=B", top + "/b.txt=A"};
     }
     ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
-    for (int round = 0; round < 40 && !m_manager->AreQueuesEmpty(); ++round) {
-      Drain();
-      clock.Advance(8000);
-    }
+    DrainAdvancing([&] { clock.Advance(8000); });
     EXPECT_TRUE(m_manager->AreQueuesEmpty());
-    Tree here;
-    for (const std::string& entry : LocalTree())
-      if (entry.rfind(top + "/", 0) == 0) here.push_back(entry);
-    EXPECT_EQ(here, expected);
+    EXPECT_EQ(LocalTreeUnder(top), expected);
     if (c.edited) {
       EXPECT_EQ(RowPath(a), Local(top + "/a.txt").toStdString());
       EXPECT_EQ(RowPath(b), Local(top + "/b.txt").toStdString());
@@ -1488,6 +1482,49 @@ TEST_F(DownOpsTest, FilesThatSwappedNamesOnTheServiceSwapHereToo) {
       }
     }
   }
+}
+
+// Another device swapped the names of an empty folder and one with a file.
+// The empty one stepped aside for the ring; its retry (on the pump of waiting
+// changes) finds its new name still held, and the other folder's rename,
+// run meanwhile on the other pump, frees the name before the retry has
+// looked why. The retry takes the name now free: dropped, the folder would
+// stay under its copy name for good, the pull's version stored past it.
+TEST_F(DownOpsTest, AFolderRenameWhoseNewNameComesFreeWhileItFailsTakesIt) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 d = Mkdir(m_rootID, "d");
+  Put(d, "a.txt", "of d");
+  const juce::int64 docs = Mkdir(m_rootID, "docs");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  Rename(d, "aside");
+  Rename(docs, "d");
+  Rename(d, "docs");
+  const SyncEngineLinks before = GetSyncEngineLinks();
+  SyncEngineLinks links = before;
+  InstallSyncEngineLinks(links);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+  ASSERT_EQ(LocalTree(), (Tree{"d/", "d/a.txt=of d", "docs (1)/"}));
+
+  // The other pump runs d's rename just as the retry's move has failed.
+  std::vector<int> other;
+  links.unignoreProgramChange = [&](const juce::String& from, const juce::String& to, int type) {
+    const bool withdrawn = before.unignoreProgramChange(from, to, type);
+    if (other.empty() && from == Local("docs (1)") && to == Local("d"))
+      other.push_back(m_manager->RunDownTask(DOWN_QUEUE_NORMAL));
+    return withdrawn;
+  };
+  InstallSyncEngineLinks(links);
+  clock.Advance(1000);
+  EXPECT_EQ(m_manager->RunWaitAndRetryTask(), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(other, std::vector<int>{SYNC_RESULT_SUCCESS});
+  InstallSyncEngineLinks(before);
+  EXPECT_TRUE(m_manager->AreQueuesEmpty());
+  EXPECT_EQ(LocalTree(), (Tree{"d/", "docs/", "docs/a.txt=of d"}));
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(d), Local("docs"));
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(docs), Local("d"));
 }
 
 // A file renamed here to d.bin, while another device made a folder d.bin
@@ -2121,6 +2158,29 @@ TEST_F(DownOpsTest, AFolderRenamedOrMovedThereAndBackBeforeTheFirstChangeRanEnds
   EXPECT_EQ(RowPath(f), Local("a/f.txt").toStdString());
 }
 
+// The service moves a folder into another under a new name and back out
+// before this device ran the move: the second pull, judged against the row
+// the move had not updated yet, lists the way back as a rename. Run after the
+// move, it still takes the folder back out (renamed in place, it stayed in
+// the other folder while its row named the service's parent).
+TEST_F(DownOpsTest, AFolderMovedAndRenamedThenMovedBackBeforeTheMoveRanEndsAtTheServicesPlace) {
+  const juce::int64 a = Mkdir(m_rootID, "a");
+  const juce::int64 p = Mkdir(m_rootID, "p");
+  const juce::int64 f = Put(a, "f.txt", "f");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+
+  Move(a, p);
+  Rename(a, "A");
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Move(a, m_rootID);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  EXPECT_EQ(LocalTree(), (Tree{"A/", "A/f.txt=f", "p/"}));
+  EXPECT_EQ(LocalTree(), ServerTree());
+  EXPECT_EQ(RowPath(f), Local("A/f.txt").toStdString());
+}
+
 // A file's row names a place in another folder than the file's own (left so
 // by an earlier fault), and the file stands there: the full pull lists the
 // file in its folder, in step by name and content, and puts it back in that
@@ -2230,6 +2290,43 @@ TEST_F(FolderMadeWhereAnotherMovedAwayTest, ListedByAPullOfItsFolderFirst) { Run
 
 TEST_F(FolderMadeWhereAnotherMovedAwayTest, ListedByAFullPullWhileTheMoveWaitsForAnUpload) {
   Run(Listing::FullPullBehindAnUpload);
+}
+
+// Another device moved folder P into folder d and gave d the name P, with d
+// made in the same while or known here already. Heard at once, the new or
+// renamed d comes to the name P, where the old P still stands, and P's move
+// waits for d: the old P steps aside to a free name, d takes the name, and
+// the move takes P from where it stepped into d.
+TEST_F(DownOpsTest, AFolderMovedIntoAFolderThatTakesItsNameStepsAsideForIt) {
+  struct Case {
+    const char* name;
+    bool known;
+    bool full;
+  };
+  for (const Case c : {Case{"made", false, false}, Case{"renamed", true, false}, Case{"made, full pull", false, true}}) {
+    SCOPED_TRACE(c.name);
+    win32::ManualClock clock;
+    win32::ScopedClock use(clock);
+    const std::string top = c.known ? "renamed" : c.full ? "full" : "made";
+    const juce::int64 folder = Mkdir(m_rootID, top);
+    const juce::int64 moved = Mkdir(folder, "P");
+    const juce::int64 a = Put(moved, "a.txt", "a");
+    const juce::int64 known = c.known ? Mkdir(folder, "d") : 0;
+    ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+
+    const juce::int64 d = c.known ? known : Mkdir(folder, "d");
+    Move(moved, d);
+    Put(moved, "b.txt", "b");
+    Rename(d, "P");
+    ASSERT_EQ(c.full ? FullPull() : IncrementalPull(), SYNC_RESULT_SUCCESS);
+    DrainAdvancing([&] { clock.Advance(8000); });
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    EXPECT_EQ(LocalTreeUnder(top), (Tree{top + "/", top + "/P/", top + "/P/P/", top + "/P/P/a.txt=a", top + "/P/P/b.txt=b"}));
+    EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(d), Local(top + "/P"));
+    EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(moved), Local(top + "/P/P"));
+    EXPECT_EQ(RowPath(a), Local(top + "/P/P/a.txt").toStdString());
+  }
 }
 
 // The local file was changed to exactly what the server now holds: the

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -28,6 +29,7 @@
 #include "client/sync/tasks/SyncUpTaskManager.h"
 #include "client/sync/tasks/UpSyncTask.h"
 #include "client/sync/watcher/FileSystemWatcher.h"
+#include "client/sync/watcher/WatcherCoalescer.h"
 #include "client/sync/watcher/WatcherNotifierThread.h"
 #include "common/StringConvert.h"
 
@@ -591,6 +593,69 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedAwayStraightBackAndRenamedGoesUpA
   EXPECT_EQ(tasks[0].srcPath, box);
 }
 
+// The same with the rename's report still to come when the way away is
+// translated (or the way back too): the folder stands at neither place the
+// reports name, the rename having taken it on already. It never left home on
+// the service; sent as its home's removal, the service would delete it with
+// its files, which the device keeps at the rename's target with no row.
+TEST_F(FileWatchMessageFilterTest, AFolderMovedAwayAndStraightBackThenRenamedBeforeThatIsReportedGoesUpAsItsRename) {
+  for (int before : {1, 2}) {
+    SCOPED_TRACE(before);
+    m_up.Forget();
+    const std::string name = "c" + std::to_string(before);
+    const juce::String box = Folder(name + "/box"), file = Write(name + "/box/a.txt", "kept");
+    const juce::String away = Local(name + "/s/box"), deep = Local(name + "/deep");
+    Folder(name + "/s");
+    const juce::int64 id = 100 * before;
+    SaveFolder(FolderRow(id, box, 10));
+    SaveFolder(FolderRow(id + 1, Local(name + "/s"), 10));
+    SaveFile(FileRow(id + 2, file, id, SyncHelper::GetFileMD5(file)));
+    ASSERT_TRUE(juce::File(box).moveFileTo(juce::File(deep)));
+    Deliver(MV, away, box);
+    Deliver(MV, box, away);
+    for (int i = 0; i < before; ++i) ASSERT_TRUE(m_filter->TranslateFrontMessage());
+    Deliver(RN, deep, box);
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = DistinctTasks();
+    ASSERT_EQ(tasks.size(), 1u) << testing::PrintToString(tasks);
+    EXPECT_EQ(tasks[0].op, UP_OP_FOLDER_RENAME);
+    EXPECT_EQ(tasks[0].path, deep);
+    EXPECT_EQ(tasks[0].srcPath, box);
+  }
+}
+
+// The same, and the renamed folder moved on into another folder, all reported
+// before any is translated: no folder stands where the rename took it, yet
+// the trip still left nothing. Sent as the removal of its old place, the
+// service would delete the folder with the files the move on carries, and
+// they would go up anew.
+TEST_F(FileWatchMessageFilterTest, AFolderMovedAwayStraightBackRenamedAndMovedOnIsNotRemovedFromHome) {
+  const juce::String box = Folder("box"), file = Write("box/a.txt", "kept"), away = Local("s/box"), deep = Local("deep");
+  Folder("s");
+  const juce::String on = Folder("z") + "/deep";
+  SaveFolder(FolderRow(50, box, 10));
+  SaveFolder(FolderRow(51, Local("s"), 10));
+  SaveFolder(FolderRow(54, Local("z"), 10));
+  SaveFile(FileRow(52, file, 50, SyncHelper::GetFileMD5(file)));
+  ASSERT_TRUE(juce::File(box).moveFileTo(juce::File(on)));
+  Deliver(MV, away, box);
+  Deliver(MV, box, away);
+  Deliver(RN, deep, box);
+  Deliver(MV, on, deep);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  for (const QueuedTask& t : tasks) {
+    EXPECT_FALSE(t.op == UP_OP_FOLDER_DELETE && t.path == box) << testing::PrintToString(tasks);
+    EXPECT_FALSE(t.op == UP_OP_FOLDER_ADD && t.path == away) << testing::PrintToString(tasks);
+  }
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FOLDER_RENAME && t.path == deep && t.srcPath == box;
+  })) << testing::PrintToString(tasks);
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.path == on + "/a.txt" && t.srcPath == deep + "/a.txt";
+  })) << testing::PrintToString(tasks);
+}
+
 // A folder moved into another folder, something in it removed or renamed
 // there, and moved straight back, each reported as it happens and none
 // translated before the way back is reported: the
@@ -765,6 +830,41 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedRightAfterItsFolderMovedAndReport
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
+// The same, the folder renamed by case and back right after its move and the
+// file renamed in it, none of it handed over when the walk runs, and each
+// report then handed over and taken up in turn while the watcher still holds
+// the later ones. Through the folder's own held reports every path in it
+// counts as held; only those that name the file's names tell where it went.
+// The row moves into the new folder under its name, and the rename takes it
+// on. Sent up as new, the file stood twice once another device had moved the
+// old folder elsewhere, taking the file along.
+TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderRenamedAwayAndBackRightAfterItsMoveIsMovedThenRenamed) {
+  const juce::String old = Local("d/Q"), moved = Folder("d/d/Q"), away = Local("d/d/q");
+  const juce::String renamed = Write("d/d/Q/c.txt", "one"), before = moved + "/b.txt";
+  SaveFolder(FolderRow(41, old, 10));
+  SaveFile(FileRow(42, old + "/b.txt", 41, SyncHelper::GetFileMD5(renamed)));
+  std::deque<WatcherEvent> held = {{C(away), C(moved), RN}, {C(moved), C(away), RN}, {C(renamed), C(before), RN}};
+  m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
+  m_filter->SetNamingReportHeld(
+      [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
+  Deliver(MV, moved, old);
+  TranslateAll();
+  while (!held.empty()) {
+    const WatcherEvent report = held.front();
+    held.pop_front();
+    Deliver(RN, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
+    TranslateAll();
+  }
+  m_filter->SetReportHeld(nullptr);
+  m_filter->SetNamingReportHeld(nullptr);
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  const auto move = TaskAt(tasks, UP_OP_FILE_MOVE, before, old + "/b.txt");
+  ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_LT(move, TaskAt(tasks, UP_OP_FOLDER_DELETE, old, old)) << testing::PrintToString(tasks);
+  EXPECT_NE(TaskAt(tasks, UP_OP_FILE_RENAME, renamed, before), tasks.end()) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
 // A file renamed in a folder, the folder moved and the file renamed again,
 // all read together, the first rename not up yet when the move's walk runs;
 // the last rename reported before the walk, or only after it (the watcher
@@ -859,6 +959,37 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedTwiceInARowMovesItsFilesFromTheir
   EXPECT_NE(std::find(move, tasks.end(), QueuedTask{UP_OP_FOLDER_DELETE, old, old, "", 0, 61, 61}), tasks.end())
       << testing::PrintToString(tasks);
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
+// A folder moved into another folder, renamed there by case and carried on
+// by its new parent's rename, then moved on again, the first move translated
+// when the folder had left its new place already: that listing found
+// nothing, and the last move's listing finds the folder under names that
+// came after it. The files still move from their rows' places: sent up as
+// new, with the old folder's removal, they would stand twice once another
+// device renamed that folder meanwhile.
+TEST_F(FileWatchMessageFilterTest, AFolderMovedRenamedWithItsParentAndMovedOnMovesItsFiles) {
+  for (const bool renamesReportedLate : {true, false}) {
+    SCOPED_TRACE(renamesReportedLate ? "renames reported after the first move was translated" : "reported at once");
+    m_up.Forget();
+    const juce::String tag(renamesReportedLate ? "1" : "2");
+    const juce::String old = Local(("F" + tag).toStdString()), parent = Local(("N" + tag).toStdString());
+    const juce::String renamed = Folder(("M" + tag).toStdString()), last = Folder(("O" + tag + "/f").toStdString());
+    const juce::String file = Write(("O" + tag + "/f/a.txt").toStdString(), "travelled");
+    const juce::int64 id = renamesReportedLate ? 60 : 70;
+    SaveFolder(FolderRow(id, parent, 10));
+    SaveFolder(FolderRow(id + 1, old, 10));
+    SaveFile(FileRow(id + 2, old + "/a.txt", id + 1, SyncHelper::GetFileMD5(file)));
+    Deliver(MV, parent + "/F", old);
+    if (renamesReportedLate) TranslateAll();
+    Deliver(RN, parent + "/f", parent + "/F");
+    Deliver(RN, renamed, parent);
+    Deliver(MV, last, renamed + "/f");
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = DistinctTasks();
+    EXPECT_NE(TaskAt(tasks, UP_OP_FILE_MOVE, file, old + "/a.txt"), tasks.end()) << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+  }
 }
 
 // The same with the second move taking the folder straight back, reported
@@ -2083,7 +2214,7 @@ TEST_F(FileWatchMessageFilterTest, ANewFolderInAFolderRenamedAtOnceGoesUpThoughT
   } handler;
   handler.filter = m_filter.get();
   CWatcherDeliveryTarget target(&handler);
-  m_filter->SetReportHeld([&](const juce::String& path) { return target.HasUndelivered(C(path), false); });
+  m_filter->SetReportHeld([&](const juce::String& path) { return target.HasUndelivered(C(path), PendingScope::kAny); });
   CRenamedEventArgs rename(RN, C(Local("docs")), C(Local("notes")));
   target.Sent(&rename, WatcherEvent{C(Local("docs")), C(Local("notes")), RN});
   target.DeliverNow(&rename);
@@ -2094,7 +2225,7 @@ TEST_F(FileWatchMessageFilterTest, ANewFolderInAFolderRenamedAtOnceGoesUpThoughT
       {UP_OP_FOLDER_ADD, Local("docs/docs"), Local("docs/docs"), "", 0, 0, 0},
   };
   EXPECT_EQ(DistinctTasks(), expected) << testing::PrintToString(m_up.Tasks());
-  EXPECT_FALSE(target.HasUndelivered(C(Local("docs")), false));
+  EXPECT_FALSE(target.HasUndelivered(C(Local("docs")), PendingScope::kAny));
 }
 
 // A folder renamed away (Q to box) long ago, a new folder made at its old

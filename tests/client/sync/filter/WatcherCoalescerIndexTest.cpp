@@ -5,6 +5,7 @@
 // same ones pending.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <list>
@@ -105,7 +106,13 @@ class ReferenceCoalescer {
         newFolders.insert(folder);
         if (next == m_pending.end() || C::ParentFolder(next->path) != folder) {
           ready.push_back(*i);
-          C::ExpandFolder(i->path, ready);
+          // What a later addition in the pass reports is left to it.
+          const auto self = i;
+          C::ExpandFolder(i->path, ready, [&](const CString& path) {
+            return std::any_of(m_pending.begin(), m_pending.end(), [&](const WatcherEvent& e) {
+              return &e != &*self && e.type == WATCHER_EVENT_ADDED && e.path == path;
+            });
+          });
           i = m_pending.erase(i);
           continue;
         }

@@ -186,6 +186,20 @@ TEST_F(WatcherCoalescerTest, AFolderThatArrivedWholeIsDeliveredWithItsContentsFo
   EXPECT_LT(at({A, "moved/top.txt", ""}), 4);
 }
 
+// A folder made a moment before another was moved into it: the listing of
+// the new folder leaves the moved one to its own move, which carries what it
+// holds. Listed too, its files would reach the engine as new ones, ahead of
+// the move.
+TEST_F(WatcherCoalescerTest, AFolderListedWholeLeavesWhatIsMovedInToTheMove) {
+  Touch("made/moved/inner/file");
+  Touch("made/moved/top.txt");
+  Touch("made/own.txt");
+  Add({A, "made", ""});
+  Add({D, "moved", ""});
+  Add({A, "made/moved", ""});
+  EXPECT_EQ(Pass(), (std::vector<Change>{{A, "made", ""}, {A, "made/own.txt", ""}, {MV, "made/moved", "moved"}}));
+}
+
 TEST_F(WatcherCoalescerTest, AFolderWhoseContentsAreReportedIsNotListed) {
   Touch("made/file");
   Add({A, "made", ""});

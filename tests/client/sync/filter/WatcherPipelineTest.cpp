@@ -200,7 +200,7 @@ TEST_F(WatcherPipelineTest, AChangeWaitingBehindABusyHandlerIsStillPending) {
   Tick(op);
   gate.WaitEntered();
   EXPECT_TRUE(op.HasPendingChange(C("f.txt")));
-  EXPECT_TRUE(op.HasPendingChange(C("f.txt"), true));
+  EXPECT_TRUE(op.HasPendingChange(C("f.txt"), PendingScope::kDepartures));
   EXPECT_FALSE(op.HasPendingChange(C("g.txt")));
   gate.Open();
   ASSERT_TRUE(gate.WaitForCount(2));

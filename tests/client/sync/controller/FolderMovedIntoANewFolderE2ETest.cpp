@@ -1,0 +1,44 @@
+// The user makes a folder and moves a synced folder into it at once, mostly
+// before the watch has reached the new folder: the folder's files must go up
+// as moves, keeping their ids. Sent anew, they would stand twice wherever
+// another device's changes keep the old ones on the service.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "SyncControllerE2EFixture.h"
+
+namespace {
+
+using controllertest::LocalTree;
+using controllertest::SyncControllerE2ETest;
+using controllertest::WaitUntil;
+namespace fs = std::filesystem;
+
+class FolderMovedIntoANewFolderE2ETest : public SyncControllerE2ETest {};
+
+TEST_F(FolderMovedIntoANewFolderE2ETest, TheMovedFoldersFilesKeepTheirIds) {
+  const juce::int64 folder = MakeServiceFolder("F");
+  const juce::int64 sub = MakeServiceFolderIn(folder, "sub");
+  const juce::int64 a = PutIn(folder, "a.txt", "first file");
+  const juce::int64 b = PutIn(sub, "b.txt", "second file");
+  ASSERT_NO_FATAL_FAILURE(RunWorkflow());
+  ASSERT_TRUE(WaitUntil([&] {
+    return Settled() && CaughtUp() && !HeldByWatcher({"F", "F/a.txt", "F/sub", "F/sub/b.txt"}) &&
+           LocalTree(m_rootPath) == std::vector<std::string>{"F/", "F/a.txt=first file", "F/sub/", "F/sub/b.txt=second file"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath));
+
+  fs::create_directory(m_rootPath / "N");
+  fs::rename(m_rootPath / "F", m_rootPath / "N" / "F");
+
+  const std::vector<std::string> expected = {"N/", "N/F/", "N/F/a.txt=first file", "N/F/sub/", "N/F/sub/b.txt=second file"};
+  EXPECT_TRUE(WaitUntil([&] {
+    return !HeldByWatcher({"N", "F"}) && Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected;
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  EXPECT_EQ(ServiceID("N/F/a.txt"), a);
+  EXPECT_EQ(ServiceID("N/F/sub/b.txt"), b);
+}
+
+}  // namespace
