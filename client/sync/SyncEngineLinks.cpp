@@ -34,6 +34,7 @@ void InstallSyncEngineLinks(const SyncEngineLinks& links) {
   Take(g_links.dropDownTasksOfDeleted, links.dropDownTasksOfDeleted);
   Take(g_links.isPathPendingBesidesRunning, links.isPathPendingBesidesRunning);
   Take(g_links.pathAfterLocalFolderRenames, links.pathAfterLocalFolderRenames);
+  Take(g_links.pathBeforeLocalFolderRenames, links.pathBeforeLocalFolderRenames);
   Take(g_links.isLocalFolderRenameTarget, links.isLocalFolderRenameTarget);
   Take(g_links.isFileLeavingAfter, links.isFileLeavingAfter);
   Take(g_links.fileAddWithContent, links.fileAddWithContent);

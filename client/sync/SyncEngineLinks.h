@@ -60,6 +60,9 @@ struct SyncEngineLinks {
   // on the disk while renames of folders above it, made here, are still to go
   // up (the rows keep the old names until then).
   std::function<juce::String(const juce::String& path)> pathAfterLocalFolderRenames;
+  // SyncUpTaskManager::PathBeforeFolderRenames: the other way, where the rows
+  // place a path on the disk while those renames are still to go up.
+  std::function<juce::String(const juce::String& path)> pathBeforeLocalFolderRenames;
   // SyncUpTaskManager::IsFolderRenameTarget: a folder renamed or moved here
   // to the path is still to go up.
   std::function<bool(const juce::String& path)> isLocalFolderRenameTarget;

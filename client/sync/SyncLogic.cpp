@@ -192,6 +192,7 @@ void SyncLogic::EndThreads() {
   inert.isPathReported = [](const juce::String&) { return false; };
   inert.isPathPending = [](const juce::String&) { return false; };
   inert.pathAfterLocalFolderRenames = [](const juce::String& path) { return path; };
+  inert.pathBeforeLocalFolderRenames = [](const juce::String& path) { return path; };
   inert.isLocalFolderRenameTarget = [](const juce::String&) { return false; };
   inert.isFileLeavingAfter = [](const juce::String&, juce::int64) { return false; };
   inert.fileAddWithContent = [](const juce::String&) { return juce::String(); };
@@ -306,6 +307,9 @@ void SyncLogic::InstallLinks() {
   };
   links.pathAfterLocalFolderRenames = [this](const juce::String& path) {
     return m_pUpTaskManager ? m_pUpTaskManager->PathAfterFolderRenames(path) : path;
+  };
+  links.pathBeforeLocalFolderRenames = [this](const juce::String& path) {
+    return m_pUpTaskManager ? m_pUpTaskManager->PathBeforeFolderRenames(path) : path;
   };
   links.isLocalFolderRenameTarget = [this](const juce::String& path) {
     return m_pUpTaskManager && m_pUpTaskManager->IsFolderRenameTarget(path);

@@ -555,6 +555,38 @@ TEST_F(UpOpsTest, ARenameWhoseEditedFileWentUpAtItsNewNameMakesNoCopy) {
   }
 }
 
+// A folder is renamed by case and a file in it renamed then, the folder's
+// rename queued behind the file's (it waits there, say, for a removal): the
+// file's row keeps the folder's old name until that rename goes up. The
+// file's rename finds it there and renames the item; taken for a new file,
+// it would go up a second time beside it. The folder's rename carries it on.
+TEST_F(UpOpsTest, AFileRenamedInAFolderWhoseRenameIsStillQueuedRenamesItsItem) {
+  fs::create_directory(m_root / "burst");
+  Write("burst/f.txt", "synced");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "burst"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "burst/f.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 id = FileRow("burst/f.txt").m_FileID;
+  fs::rename(m_root / "burst", m_root / "Burst");
+  fs::rename(m_root / "Burst" / "f.txt", m_root / "Burst" / "g.md");
+  SyncEngineLinks links = GetSyncEngineLinks();
+  links.pathBeforeLocalFolderRenames = [this](const juce::String& path) {
+    return path.replace(Local("Burst"), Local("burst"));
+  };
+  InstallSyncEngineLinks(links);
+  Admin("log/clear");
+
+  ASSERT_EQ(Run(UP_OP_FILE_RENAME, "Burst/g.md", "Burst/f.txt"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Requests("uploadFile"), 0);
+  EXPECT_EQ(Item("burst/g.md")["id"].asInt64(), id);
+  EXPECT_TRUE(Item("burst/f.txt").isNull());
+  links.pathBeforeLocalFolderRenames = [](const juce::String& path) { return path; };
+  InstallSyncEngineLinks(links);
+  ASSERT_EQ(Run(UP_OP_FOLDER_RENAME, "Burst", "burst"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("Burst/g.md")["id"].asInt64(), id);
+  EXPECT_EQ(FileRow("Burst/g.md").m_FileID, id);
+  EXPECT_EQ(FileRow("burst/f.txt").m_FileID, -1);
+}
+
 TEST_F(UpOpsTest, FoldersAreCreatedRenamedWithWhatTheyHoldAndDeleted) {
   fs::create_directories(m_root / "f" / "inner");
   Write("f/x.txt", "x");

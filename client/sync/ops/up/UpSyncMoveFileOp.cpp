@@ -91,10 +91,7 @@ bool UpSyncMoveFileOp::SelectFolderBeforeQueuedRenames(const juce::String& folde
   // the rows keep the folder's old name until it does. (It waits there for
   // the removal of the folder that held its new name, which waits in turn
   // for this move out of it.)
-  SyncLogic* logic = GetSyncLogic();
-  SyncUpTaskManager* up = logic ? logic->GetUpTaskManager() : nullptr;
-  if (!up) return false;
-  const juce::String before = up->PathBeforeFolderRenames(folder);
+  const juce::String before = PathBeforeQueuedFolderRenames(folder);
   return before != folder && SyncFileDataManager::SelectFolderIDs(before, ids);
 }
 

@@ -28,7 +28,8 @@ int UpSyncRenameFileOp::Execute_SyncOperation() {
   }
   const juce::String newName = juce::File(task->m_sPath).getFileName();
   SyncFileData source;
-  if (!SyncFileDataManager::SelectSyncFileData(task->m_sSrcPath, source) && !TakeOverLeftUpload(source)) {
+  if (!SyncFileDataManager::SelectSyncFileData(task->m_sSrcPath, source) && !SelectBeforeQueuedFolderRenames(source) &&
+      !TakeOverLeftUpload(source)) {
     WriteLog(ErrorLog, kTag, "cannot select source file data from db, Change Op from RenameFile to AddFile");
     if (!juce::File(task->m_sPath).existsAsFile()) {
       WriteLog(ErrorLog, kTag, "File not exist and return Cancel");
@@ -90,6 +91,17 @@ int UpSyncRenameFileOp::RemoveReplacedTarget(const SyncFileData& source) {
   WriteLog(KeyPoint, kTag, "Renamed over another synced file, which left the service: " + task->m_sPath);
   SyncFileDataManager::DeleteFileByID(target.m_FileID);
   return SYNC_RESULT_SUCCESS;
+}
+
+bool UpSyncRenameFileOp::SelectBeforeQueuedFolderRenames(SyncFileData& source) const {
+  // The folder was renamed (by case, say) before the file in it, and that
+  // rename, queued behind this one, has not gone up: the file's row keeps the
+  // folder's old name until it does. Taken for a new file, the renamed one
+  // would go up a second time beside the item it is.
+  const juce::String before = PathBeforeQueuedFolderRenames(Task()->m_sSrcPath);
+  if (before == Task()->m_sSrcPath || !SyncFileDataManager::SelectSyncFileData(before, source)) return false;
+  WriteLog(KeyPoint, kTag, "The folder's rename is still to go up, the file's row is at " + before);
+  return true;
 }
 
 bool UpSyncRenameFileOp::TakeOverLeftUpload(SyncFileData& source) {

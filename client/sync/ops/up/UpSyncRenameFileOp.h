@@ -12,6 +12,9 @@ class UpSyncRenameFileOp : public SyncUpFileBaseOperation {
   int Error_SyncOperation(int result) override;
 
  private:
+  // The source's row under the name the rows give its folder while folder
+  // renames above it are still to go up.
+  bool SelectBeforeQueuedFolderRenames(SyncFileData& source) const;
   // The source's upload was completed by the service without an answer and
   // the pull brought that file here under another name before the retry:
   // the pull's copy, when unchanged, gives way, and the service's file
