@@ -654,10 +654,14 @@ TEST(SimulationRecorded, AFolderMovedIntoANewFolderThatTakesItsNameComesDownWhol
 // A device moves a folder away and straight back, renames it by case and
 // moves it into a new folder, all read by the watcher at once; another party
 // meanwhile renames a file in it and moves the folder elsewhere. The file
-// stands at one place only, on every side. (Still fails in some runs: when the
-// way out is translated before the move on is reported, or after the other
-// party's move of the folder was pulled and held back, its removal still goes
-// up; and a file renamed in the folder before the move on can go up anew.)
+// stands at one place only, on every side. (Still fails in some runs, the
+// whole folder then standing in both places: when the way out is read and
+// translated alone, before the way back is reported, the folder's removal
+// from its home is queued and goes up ahead of the case rename and the move
+// on that take its rows; and when the watch layer reports the move into the
+// new folder as the folder's removal and a new tree there, the new folder not
+// watched yet. Either removal deletes the folder the other party moved, whose
+// files come back down there, while the tree goes up anew.)
 TEST(SimulationRecorded, DISABLED_AFolderRoundTripThenMovedWhileAnotherPartyMovesItLeavesNoCopy) {
   const std::vector<Step> steps = {Sized(Op::Write, kW, "🎉.txt", 3766, 6955833820710144),
                                    Sized(Op::Write, kB, "图片.png", 2390, 6955833820710400),
