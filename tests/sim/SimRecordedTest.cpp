@@ -661,7 +661,10 @@ TEST(SimulationRecorded, AFolderMovedIntoANewFolderThatTakesItsNameComesDownWhol
 // on that take its rows; and when the watch layer reports the move into the
 // new folder as the folder's removal and a new tree there, the new folder not
 // watched yet. Either removal deletes the folder the other party moved, whose
-// files come back down there, while the tree goes up anew.)
+// files come back down there, while the tree goes up anew. And when the watch
+// layer loses the trip (a change of the folder only) and with it the file's
+// rename, the move on's listing finds the file under a name no row knows: it
+// goes up anew, and the item under its old name comes back down.)
 TEST(SimulationRecorded, DISABLED_AFolderRoundTripThenMovedWhileAnotherPartyMovesItLeavesNoCopy) {
   const std::vector<Step> steps = {Sized(Op::Write, kW, "🎉.txt", 3766, 6955833820710144),
                                    Sized(Op::Write, kB, "图片.png", 2390, 6955833820710400),
