@@ -728,7 +728,12 @@ TEST(SimulationRecorded, DISABLED_AFolderBothDevicesMoveAndCaseRenameEndsInOnePl
 // The same kind: B moves a folder into a sibling's subfolder and renames the
 // top folder and the subfolder, while A moves the top folder into a new folder,
 // renames and case-renames it. A file in the moved folder ends in both places.
-// (Still fails in some runs.)
+// Still fails in some runs: A's move goes up as the old folder's deletion and
+// a new tree (R/q); when that deletion reaches the service before B's rename,
+// B's pull makes A's new R at the place B's renamed folder stands, the rename
+// finds its folder deleted, and B sends what it held up again as new, into
+// R beside A's R/q. (When B's rename goes first, A's new R takes B's folder
+// and the subfolders the service keeps there come to A: that way agrees.)
 TEST(SimulationRecorded, DISABLED_AFolderMovedInWhileItsParentIsMovedElsewhereEndsInOnePlace) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kB, "docs/📁 box/😀 smile.md", 332, 7002809958426880),

@@ -977,6 +977,30 @@ TEST_F(UpOpsTest, AFolderMadeAtANameTheServiceGaveARemovedFolderLeavesNoRowsAtTh
   EXPECT_FALSE(Item("R/in.txt").isNull());
 }
 
+// Another device renamed a folder while the user here moved it, with what it
+// held, into a new folder of the same name (its report still on the way).
+// The new folder takes the service folder's row and the rows below go: the
+// pull had reported the folder's content long before, so only a listing of
+// the folder asked for again brings the subfolder that stays on the service.
+// Without it, the service kept that folder and this device never held it.
+TEST_F(UpOpsTest, AFolderMadeAtANameTheServiceGaveAFolderThatLeftListsThatFolderAgain) {
+  fs::create_directories(m_root / "Q" / "sub");
+  for (const char* folder : {"Q", "Q/sub"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  const juce::int64 id = FolderRow("Q").m_FolderID;
+  Admin(std::string("rename?account=") + kAccount + "&id=" + std::to_string(id) + "&name=R");
+  fs::create_directories(m_root / "R");
+  fs::rename(m_root / "Q", m_root / "R" / "q");
+
+  auto made = Task(UP_OP_FOLDER_ADD, "R");
+  made->m_nPullWaits = 20;  // the move's report is still on its way
+  ASSERT_EQ(Run(*made), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(FolderRow("R").m_FolderID, id);
+  EXPECT_EQ(FolderRow("R/sub").m_FolderID, -1);
+  const std::vector<std::string> links = Links();
+  EXPECT_NE(std::find(links.begin(), links.end(), "pull " + std::to_string(id) + " 0|0"), links.end())
+      << ::testing::PrintToString(links);
+}
+
 TEST_F(UpOpsTest, TheLocalItemTakesTheNameTheServiceChose) {
   const std::string account = std::string("account=") + kAccount;
   Admin("put?" + account + "&parentId=" + std::to_string(m_rootID) + "&name=c.txt", "theirs");

@@ -295,6 +295,7 @@ int SyncUpFolderBaseOperation::FinishFolder(const char* tag, const juce::String&
   // Rows are keyed by the folder's id: written over another local folder's
   // row, that folder would be left with none, for good.
   const juce::String other = SyncFileDataManager::GetFolderPathByID(rec.m_FolderID);
+  bool listAgain = false;
   if (other.isNotEmpty() && other != path && other != oldPath) {
     // The folder of that row has just left its place here (the user renamed,
     // moved or removed it) and its report is still on its way. Taking the
@@ -320,10 +321,20 @@ int SyncUpFolderBaseOperation::FinishFolder(const char* tag, const juce::String&
       const auto pending = GetSyncEngineLinks().isPathPending;
       SyncFileDataManager::DeleteFolderContents(
           rec.m_FolderID, [&](const SyncFileData& file) { return pending && pending(file.m_FilePath); });
+      listAgain = true;
     }
   }
   SaveSyncFolderData(rec);
   if (oldPath.isNotEmpty()) SyncFileDataManager::ReplacePathPrefix(oldPath + "/", path + "/");
+  // The pull has long reported what the service's folder holds, at versions
+  // this device has in step: without its rows, nothing would ever bring those
+  // items here, and the service would keep folders this device never holds.
+  // The folder's whole listing, asked for again now that its row is here,
+  // brings them into this folder; what kept its row is in step and stays.
+  if (listAgain) {
+    WriteLog(KeyPoint, tag, "What the service's folder holds is listed again for " + path);
+    if (auto pull = GetSyncEngineLinks().pullFolderFromServer) pull("0|0", rec.m_FolderID);
+  }
   LogSuccess(opName, path, rec.m_FolderID, rec.m_VersionValue);
   ReportPathDone(path, task->m_nOp, 0);
   RemoveFromTips(path);
