@@ -513,7 +513,13 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to)
     const bool watchedThere = !movedAhead.empty() &&
                               std::any_of(m_folders.begin(), m_folders.end(),
                                           [&](const auto& watched) { return watched.second == movedAhead; });
-    const bool moved = watchedThere && RetractListedTree(movedAhead);
+    // Renamed there before the listing found it, the folder's removal and its
+    // addition carry two names, and nothing reads the pair as one move: the
+    // addition would stand for an empty new folder, and what the folder holds
+    // be lost. The listing's reports stand then, and it goes as new.
+    const size_t slash = movedAhead.rfind('/');
+    const bool sameName = movedAhead.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, from.name) == 0;
+    const bool moved = watchedThere && sameName && RetractListedTree(movedAhead);
     Emit(FILE_ACTION_REMOVED, oldPath, isFolder);
     if (moved) Emit(FILE_ACTION_ADDED, movedAhead, true);
     if (isFolder) ForgetTree(oldPath);

@@ -694,9 +694,10 @@ TEST(SimulationRecorded, DISABLED_AFolderRoundTripThenMovedWhileAnotherPartyMove
 // Two parties take one folder to two places at about the same time: B moves
 // Q into a new folder and changes its case there while A changes Q's case,
 // moves it into a new folder of its own, renames that folder to Q and moves
-// the folder back out. A file A wrote in it ends in both places. (Still fails
-// in some runs: it depends on when each side reads the other.)
-TEST(SimulationRecorded, DISABLED_AFolderBothDevicesMoveAndCaseRenameEndsInOnePlace) {
+// the folder back out. A file A wrote in it ended in both places; and B's
+// folder, renamed in the new folder before the watch listed that, went up as
+// a bare new folder without the files it held.
+TEST(SimulationRecorded, AFolderBothDevicesMoveAndCaseRenameEndsInOnePlace) {
   const std::vector<Step> steps = {
       Make(Op::Rename, kA, "x", "报告.docx"),
       Make(Op::CaseRename, kA, "data (2).bin", "Data (2).bin"),

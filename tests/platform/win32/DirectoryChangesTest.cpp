@@ -818,3 +818,37 @@ TEST(DirectoryChanges, AFolderMovedIntoANewFolderIsARemovalAndOneAddition) {
     EXPECT_TRUE(Has(all, FILE_ACTION_REMOVED, moved + L"/sub/b.txt")) << testing::PrintToString(all);
   }
 }
+
+// The same, with the folder renamed in the new folder at once, often before
+// the watch's listing of that folder found it: its removal and its addition
+// then carry two names, and no one reads them as a move. Either the move is
+// reported under the name it left with (the rename follows), or what the
+// folder holds is reported with its addition; never a bare new folder.
+TEST(DirectoryChanges, AFolderMovedIntoANewFolderAndRenamedThereKeepsWhatItHolds) {
+  constexpr int kRounds = 20;
+  TempDir dir;
+  for (int round = 0; round < kRounds; ++round) {
+    const fs::path folder = dir / ("f" + std::to_string(round));
+    fs::create_directories(folder / "sub");
+    Touch(folder / "a.txt", "a");
+    Touch(folder / "sub" / "b.txt", "b");
+  }
+  Watch watch(dir.path(), 1 << 16);
+  ASSERT_TRUE(watch.Issue());
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::string r = std::to_string(round);
+    const std::wstring w = std::to_wstring(round);
+    fs::create_directory(dir / ("n" + r));
+    fs::rename(dir / ("f" + r), dir / ("n" + r) / ("f" + r));
+    fs::rename(dir / ("n" + r) / ("f" + r), dir / ("n" + r) / ("F" + r));
+    Touch(dir / ("end" + r));
+    const std::vector<Change> all = watch.Until(L"end" + w);
+    const std::wstring renamed = L"n" + w + L"/F" + w;
+    const bool asMove = Has(all, FILE_ACTION_ADDED, L"n" + w + L"/f" + w) &&
+                        Has(all, FILE_ACTION_RENAMED_NEW_NAME, renamed);
+    const bool asNew = Has(all, FILE_ACTION_ADDED, renamed) && Has(all, FILE_ACTION_ADDED, renamed + L"/a.txt") &&
+                       Has(all, FILE_ACTION_ADDED, renamed + L"/sub/b.txt");
+    EXPECT_TRUE(asMove || asNew) << testing::PrintToString(all);
+  }
+}
