@@ -770,8 +770,9 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedInWhileItsParentIsMovedElsewhereEn
 // its rename, before the move on is reported, and finds nothing at its place.
 // Its old folder's removal goes up at once, ahead of the move on, whose walk
 // then finds no rows to move the files from, and they go up anew beside the
-// other device's moved folder. Still fails sometimes (about one run in four
-// under load): the removal is not yet held for the later report.
+// other device's moved folder. Still fails sometimes: the removal is not yet
+// held for the later report. Run alone it passes (the reports then come
+// together); the seed it came from showed it in one run of four, under load.
 TEST(SimulationRecorded, DISABLED_AFolderMovedRenamedAndMovedOnAtOnceWhileMovedElsewhereStandsOnce) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kB, "🎉.txt", 1321, 6965900133531648),
