@@ -778,4 +778,57 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedInWhileItsParentIsMovedElsewhereEn
   ExpectNoViolation(steps);
 }
 
+// A folder moved into another, renamed there and moved on, all in a moment,
+// while the other device moved it elsewhere: the move's report is read after
+// its rename, before the move on is reported, and finds nothing at its place.
+// Its old folder's removal goes up at once, ahead of the move on, whose walk
+// then finds no rows to move the files from, and they go up anew beside the
+// other device's moved folder. Still fails sometimes: the removal is not yet
+// held for the later report. Run alone it passes (the reports then come
+// together); the seed it came from showed it in one run of four, under load.
+TEST(SimulationRecorded, DISABLED_AFolderMovedRenamedAndMovedOnAtOnceWhileMovedElsewhereStandsOnce) {
+  const std::vector<Step> steps = {
+      Sized(Op::Write, kB, "🎉.txt", 1321, 6965900133531648),
+      Sized(Op::Write, kA, "x", 263, 6965900133531904),
+      Make(Op::Delete, kB, "🎉.txt"),
+      Sized(Op::Append, kA, "x", 120, 6965900133532416),
+      FaultStep("op=getDirFiles&delayMs=1500&times=0"),
+      Sized(Op::Write, kW, "x", 1480, 6965900133532928),
+      Make(Op::CaseRename, kA, "x", "X"),
+      Sized(Op::Write, kB, "x", 420, 6965900133533440),
+      Sized(Op::Write, kA, "X", 1143, 6965900133533696),
+      Sized(Op::Write, kB, "报告.docx", 0, 6965900133533952),
+      Sized(Op::Write, kB, "b.txt", 0, 6965900133534208),
+      Sized(Op::Burst, kA, "burst 34464", 12, 6965900133534464),
+      Sized(Op::Burst, kB, "burst 34720", 21, 6965900133534720),
+      Sized(Op::Write, kB, "burst 34720/f2.txt", 3012, 6965900133534976),
+      FaultStep("op=*&delayMs=700&times=6"),
+      Sized(Op::Write, kA, "burst 34720/f20.txt", 3538, 6965900133538816),
+      Sized(Op::Write, kA, "burst 34464/图片.png", 274, 6965900133539072),
+      Sized(Op::Write, kB, "d/f9.txt", 3972, 6965900133539328),
+      Make(Op::Quiesce, kService),
+      Make(Op::Mkdir, kB, "burst 34720/新建文件夹"),
+      Make(Op::Rename, kA, "d/x", "d/b.txt"),
+      Sized(Op::Write, kB, "burst 34720/f20.txt", 3919, 6965900133540096),
+      Sized(Op::Write, kA, "d/f5.txt", 0, 6965900133540352),
+      Make(Op::Delete, kB, "d"),
+      Make(Op::Delete, kW, "burst 34720/f10.txt"),
+      Sized(Op::Append, kB, "burst 34720/f9.txt", 2049, 6965900133541120),
+      Sized(Op::Truncate, kW, "d/图片.png", 273, 0),
+      Make(Op::Move, kW, "burst 34720/f4.txt", "d/f4.txt"),
+      Sized(Op::Write, kB, "burst 34720/f20.txt", 1432, 6965900133541888),
+      Make(Op::Mkdir, kB, "新建文件夹"),
+      Sized(Op::Truncate, kW, "d/f9.txt", 0, 0),
+      Sized(Op::Write, kA, "d/说明 2.txt", 977, 6965900133542656),
+      Sized(Op::Write, kA, "burst 34720/a.txt", 1339, 6965900133542912),
+      Make(Op::Move, kA, "burst 34720", "d/burst 34720"),
+      Sized(Op::Write, kA, "d/burst 34720/图片.png", 1723, 6965900133543424),
+      Make(Op::Rename, kA, "d/burst 34720", "d/R"),
+      Make(Op::Move, kA, "d/R", "R"),
+      Make(Op::Move, kB, "burst 34720", "新建文件夹/burst 34720"),
+      Make(Op::Rename, kB, "新建文件夹/burst 34720/f19.txt", "新建文件夹/burst 34720/x"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace

@@ -318,6 +318,7 @@ void FileWatchMessageFilter::ClearFileWatchMessage() {
     m_messages.clear();
     m_folderRenames.clear();
     m_unlistedMoves.clear();
+    m_heldRemovals.clear();
     m_swapsSent.clear();
     m_additionsSent.clear();
   }
@@ -691,6 +692,9 @@ void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& messag
   }
   if (FileStandsAgain(p)) return;
   if (QueuedFolderStands(p)) return;
+  // A folder moved here, or below here, whose old place's removal waited for
+  // the report that took it on: this removal is that report.
+  ReleaseHeldRemovals(p, juce::String());
   // What the program made there is gone with the user's removal: its report,
   // if it never came, must not swallow the next item the user puts there.
   if (m_pIgnoreList) m_pIgnoreList->ForgetAdditionsAt(p);
@@ -996,13 +1000,25 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     // Gone from its new place already (that place's folder renamed or moved
     // right after): the listing finds nothing, and the walk of that later
     // relocation finds the tree.
+    // While the report that took it on is still to come, the old place's
+    // removal waits for that report: its walk moves the files from their
+    // rows and sends the removal behind them. Sent now, the removal would
+    // take the rows along, and the files would go up as new beside the old
+    // folder wherever the service keeps it (another device's move of it).
+    bool removalHeld = false;
     if (KindStandingAt(n) != SyncHelper::PATH_FOLDER) {
+      removalHeld = IsPathLeaving(n) || (m_namingReportHeld && m_namingReportHeld(n));
       const juce::ScopedLock guard(m_lock);
       m_unlistedMoves.emplace_back(n, o);
       if (m_unlistedMoves.size() > kFolderRenamesKept) m_unlistedMoves.pop_front();
+      if (removalHeld) m_heldRemovals.emplace_back(n, o);
     }
     const juce::String named = message.m_sNamedBeforeRename.isEmpty() ? n : message.m_sNamedBeforeRename;
     QueueTreeMove(n, o, named);
+    if (removalHeld) {
+      Log(KeyPoint, "TranslateMoveEvent", "Gone on from its new place, the removal waits for that report, path is " + o);
+      return;
+    }
     AddMessage(o, o, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, named);
     Log(KeyPoint, "TranslateMoveEvent", "Move Event  judge file is Folder type, process to add and delete, path is " + n);
   } else {
@@ -1334,6 +1350,30 @@ void FileWatchMessageFilter::RemoveAgainBehind(const std::vector<std::pair<juce:
     AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, ReplacePrefix(wentTo, from, to));
   }
   for (const auto& move : moves) ForgetUnlistedMove(move);
+  if (from.isNotEmpty()) ReleaseHeldRemovals(from, to);
+}
+
+void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const juce::String& to) {
+  std::vector<std::pair<juce::String, juce::String>> released;
+  {
+    const juce::ScopedLock guard(m_lock);
+    for (auto it = m_heldRemovals.begin(); it != m_heldRemovals.end();) {
+      if (!AtOrUnder(from, it->first)) {
+        ++it;
+        continue;
+      }
+      released.push_back(*it);
+      it = m_heldRemovals.erase(it);
+    }
+  }
+  for (const auto& [newPlace, oldPlace] : released) {
+    ForgetUnlistedMove({newPlace, oldPlace});
+    const juce::String wentTo = to.isEmpty() ? juce::String() : ReplacePrefix(newPlace, from, to);
+    // Taken on straight back home: the folder never left.
+    if (wentTo == oldPlace) continue;
+    Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on from " + newPlace + ", its old place goes, path is " + oldPlace);
+    AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, wentTo);
+  }
 }
 
 std::deque<std::pair<juce::String, juce::String>> FileWatchMessageFilter::UnlistedMoves() const {
@@ -1344,6 +1384,7 @@ std::deque<std::pair<juce::String, juce::String>> FileWatchMessageFilter::Unlist
 void FileWatchMessageFilter::ForgetUnlistedMove(const std::pair<juce::String, juce::String>& move) {
   const juce::ScopedLock guard(m_lock);
   m_unlistedMoves.erase(std::remove(m_unlistedMoves.begin(), m_unlistedMoves.end(), move), m_unlistedMoves.end());
+  m_heldRemovals.erase(std::remove(m_heldRemovals.begin(), m_heldRemovals.end(), move), m_heldRemovals.end());
 }
 
 void FileWatchMessageFilter::NoteMovesOn(const std::vector<std::pair<juce::String, juce::String>>& trip,

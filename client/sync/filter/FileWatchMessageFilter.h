@@ -270,6 +270,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // place, with from replaced by to); the move is done.
   void RemoveAgainBehind(const std::vector<std::pair<juce::String, juce::String>>& moves, const juce::String& from,
                          const juce::String& to);
+  // The removals held for the report that takes a folder on from its new
+  // place, of those at or under from: queued now, each with the place its
+  // folder went to (from replaced by to; none when it was removed).
+  void ReleaseHeldRemovals(const juce::String& from, const juce::String& to);
   // A folder moved into the renamed folder from the very name that rename
   // takes, its move translated once the rename had taken its new place away
   // (the listing found nothing): the service holds the name until the moved
@@ -367,6 +371,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // Folder moves whose new place held no folder when they were translated
   // (new, old), oldest first, a bounded number.
   std::deque<std::pair<juce::String, juce::String>> m_unlistedMoves;
+  // Those of them whose old place's removal waits for the report that took
+  // the folder on (new, old).
+  std::vector<std::pair<juce::String, juce::String>> m_heldRemovals;
   // Paths whose swap was sent ahead of its reports, with the time it was.
   std::map<juce::String, juce::uint32> m_swapsSent;
   // Paths whose addition was sent from the item standing there: its inode and when.

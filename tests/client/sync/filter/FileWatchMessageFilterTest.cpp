@@ -830,6 +830,46 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedRightAfterItsFolderMovedAndReport
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
+// A folder moved, then on from its new place before the move was translated,
+// the watcher still holding the report of that second step: the old place's
+// removal waits for it. Moved on, its files move from their rows ahead of the
+// removal (sent first, the removal took the rows along, and the files went
+// up as new beside the old folder wherever the service kept it); an empty
+// folder's removal follows the walk; removed, the folder's old place goes.
+TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromItsNewPlaceKeepsItsRemovalForTheNextReport) {
+  juce::int64 id = 70;
+  for (const std::string next : {"moved on", "moved on empty", "removed"}) {
+    SCOPED_TRACE(next);
+    m_up.Forget();
+    const std::string top = next == "removed" ? "gone" : next == "moved on" ? "full" : "empty";
+    const juce::String old = Local(top + "/Q"), between = Local(top + "/d/Q"), last = Local(top + "/R");
+    SaveFolder(FolderRow(id, old, 10));
+    const bool withFile = next == "moved on";
+    if (withFile) SaveFile(FileRow(id + 1, old + "/f.txt", id, SyncHelper::GetFileMD5(Write(top + "/R/f.txt", "one"))));
+    if (next == "moved on empty") Folder(top + "/R");
+    id += 2;
+    m_filter->SetNamingReportHeld([&](const juce::String& path) { return path == between; });
+    Deliver(MV, between, old);
+    TranslateAll();
+    m_filter->SetNamingReportHeld(nullptr);
+    const std::vector<QueuedTask> held = m_up.Tasks();
+    EXPECT_EQ(TaskAt(held, UP_OP_FOLDER_DELETE, old, old), held.end()) << testing::PrintToString(held);
+    if (next == "removed") {
+      Deliver(D, between);
+    } else {
+      Deliver(MV, last, between);
+    }
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    const auto removal = TaskAt(tasks, UP_OP_FOLDER_DELETE, old, old);
+    ASSERT_NE(removal, tasks.end()) << testing::PrintToString(tasks);
+    if (withFile) {
+      EXPECT_LT(TaskAt(tasks, UP_OP_FILE_MOVE, last + "/f.txt", old + "/f.txt"), removal);
+    }
+    for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+  }
+}
+
 // The same, the folder renamed by case and back right after its move and the
 // file renamed in it, none of it handed over when the walk runs, and each
 // report then handed over and taken up in turn while the watcher still holds
