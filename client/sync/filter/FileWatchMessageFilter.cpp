@@ -1000,14 +1000,14 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     // Gone from its new place already (that place's folder renamed or moved
     // right after): the listing finds nothing, and the walk of that later
     // relocation finds the tree.
-    // While the report that took it on is still to come, the old place's
-    // removal waits for that report: its walk moves the files from their
+    // While the watcher still holds the report that took it on, the old
+    // place's removal waits for that report: its walk moves the files from their
     // rows and sends the removal behind them. Sent now, the removal would
     // take the rows along, and the files would go up as new beside the old
     // folder wherever the service keeps it (another device's move of it).
     bool removalHeld = false;
     if (KindStandingAt(n) != SyncHelper::PATH_FOLDER) {
-      removalHeld = IsPathLeaving(n) || (m_namingReportHeld && m_namingReportHeld(n));
+      removalHeld = m_namingReportHeld && m_namingReportHeld(n);
       const juce::ScopedLock guard(m_lock);
       m_unlistedMoves.emplace_back(n, o);
       if (m_unlistedMoves.size() > kFolderRenamesKept) m_unlistedMoves.pop_front();
