@@ -765,4 +765,46 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedInWhileItsParentIsMovedElsewhereEn
   ExpectNoViolation(steps);
 }
 
+// One device renames the folder above a folder, moves the folder out and
+// renames a file in it, all read at once, while the other device renames the
+// same file to another name: the folder's walk finds the new name, the rows
+// know the file under the folder's name before the rename above it. The file
+// goes up as moved and renamed, and both renames meet on the service: one
+// file.
+TEST(SimulationRecorded, AFileRenamedInAFolderMovedOutOfARenamedFolderWhileRenamedElsewhereStandsOnce) {
+  const std::vector<Step> steps = {
+      Sized(Op::Burst, kA, "R/burst 4608", 23, 6979321856004608),
+      Make(Op::Mkdir, kB, "R/docs"),
+      Make(Op::Mkdir, kW, "R/d"),
+      Make(Op::CaseRename, kW, "报告.docx", "报告.Docx"),
+      Make(Op::Move, kW, "R/d", "d"),
+      Sized(Op::Write, kW, "d/data.bin", 1812, 6979321856005888),
+      Make(Op::Rename, kW, "d", "docs"),
+      Make(Op::Move, kW, "docs", "R/docs"),
+      Make(Op::Move, kW, "R/docs", "docs"),
+      Sized(Op::Write, kB, "R/docs/a.txt", 967, 6979321856006912),
+      Make(Op::CaseRename, kB, "R", "r"),
+      Make(Op::Delete, kB, "r/docs/a.txt"),
+      Sized(Op::Append, kB, "r/Report.TXT", 534, 6979321856007680),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kA, "c.txt", 2701, 6979321856007936),
+      Make(Op::Delete, kB, "r/burst 4608/f11.txt"),
+      Sized(Op::Append, kA, "r/burst 4608/f21.txt", 856, 6979321856008448),
+      Make(Op::Rename, kB, "r/burst 4608/f20.txt", "r/burst 4608/🎉.txt"),
+      Sized(Op::Write, kB, "r/burst 4608/f4.txt", 1233, 6979321856008960),
+      Make(Op::Rename, kA, "b.txt", "🎉.txt"),
+      Make(Op::Rename, kB, "r/burst 4608/f17.txt", "r/burst 4608/b.txt"),
+      Make(Op::Mkdir, kB, "r/my folder"),
+      Make(Op::Rename, kA, "r", "新建文件夹"),
+      Make(Op::Move, kA, "新建文件夹/burst 4608", "docs/burst 4608"),
+      Make(Op::Rename, kA, "docs/burst 4608/f20.txt", "docs/burst 4608/😀 smile.md"),
+      Make(Op::Rename, kB, "r/burst 4608/f10.txt", "r/burst 4608/a.txt"),
+      Make(Op::Rename, kB, "r", "P"),
+      Sized(Op::Write, kA, "新建文件夹/docs/说明 2.txt", 497, 6979321856011264),
+      Make(Op::Move, kB, "P/burst 4608/f12.txt", "docs/f12.txt"),
+      Sized(Op::Write, kA, "docs/burst 4608/报告.docx", 0, 6979321856011776),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
