@@ -765,12 +765,28 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedInWhileItsParentIsMovedElsewhereEn
   ExpectNoViolation(steps);
 }
 
-// One device renames the folder above a folder, moves the folder out and
-// renames a file in it, all read at once, while the other device renames the
-// same file to another name: the folder's walk finds the new name, the rows
-// know the file under the folder's name before the rename above it. The file
-// goes up as moved and renamed, and both renames meet on the service: one
-// file.
+// A device renames a folder, moves a folder in it out and renames a file
+// there, all read at once, while the other device renames the same file: the
+// moved folder's walk finds the file's new name, the rows know it under the
+// name it had in the folder before the rename above. It goes up as moved and
+// renamed, not as new beside the one the other device's rename kept.
+TEST(SimulationRecorded, AFileRenamedInAFolderMovedOutOfARenamedFolderStandsOnce) {
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "r"),
+                                   Make(Op::Mkdir, kW, "r/F"),
+                                   Sized(Op::Write, kW, "r/F/a.txt", 500, 101),
+                                   Sized(Op::Write, kW, "r/F/b.txt", 600, 102),
+                                   Make(Op::Mkdir, kW, "docs"),
+                                   Make(Op::Quiesce, kService),
+                                   Make(Op::Rename, kB, "r/F/a.txt", "r/F/x.txt"),
+                                   Make(Op::Rename, kA, "r", "P"),
+                                   Make(Op::Move, kA, "P/F", "docs/F"),
+                                   Make(Op::Rename, kA, "docs/F/a.txt", "docs/F/c.txt"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// The same among many other changes, as the simulation found it. (It shows
+// the fault only now and then; the case above shows it far more often.)
 TEST(SimulationRecorded, AFileRenamedInAFolderMovedOutOfARenamedFolderWhileRenamedElsewhereStandsOnce) {
   const std::vector<Step> steps = {
       Sized(Op::Burst, kA, "R/burst 4608", 23, 6979321856004608),
