@@ -831,4 +831,62 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedRenamedAndMovedOnAtOnceWhileMovedE
   ExpectNoViolation(steps);
 }
 
+// A device renames a folder, moves a folder in it out and renames a file
+// there, all read at once, while the other device renames the same file: the
+// moved folder's walk finds the file's new name, the rows know it under the
+// name it had in the folder before the rename above. It goes up as moved and
+// renamed, not as new beside the one the other device's rename kept.
+TEST(SimulationRecorded, AFileRenamedInAFolderMovedOutOfARenamedFolderStandsOnce) {
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "r"),
+                                   Make(Op::Mkdir, kW, "r/F"),
+                                   Sized(Op::Write, kW, "r/F/a.txt", 500, 101),
+                                   Sized(Op::Write, kW, "r/F/b.txt", 600, 102),
+                                   Make(Op::Mkdir, kW, "docs"),
+                                   Make(Op::Quiesce, kService),
+                                   Make(Op::Rename, kB, "r/F/a.txt", "r/F/x.txt"),
+                                   Make(Op::Rename, kA, "r", "P"),
+                                   Make(Op::Move, kA, "P/F", "docs/F"),
+                                   Make(Op::Rename, kA, "docs/F/a.txt", "docs/F/c.txt"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// The same among many other changes, as the simulation found it. (It shows
+// the fault only now and then; the case above shows it far more often.)
+TEST(SimulationRecorded, AFileRenamedInAFolderMovedOutOfARenamedFolderWhileRenamedElsewhereStandsOnce) {
+  const std::vector<Step> steps = {
+      Sized(Op::Burst, kA, "R/burst 4608", 23, 6979321856004608),
+      Make(Op::Mkdir, kB, "R/docs"),
+      Make(Op::Mkdir, kW, "R/d"),
+      Make(Op::CaseRename, kW, "报告.docx", "报告.Docx"),
+      Make(Op::Move, kW, "R/d", "d"),
+      Sized(Op::Write, kW, "d/data.bin", 1812, 6979321856005888),
+      Make(Op::Rename, kW, "d", "docs"),
+      Make(Op::Move, kW, "docs", "R/docs"),
+      Make(Op::Move, kW, "R/docs", "docs"),
+      Sized(Op::Write, kB, "R/docs/a.txt", 967, 6979321856006912),
+      Make(Op::CaseRename, kB, "R", "r"),
+      Make(Op::Delete, kB, "r/docs/a.txt"),
+      Sized(Op::Append, kB, "r/Report.TXT", 534, 6979321856007680),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kA, "c.txt", 2701, 6979321856007936),
+      Make(Op::Delete, kB, "r/burst 4608/f11.txt"),
+      Sized(Op::Append, kA, "r/burst 4608/f21.txt", 856, 6979321856008448),
+      Make(Op::Rename, kB, "r/burst 4608/f20.txt", "r/burst 4608/🎉.txt"),
+      Sized(Op::Write, kB, "r/burst 4608/f4.txt", 1233, 6979321856008960),
+      Make(Op::Rename, kA, "b.txt", "🎉.txt"),
+      Make(Op::Rename, kB, "r/burst 4608/f17.txt", "r/burst 4608/b.txt"),
+      Make(Op::Mkdir, kB, "r/my folder"),
+      Make(Op::Rename, kA, "r", "新建文件夹"),
+      Make(Op::Move, kA, "新建文件夹/burst 4608", "docs/burst 4608"),
+      Make(Op::Rename, kA, "docs/burst 4608/f20.txt", "docs/burst 4608/😀 smile.md"),
+      Make(Op::Rename, kB, "r/burst 4608/f10.txt", "r/burst 4608/a.txt"),
+      Make(Op::Rename, kB, "r", "P"),
+      Sized(Op::Write, kA, "新建文件夹/docs/说明 2.txt", 497, 6979321856011264),
+      Make(Op::Move, kB, "P/burst 4608/f12.txt", "docs/f12.txt"),
+      Sized(Op::Write, kA, "docs/burst 4608/报告.docx", 0, 6979321856011776),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace

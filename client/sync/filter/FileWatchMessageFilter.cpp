@@ -1219,11 +1219,13 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       // on from there. Taken for new, it would stand twice wherever the
       // service keeps the old folder (renamed by another device meanwhile).
       // The name it had may be one a rename before the move gave it, that
-      // rename queued for upload but not up yet: it goes first.
+      // rename queued for upload but not up yet: it goes first. So may a
+      // folder above the old place have been renamed, the rows knowing the
+      // file under the name before that rename, which goes first as well.
       if (old.isNotEmpty() && !known) {
         const juce::String before = FirstSourceOfQueuedRenames(path, folder);
         const juce::String beforeRow = before.isEmpty() ? juce::String() : ReplacePrefix(before, folder, oldFolder);
-        if (beforeRow.isNotEmpty() && (SyncFileDataManager::IsFileInDB(beforeRow) ||
+        if (beforeRow.isNotEmpty() && (SyncFileDataManager::IsFileInDB(beforeRow) || IsFileBeforeQueuedRenames(beforeRow) ||
                                        (m_pUpManager && m_pUpManager->IsFileArriving(beforeRow)))) {
           Log(KeyPoint, "QueueTreeMove", "Renamed right after its folder moved, from " + before);
           AddMessage(named(before), beforeRow, juce::String(), WATCHER_EVENT_MOVED, 1);
@@ -1333,6 +1335,12 @@ bool FileWatchMessageFilter::IsFolderBeforeQueuedRenames(const juce::String& pat
   if (!m_pUpManager) return false;
   const juce::String before = m_pUpManager->PathBeforeFolderRenames(path);
   return before != path && SyncFileDataManager::IsFolderInDB(before);
+}
+
+bool FileWatchMessageFilter::IsFileBeforeQueuedRenames(const juce::String& path) {
+  if (!m_pUpManager) return false;
+  const juce::String before = m_pUpManager->PathBeforeFolderRenames(path);
+  return before != path && SyncFileDataManager::IsFileInDB(before);
 }
 
 void FileWatchMessageFilter::RemoveAgainBehind(const std::vector<std::pair<juce::String, juce::String>>& moves,

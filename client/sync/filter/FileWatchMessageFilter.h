@@ -248,6 +248,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // A folder the rows know under the name it had before the folder renames
   // still queued for upload.
   bool IsFolderBeforeQueuedRenames(const juce::String& path);
+  // The same for a file.
+  bool IsFileBeforeQueuedRenames(const juce::String& path);
   // Whether a folder move reported a moment ago took a folder to path (its
   // report still queued, or translated when the folder had left there).
   bool IsFolderMovedToLocked(const juce::String& path) const;

@@ -775,6 +775,37 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedRightAfterItsFolderMovedIsMovedTh
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
+// The same, out of a folder whose own folder was renamed a moment before,
+// that rename queued for upload but not up yet: the rows know the file
+// under the old name of the folder above. It still moves from its old place
+// under the name it had (the folder's rename goes first), and the rename
+// takes it on; sent up as new, it would stand beside itself once another
+// device's rename of it comes down.
+TEST_F(FileWatchMessageFilterTest, AFileRenamedRightAfterItsFolderMovedOutOfARenamedFolderIsMovedThenRenamed) {
+  const juce::String top = Local("r"), renamedTop = Local("P"), moved = Local("dest/moved");
+  const juce::String file = Write("r/moved/f1.txt", "one");
+  SaveFolder(FolderRow(40, top, 10));
+  SaveFolder(FolderRow(41, top + "/moved", 40));
+  SaveFile(FileRow(42, file, 41, SyncHelper::GetFileMD5(file)));
+  ASSERT_TRUE(juce::File(top).moveFileTo(juce::File(renamedTop)));
+  Deliver(RN, renamedTop, top);
+  TranslateAll();
+  Folder("dest");
+  ASSERT_TRUE(juce::File(renamedTop + "/moved").moveFileTo(juce::File(moved)));
+  ASSERT_TRUE(juce::File(moved + "/f1.txt").moveFileTo(juce::File(moved + "/c.txt")));
+  Deliver(MV, moved, renamedTop + "/moved");
+  Deliver(RN, moved + "/c.txt", moved + "/f1.txt");
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  const auto queued = [&](int op, const juce::String& path, const juce::String& src) {
+    return std::any_of(tasks.begin(), tasks.end(),
+                       [&](const QueuedTask& t) { return t.op == op && t.path == path && t.srcPath == src; });
+  };
+  EXPECT_TRUE(queued(UP_OP_FILE_MOVE, moved + "/f1.txt", renamedTop + "/moved/f1.txt")) << testing::PrintToString(tasks);
+  EXPECT_TRUE(queued(UP_OP_FILE_RENAME, moved + "/c.txt", moved + "/f1.txt")) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
 // The same, the file renamed twice (through a name gone again by the time
 // the move is translated): it moves from its row under the name the chain
 // began with, and the queued renames take it on. Looking at the last rename
