@@ -766,13 +766,14 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedInWhileItsParentIsMovedElsewhereEn
 }
 
 // B moves a folder into a folder and on into a sibling of that one, then
-// renames their parent, while A, not running, moves the same folder into
-// that parent and case-renames it. B's trip goes up as the old place's
-// removal and a new tree at the end (the first move's report finds no folder
-// at its target, and the second one's source has no rows), A's move then finds
-// its folder deleted on the service and goes up as a new tree too: every file
-// of the folder ends in both places. (Still fails: the trip is not sent as one
-// move of the folder.)
+// renames their parent to the name the folder left, while A, not running,
+// moves the same folder into that parent and case-renames it. B's trip went
+// up as the old place's removal and a new tree at its end, and A's move then
+// found its folder deleted and went up as a new tree too: every file of the
+// folder ended in both places (mended: the trip's files move from their
+// rows). Still fails in some runs: a file the other party wrote into a folder
+// it then moved ends both where A had it before that move and where the
+// service moved it.
 TEST(SimulationRecorded, DISABLED_AFolderOneDeviceMovesTwiceWhileTheOtherMovesItEndsInOnePlace) {
   const std::vector<Step> steps = {
       Make(Op::CaseRename, kB, "d/新建文件夹/burst 7680/f8.txt", "d/新建文件夹/burst 7680/F8.txt"),
