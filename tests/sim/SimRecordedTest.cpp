@@ -889,4 +889,63 @@ TEST(SimulationRecorded, AFileRenamedInAFolderMovedOutOfARenamedFolderWhileRenam
   ExpectNoViolation(steps);
 }
 
+// B moves a folder into a folder and on into a sibling of that one, then
+// renames their parent to the name the folder left, while A, not running,
+// moves the same folder into that parent and case-renames it. B's trip went
+// up as the old place's removal and a new tree at its end, and A's move then
+// found its folder deleted and went up as a new tree too: every file of the
+// folder ended in both places (mended: the trip's files move from their
+// rows). Still fails in some runs: a file the other party wrote into a folder
+// it then moved ends both where A had it before that move and where the
+// service moved it.
+TEST(SimulationRecorded, DISABLED_AFolderOneDeviceMovesTwiceWhileTheOtherMovesItEndsInOnePlace) {
+  const std::vector<Step> steps = {
+      Make(Op::CaseRename, kB, "d/新建文件夹/burst 7680/f8.txt", "d/新建文件夹/burst 7680/F8.txt"),
+      Sized(Op::Truncate, kB, "d/新建文件夹/burst 7680/f9.txt", 66, 0),
+      Make(Op::Rename, kB, "d/新建文件夹/burst 7680/f2.txt", "d/新建文件夹/burst 7680/Report.TXT"),
+      Sized(Op::AtomicSave, kA, "d/新建文件夹/burst 7680/f12.txt", 987, 7004487680013312),
+      Sized(Op::Write, kB, "d/😀 smile.md/说明 2.txt", 1609, 7004487680013568),
+      Make(Op::Delete, kB, "d/新建文件夹"),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kB, "d/新建文件夹/说明 2.txt", 465, 7004487680015872),
+      Sized(Op::Write, kA, "docs/d/burst 11264/f15.txt", 1685, 7004487680016128),
+      Make(Op::Rename, kB, "docs/d/burst 11264/f9.txt", "docs/d/burst 11264/图片.png"),
+      Make(Op::Quiesce, kService),
+      Make(Op::Mkdir, kA, "docs/docs/Q"),
+      Sized(Op::Write, kB, "d/c.txt", 3263, 7004487680016896),
+      Sized(Op::Write, kB, "docs/d/burst 11264/f5.txt", 2322, 7004487680017152),
+      Make(Op::Delete, kW, "docs/d/burst 11264/f10.txt"),
+      Sized(Op::Write, kW, "notes 1.txt", 1247, 7004487680017664),
+      Sized(Op::Append, kB, "docs/d/burst 11264/f1.txt", 2694, 7004487680017920),
+      Make(Op::Rename, kA, "d/新建文件夹/说明 2.txt", "d/新建文件夹/😀 smile.md"),
+      Sized(Op::Append, kB, "d/😀 smile.md/notes 1 (1).txt", 2180, 7004487680018432),
+      Sized(Op::Truncate, kW, "d/新建文件夹/burst 7680/f5.txt", 0, 0),
+      Sized(Op::AtomicSave, kA, "🎉.txt", 1424, 7004487680018944),
+      Make(Op::Rename, kA, "d/😀 smile.md/docs", "d/😀 smile.md/R"),
+      Sized(Op::Swap, kW, "d/c.txt", 0, 7004487680019456),
+      Make(Op::Delete, kB, "d/😀 smile.md/notes 1.txt/inner.txt"),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kW, "docs/d/burst 11264/报告.docx", 449, 7004487680019968),
+      Make(Op::Move, kW, "docs/d", "docs/docs/d"),
+      Make(Op::Rename, kW, "docs/docs/d", "docs/docs/my folder"),
+      Sized(Op::Append, kA, "docs/d/burst 11264/f13.txt", 110, 7004487680020736),
+      Make(Op::Rename, kA, "docs/docs/my folder/burst 11264/f13.txt", "docs/docs/my folder/burst 11264/notes 1.txt"),
+      Sized(Op::Write, kA, "docs/docs/说明 2.txt", 3382, 7004487680021248),
+      Sized(Op::Truncate, kA, "docs/docs/my folder/burst 11264/Report.TXT", 37, 0),
+      Sized(Op::Append, kB, "docs/docs/my folder/burst 11264/f5.txt", 230, 7004487680021760),
+      Make(Op::Kill, kA),
+      Make(Op::Rename, kW, "d/新建文件夹", "d/Q"),
+      Sized(Op::Write, kA, "docs/docs/🎉.txt", 361, 7004487680022528),
+      Make(Op::Move, kA, "docs", "d/docs"),
+      Make(Op::CaseRename, kA, "d/docs", "d/Docs"),
+      Sized(Op::Append, kA, "d/Docs/docs/my folder/burst 11264/f3.txt", 778, 7004487680023296),
+      Make(Op::Delete, kA, "d/Docs/docs/my folder/burst 11264/f15.txt"),
+      Make(Op::Delete, kB, "docs/docs/my folder/burst 11264/f6.txt"),
+      Make(Op::Move, kB, "docs", "d/c.txt/docs"),
+      Make(Op::Move, kB, "d/c.txt/docs", "d/😀 smile.md/docs"),
+      Make(Op::Rename, kB, "d", "docs"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace

@@ -1009,7 +1009,14 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     if (KindStandingAt(n) != SyncHelper::PATH_FOLDER) {
       removalHeld = m_namingReportHeld && m_namingReportHeld(n);
       const juce::ScopedLock guard(m_lock);
-      m_unlistedMoves.emplace_back(n, o);
+      // Kept ahead of the rename of a folder it went into, the move names its
+      // new place as it was before that rename; the later relocation's report
+      // goes behind the rename and names that place as the rename left it.
+      // Recorded under the old name, the walk would not know the folder's
+      // files, and they went up as new beside the old folder's removal.
+      m_unlistedMoves.emplace_back(
+          message.m_sNamedBeforeRename.isEmpty() ? n : PlaceAfterLaterRenamesLocked(n, message.m_nFolderRenamesBeforeMove),
+          o);
       if (m_unlistedMoves.size() > kFolderRenamesKept) m_unlistedMoves.pop_front();
       if (removalHeld) m_heldRemovals.emplace_back(n, o);
     }
@@ -1024,6 +1031,13 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
   } else {
     LogGone("TranslateMoveEvent", n);
   }
+}
+
+juce::String FileWatchMessageFilter::PlaceAfterLaterRenamesLocked(juce::String path, juce::uint64 renamesBefore) const {
+  juce::uint64 number = m_folderRenamesRecorded - m_folderRenames.size();
+  for (const auto& [from, to] : m_folderRenames)
+    if (++number > renamesBefore && SyncHelper::IsUnderFolder(from, path)) path = ReplacePrefix(path, from, to);
+  return path;
 }
 
 bool FileWatchMessageFilter::FolderMovedStraightBack(const juce::String& path, const juce::String& oldPath,

@@ -187,6 +187,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // arrived, so what is left of the relocation is its source's removal and
   // the new item's addition. Queues both; false for anything else.
   bool SourceReplacedAtTarget(const FileWatchMessage& message);
+  // The path through the folder renames reported after the first renamesBefore
+  // of them. Call with m_lock held.
+  juce::String PlaceAfterLaterRenamesLocked(juce::String path, juce::uint64 renamesBefore) const;
   // A known folder moved from oldPath to path and, in a message not yet
   // translated, straight back from there (the first later report of an item
   // leaving or reaching path), or on through places it is gone from again

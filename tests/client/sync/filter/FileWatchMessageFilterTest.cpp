@@ -1063,6 +1063,34 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedRenamedWithItsParentAndMovedOnMov
   }
 }
 
+// A folder moved into a folder of its sibling and on into another, then
+// that sibling renamed to the name the folder left, all reported before the
+// first move is translated: the first move stays ahead of the rename, under
+// the names before it, and its listing finds nothing; the second goes behind
+// the rename, under the names after it. The files still move from their
+// rows' places: sent up as new, with the old folder's removal, they would
+// stand twice once another device moved the old folder meanwhile.
+TEST_F(FileWatchMessageFilterTest, AFolderMovedOnTwiceIntoASiblingThatTakesItsNameMovesItsFiles) {
+  const juce::String old = Local("docs"), sibling = Local("d");
+  const juce::String last = Folder("docs/s/docs"), file = Write("docs/s/docs/note.txt", "trip");
+  Folder("docs/c");
+  SaveFolder(FolderRow(81, old, 10));
+  SaveFile(FileRow(82, old + "/note.txt", 81, SyncHelper::GetFileMD5(file)));
+  SaveFolder(FolderRow(83, sibling, 10));
+  SaveFolder(FolderRow(84, sibling + "/c", 10));
+  SaveFolder(FolderRow(85, sibling + "/s", 10));
+  Deliver(MV, sibling + "/c/docs", old);
+  Deliver(MV, sibling + "/s/docs", sibling + "/c/docs");
+  Deliver(RN, old, sibling);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  const auto move = TaskAt(tasks, UP_OP_FILE_MOVE, file, old + "/note.txt");
+  ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_NE(std::find(move, tasks.end(), QueuedTask{UP_OP_FOLDER_DELETE, old, old, "", 0, 81, 81}), tasks.end())
+      << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
 // The same with the second move taking the folder straight back, reported
 // after the first was translated: the files stand where their rows are, and
 // the folder is where the service has it. Nothing of it may go as removed.
