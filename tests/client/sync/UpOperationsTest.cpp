@@ -864,7 +864,7 @@ TEST_F(UpOpsTest, AFolderDeletionLeavesTheRowsOfFilesMovedIntoTheFolderThatTookI
   fs::create_directories(m_root / "C");
   fs::create_directories(m_root / "S");
   Write("C/a.txt", "moved along");
-  for (const std::string& folder : {"C", "S"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  for (const char* folder : {"C", "S"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
   ASSERT_EQ(Run(UP_OP_FILE_ADD, "C/a.txt"), SYNC_RESULT_SUCCESS);
   const juce::int64 oldFolder = FolderRow("C").m_FolderID, fileID = FileRow("C/a.txt").m_FileID;
   CatchUp();
