@@ -851,33 +851,6 @@ TEST(SimulationRecorded, AFileRenamedInAFolderMovedOutOfARenamedFolderStandsOnce
   ExpectNoViolation(steps);
 }
 
-// Both devices move the same folder out of its parent; one of them renames a
-// file in it and then the folder itself right after. That device's move goes
-// up as a new folder and its old place's removal, and the removal reaches the
-// service before the folder's rename is read: the service deletes the file,
-// the renamed file goes up as a new one, and the other device's move of the
-// file, refused, uploads it again, so one content ends in two files.
-// DISABLED_: still fails; the old place's removal must wait for the later
-// rename of the moved folder (see FileWatchMessageFilter::TranslateMoveEvent).
-TEST(SimulationRecorded, DISABLED_AFolderBothDevicesMoveOutWhileOneRenamesItAndAFileInItEndsAsOneFile) {
-  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "my folder"),
-                                   Make(Op::Mkdir, kW, "my folder/r"),
-                                   Sized(Op::Write, kW, "my folder/r/c.txt", 437, 21),
-                                   Sized(Op::Write, kW, "my folder/r/data.bin", 65, 22),
-                                   Sized(Op::Write, kW, "my folder/r/报告 (1).docx", 1425, 23),
-                                   Make(Op::Quiesce, kService),
-                                   Make(Op::Move, kA, "my folder/r", "r"),
-                                   Make(Op::Delete, kB, "my folder/r/data.bin"),
-                                   Make(Op::Rename, kB, "my folder", "📁 box"),
-                                   Make(Op::Delete, kB, "📁 box/r/报告 (1).docx"),
-                                   Make(Op::Move, kB, "📁 box/r", "r"),
-                                   Make(Op::Rename, kB, "r/c.txt", "r/报告.docx"),
-                                   Make(Op::Rename, kB, "r", "docs"),
-                                   Make(Op::Quiesce, kService)};
-  ExpectNoViolation(steps);
-}
-
-<<<<<<< HEAD
 // The same among many other changes, as the simulation found it. (It shows
 // the fault only now and then; the case above shows it far more often.)
 TEST(SimulationRecorded, AFileRenamedInAFolderMovedOutOfARenamedFolderWhileRenamedElsewhereStandsOnce) {
@@ -975,6 +948,30 @@ TEST(SimulationRecorded, DISABLED_AFolderOneDeviceMovesTwiceWhileTheOtherMovesIt
   ExpectNoViolation(steps);
 }
 
-=======
->>>>>>> b8be598f (A recorded case of a folder both devices move out while one renames a file in it and then the folder, which ends as two copies (still failing))
+// Both devices move the same folder out of its parent; one of them renames a
+// file in it and then the folder itself right after. That device's move goes
+// up as a new folder and its old place's removal, and the removal reaches the
+// service before the folder's rename is read: the service deletes the file,
+// the renamed file goes up as a new one, and the other device's move of the
+// file, refused, uploads it again, so one content ends in two files.
+// (Still fails in some runs: an empty folder the service keeps after a name
+// clash on its rename.)
+TEST(SimulationRecorded, DISABLED_AFolderBothDevicesMoveOutWhileOneRenamesItAndAFileInItEndsAsOneFile) {
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "my folder"),
+                                   Make(Op::Mkdir, kW, "my folder/r"),
+                                   Sized(Op::Write, kW, "my folder/r/c.txt", 437, 21),
+                                   Sized(Op::Write, kW, "my folder/r/data.bin", 65, 22),
+                                   Sized(Op::Write, kW, "my folder/r/报告 (1).docx", 1425, 23),
+                                   Make(Op::Quiesce, kService),
+                                   Make(Op::Move, kA, "my folder/r", "r"),
+                                   Make(Op::Delete, kB, "my folder/r/data.bin"),
+                                   Make(Op::Rename, kB, "my folder", "📁 box"),
+                                   Make(Op::Delete, kB, "📁 box/r/报告 (1).docx"),
+                                   Make(Op::Move, kB, "📁 box/r", "r"),
+                                   Make(Op::Rename, kB, "r/c.txt", "r/报告.docx"),
+                                   Make(Op::Rename, kB, "r", "docs"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
