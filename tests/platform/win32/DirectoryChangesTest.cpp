@@ -38,6 +38,16 @@ std::ostream& operator<<(std::ostream& out, const Change& c) {
 
 void Touch(const fs::path& file, const std::string& text = "") { std::ofstream(file) << text; }
 
+// Folders f0, f1, ... each holding a.txt and sub/b.txt.
+void MakeFolderPerRound(const fs::path& dir, int rounds) {
+  for (int round = 0; round < rounds; ++round) {
+    const fs::path folder = dir / ("f" + std::to_string(round));
+    fs::create_directories(folder / "sub");
+    Touch(folder / "a.txt", "a");
+    Touch(folder / "sub" / "b.txt", "b");
+  }
+}
+
 // A watched folder bound to its own port, read the way a watcher reads it.
 class Watch {
  public:
@@ -788,12 +798,7 @@ TEST(DirectoryChanges, ANewFolderRenamedAtOnceIsWatchedUnderItsLastName) {
 TEST(DirectoryChanges, AFolderMovedIntoANewFolderIsARemovalAndOneAddition) {
   constexpr int kRounds = 10;
   TempDir dir;
-  for (int round = 0; round < kRounds; ++round) {
-    const fs::path folder = dir / ("f" + std::to_string(round));
-    fs::create_directories(folder / "sub");
-    Touch(folder / "a.txt", "a");
-    Touch(folder / "sub" / "b.txt", "b");
-  }
+  MakeFolderPerRound(dir.path(), kRounds);
   Watch watch(dir.path(), 1 << 16);
   ASSERT_TRUE(watch.Issue());
   for (int round = 0; round < kRounds; ++round) {
@@ -827,12 +832,7 @@ TEST(DirectoryChanges, AFolderMovedIntoANewFolderIsARemovalAndOneAddition) {
 TEST(DirectoryChanges, AFolderMovedIntoANewFolderAndRenamedThereKeepsWhatItHolds) {
   constexpr int kRounds = 20;
   TempDir dir;
-  for (int round = 0; round < kRounds; ++round) {
-    const fs::path folder = dir / ("f" + std::to_string(round));
-    fs::create_directories(folder / "sub");
-    Touch(folder / "a.txt", "a");
-    Touch(folder / "sub" / "b.txt", "b");
-  }
+  MakeFolderPerRound(dir.path(), kRounds);
   Watch watch(dir.path(), 1 << 16);
   ASSERT_TRUE(watch.Issue());
   for (int round = 0; round < kRounds; ++round) {
