@@ -974,4 +974,178 @@ TEST(SimulationRecorded, DISABLED_AFolderBothDevicesMoveOutWhileOneRenamesItAndA
   ExpectNoViolation(steps);
 }
 
+// A device takes a folder through three folders and back under another
+// name while another party moves a folder inside it out and back in: the
+// inner folder's files end at two places. (Found by seed 420200000; still
+// fails in some runs.)
+TEST(SimulationRecorded, DISABLED_AFolderOnATripWhileAnotherPartyMovesAFolderInItOutAndBackStandsOnce) {
+  const std::vector<Step> steps = {
+      Make(Op::Mkdir, kA, "说明 2.txt/Q"),
+      Sized(Op::Write, kB, "data.bin", 1186, 7049786163202560),
+      Sized(Op::Truncate, kB, "报告.Docx", 2903, 0),
+      Sized(Op::Append, kA, "说明 2.txt/inner.txt", 2914, 7049786163203072),
+      Make(Op::Rename, kA, "说明 2.txt/inner.txt", "说明 2.txt/Report.TXT"),
+      Sized(Op::Write, kB, "报告.Docx", 0, 7049786163203584),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kB, "说明 2.txt/Report.TXT", 1720, 7049786163203840),
+      Sized(Op::Write, kB, "data.bin", 2277326, 7049786163204096),
+      Sized(Op::AtomicSave, kA, "😀 smile.md", 2145, 7049786163204352),
+      Make(Op::Rename, kW, "说明 2.txt/Q", "说明 2.txt/新建文件夹"),
+      Sized(Op::Swap, kA, "😀 smile.md", 0, 7049786163204864),
+      Make(Op::ServiceRestart, kService),
+      Make(Op::Delete, kW, "说明 2.txt"),
+      Sized(Op::Write, kB, "😀 smile.md", 2956, 7049786163205632),
+      Make(Op::Mkdir, kA, "说明 2.txt/新建文件夹/📁 box"),
+      Make(Op::Mkdir, kW, "my folder"),
+      Sized(Op::Write, kB, "报告.Docx", 1079, 7049786163206400),
+      Sized(Op::Write, kB, "报告.Docx", 835, 7049786163206656),
+      Sized(Op::Truncate, kB, "data.bin", 1576118, 0),
+      FaultStep("op=syncDir&code=500&times=2"),
+      Sized(Op::Burst, kB, "说明 2.txt/新建文件夹/burst 7424", 21, 7049786163207424),
+      Sized(Op::Write, kA, "😀 smile.md/inner.txt", 1003, 7049786163207680),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Truncate, kB, "data.bin", 1020243, 0),
+      Sized(Op::AtomicSave, kA, "说明 2.txt/新建文件夹/burst 7424/f20.txt", 0, 7049786163212288),
+      Sized(Op::Truncate, kB, "说明 2.txt/新建文件夹/burst 7424/f9.txt", 3380934, 0),
+      Make(Op::Rename, kW, "说明 2.txt/新建文件夹/burst 7424/f11.txt", "说明 2.txt/新建文件夹/burst 7424/说明 2.txt"),
+      Make(Op::Move, kA, "说明 2.txt/新建文件夹", "my folder/新建文件夹"),
+      Make(Op::Delete, kA, "my folder/新建文件夹/🎉.txt"),
+      Make(Op::Move, kA, "my folder/新建文件夹", "😀 smile.md/新建文件夹"),
+      Make(Op::Move, kA, "😀 smile.md/新建文件夹", "新建文件夹"),
+      Sized(Op::Append, kA, "新建文件夹/burst 7424/f20.txt", 281, 7049786163214080),
+      Make(Op::Rename, kA, "新建文件夹/burst 7424", "新建文件夹/新建文件夹"),
+      Make(Op::Move, kA, "新建文件夹/新建文件夹", "my folder/新建文件夹"),
+      Sized(Op::Write, kA, "my folder/新建文件夹/f15.txt/图片.png", 149, 7049786163214848),
+      Make(Op::Move, kW, "说明 2.txt/新建文件夹/burst 7424/f17.txt", "说明 2.txt/新建文件夹/f17.txt"),
+      Sized(Op::Write, kW, "说明 2.txt/新建文件夹/f17.txt/b.txt", 1465, 7049786163215360),
+      Make(Op::Move, kW, "说明 2.txt/新建文件夹/f17.txt", "说明 2.txt/新建文件夹/burst 7424/f17.txt"),
+      Make(Op::ServiceRestart, kService),
+      Sized(Op::Write, kA, "my folder/新建文件夹/f1.txt", 897, 7049786163216128),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// A device moves a folder into a folder and on, renames it and moves it out,
+// while the other device moves the same folder away and back and renames it:
+// its files end at two places. (Found by seed 420100000; still fails in some
+// runs.)
+TEST(SimulationRecorded, DISABLED_AFolderOnATripWhileTheOtherDeviceMovesItAwayAndBackStandsOnce) {
+  const std::vector<Step> steps = {
+      Sized(Op::Write, kB, "报告.docx", 3967, 7048108441617152),
+      Make(Op::Rename, kW, "P/R", "P/docs"),
+      Make(Op::CaseRename, kW, "P/docs", "P/Docs"),
+      Sized(Op::Write, kW, "P/Docs/x", 1438, 7048108441617920),
+      Make(Op::Move, kW, "P/Docs", "Docs"),
+      Sized(Op::Write, kB, "P/R/🎉.txt", 1012, 7048108441618432),
+      Make(Op::CaseRename, kB, "P/R", "P/r"),
+      Sized(Op::Append, kB, "P/r/🎉.txt", 482, 7048108441618944),
+      Make(Op::Rename, kB, "P/r", "P/Q"),
+      Make(Op::Rename, kB, "P", "Q"),
+      Sized(Op::Write, kA, "报告.docx", 827, 7048108441619712),
+      Make(Op::Delete, kA, "burst 4864/a.txt"),
+      Sized(Op::AtomicSave, kB, "burst 4864/新建文件夹/f11.txt", 2608, 7048108441620224),
+      FaultStep("op=getDirFiles&drop=1&afterOp=1"),
+      Make(Op::CaseRename, kW, "burst 4864/新建文件夹/f17.txt", "burst 4864/新建文件夹/F17.txt"),
+      Make(Op::Move, kA, "burst 4864/新建文件夹/f7.txt", "burst 4864/f1.txt/f7.txt"),
+      Make(Op::Delete, kA, "burst 4864/新建文件夹/f10.txt"),
+      Make(Op::Delete, kA, "P"),
+      Make(Op::Quiesce, kService),
+      Sized(Op::AtomicSave, kB, "burst 4864/a.txt", 3821, 7048108441621760),
+      Make(Op::CaseRename, kW, "Q/Q", "Q/q"),
+      Sized(Op::Write, kW, "Q/q/c.txt", 1260, 7048108441622272),
+      Sized(Op::Write, kA, "burst 4864/新建文件夹/f11.txt", 995, 7048108441622528),
+      Sized(Op::Append, kB, "burst 4864/新建文件夹/f6.txt", 1018, 7048108441622784),
+      Sized(Op::Truncate, kA, "新建文件夹/data.bin", 1235, 0),
+      Make(Op::Mkdir, kW, "Q/docs"),
+      Sized(Op::Write, kW, "新建文件夹/x", 0, 7048108441623552),
+      Sized(Op::Truncate, kB, "burst 4864/新建文件夹/f14.txt", 50, 0),
+      Make(Op::Mkdir, kB, "burst 4864/新建文件夹/📁 box"),
+      Sized(Op::Write, kA, "新建文件夹/😀 smile.md", 1929, 7048108441624320),
+      Sized(Op::AtomicSave, kW, "burst 4864/新建文件夹/b.txt", 0, 7048108441624576),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kB, "burst 4864/新建文件夹/f15.txt", 206, 7048108441624832),
+      Make(Op::Mkdir, kA, "Q/新建文件夹"),
+      Sized(Op::Write, kA, "burst 4864/新建文件夹/f18.txt", 3935, 7048108441625344),
+      Make(Op::Mkdir, kW, "Q/q/📁 box"),
+      Make(Op::Delete, kW, "报告 (1).docx"),
+      Sized(Op::Burst, kA, "新建文件夹/burst 30464", 21, 7048108441630464),
+      Sized(Op::Write, kB, "Q/q/🎉.txt", 0, 7048108441630720),
+      Make(Op::Delete, kA, "burst 4864/F1.txt/D/x"),
+      Make(Op::Rename, kA, "新建文件夹/burst 30464/f14.txt", "新建文件夹/burst 30464/说明 2.txt"),
+      Sized(Op::Write, kA, "d/x", 0, 7048108441631488),
+      Make(Op::Rename, kA, "新建文件夹/报告.docx", "新建文件夹/Report.TXT"),
+      Make(Op::Move, kA, "burst 4864", "Q/docs/burst 4864"),
+      Sized(Op::Append, kA, "Q/docs/burst 4864/新建文件夹/f2.txt", 977, 7048108441632256),
+      Make(Op::Move, kA, "Q/docs/burst 4864", "Q/burst 4864"),
+      Make(Op::Rename, kA, "Q/burst 4864", "Q/📁 box"),
+      Sized(Op::Append, kA, "Q/📁 box/新建文件夹/F17.txt", 1220, 7048108441633024),
+      Make(Op::Move, kA, "Q/📁 box", "📁 box"),
+      Make(Op::Delete, kA, "📁 box/新建文件夹/f4.txt"),
+      Make(Op::Move, kB, "burst 4864", "d/burst 4864"),
+      Make(Op::Move, kB, "d/burst 4864", "burst 4864"),
+      Make(Op::Rename, kB, "burst 4864", "R"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// Another party moves a folder into its sibling and gives the sibling the
+// folder's name, while a device case-renames that sibling, moves it into the
+// folder and renames it twice there: the device never settles, and keeps the
+// folder's files the service no longer has there. (Found by seed 421200000;
+// still fails in some runs.)
+TEST(SimulationRecorded, DISABLED_AFolderAndItsSiblingPassingNamesOnBothSidesSettle) {
+  const std::vector<Step> steps = {
+      Make(Op::Mkdir, kB, "新建文件夹"),
+      Make(Op::Rename, kB, "新建文件夹", "my folder"),
+      Sized(Op::Write, kB, "my folder/图片.png", 644, 7066563379200512),
+      FaultStep("op=moveFile&code=500"),
+      Make(Op::Rename, kB, "my folder", "📁 box"),
+      Make(Op::Mkdir, kB, "新建文件夹"),
+      Make(Op::Mkdir, kA, "d"),
+      Sized(Op::Write, kA, "d/报告.docx", 2853, 7066563379201792),
+      Make(Op::Move, kA, "d", "📁 box/d"),
+      Make(Op::Delete, kB, "📁 box/图片.png"),
+      Make(Op::Delete, kA, "📁 box"),
+      Make(Op::Rename, kB, "新建文件夹", "R"),
+      Sized(Op::Burst, kA, "burst 3072", 20, 7066563379203072),
+      Sized(Op::Write, kW, "📁 box/data.bin", 105, 7066563379203328),
+      Make(Op::CaseRename, kW, "📁 box", "📁 Box"),
+      Make(Op::Delete, kW, "📁 Box/图片.png"),
+      Sized(Op::Write, kW, "📁 Box/图片.png", 1234, 7066563379204096),
+      Make(Op::CaseRename, kW, "📁 Box", "📁 box"),
+      Sized(Op::Append, kW, "📁 box/图片.png", 1899, 7066563379204608),
+      Make(Op::CaseRename, kW, "📁 box", "📁 Box"),
+      Make(Op::Delete, kW, "📁 Box/data.bin"),
+      Make(Op::Quiesce, kService),
+      Make(Op::CaseRename, kA, "📁 Box/图片.png", "📁 Box/图片.Png"),
+      Sized(Op::Burst, kA, "burst 5632", 26, 7066563379205632),
+      FaultStep("op=downloadFile&drop=1"),
+      Sized(Op::Write, kB, "burst 3072/f13.txt", 1849, 7066563379206144),
+      Make(Op::Delete, kB, "R"),
+      Sized(Op::Write, kB, "报告.docx", 2351980, 7066563379206656),
+      Sized(Op::AtomicSave, kB, "burst 3072/f16.txt", 3191, 7066563379206912),
+      Make(Op::Rename, kB, "📁 Box", "P"),
+      Make(Op::Move, kB, "P", "burst 3072/P"),
+      Sized(Op::AtomicSave, kA, "burst 3072/f10.txt", 1105, 7066563379207680),
+      Sized(Op::Write, kB, "burst 3072/f6.txt", 3176, 7066563379207936),
+      Sized(Op::AtomicSave, kB, "burst 3072/f7.txt", 1714, 7066563379208192),
+      Sized(Op::Write, kA, "burst 3072/Report.TXT", 0, 7066563379208448),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kW, "burst 3072/P/a.txt", 1649, 7066563379208704),
+      Make(Op::Move, kW, "burst 3072", "burst 5632/burst 3072"),
+      Make(Op::Rename, kW, "burst 5632", "burst 3072"),
+      Make(Op::Rename, kA, "burst 5632/f3.txt", "burst 5632/notes 1.txt"),
+      Make(Op::CaseRename, kA, "burst 5632", "Burst 5632"),
+      Sized(Op::Write, kA, "Burst 5632/🎉.txt", 1674, 7066563379209984),
+      Make(Op::Move, kA, "Burst 5632", "burst 3072/Burst 5632"),
+      Make(Op::Rename, kA, "burst 3072/Burst 5632/f20.txt", "burst 3072/Burst 5632/图片.png"),
+      Make(Op::Rename, kA, "burst 3072/Burst 5632", "burst 3072/my folder"),
+      Make(Op::Delete, kA, "burst 3072/my folder/f17.txt"),
+      Make(Op::Rename, kA, "burst 3072/my folder", "burst 3072/📁 box"),
+      Sized(Op::Write, kB, "burst 5632/data.bin", 1527, 7066563379211520),
+      Make(Op::Rename, kB, "burst 5632", "R"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
