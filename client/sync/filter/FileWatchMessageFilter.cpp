@@ -1014,11 +1014,13 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       // goes behind the rename and names that place as the rename left it.
       // Recorded under the old name, the walk would not know the folder's
       // files, and they went up as new beside the old folder's removal.
-      m_unlistedMoves.emplace_back(
+      const std::pair<juce::String, juce::String> move{
           message.m_sNamedBeforeRename.isEmpty() ? n : PlaceAfterLaterRenamesLocked(n, message.m_nFolderRenamesBeforeMove),
-          o);
+          o};
+      m_unlistedMoves.push_back(move);
       if (m_unlistedMoves.size() > kFolderRenamesKept) m_unlistedMoves.pop_front();
-      if (removalHeld) m_heldRemovals.emplace_back(n, o);
+      // Under the same place, so that the walk that takes the move on forgets it.
+      if (removalHeld) m_heldRemovals.push_back(move);
     }
     const juce::String named = message.m_sNamedBeforeRename.isEmpty() ? n : message.m_sNamedBeforeRename;
     QueueTreeMove(n, o, named);
