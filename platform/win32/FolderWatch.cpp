@@ -514,14 +514,24 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to)
                               std::any_of(m_folders.begin(), m_folders.end(),
                                           [&](const auto& watched) { return watched.second == movedAhead; });
     // Renamed there before the listing found it, the folder's removal and its
-    // addition carry two names, and nothing reads the pair as one move: the
-    // addition would stand for an empty new folder, and what the folder holds
-    // be lost. The listing's reports stand then, and it goes as new.
+    // addition would carry two names, and nothing reads such a pair as one
+    // move. It is reported as a watch set in time would have seen it: moved
+    // there under the name it left with, then renamed. Only while nothing
+    // stands under that name; else the listing's reports stand and it goes
+    // as new (never a bare new folder: what it holds would be lost).
     const size_t slash = movedAhead.rfind('/');
     const bool sameName = movedAhead.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, from.name) == 0;
-    const bool moved = watchedThere && sameName && RetractListedTree(movedAhead);
+    const std::string arrived =
+        sameName ? movedAhead : Join(slash == std::string::npos ? std::string() : movedAhead.substr(0, slash), from.name);
+    struct stat st{};
+    const bool nameFree = sameName || lstat(Absolute(arrived).c_str(), &st) != 0;
+    const bool moved = watchedThere && nameFree && RetractListedTree(movedAhead);
     Emit(FILE_ACTION_REMOVED, oldPath, isFolder);
-    if (moved) Emit(FILE_ACTION_ADDED, movedAhead, true);
+    if (moved) Emit(FILE_ACTION_ADDED, arrived, true);
+    if (moved && !sameName && Wanted(FILE_ACTION_RENAMED_OLD_NAME, true)) {
+      Push({{FILE_ACTION_RENAMED_OLD_NAME, WidePath(arrived.c_str()), true},
+            {FILE_ACTION_RENAMED_NEW_NAME, WidePath(movedAhead.c_str()), false}});
+    }
     if (isFolder) ForgetTree(oldPath);
     return;
   }

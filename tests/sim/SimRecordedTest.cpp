@@ -1467,4 +1467,93 @@ TEST(SimulationRecorded, DISABLED_AFolderBothDevicesMoveAndRenameStandsOnce) {
   ExpectNoViolation(steps);
 }
 
+// A device case-renames a folder in a folder, moves that folder away and back
+// and case-renames it, and renames a file in it, while another party
+// case-renames a folder and renames a file in it: a file ended at two places,
+// the folder's move into a new folder and rename there read as a new tree.
+// (Found by seed 422060000; in this form the watch rarely hits that window.)
+TEST(SimulationRecorded, AFolderMovedAwayAndBackAndCaseRenamedKeepsItsFilesOnce) {
+  const std::vector<Step> steps = {
+      Make(Op::Rename, kB, "Q/🎉.txt (1)", "Q/docs"),
+      Sized(Op::Write, kB, "Q/docs/data.bin", 829, 7080991784964864),
+      Make(Op::CaseRename, kB, "Q/docs", "Q/Docs"),
+      Sized(Op::Write, kB, "Q/Docs/图片.png", 1961, 7080991784965376),
+      Make(Op::Delete, kB, "Q/Docs/图片.png"),
+      Sized(Op::AtomicSave, kA, "🎉.txt (1)/🎉.txt", 1625, 7080991784967168),
+      Make(Op::CaseRename, kW, "图片.png", "图片.Png"),
+      Make(Op::Rename, kW, "图片.Png/inner.txt", "图片.Png/说明 2.txt"),
+      Make(Op::Mkdir, kB, "📁 box"),
+      Make(Op::Move, kB, "Q", "📁 box/Q"),
+      Make(Op::Move, kB, "📁 box/Q", "Q"),
+      Make(Op::CaseRename, kB, "Q", "q"),
+      Make(Op::Rename, kB, "q/Docs/data.bin", "q/Docs/a.txt"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// A device takes a folder tree through several places while the other party
+// moves it in and out of a folder and a device is killed: a burst folder's
+// files never reach the service. (Found by seed 422050000; passed 3 of 3 runs
+// in this form: the window was not hit again.)
+TEST(SimulationRecorded, DISABLED_AFolderTreeMovedAroundByBothWhileADeviceIsKilledKeepsItsFiles) {
+  const std::vector<Step> steps = {
+      Make(Op::ServiceRestart, kService),
+      Sized(Op::Append, kW, "burst 2048/f19.txt", 866, 7080824012813568),
+      Sized(Op::Write, kA, "📁 box/说明 2.txt", 1581, 7080824012813824),
+      Make(Op::Rename, kA, "burst 2048/f17.txt", "burst 2048/x"),
+      Sized(Op::AtomicSave, kW, "burst 2048/F21.txt/c.txt", 3931, 7080824012814336),
+      Sized(Op::AtomicSave, kA, "x", 676, 7080824012814592),
+      Sized(Op::Append, kA, "c.txt", 541, 7080824012814848),
+      Sized(Op::Burst, kA, "burst 2048/burst 15104", 26, 7080824012815104),
+      FaultStep("op=syncDir&code=500&times=2"),
+      Sized(Op::Swap, kB, "📁 box/🎉.txt", 2347, 7080824012815616),
+      Make(Op::Rename, kA, "burst 2048/burst 15104/f10.txt", "burst 2048/burst 15104/😀 smile.md"),
+      Sized(Op::Append, kA, "burst 2048/burst 15104/f16.txt", 32, 7080824012816128),
+      FaultStep("op=*&delayMs=700&times=6"),
+      Sized(Op::Burst, kB, "burst 2048/F21.txt/burst 16640", 29, 7080824012816640),
+      Make(Op::Delete, kA, "burst 2048/f19.txt"),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kW, "burst 2048/F21.txt/burst 16640/f13.txt", 0, 7080824012817152),
+      Make(Op::Kill, kA),
+      Sized(Op::Write, kW, "burst 2048/b.txt", 0, 7080824012817664),
+      Sized(Op::Write, kB, "burst 2048/f27.txt", 3903, 7080824012817920),
+      Sized(Op::Swap, kB, "📁 box/说明 2.txt", 658, 7080824012818176),
+      Sized(Op::Append, kA, "burst 2048/F21.txt/burst 16640/f8.txt", 1199, 7080824012818432),
+      Make(Op::Move, kA, "burst 2048/F21.txt", "📁 box/F21.txt"),
+      Make(Op::Rename, kA, "📁 box/F21.txt", "📁 box/d"),
+      Make(Op::Rename, kA, "📁 box/d", "📁 box/P"),
+      Sized(Op::Swap, kB, "burst 2048/burst 15104/😀 smile.md", 109, 7080824012819456),
+      Make(Op::CaseRename, kA, "📁 box/🎉.txt", "📁 box/🎉.Txt"),
+      Sized(Op::Append, kA, "📁 box/🎉.Txt/inner.txt", 1881, 7080824012819968),
+      Make(Op::Rename, kA, "📁 box/🎉.Txt/inner.txt", "📁 box/🎉.Txt/x"),
+      Make(Op::Move, kA, "📁 box/🎉.Txt", "📁 box/P/🎉.Txt"),
+      Sized(Op::Write, kB, "b.txt", 3022, 7080824012820736),
+      Sized(Op::Write, kA, "burst 2048/burst 15104/f0.txt", 2843187, 7080824012820992),
+      Make(Op::Mkdir, kB, "burst 2048/F21.txt/Q"),
+      Sized(Op::Write, kW, "burst 2048/notes 1.txt", 3402, 7080824012821504),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kB, "📁 box/P/x", 1852, 7080824012821760),
+      Make(Op::Mkdir, kB, "burst 2048/F21.txt/新建文件夹"),
+      Make(Op::Move, kA, "📁 box", "burst 2048/📁 box"),
+      Make(Op::Rename, kA, "burst 2048/📁 box", "burst 2048/R"),
+      Sized(Op::Append, kA, "burst 2048/R/P/c.txt", 311, 7080824012822784),
+      Make(Op::Rename, kA, "burst 2048", "📁 box"),
+      Sized(Op::Append, kA, "📁 box/R/P/burst 16640/f19.txt", 784, 7080824012823296),
+      Make(Op::Move, kW, "📁 box", "burst 2048/📁 box"),
+      Sized(Op::Write, kW, "burst 2048/📁 box/说明 2.txt/notes 1.txt", 1040, 7080824012823808),
+      Make(Op::Move, kW, "burst 2048/📁 box", "📁 box"),
+      Make(Op::Rename, kW, "📁 box/P/burst 16640/f10.txt", "📁 box/P/burst 16640/图片.png"),
+      Make(Op::Move, kW, "📁 box", "burst 2048/F21.txt/📁 box"),
+      Sized(Op::AtomicSave, kA, "📁 box/burst 15104/f20.txt", 2344, 7080824012824832),
+      Sized(Op::Write, kA, "📁 box/F21.txt/a.txt", 1051, 7080824012825088),
+      Sized(Op::Burst, kB, "burst 25344", 10, 7080824012825344),
+      Sized(Op::Write, kB, "burst 2048/burst 15104/f7.txt", 2713, 7080824012825600),
+      Sized(Op::AtomicSave, kB, "burst 2048/📁 box/P/burst 16640/f26.txt", 3529, 7080824012825856),
+      FaultStep("op=moveFile&code=500"),
+      Sized(Op::Write, kB, "burst 2048/burst 15104/🎉.txt", 1976, 7080824012826368),
+      Make(Op::Kill, kA),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace

@@ -826,9 +826,9 @@ TEST(DirectoryChanges, AFolderMovedIntoANewFolderIsARemovalAndOneAddition) {
 
 // The same, with the folder renamed in the new folder at once, often before
 // the watch's listing of that folder found it: its removal and its addition
-// then carry two names, and no one reads them as a move. Either the move is
-// reported under the name it left with (the rename follows), or what the
-// folder holds is reported with its addition; never a bare new folder.
+// would carry two names, which no one reads as a move. The move is reported
+// under the name it left with, and the rename follows: never only as a new
+// folder or a new tree.
 TEST(DirectoryChanges, AFolderMovedIntoANewFolderAndRenamedThereKeepsWhatItHolds) {
   constexpr int kRounds = 20;
   TempDir dir;
@@ -847,8 +847,6 @@ TEST(DirectoryChanges, AFolderMovedIntoANewFolderAndRenamedThereKeepsWhatItHolds
     const std::wstring renamed = L"n" + w + L"/F" + w;
     const bool asMove = Has(all, FILE_ACTION_ADDED, L"n" + w + L"/f" + w) &&
                         Has(all, FILE_ACTION_RENAMED_NEW_NAME, renamed);
-    const bool asNew = Has(all, FILE_ACTION_ADDED, renamed) && Has(all, FILE_ACTION_ADDED, renamed + L"/a.txt") &&
-                       Has(all, FILE_ACTION_ADDED, renamed + L"/sub/b.txt");
-    EXPECT_TRUE(asMove || asNew) << testing::PrintToString(all);
+    EXPECT_TRUE(asMove) << testing::PrintToString(all);
   }
 }
