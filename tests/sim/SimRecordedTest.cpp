@@ -1556,4 +1556,55 @@ TEST(SimulationRecorded, DISABLED_AFolderTreeMovedAroundByBothWhileADeviceIsKill
   ExpectNoViolation(steps);
 }
 
+// A device moves a folder into a folder it just made and gives that folder
+// the moved one's name, while another party case-renames the folder, renames
+// a file in it and moves it away: the folder's files end at two places.
+// (Found by seed 423020000.)
+TEST(SimulationRecorded, DISABLED_AFolderMovedIntoANewFolderThatTakesItsNameWhileMovedElsewhereStandsOnce) {
+  const std::vector<Step> steps = {
+      Sized(Op::Write, kB, "a.txt", 3367, 7097097912320000),
+      Make(Op::Delete, kB, "a.txt"),
+      Sized(Op::Write, kB, "a.txt", 0, 7097097912320512),
+      Sized(Op::Write, kA, "a.txt", 1767, 7097097912320768),
+      Sized(Op::AtomicSave, kW, "a.txt", 0, 7097097912321024),
+      Make(Op::Kill, kB),
+      Make(Op::CaseRename, kA, "a.txt", "A.txt"),
+      Sized(Op::Write, kA, "A.txt", 3342, 7097097912321792),
+      Sized(Op::Write, kA, "b.txt", 2730, 7097097912322048),
+      Sized(Op::Write, kW, "notes 1.txt", 1651, 7097097912322304),
+      Make(Op::Mkdir, kW, "📁 box"),
+      Sized(Op::Write, kB, "🎉.txt", 1600, 7097097912322816),
+      Sized(Op::AtomicSave, kB, "a.txt", 493, 7097097912323072),
+      Sized(Op::Write, kW, "a.txt", 881, 7097097912323328),
+      Sized(Op::Write, kW, "📁 box/notes 1.txt", 0, 7097097912323584),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kB, "📁 box/😀 smile.md", 0, 7097097912323840),
+      Sized(Op::Write, kA, "Report.TXT", 0, 7097097912324096),
+      Make(Op::Delete, kA, "🎉.txt"),
+      FaultStep("op=*&http=500&times=3"),
+      Sized(Op::Write, kB, "图片.png", 999, 7097097912324864),
+      FaultStep("op=LINK_BEATHEART&delayMs=2500&times=2"),
+      Sized(Op::Write, kW, "📁 box/c.txt", 1001, 7097097912325376),
+      Sized(Op::Write, kA, "notes 1.txt", 3135, 7097097912325632),
+      Sized(Op::AtomicSave, kB, "📁 box/c.txt", 1456, 7097097912325888),
+      Sized(Op::AtomicSave, kB, "报告.docx", 0, 7097097912326144),
+      Sized(Op::Swap, kW, "a (1).txt", 1837, 7097097912326400),
+      Sized(Op::Append, kB, "图片.png", 769, 7097097912326656),
+      Make(Op::Mkdir, kA, "P"),
+      Make(Op::Move, kA, "📁 box", "P/📁 box"),
+      Sized(Op::Write, kA, "P/📁 box/b.txt", 285, 7097097912327424),
+      Make(Op::Rename, kA, "P", "📁 box"),
+      Make(Op::Delete, kA, "📁 box/📁 box/b.txt"),
+      Make(Op::CaseRename, kW, "📁 box", "📁 Box"),
+      Make(Op::Rename, kW, "📁 Box/c.txt", "📁 Box/报告.docx"),
+      Sized(Op::Write, kW, "📁 Box/Report.TXT", 317, 7097097912328704),
+      Make(Op::Move, kW, "📁 Box", "a (1).txt/📁 Box"),
+      Make(Op::Rename, kW, "a (1).txt/📁 Box/notes 1.txt", "a (1).txt/📁 Box/b.txt"),
+      Make(Op::Move, kW, "a (1).txt/📁 Box", "📁 Box"),
+      Sized(Op::Append, kW, "📁 Box/b.txt", 1890, 7097097912329728),
+      Make(Op::Move, kW, "📁 Box", "a (1).txt/📁 Box"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
