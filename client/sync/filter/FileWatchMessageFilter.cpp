@@ -944,6 +944,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
   if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
+      if (QueueMoveOutOfMovedFolder(n, o)) return;
       QueueNewItemAt(n, SyncHelper::PATH_FILE);
       return;
     }
@@ -1005,6 +1006,11 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     // rows and sends the removal behind them. Sent now, the removal would
     // take the rows along, and the files would go up as new beside the old
     // folder wherever the service keeps it (another device's move of it).
+    {
+      const juce::ScopedLock guard(m_lock);
+      m_folderMovesTranslated.emplace_back(n, o);
+      if (m_folderMovesTranslated.size() > kFolderRenamesKept) m_folderMovesTranslated.pop_front();
+    }
     bool removalHeld = false;
     if (KindStandingAt(n) != SyncHelper::PATH_FOLDER) {
       removalHeld = m_namingReportHeld && m_namingReportHeld(n);
