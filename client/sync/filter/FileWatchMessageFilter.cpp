@@ -998,6 +998,13 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       Log(KeyPoint, "TranslateMoveEvent", "The folder came straight back and went on from there since, path is " + n);
       return;
     }
+    // A file moved out of the folder before its listing is known by this
+    // move (QueueMoveOutOfMovedFolder).
+    {
+      const juce::ScopedLock guard(m_lock);
+      m_folderMovesTranslated.emplace_back(n, o);
+      if (m_folderMovesTranslated.size() > kFolderRenamesKept) m_folderMovesTranslated.pop_front();
+    }
     // Gone from its new place already (that place's folder renamed or moved
     // right after): the listing finds nothing, and the walk of that later
     // relocation finds the tree.
@@ -1006,11 +1013,6 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     // rows and sends the removal behind them. Sent now, the removal would
     // take the rows along, and the files would go up as new beside the old
     // folder wherever the service keeps it (another device's move of it).
-    {
-      const juce::ScopedLock guard(m_lock);
-      m_folderMovesTranslated.emplace_back(n, o);
-      if (m_folderMovesTranslated.size() > kFolderRenamesKept) m_folderMovesTranslated.pop_front();
-    }
     bool removalHeld = false;
     if (KindStandingAt(n) != SyncHelper::PATH_FOLDER) {
       removalHeld = m_namingReportHeld && m_namingReportHeld(n);
