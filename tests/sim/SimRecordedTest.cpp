@@ -1419,10 +1419,10 @@ TEST(SimulationRecorded, DISABLED_AFileOnlyOneDeviceKeepsReachesTheService) {
   ExpectNoViolation(steps);
 }
 
-// Files of a folder both devices move and rename end at two places (`My
-// folder/` and `新建文件夹/my folder/`). (Found by seed 421200002, shrunk; still
-// fails.)
-TEST(SimulationRecorded, DISABLED_AFolderBothDevicesMoveAndRenameStandsOnce) {
+// A folder both devices move and rename, one of them moving a file out of it
+// right after its own moves, before their listing: the file went up as new
+// beside the other device's rename of it. (Found by seed 421200002, shrunk.)
+TEST(SimulationRecorded, AFolderBothDevicesMoveAndRenameStandsOnce) {
   const std::vector<Step> steps = {
       FaultStep("op=LINK_BEATHEART&delayMs=2500&times=2"),
       Sized(Op::Truncate, kB, "my folder/my folder/burst 69536/f20.txt", 46, 0),

@@ -944,6 +944,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
   if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
+      if (QueueMoveOutOfMovedFolder(n, o)) return;
       QueueNewItemAt(n, SyncHelper::PATH_FILE);
       return;
     }
@@ -996,6 +997,13 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     if (message.m_bStraightBack && (n != message.m_sDeliveredPath || KindStandingAt(n) != SyncHelper::PATH_FOLDER)) {
       Log(KeyPoint, "TranslateMoveEvent", "The folder came straight back and went on from there since, path is " + n);
       return;
+    }
+    // A file moved out of the folder before its listing is known by this
+    // move (QueueMoveOutOfMovedFolder).
+    {
+      const juce::ScopedLock guard(m_lock);
+      m_folderMovesTranslated.emplace_back(n, o);
+      if (m_folderMovesTranslated.size() > kFolderRenamesKept) m_folderMovesTranslated.pop_front();
     }
     // Gone from its new place already (that place's folder renamed or moved
     // right after): the listing finds nothing, and the walk of that later

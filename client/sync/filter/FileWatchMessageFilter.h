@@ -262,6 +262,11 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // say), or whose moves did one after another; with those moves' own new
   // and old places, newest first. Empty if none.
   juce::String RowOfUnlistedMove(const juce::String& path, std::vector<std::pair<juce::String, juce::String>>& trip);
+  // A file moved out of a folder the user moved a moment before, its source
+  // named under the folder's new place: sent from the place its row knows,
+  // ahead of the old folder's removal. False when no folder move translated
+  // lately leads back to a row of it.
+  bool QueueMoveOutOfMovedFolder(const juce::String& path, const juce::String& source);
   // A copy of the unlisted moves, taken under the filter lock; and one of
   // them dropped.
   std::deque<std::pair<juce::String, juce::String>> UnlistedMoves() const;
@@ -379,6 +384,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // Those of them whose old place's removal waits for the report that took
   // the folder on (new, old).
   std::vector<std::pair<juce::String, juce::String>> m_heldRemovals;
+  // Folder moves translated (new, old), oldest first, a bounded number.
+  std::deque<std::pair<juce::String, juce::String>> m_folderMovesTranslated;
   // Paths whose swap was sent ahead of its reports, with the time it was.
   std::map<juce::String, juce::uint32> m_swapsSent;
   // Paths whose addition was sent from the item standing there: its inode and when.

@@ -89,6 +89,11 @@ class RecordingUpQueue : public IUpTaskQueue {
     return std::any_of(m_tasks.begin(), m_tasks.end(),
                        [&](const QueuedTask& t) { return t.op == UP_OP_FOLDER_ADD && t.path == path; });
   }
+  bool IsFolderDeleteQueued(const juce::String& path) override {
+    std::lock_guard guard(m_lock);
+    return std::any_of(m_tasks.begin(), m_tasks.end(),
+                       [&](const QueuedTask& t) { return t.op == UP_OP_FOLDER_DELETE && t.path == path; });
+  }
   bool IsFileLeaving(const juce::String& path) override {
     std::lock_guard guard(m_lock);
     return std::any_of(m_tasks.begin(), m_tasks.end(), [&](const QueuedTask& t) {
@@ -1030,6 +1035,48 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedTwiceInARowMovesItsFilesFromTheir
   EXPECT_NE(std::find(move, tasks.end(), QueuedTask{UP_OP_FOLDER_DELETE, old, old, "", 0, 61, 61}), tasks.end())
       << testing::PrintToString(tasks);
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
+// A file moved out of a folder the user had just moved (straight on, or on a
+// trip through another folder), before that move's listing: the listing
+// misses it, and its own move names a source no row knows. It moves from its
+// row's place, ahead of the old folder's removal: sent up as new, it stood
+// twice once another device had moved the file on the service meanwhile.
+TEST_F(FileWatchMessageFilterTest, AFileMovedOutOfAFolderJustMovedMovesFromItsRow) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> trip;  // the folder's places after "docs", the last where it stands
+  };
+  for (const Case& c : {Case{"straight", {"x/docs"}}, Case{"on a trip", {"p/docs", "x/docs"}}}) {
+    SCOPED_TRACE(c.name);
+    Folder("p");
+    const juce::String kept = Write("x/docs/kept.txt", "kept"), out = Write("x/note.txt", "note");
+    const juce::String old = Local("docs");
+    SaveFolder(FolderRow(61, old, 10));
+    SaveFile(FileRow(62, old + "/note.txt", 61, SyncHelper::GetFileMD5(out)));
+    SaveFile(FileRow(63, old + "/kept.txt", 61, SyncHelper::GetFileMD5(kept)));
+    juce::String from = old;
+    for (const char* place : c.trip) {
+      Deliver(MV, Local(place), from);
+      from = Local(place);
+    }
+    Deliver(MV, out, from + "/note.txt");
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    const auto move = TaskAt(tasks, UP_OP_FILE_MOVE, out, old + "/note.txt");
+    ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
+    EXPECT_NE(std::find_if(move, tasks.end(),
+                           [&](const QueuedTask& t) { return t.op == UP_OP_FOLDER_DELETE && t.path == old; }),
+              tasks.end())
+        << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+    m_up.Forget();
+    juce::File(Local("x")).deleteRecursively();
+    SyncFileDataManager::DeleteFolderContents(61);
+    SyncFileDataManager::DeleteFolderByID(61);
+    m_filter->SignExit();
+    m_filter = std::make_unique<FileWatchMessageFilter>("FileWatchMessageFilter", &m_up, &m_ignore);
+  }
 }
 
 // A folder moved into another folder, renamed there by case and carried on
