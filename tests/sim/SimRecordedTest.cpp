@@ -1027,9 +1027,8 @@ TEST(SimulationRecorded, DISABLED_AFolderOnATripWhileAnotherPartyMovesAFolderInI
 
 // A device moves a folder into a folder and on, renames it and moves it out,
 // while the other device moves the same folder away and back and renames it:
-// its files end at two places. (Found by seed 420100000; still fails in some
-// runs.)
-TEST(SimulationRecorded, DISABLED_AFolderOnATripWhileTheOtherDeviceMovesItAwayAndBackStandsOnce) {
+// its files ended at two places. (Found by seed 420100000.)
+TEST(SimulationRecorded, AFolderOnATripWhileTheOtherDeviceMovesItAwayAndBackStandsOnce) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kB, "报告.docx", 3967, 7048108441617152),
       Make(Op::Rename, kW, "P/R", "P/docs"),

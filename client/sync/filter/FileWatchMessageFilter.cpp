@@ -1379,6 +1379,12 @@ void FileWatchMessageFilter::RemoveAgainBehind(const std::vector<std::pair<juce:
     if (later != unlisted.end()) ++later;
     for (; later != unlisted.end(); ++later)
       if (AtOrUnder(later->second, wentTo)) wentTo = ReplacePrefix(wentTo, later->second, later->first);
+    // Renamed there after the last of them (the rename queued): the walk's
+    // old place is the name the rename gave.
+    if (from.isNotEmpty() && !AtOrUnder(from, wentTo) && m_pUpManager) {
+      const juce::String renamed = m_pUpManager->PathAfterFolderRenames(wentTo);
+      if (AtOrUnder(from, renamed)) wentTo = renamed;
+    }
     AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, ReplacePrefix(wentTo, from, to));
   }
   for (const auto& move : moves) ForgetUnlistedMove(move);
@@ -1450,26 +1456,37 @@ juce::String FileWatchMessageFilter::RowOfUnlistedMove(const juce::String& path,
            (m_pUpManager && (SyncFileDataManager::IsFileInDB(m_pUpManager->PathBeforeFolderRenames(row)) ||
                              m_pUpManager->IsFileArriving(row)));
   };
-  for (size_t i = moves.size(); i > 0; --i) {
-    if (!SyncHelper::IsUnderFolder(moves[i - 1].first, path)) continue;
-    // The folder may have reached the place this move took it from by an
-    // earlier unlisted move (a trip through several folders, each listing
-    // finding it gone on): the rows are where the first of them took it
-    // from. The newest move to reach each place is the one that brought it.
-    std::vector<std::pair<juce::String, juce::String>> way{moves[i - 1]};
-    juce::String row = ReplacePrefix(path, moves[i - 1].first, moves[i - 1].second);
-    bool found = known(row);
-    for (size_t j = i - 1; j > 0 && !found; --j) {
-      if (!SyncHelper::IsUnderFolder(moves[j - 1].first, row)) continue;
-      way.push_back(moves[j - 1]);
-      row = ReplacePrefix(row, moves[j - 1].first, moves[j - 1].second);
-      found = known(row);
+  auto follow = [&](const juce::String& at) -> juce::String {
+    for (size_t i = moves.size(); i > 0; --i) {
+      if (!SyncHelper::IsUnderFolder(moves[i - 1].first, at)) continue;
+      // The folder may have reached the place this move took it from by an
+      // earlier unlisted move (a trip through several folders, each listing
+      // finding it gone on): the rows are where the first of them took it
+      // from. The newest move to reach each place is the one that brought it.
+      std::vector<std::pair<juce::String, juce::String>> way{moves[i - 1]};
+      juce::String row = ReplacePrefix(at, moves[i - 1].first, moves[i - 1].second);
+      bool found = known(row);
+      for (size_t j = i - 1; j > 0 && !found; --j) {
+        if (!SyncHelper::IsUnderFolder(moves[j - 1].first, row)) continue;
+        way.push_back(moves[j - 1]);
+        row = ReplacePrefix(row, moves[j - 1].first, moves[j - 1].second);
+        found = known(row);
+      }
+      if (!found) continue;
+      trip = std::move(way);
+      return row;
     }
-    if (!found) continue;
-    trip = std::move(way);
-    return row;
-  }
-  return {};
+    return {};
+  };
+  const juce::String row = follow(path);
+  if (row.isNotEmpty() || !m_pUpManager) return row;
+  // Renamed on the trip, after a move whose listing found it gone on, and
+  // gone on from the new name too: the rename is queued (and goes up first),
+  // and the moves before it know the folder by the name it had. Not followed,
+  // the files would go up as new, and the first place's removal would take
+  // their rows and leave the service folder (another device's, say) beside them.
+  const juce::String before = m_pUpManager->PathBeforeFolderRenames(path);
+  return before == path ? juce::String() : follow(before);
 }
 
 void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& folder, const juce::String& oldFolder) {

@@ -225,3 +225,38 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, FilesRenamedInAFolderMovedAndRenamedRight
 }
 
 }  // namespace
+
+// The user takes the folder through two folders, renames it in the second and
+// moves it on into a third, all read in one go while another device moved it
+// elsewhere. The listings of the first two places find it gone on, the
+// rename's finds it gone too: only the last move's walk finds the tree. The
+// first place's removal must not go up before that walk takes the files on,
+// or the service keeps the other device's folder beside a new copy.
+TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderRenamedOnATripAndMovedOnKeepsItsFilesOnce) {
+  const auto [f, w] = MakeQ({"x", "d", "y"});
+  ASSERT_NO_FATAL_FAILURE(RunWorkflow());
+  ASSERT_TRUE(WaitUntil([&] {
+    return Settled() && CaughtUp() && LocalTree(m_rootPath).size() == 9 && !HeldByWatcher({"Q/f", "Q/f/inner.txt"});
+  })) << ::testing::PrintToString(LocalTree(m_rootPath));
+
+  // The other device's move is not pulled here until the end.
+  Fault("op=syncDir&code=500&times=0");
+  Admin("move?account=" + Account() + "&id=" + std::to_string(f) + "&parentId=" + std::to_string(w));
+
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  filter->SetHold(true);
+  const fs::path x = m_rootPath / "Q" / "x" / "f", d = m_rootPath / "Q" / "d" / "f", g = m_rootPath / "Q" / "d" / "g",
+                 last = m_rootPath / "Q" / "y" / "g";
+  fs::rename(m_rootPath / "Q" / "f", x);
+  fs::rename(x, d);
+  fs::rename(d, g);
+  fs::rename(g, last);
+  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_MOVED, last); }));
+  // The reports are taken up at once, before any of it goes up.
+  ASSERT_NO_FATAL_FAILURE(TakeUpHeldReports());
+  SyncUpTaskManager* up = logic->GetUpTaskManager();
+  ASSERT_TRUE(WaitUntil([&] { return up->AreQueuesEmpty(); })) << ::testing::PrintToString(controllertest::UpQueue(*logic));
+
+  PullAndExpect({"Q/", "Q/d/", "Q/w/", "Q/x/", "Q/y/", "Q/y/g/", "Q/y/g/inner.txt=the file", "Q/y/g/sub/",
+                 "Q/y/g/sub/deep.txt=deep file", "nudge.txt=wakes the link"});
+}
