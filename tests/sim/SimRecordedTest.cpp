@@ -1606,4 +1606,38 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedIntoANewFolderThatTakesItsNameWhil
   ExpectNoViolation(steps);
 }
 
+// A device deletes a folder while the other device takes a folder into it and
+// out and back, renames it there and moves a folder out of it, and the first
+// device moves a folder of the same name in and out: the second device keeps
+// the folder's files, which the service never gets. (Found by seed 423050000.)
+TEST(SimulationRecorded, DISABLED_AFolderTakenIntoAFolderTheOtherDeviceDeletesReachesTheService) {
+  const std::vector<Step> steps = {
+      Sized(Op::Burst, kW, "burst 8192", 15, 7097601228808192),
+      Make(Op::Delete, kA, "burst 2048"),
+      Sized(Op::Write, kB, "burst 2048/f5.txt", 0, 7097601228808704),
+      Make(Op::CaseRename, kA, "a.txt", "A.txt"),
+      Sized(Op::Append, kA, "图片.png", 2813, 7097601228809216),
+      Sized(Op::Write, kB, "burst 8192/f1.txt", 1141, 7097601228809472),
+      Make(Op::Rename, kB, "burst 8192", "docs"),
+      Make(Op::CaseRename, kB, "docs", "Docs"),
+      Make(Op::Rename, kB, "Docs", "📁 box"),
+      Make(Op::Move, kB, "📁 box", "burst 2048/📁 box"),
+      Make(Op::Move, kB, "burst 2048/📁 box", "📁 box"),
+      Make(Op::Move, kB, "📁 box", "burst 2048/📁 box"),
+      Make(Op::Move, kA, "Docs", "burst 2048/Docs"),
+      Make(Op::Move, kA, "burst 2048/Docs", "Docs"),
+      Sized(Op::AtomicSave, kB, "burst 2048/📁 box/f9.txt", 552, 7097601228813568),
+      Make(Op::Mkdir, kW, "📁 box/P"),
+      Make(Op::Rename, kA, "Docs/f6.txt", "Docs/notes 1.txt"),
+      Make(Op::Rename, kB, "burst 2048/📁 box/f1.txt", "burst 2048/📁 box/c.txt"),
+      Make(Op::Delete, kB, "🎉.txt"),
+      Sized(Op::Write, kB, "burst 2048/📁 box/d/🎉.txt", 1850, 7097601228814848),
+      Make(Op::Rename, kB, "burst 2048/📁 box", "burst 2048/my folder"),
+      Make(Op::Move, kB, "burst 2048/my folder/d", "burst 2048/d"),
+      Make(Op::Move, kB, "burst 2048/d", "d"),
+      Make(Op::Rename, kB, "d/🎉.txt", "d/😀 smile.md"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
