@@ -25,6 +25,13 @@ struct SyncEngineLinks {
   // SyncUpTaskManager::RepathUnder: the up tasks queued below a folder the
   // down side renamed follow it.
   std::function<void(const juce::String& oldFolder, const juce::String& newFolder)> repathUpTasks;
+  // The same, but the removal of the folder of the id queued at oldFolder
+  // itself stays there: it is of that folder, not of the one taking its name.
+  std::function<void(const juce::String& oldFolder, const juce::String& newFolder, juce::int64 keptFolderID)>
+      repathUpTasksKeepingRemoval;
+  // SyncUpTaskManager::IsFolderRemovalQueued: the up queue holds the removal
+  // of the folder of the id at the path.
+  std::function<bool(const juce::String& path, juce::int64 folderID)> isFolderRemovalQueued;
   // ProgramChangeIgnoreList::Add: a change the program makes itself.
   std::function<void(const juce::String& oldPath, const juce::String& newPath, int type)> ignoreProgramChange;
   // ProgramChangeIgnoreList::CheckAndRemove: the change announced did not happen.

@@ -180,6 +180,8 @@ void SyncLogic::EndThreads() {
   inert.queueLocalFolderAdd = [](const juce::String&) {};
   inert.queueLocalFileAdd = [](const juce::String&) {};
   inert.repathUpTasks = [](const juce::String&, const juce::String&) {};
+  inert.repathUpTasksKeepingRemoval = [](const juce::String&, const juce::String&, juce::int64) {};
+  inert.isFolderRemovalQueued = [](const juce::String&, juce::int64) { return false; };
   inert.ignoreProgramChange = [](const juce::String&, const juce::String&, int) {};
   inert.unignoreProgramChange = [](const juce::String&, const juce::String&, int) { return false; };
   inert.placeAfterOwnMove = [](const juce::String& path) { return path; };
@@ -284,6 +286,13 @@ void SyncLogic::InstallLinks() {
   };
   links.repathUpTasks = [this](const juce::String& oldFolder, const juce::String& newFolder) {
     if (m_pUpTaskManager) m_pUpTaskManager->RepathUnder(oldFolder, newFolder);
+  };
+  links.repathUpTasksKeepingRemoval = [this](const juce::String& oldFolder, const juce::String& newFolder,
+                                             juce::int64 keptFolderID) {
+    if (m_pUpTaskManager) m_pUpTaskManager->RepathUnder(oldFolder, newFolder, keptFolderID);
+  };
+  links.isFolderRemovalQueued = [this](const juce::String& path, juce::int64 folderID) {
+    return m_pUpTaskManager && m_pUpTaskManager->IsFolderRemovalQueued(path, folderID);
   };
   links.pullFolderFromServer = [this](const juce::String& version, juce::int64 folderId) {
     PullFolderFromServer(version, folderId);

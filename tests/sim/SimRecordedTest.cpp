@@ -1326,9 +1326,12 @@ TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderTwoPartiesMoveStandsOnce)
   ExpectNoViolation(steps);
 }
 
-// The trees differ: B keeps `d/🎉.txt`, which the service lacks. (Found by seed
-// 421100001, shrunk; still fails.)
-TEST(SimulationRecorded, DISABLED_AFileOnlyOneDeviceKeepsReachesTheService) {
+// B removes the files of d, moves d into R and renames R to d, while d's
+// removal waits: the rename lands as "d (1)", and d's removal is still d's,
+// not d (1)'s. Carried along, it deleted d (1) on the service, and the
+// service kept d with the files B had removed (`d/🎉.txt`), for good.
+// (Found by seed 421100001, shrunk.)
+TEST(SimulationRecorded, AFileOnlyOneDeviceRemovedLeavesTheService) {
   const std::vector<Step> steps = {
       Sized(Op::AtomicSave, kB, "😀 smile.md", 2543, 7064885674380288),
       FaultStep("op=uploadFile&drop=1&times=2"),

@@ -506,13 +506,15 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
       movesOut || keptMovesIn || WaitsBehindFolderRenameLocked(folder) ? UP_QUEUE_FILE_AND_DEPEND : UP_QUEUE_NO_DEPEND;
 }
 
-void SyncUpTaskManager::RepathUnder(const juce::String& oldFolder, const juce::String& newFolder) {
+void SyncUpTaskManager::RepathUnder(const juce::String& oldFolder, const juce::String& newFolder,
+                                    juce::int64 keptFolderID) {
   std::vector<juce::String> again;
   {
     const juce::ScopedLock hold(m_queueLock);
     SyncStatusTracker* tracker = GetSyncStatusTracker();
     for (auto* queue : {&m_noDepend, &m_fileAndDepend, &m_waitAndDepend}) {
       for (UpSyncTask* task : *queue) {
+        if (keptFolderID > 0 && IsRemovalOfFolderAt(*task, oldFolder, keptFolderID)) continue;
         if (task->m_bRunning.load()) {
           // Its path can't change under the pump: the upload it runs finds
           // the file gone, so the file goes up once more from its new place.
@@ -533,6 +535,19 @@ void SyncUpTaskManager::RepathUnder(const juce::String& oldFolder, const juce::S
     }
   }
   for (const juce::String& path : again) QueueLocalFileAdd(path);
+}
+
+bool SyncUpTaskManager::IsFolderRemovalQueued(const juce::String& path, juce::int64 folderID) {
+  if (folderID <= 0) return false;
+  const juce::ScopedLock hold(m_queueLock);
+  for (auto* queue : {&m_noDepend, &m_fileAndDepend, &m_waitAndDepend})
+    for (const UpSyncTask* task : *queue)
+      if (IsRemovalOfFolderAt(*task, path, folderID)) return true;
+  return false;
+}
+
+bool SyncUpTaskManager::IsRemovalOfFolderAt(const UpSyncTask& task, const juce::String& path, juce::int64 folderID) {
+  return !task.m_bIsFile && task.m_nOp == UP_OP_FOLDER_DELETE && task.m_nID == folderID && task.m_sPath == path;
 }
 
 void SyncUpTaskManager::RepathLocked(UpSyncTask& task, const juce::String& oldFolder, const juce::String& newFolder,

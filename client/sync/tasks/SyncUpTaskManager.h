@@ -106,7 +106,10 @@ class SyncUpTaskManager {
   // The down side renamed oldFolder to newFolder on the disk: every queued
   // task below it (but one a pump runs) takes the new path, or it would find
   // its file gone.
-  void RepathUnder(const juce::String& oldFolder, const juce::String& newFolder);
+  // A removal of the folder of keptFolderID queued at oldFolder itself stays.
+  void RepathUnder(const juce::String& oldFolder, const juce::String& newFolder, juce::int64 keptFolderID = 0);
+  // A removal of the folder of the id is queued (or going up) at the path.
+  bool IsFolderRemovalQueued(const juce::String& path, juce::int64 folderID);
 
   // The file-event filter holds the pumps (1) while it translates a change.
   void SetBusyState(int state);
@@ -157,6 +160,8 @@ class SyncUpTaskManager {
   // The task's paths at or below oldFolder move below newFolder.
   static void RepathLocked(UpSyncTask& task, const juce::String& oldFolder, const juce::String& newFolder,
                            SyncStatusTracker* tracker);
+  // The task is the removal of the folder of the id at the path itself.
+  static bool IsRemovalOfFolderAt(const UpSyncTask& task, const juce::String& path, juce::int64 folderID);
   // The task's run is over: it takes the folder moves that came meanwhile.
   static void EndRunLocked(UpSyncTask& task);
   // The queue's head and every task of it that runs.

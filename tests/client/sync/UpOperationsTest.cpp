@@ -1066,6 +1066,51 @@ TEST_F(UpOpsTest, AFolderRenamedOntoAFolderAPullTookItForLeavesThatFolderStandin
   EXPECT_NE(FileRow("e (1)/in.txt").m_FileID, -1);
 }
 
+// The user removed folder e and renamed x to e; e's removal waits in the
+// queue (for the pull of a version of its own, say) while the rename goes up
+// and lands as "e (1)". e is not made to stand here again, its rows and its
+// removal stay at e, and that removal then takes e off the service, not the
+// renamed folder. Carried to "e (1)", the removal deleted x's folder there
+// and the service kept e with the file this device had removed, for good.
+TEST_F(UpOpsTest, AFolderRenamedOntoAFolderWhoseRemovalWaitsLeavesThatRemovalToIt) {
+  fs::create_directory(m_root / "e");
+  fs::create_directory(m_root / "x");
+  Write("e/gone.txt", "gone");
+  Write("x/in.txt", "in");
+  for (const char* folder : {"e", "x"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  for (const char* file : {"e/gone.txt", "x/in.txt"}) ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+  CatchUp();
+  const juce::int64 eID = FolderRow("e").m_FolderID, goneID = FileRow("e/gone.txt").m_FileID;
+  fs::remove_all(m_root / "e");
+  fs::rename(m_root / "x", m_root / "e");
+  SyncEngineLinks links;
+  links.isFolderRemovalQueued = [&](const juce::String& path, juce::int64 id) {
+    return path == Local("e") && id == eID;
+  };
+  links.repathUpTasksKeepingRemoval = [this](const juce::String& from, const juce::String& to, juce::int64 kept) {
+    Record("repath " + from + " -> " + to + " keeping " + juce::String(kept));
+  };
+  InstallSyncEngineLinks(links);
+
+  ASSERT_EQ(Run(UP_OP_FOLDER_RENAME, "e", "x"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(dorvtest::ReadFile(m_root / "e (1)" / "in.txt"), "in");
+  EXPECT_FALSE(fs::exists(m_root / "e"));
+  EXPECT_EQ(FolderRow("e").m_FolderID, eID);
+  EXPECT_EQ(FileRow("e/gone.txt").m_FileID, goneID);
+  const std::vector<std::string> asked = Links();
+  EXPECT_NE(std::find(asked.begin(), asked.end(),
+                      "repath " + Local("e").toStdString() + " -> " + Local("e (1)").toStdString() + " keeping " +
+                          std::to_string(eID)),
+            asked.end());
+
+  CatchUp();
+  ASSERT_EQ(Run(UP_OP_FOLDER_DELETE, "e"), SYNC_RESULT_SUCCESS);
+  EXPECT_TRUE(Item("e").isNull());
+  EXPECT_TRUE(Item("e/gone.txt").isNull());
+  EXPECT_FALSE(Item("e (1)/in.txt").isNull());
+  EXPECT_EQ(FolderRow("e (1)").m_FolderID, Item("e (1)")["id"].asInt64());
+}
+
 // Another device renamed the file while this computer's edit of it went up,
 // and a new file here held that name until a moment after the edit tried to
 // take it (its own upload gave it another name): the edit is done, under its

@@ -475,6 +475,24 @@ TEST_F(UpTaskManagerTest, AFolderGivenAFreeNameLeavesAFileChangeAtItsOldPathAlon
   EXPECT_EQ(m_manager.PathBeforeFolderRenames(P("box (1)/b.txt")), P("R/b.txt"));
 }
 
+// The user removed folder box (its removal waits) and renamed R to box,
+// which the service named "box (1)": the changes below the name follow the
+// renamed folder, but box's own removal stays at box, where its rows are.
+TEST_F(UpTaskManagerTest, AFolderGivenAFreeNameLeavesTheRemovalOfTheFolderThatHadTheNameAlone) {
+  UpSyncTask* removal = MakeUp(UP_OP_FOLDER_DELETE, P("box"));
+  removal->m_nID = removal->m_nSrcID = 9;  // stored
+  m_manager.ClassifyTask(removal);
+  m_manager.AddTask(removal);
+  Change(8, "box", "R");
+  Change(1, "box/a.txt");
+  EXPECT_TRUE(m_manager.IsFolderRemovalQueued(P("box"), 9));
+  EXPECT_FALSE(m_manager.IsFolderRemovalQueued(P("box"), 8));
+  m_manager.RepathUnder(P("box"), P("box (1)"), 9);
+  EXPECT_EQ(Folders(), (Tasks{{7, P("box")}, {8, P("box (1)")}}));
+  EXPECT_EQ(Files(), (Tasks{{1, P("box (1)/a.txt")}}));
+  EXPECT_TRUE(m_manager.IsFolderRemovalQueued(P("box"), 9));
+}
+
 TEST_F(UpTaskManagerTest, AChangeOfAWaitingPathWaitsToo) {
   auto* waiting0 = MakeUp(1, P("w0"));
   waiting0->m_nQueue = UP_QUEUE_WAIT_AND_DEPEND;

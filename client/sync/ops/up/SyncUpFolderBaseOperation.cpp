@@ -199,6 +199,15 @@ int SyncUpFolderBaseOperation::ProcessNameConflict(juce::String& newPath, const 
   SyncFolderData other;
   const bool otherHere = SyncFileDataManager::SelectSyncFolderData(localPath, other) && other.m_FolderID > 0 &&
                          other.m_FolderID != m_reply.dir.id;
+  // Or the user removed that folder (or moved it away) before this folder
+  // took its name, and the removal waits in the queue: the rows at the path
+  // are that folder's, and they and the removal stay, so that the removal
+  // goes up for that folder. Carried along, the removal would take this
+  // folder off the service instead, and the other would stand there for good
+  // with what it holds, which this device no longer has.
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  const bool otherLeaving =
+      otherHere && links.isFolderRemovalQueued && links.isFolderRemovalQueued(localPath, other.m_FolderID);
   AnnounceChange(here, placed);
   // The folder itself takes the service's name, so that what it holds stays
   // with it; a folder that is already gone leaves an empty one of that name.
@@ -208,14 +217,17 @@ int SyncUpFolderBaseOperation::ProcessNameConflict(juce::String& newPath, const 
     ForgetChange(here, placed);
     return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
   }
-  SyncFileDataManager::ReplacePathPrefix(localPath + "/", newPath + "/");
+  if (!otherLeaving) SyncFileDataManager::ReplacePathPrefix(localPath + "/", newPath + "/");
   // Changes queued below the folder follow it: under the old name they would
   // find no folder, and a move into it would fail until it is dropped.
-  if (auto repath = GetSyncEngineLinks().repathUpTasks) {
+  if (otherLeaving && links.repathUpTasksKeepingRemoval) {
+    links.repathUpTasksKeepingRemoval(localPath, newPath, other.m_FolderID);
+    if (here != localPath) links.repathUpTasksKeepingRemoval(here, placed, other.m_FolderID);
+  } else if (auto repath = links.repathUpTasks) {
     repath(localPath, newPath);
     if (here != localPath) repath(here, placed);
   }
-  if (otherHere) RestoreOtherFolder(other, here, placed);
+  if (otherHere && !otherLeaving) RestoreOtherFolder(other, here, placed);
   if (UpSyncTask* task = Task()) {
     task->m_bRenamePending = 1;
     task->m_sNewName = newPath;
