@@ -361,6 +361,7 @@ void DownSyncMoveFolderOp::MoveFolderFiles(const SyncFolderData& folder, const j
         HandOverOccupied(newPath, row);
         m_sourceFiles.erase(own);
       } else {
+        if (!juce::File(folder.m_FolderPath).isDirectory() && DropUnchangedLeftFile(oldPath, row)) m_sourceFiles.erase(own);
         QueueDownload(row, newPath);
       }
       continue;
@@ -415,6 +416,23 @@ void DownSyncMoveFolderOp::HandOverOccupied(const juce::String& newPath, const S
   m_bOccupied = true;
   MovedFolderRegistry::GetInstance()->Add(newPath, row);
   if (SyncPathList* tips = GetSyncTipList()) tips->AddUnique(row.m_FilePath, TIP_OCCUPIED);
+}
+
+bool DownSyncMoveFolderOp::DropUnchangedLeftFile(const juce::String& oldPath, const SyncFileData& row) {
+  // The new folder went away while its files were moved in (the user renamed
+  // or moved a folder above it here): the file stayed behind, as the service
+  // holds it at the new place. Left there, it went up from the old place as a
+  // new file beside that one, which the download brings wherever the folder
+  // is now; the service keeps the content, so nothing of the user's is lost.
+  // An edit made meanwhile is the user's and stays to go up.
+  if (row.m_Md5.isEmpty() || SyncHelper::GetFileMD5(oldPath) != row.m_Md5) return false;
+  DownOps::Ignore(oldPath, oldPath, DownOps::IGNORE_DELETE);
+  if (DeleteFileW(SyncHelper::WidePath(oldPath))) {
+    WriteMessageLog(KeyPoint, "The moved folder's new place went away, the unchanged file it left comes down there: " + oldPath);
+    return true;
+  }
+  DownOps::Unignore(oldPath, oldPath, DownOps::IGNORE_DELETE);
+  return false;
 }
 
 void DownSyncMoveFolderOp::QueueDownload(SyncFileData row, const juce::String& newPath) {

@@ -55,5 +55,8 @@ class DownSyncMoveFolderOp : public SyncDownFolderBaseOperation {
   // The links the old folder held go with it as links.
   void MoveFolderLinks(const juce::String& oldFolderPath, const juce::String& newFolderPath);
   void HandOverOccupied(const juce::String& newPath, const SyncFileData& row);
+  // Removes a file left behind by a move whose new folder went away, when it
+  // still holds the row's content; true when it is gone.
+  static bool DropUnchangedLeftFile(const juce::String& oldPath, const SyncFileData& row);
   static void QueueDownload(SyncFileData row, const juce::String& newPath);
 };
