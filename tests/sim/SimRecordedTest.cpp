@@ -1091,8 +1091,13 @@ TEST(SimulationRecorded, DISABLED_AFolderOnATripWhileTheOtherDeviceMovesItAwayAn
 // Another party moves a folder into its sibling and gives the sibling the
 // folder's name, while a device case-renames that sibling, moves it into the
 // folder and renames it twice there: the device never settles, and keeps the
-// folder's files the service no longer has there. (Found by seed 421200000;
-// still fails in some runs.)
+// folder's files the service no longer has there. (Found by seed 421200000.)
+// The pulled move no longer leaves the moved folder's unchanged files behind
+// to go up again when its new place goes away midway. Still fails in most
+// runs: the device's move of the sibling into the folder (a ring with the
+// other party's move) goes up as a new folder beside the sibling, which the
+// service keeps with its files (its removal stays held, or the files renamed
+// in it go up as new ones), so they stand twice.
 TEST(SimulationRecorded, DISABLED_AFolderAndItsSiblingPassingNamesOnBothSidesSettle) {
   const std::vector<Step> steps = {
       Make(Op::Mkdir, kB, "新建文件夹"),
@@ -1243,8 +1248,8 @@ TEST(SimulationRecorded, DISABLED_AFolderOnATripAndMovedElsewhereAtOnceEndsInOne
 }
 
 // B never settles and keeps `新建文件夹/c (1).txt`, which the service lacks. (Found
-// by seed 421000002, shrunk; still fails.)
-TEST(SimulationRecorded, DISABLED_ACopyNamedFileLeftOnOneDeviceSettles) {
+// by seed 421000002, shrunk.)
+TEST(SimulationRecorded, ACopyNamedFileLeftOnOneDeviceSettles) {
   const std::vector<Step> steps = {
       Make(Op::Rename, kB, "X (1) (1)", "Q"),
       Make(Op::Delete, kB, "Q/q/😀 smile.md"),
