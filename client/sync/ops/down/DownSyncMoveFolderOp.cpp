@@ -228,7 +228,17 @@ int DownSyncMoveFolderOp::Move(DownSyncTask* task) {
     return DownOps::BringFolderFromService(task, task->m_pFolderData->m_FolderID);
   }
   CollectSource();
-  RebuildAtTarget(task);
+  if (!RebuildAtTarget(task)) {
+    // The new parent went away after it was looked at (the user renamed or
+    // moved it here): nothing moved, and what stands in the old place is the
+    // folder's own still. Sent up as new items, it would stand twice, and
+    // whatever the user moved in meanwhile would leave its own rows behind.
+    if (WaitForName(task, "The new parent folder went away, the move waits: ", DownOps::ParentOf(m_sDownloadFilePath)))
+      return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+    WriteLog(ErrorLog, kTag, "The new parent folder went away, Path is " + DownOps::ParentOf(m_sDownloadFilePath));
+    task->m_bSaveOnCancel.store(true);
+    return SYNC_RESULT_CANCEL;
+  }
   for (const juce::String& folder : m_sourceFolders)
     if (juce::File(folder).isDirectory() && SyncHelper::IsFolderEmpty(folder))
       DownSyncDeleteFolderOp::DeleteLocalItem(*this, task, folder, m_sSourcePath);
@@ -273,7 +283,7 @@ void DownSyncMoveFolderOp::CollectSource() {
   }
 }
 
-void DownSyncMoveFolderOp::RebuildAtTarget(DownSyncTask* task) {
+bool DownSyncMoveFolderOp::RebuildAtTarget(DownSyncTask* task) {
   const SyncFolderData& record = *task->m_pFolderData;
   std::deque<SyncFolderData> work{m_folderRow};
   bool first = true;
@@ -298,7 +308,7 @@ void DownSyncMoveFolderOp::RebuildAtTarget(DownSyncTask* task) {
     if (!juce::File(newPath).isDirectory() && !CreateDirectoryW(newPath.toWideCharPointer(), nullptr)) {
       WriteMessageLog(ErrorLog, "Move Folder: Creat Folder failed, Path is  " + newPath);
       DownOps::Unignore(newPath, newPath, DownOps::IGNORE_ADD);
-      first = false;
+      if (first) return false;
       continue;
     }
     if (first) {
@@ -315,6 +325,7 @@ void DownSyncMoveFolderOp::RebuildAtTarget(DownSyncTask* task) {
     MoveFolderLinks(oldPath, newPath);
     first = false;
   }
+  return true;
 }
 
 void DownSyncMoveFolderOp::MoveFolderFiles(const SyncFolderData& folder, const juce::String& oldFolderPath) {

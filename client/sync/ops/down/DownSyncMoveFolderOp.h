@@ -47,7 +47,8 @@ class DownSyncMoveFolderOp : public SyncDownFolderBaseOperation {
   bool WaitForFolderAtNewPlace(DownSyncTask* task);
   int Move(DownSyncTask* task);
   void CollectSource();
-  void RebuildAtTarget(DownSyncTask* task);
+  // False when the folder's own new place could not be made: nothing moved.
+  bool RebuildAtTarget(DownSyncTask* task);
   void MoveFolderFiles(const SyncFolderData& folder, const juce::String& oldFolderPath);
   // A file changed here whose change is still to go up moves to the new
   // place with the change following it; false when it could not be moved.
