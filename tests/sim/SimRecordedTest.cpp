@@ -1092,12 +1092,13 @@ TEST(SimulationRecorded, DISABLED_AFolderOnATripWhileTheOtherDeviceMovesItAwayAn
 // folder's name, while a device case-renames that sibling, moves it into the
 // folder and renames it twice there: the device never settles, and keeps the
 // folder's files the service no longer has there. (Found by seed 421200000.)
-// The pulled move no longer leaves the moved folder's unchanged files behind
-// to go up again when its new place goes away midway. Still fails in most
-// runs: the device's move of the sibling into the folder (a ring with the
-// other party's move) goes up as a new folder beside the sibling, which the
-// service keeps with its files (its removal stays held, or the files renamed
-// in it go up as new ones), so they stand twice.
+// The pulled move of the folder no longer sends what it left in the old
+// place up as new items when its new place goes away before or while it
+// runs. Still fails in some runs: the device's move of the sibling into the
+// folder, renamed twice there before the reports are read, goes up as two
+// new folders (the second renamed "📁 box (1)") with the sibling's files
+// added anew, while the service keeps the sibling, which holds the folder
+// since the other party's move, with its own; so they stand twice.
 TEST(SimulationRecorded, DISABLED_AFolderAndItsSiblingPassingNamesOnBothSidesSettle) {
   const std::vector<Step> steps = {
       Make(Op::Mkdir, kB, "新建文件夹"),
