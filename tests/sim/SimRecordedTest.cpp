@@ -1090,8 +1090,14 @@ TEST(SimulationRecorded, AFolderOnATripWhileTheOtherDeviceMovesItAwayAndBackStan
 // Another party moves a folder into its sibling and gives the sibling the
 // folder's name, while a device case-renames that sibling, moves it into the
 // folder and renames it twice there: the device never settles, and keeps the
-// folder's files the service no longer has there. (Found by seed 421200000;
-// still fails in some runs.)
+// folder's files the service no longer has there. (Found by seed 421200000.)
+// The pulled move of the folder no longer sends what it left in the old
+// place up as new items when its new place goes away before or while it
+// runs. Still fails in some runs: the device's move of the sibling into the
+// folder, renamed twice there before the reports are read, goes up as two
+// new folders (the second renamed "📁 box (1)") with the sibling's files
+// added anew, while the service keeps the sibling, which holds the folder
+// since the other party's move, with its own; so they stand twice.
 TEST(SimulationRecorded, DISABLED_AFolderAndItsSiblingPassingNamesOnBothSidesSettle) {
   const std::vector<Step> steps = {
       Make(Op::Mkdir, kB, "新建文件夹"),
@@ -1242,8 +1248,8 @@ TEST(SimulationRecorded, DISABLED_AFolderOnATripAndMovedElsewhereAtOnceEndsInOne
 }
 
 // B never settles and keeps `新建文件夹/c (1).txt`, which the service lacks. (Found
-// by seed 421000002, shrunk; still fails.)
-TEST(SimulationRecorded, DISABLED_ACopyNamedFileLeftOnOneDeviceSettles) {
+// by seed 421000002, shrunk.)
+TEST(SimulationRecorded, ACopyNamedFileLeftOnOneDeviceSettles) {
   const std::vector<Step> steps = {
       Make(Op::Rename, kB, "X (1) (1)", "Q"),
       Make(Op::Delete, kB, "Q/q/😀 smile.md"),

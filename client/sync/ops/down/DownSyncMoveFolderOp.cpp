@@ -228,7 +228,17 @@ int DownSyncMoveFolderOp::Move(DownSyncTask* task) {
     return DownOps::BringFolderFromService(task, task->m_pFolderData->m_FolderID);
   }
   CollectSource();
-  RebuildAtTarget(task);
+  if (!RebuildAtTarget(task)) {
+    // The new parent went away after it was looked at (the user renamed or
+    // moved it here): nothing moved, and what stands in the old place is the
+    // folder's own still. Sent up as new items, it would stand twice, and
+    // whatever the user moved in meanwhile would leave its own rows behind.
+    if (WaitForName(task, "The new parent folder went away, the move waits: ", DownOps::ParentOf(m_sDownloadFilePath)))
+      return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+    WriteLog(ErrorLog, kTag, "The new parent folder went away, Path is " + DownOps::ParentOf(m_sDownloadFilePath));
+    task->m_bSaveOnCancel.store(true);
+    return SYNC_RESULT_CANCEL;
+  }
   for (const juce::String& folder : m_sourceFolders)
     if (juce::File(folder).isDirectory() && SyncHelper::IsFolderEmpty(folder))
       DownSyncDeleteFolderOp::DeleteLocalItem(*this, task, folder, m_sSourcePath);
@@ -273,7 +283,7 @@ void DownSyncMoveFolderOp::CollectSource() {
   }
 }
 
-void DownSyncMoveFolderOp::RebuildAtTarget(DownSyncTask* task) {
+bool DownSyncMoveFolderOp::RebuildAtTarget(DownSyncTask* task) {
   const SyncFolderData& record = *task->m_pFolderData;
   std::deque<SyncFolderData> work{m_folderRow};
   bool first = true;
@@ -298,7 +308,7 @@ void DownSyncMoveFolderOp::RebuildAtTarget(DownSyncTask* task) {
     if (!juce::File(newPath).isDirectory() && !CreateDirectoryW(newPath.toWideCharPointer(), nullptr)) {
       WriteMessageLog(ErrorLog, "Move Folder: Creat Folder failed, Path is  " + newPath);
       DownOps::Unignore(newPath, newPath, DownOps::IGNORE_ADD);
-      first = false;
+      if (first) return false;
       continue;
     }
     if (first) {
@@ -315,6 +325,7 @@ void DownSyncMoveFolderOp::RebuildAtTarget(DownSyncTask* task) {
     MoveFolderLinks(oldPath, newPath);
     first = false;
   }
+  return true;
 }
 
 void DownSyncMoveFolderOp::MoveFolderFiles(const SyncFolderData& folder, const juce::String& oldFolderPath) {
@@ -361,6 +372,7 @@ void DownSyncMoveFolderOp::MoveFolderFiles(const SyncFolderData& folder, const j
         HandOverOccupied(newPath, row);
         m_sourceFiles.erase(own);
       } else {
+        if (!juce::File(folder.m_FolderPath).isDirectory() && DropUnchangedLeftFile(oldPath, row)) m_sourceFiles.erase(own);
         QueueDownload(row, newPath);
       }
       continue;
@@ -415,6 +427,23 @@ void DownSyncMoveFolderOp::HandOverOccupied(const juce::String& newPath, const S
   m_bOccupied = true;
   MovedFolderRegistry::GetInstance()->Add(newPath, row);
   if (SyncPathList* tips = GetSyncTipList()) tips->AddUnique(row.m_FilePath, TIP_OCCUPIED);
+}
+
+bool DownSyncMoveFolderOp::DropUnchangedLeftFile(const juce::String& oldPath, const SyncFileData& row) {
+  // The new folder went away while its files were moved in (the user renamed
+  // or moved a folder above it here): the file stayed behind, as the service
+  // holds it at the new place. Left there, it went up from the old place as a
+  // new file beside that one, which the download brings wherever the folder
+  // is now; the service keeps the content, so nothing of the user's is lost.
+  // An edit made meanwhile is the user's and stays to go up.
+  if (row.m_Md5.isEmpty() || SyncHelper::GetFileMD5(oldPath) != row.m_Md5) return false;
+  DownOps::Ignore(oldPath, oldPath, DownOps::IGNORE_DELETE);
+  if (DeleteFileW(SyncHelper::WidePath(oldPath))) {
+    WriteMessageLog(KeyPoint, "The moved folder's new place went away, the unchanged file it left comes down there: " + oldPath);
+    return true;
+  }
+  DownOps::Unignore(oldPath, oldPath, DownOps::IGNORE_DELETE);
+  return false;
 }
 
 void DownSyncMoveFolderOp::QueueDownload(SyncFileData row, const juce::String& newPath) {

@@ -47,7 +47,8 @@ class DownSyncMoveFolderOp : public SyncDownFolderBaseOperation {
   bool WaitForFolderAtNewPlace(DownSyncTask* task);
   int Move(DownSyncTask* task);
   void CollectSource();
-  void RebuildAtTarget(DownSyncTask* task);
+  // False when the folder's own new place could not be made: nothing moved.
+  bool RebuildAtTarget(DownSyncTask* task);
   void MoveFolderFiles(const SyncFolderData& folder, const juce::String& oldFolderPath);
   // A file changed here whose change is still to go up moves to the new
   // place with the change following it; false when it could not be moved.
@@ -55,5 +56,8 @@ class DownSyncMoveFolderOp : public SyncDownFolderBaseOperation {
   // The links the old folder held go with it as links.
   void MoveFolderLinks(const juce::String& oldFolderPath, const juce::String& newFolderPath);
   void HandOverOccupied(const juce::String& newPath, const SyncFileData& row);
+  // Removes a file left behind by a move whose new folder went away, when it
+  // still holds the row's content; true when it is gone.
+  static bool DropUnchangedLeftFile(const juce::String& oldPath, const SyncFileData& row);
   static void QueueDownload(SyncFileData row, const juce::String& newPath);
 };

@@ -1954,6 +1954,68 @@ TEST_F(DownOpsTest, AFolderMoveCarriesUnchangedFilesAndKeepsTheRest) {
   EXPECT_NE(std::find(m_localAdds.begin(), m_localAdds.end(), Local("src/mine.txt").toStdString()), m_localAdds.end());
 }
 
+// Another device moved src into dst; while the pull carried src's files
+// over, the user renamed dst here, and the files still to move found their
+// new folder gone. An unchanged one left in the old place went up from there
+// as a new file beside the service's, which came down again into the renamed
+// folder: the content stood twice. It gives way for that download; the
+// user's edit stays behind to go up.
+TEST_F(DownOpsTest, AFolderMoveWhoseNewPlaceGoesAwayMidwaySendsNoUnchangedFileUpAgain) {
+  const juce::int64 src = Mkdir(m_rootID, "src");
+  const juce::int64 dst = Mkdir(m_rootID, "dst");
+  Put(src, "mine.txt", "v1");
+  const juce::int64 plain = Put(src, "plain.txt", "plain");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  dorvtest::WriteFile(Path("src/mine.txt"), "my edit");
+  Move(src, dst);
+  bool renamed = false;
+  SetPending([&](const juce::String& path) {
+    if (!renamed && path == Local("src/mine.txt") && std::filesystem::is_directory(Path("dst/src"))) {
+      std::filesystem::rename(Path("dst"), Path("D2"));
+      renamed = true;
+    }
+    return path == Local("src/mine.txt");
+  });
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  ASSERT_TRUE(renamed);
+  EXPECT_FALSE(std::filesystem::exists(Path("src/plain.txt")));
+  EXPECT_EQ(std::count(m_localAdds.begin(), m_localAdds.end(), Local("src/plain.txt").toStdString()), 0);
+  EXPECT_EQ(dorvtest::ReadFile(Path("src/mine.txt")), "my edit");
+  EXPECT_EQ(std::count(m_localAdds.begin(), m_localAdds.end(), Local("src/mine.txt").toStdString()), 1);
+  EXPECT_EQ(RowPath(plain), Local("dst/src/plain.txt").toStdString());
+}
+
+// Another device moved src into dst; the user renamed dst here after the
+// move had looked at it, so src could not be made there. The rebuild went on
+// regardless and sent everything in src up as new items, beside the service's
+// own. The move now waits, with src and its rows left as they were.
+TEST_F(DownOpsTest, AFolderMoveWhoseNewParentGoesAwayBeforeTheRebuildWaitsAndSendsNothingUp) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 src = Mkdir(m_rootID, "src");
+  const juce::int64 dst = Mkdir(m_rootID, "dst");
+  const juce::int64 plain = Put(src, "plain.txt", "plain");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  Move(src, dst);
+  bool renamed = false;
+  SetPending([&](const juce::String& path) {
+    if (!renamed && path == Local("dst/src")) {
+      std::filesystem::rename(Path("dst"), Path("D2"));
+      renamed = true;
+    }
+    return false;
+  });
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+  ASSERT_TRUE(renamed);
+  EXPECT_TRUE(m_localAdds.empty());
+  EXPECT_EQ(LocalTree(), (Tree{"D2/", "src/", "src/plain.txt=plain"}));
+  EXPECT_EQ(RowPath(plain), Local("src/plain.txt").toStdString());
+}
+
 // Another device moved P/R into Q and wrote a file into it there; the pull
 // queued the move behind another change. Before it ran, an upload conflict in
 // P pulled that folder alone, and its listing names R, which left P, as
