@@ -1649,4 +1649,29 @@ TEST(SimulationRecorded, DISABLED_AFolderTakenIntoAFolderTheOtherDeviceDeletesRe
   ExpectNoViolation(steps);
 }
 
+// Another party moves a folder into a new one and back twice while the other
+// device renames it and files in it: the places the folder only passed
+// through on this device are its own moves, not a user's new folder, and
+// nothing goes up from them.
+TEST(SimulationRecorded, AFolderMovedInAndOutTwiceUnderARenameSendsNoCopyFromWhereItPassed) {
+  const std::vector<Step> steps = {Sized(Op::Write, kB, "图片.png", 0, 33554432),
+                                   Sized(Op::Write, kA, "c.txt", 256, 33554688),
+                                   Sized(Op::AtomicSave, kB, "notes 1.txt", 0, 33554944),
+                                   Sized(Op::Write, kB, "图片.png", 1702, 33555200),
+                                   Sized(Op::Write, kB, "🎉.txt", 3451, 33555456),
+                                   Sized(Op::AtomicSave, kA, "c.txt", 1778, 33555712),
+                                   Sized(Op::Burst, kW, "burst 55968", 35, 33555968),
+                                   Make(Op::CaseRename, kA, "burst 55968/f3.txt", "burst 55968/F3.txt"),
+                                   Make(Op::Rename, kB, "burst 55968/f3.txt", "burst 55968/图片.png"),
+                                   Make(Op::Rename, kB, "burst 55968", "P"),
+                                   Make(Op::Rename, kB, "P/f14.txt", "P/notes 1.txt"),
+                                   Make(Op::Mkdir, kW, "📁 box"),
+                                   Make(Op::Move, kW, "burst 55968", "📁 box/burst 55968"),
+                                   Make(Op::Move, kW, "📁 box/burst 55968", "burst 55968"),
+                                   Make(Op::Move, kW, "burst 55968", "📁 box/burst 55968"),
+                                   Make(Op::Move, kW, "📁 box/burst 55968", "burst 55968"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace

@@ -894,6 +894,38 @@ bool FileWatchMessageFilter::IsOwnRenameOrMove(const FileWatchMessage& message, 
   return true;
 }
 
+bool FileWatchMessageFilter::SplitPairWithOwnHalf(const FileWatchMessage& message) {
+  // The watcher reports a move between folders as a removal and an arrival,
+  // and pairs the two by the item's name; a removal and an arrival of one
+  // name that were two changes fall into a pair as well. The program moves a
+  // folder for the service by making it at the new place, moving the files
+  // over and removing the old one: both halves its own, listed as such and
+  // not as a move. Taken for the user's move, the folder the program made
+  // went up as the user's new folder, with files in it, beside the service's.
+  if (!m_pIgnoreList) return false;
+  const bool delivered = message.m_sDeliveredPath.isNotEmpty();
+  const juce::String from = delivered ? message.m_sDeliveredSrcPath : message.m_sSrcPath;
+  const juce::String to = delivered ? message.m_sDeliveredPath : message.m_sPath;
+  if (from == to) return false;
+  FileWatchMessage removal;
+  removal.m_nType = WATCHER_EVENT_REMOVED;
+  removal.m_sPath = removal.m_sSrcPath = from;
+  FileWatchMessage arrival = message;
+  arrival.m_nType = WATCHER_EVENT_ADDED;
+  arrival.m_sSrcPath = arrival.m_sPath;
+  arrival.m_sDeliveredPath = arrival.m_sDeliveredSrcPath = to;
+  if (m_pIgnoreList->CheckAndRemove(from, from, WATCHER_EVENT_REMOVED)) {
+    Log(KeyPoint, "TranslateMoveEvent", "The program removed the source itself, the move is an arrival, path is " + to);
+    TranslateAddEvent(arrival);  // the program's too when it made the item there
+    return true;
+  }
+  if (!m_pIgnoreList->CheckAndRemove(to, to, WATCHER_EVENT_ADDED)) return false;
+  Log(KeyPoint, "TranslateMoveEvent", "The program made the target itself, the move is a removal, path is " + from);
+  MarkInStep(message.m_sPath);
+  TranslateDeleteEvent(removal);
+  return true;
+}
+
 void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& message) {
   const juce::String& n = message.m_sPath;
   const juce::String& o = message.m_sSrcPath;
@@ -941,6 +973,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     if (message.m_nPathType == SyncHelper::PATH_FILE) QueueChangeBeforeOwnRename(n, o);
     return;
   }
+  if (SplitPairWithOwnHalf(message)) return;
   if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {

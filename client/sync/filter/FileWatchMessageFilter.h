@@ -151,6 +151,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   bool IsDownloadPlacedUnseen(const FileWatchMessage& message);
   // A rename or move the program made itself: consumed, both paths in step.
   bool IsOwnRenameOrMove(const FileWatchMessage& message, const char* translator);
+  // A move the watcher paired from a removal and an arrival of one name in
+  // two folders, either of which the program made itself: each half is
+  // translated on its own, the program's consumed. True when it was split.
+  bool SplitPairWithOwnHalf(const FileWatchMessage& message);
   // Whether the old path of a rename or move is known to the service's side:
   // stored, or queued for upload. A file written under a temporary name and
   // renamed into place is known by nothing and is an addition of its new name.

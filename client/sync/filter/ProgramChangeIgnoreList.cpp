@@ -84,7 +84,7 @@ void ProgramChangeIgnoreList::Add(const juce::String& path, const juce::String& 
   ULONGLONG now = Now();
   DropExpired(now);
   auto equal = FindWaiting(path, newPath, type, true);
-  if (equal != m_entries.end()) {
+  if (equal != m_entries.end() && !UndoneSince(*equal)) {
     equal->addedMs = now;
     return;
   }
@@ -96,6 +96,29 @@ void ProgramChangeIgnoreList::Add(const juce::String& path, const juce::String& 
     m_relocationsFrom[SourceKey(path)].push_back(it);
   }
   m_nextExpiryMs = std::min(m_nextExpiryMs, ExpiryOf(*it));
+}
+
+bool ProgramChangeIgnoreList::UndoneSince(const Entry& e) const {
+  // The lists are in the order listed: only the entries after e are looked at.
+  if (IsArrival(e.type)) {
+    for (auto r = m_removals.rbegin(); r != m_removals.rend() && (*r)->order > e.order; ++r)
+      if ((*r)->path == e.newPath || SyncHelper::IsUnderFolder((*r)->path, e.newPath)) return true;
+    return false;
+  }
+  if (e.type == WATCHER_EVENT_REMOVED) {
+    auto byPaths = m_byPaths.find(Paths{e.path, e.newPath});
+    if (byPaths != m_byPaths.end())
+      for (Entries::iterator later : byPaths->second)
+        if (later->order > e.order && IsArrival(later->type)) return true;
+    for (auto r = m_relocations.rbegin(); r != m_relocations.rend() && (*r)->order > e.order; ++r)
+      if ((*r)->newPath == e.path) return true;
+    return false;
+  }
+  if (IsRelocation(e.type)) {
+    for (auto r = m_relocations.rbegin(); r != m_relocations.rend() && (*r)->order > e.order; ++r)
+      if ((*r)->path == e.newPath) return true;
+  }
+  return false;
 }
 
 bool ProgramChangeIgnoreList::CheckAndRemove(const juce::String& path, const juce::String& newPath, int type,

@@ -37,7 +37,9 @@ class ProgramChangeIgnoreList {
   // Types are the watcher's: 1 added, 2 removed, 3 modified (path = new path
   // = the changed path), 4 renamed, 5 moved (path = old, new path = new).
   // An equal entry that is still waiting is not listed twice (its time starts
-  // again).
+  // again), unless the program listed the change's undoing since (the
+  // removal of what it made, an arrival where it removed, the move back):
+  // the change is then made anew, and its report comes on its own.
   void Add(const juce::String& path, const juce::String& newPath, int type);
   // True when a waiting entry matches (and is consumed): equal paths, exactly,
   // and the same type, where additions and modifications match each other. A
@@ -124,6 +126,9 @@ class ProgramChangeIgnoreList {
 
   static bool TypesMatch(int entryType, int type);
   static ULONGLONG ExpiryOf(const Entry& e);
+  // The program listed the undoing of e's change after e: the same change
+  // listed again is made anew.
+  bool UndoneSince(const Entry& e) const;
   void DropExpired(ULONGLONG nowMs);
   // The first waiting entry with these paths whose type matches, in the order listed.
   Entries::iterator FindWaiting(const juce::String& path, const juce::String& newPath, int type, bool sameType);

@@ -1269,6 +1269,62 @@ TEST_F(FileWatchMessageFilterTest, ARemovalPairedWithAnotherItemsArrivalOfItsNam
   EXPECT_EQ(tasks[1], (QueuedTask{UP_OP_FILE_MOVE, over, Local("d/x.txt"), "", 1, 53, 52}));
 }
 
+// The watcher pairs a removal and an arrival of one name in two folders as a
+// move. When the program made either half itself (a folder the service moved
+// is rebuilt at its new place, its files moved over and the old folder
+// removed; or an item removed or made for the service while the user made or
+// removed one of that name elsewhere), the pair is no move of the user's:
+// what the program did stays here, and only the user's half goes up. Taken
+// for the user's move, the program's folder went up as a new one with the
+// files in it, beside the service's.
+TEST_F(FileWatchMessageFilterTest, ARemovalAndAnArrivalPairedAsAMoveAreEachTheProgramsOrTheUsers) {
+  struct Case {
+    const char* name;
+    bool ownRemoval;
+    bool ownArrival;
+    std::vector<int> ops;  // what goes up
+  };
+  const std::vector<Case> cases = {
+      {"both the program's", true, true, {}},
+      {"the removal the program's", true, false, {UP_OP_FOLDER_ADD}},
+      {"the arrival the program's", false, true, {UP_OP_FOLDER_DELETE}},
+  };
+  const juce::String from = Local("burst"), to = Local("box/burst"), file = to + "/f.txt";
+  SaveFolder(FolderRow(60, Folder("box"), 10));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(juce::File(to).deleteRecursively());
+    Write("box/burst/f.txt", "moved over");
+    if (c.ownRemoval) {
+      m_ignore.Add(from, from, D);
+    } else {
+      SaveFolder(FolderRow(61, from, 10));  // the user's removal of a synced folder
+    }
+    if (c.ownArrival) {
+      // The program's rebuild of the folder at its new place: the rows name it there.
+      m_ignore.Add(to, to, A);
+      m_ignore.Add(from + "/f.txt", file, MV);
+      SaveFolder(FolderRow(62, to, 60));
+      SaveFile(FileRow(63, file, 62, SyncHelper::GetFileMD5(file)));
+    }
+    Deliver(MV, file, from + "/f.txt");
+    Deliver(MV, to, from);
+    TranslateAll();
+    std::vector<int> ops;
+    for (const QueuedTask& t : DistinctTasks())
+      if (t.op != UP_OP_FILE_ADD || t.path != file) ops.push_back(t.op);  // the user's new folder's file goes with it
+    EXPECT_EQ(ops, c.ops) << testing::PrintToString(DistinctTasks());
+    for (const QueuedTask& t : DistinctTasks()) {
+      if (t.op == UP_OP_FOLDER_ADD) EXPECT_EQ(t.path, to);
+      if (t.op == UP_OP_FOLDER_DELETE) EXPECT_EQ(t.path, from);
+    }
+    m_up.Forget();
+    SyncFileDataManager::DeleteFolderByPath(from);
+    SyncFileDataManager::DeleteFolderByPath(to);
+    SyncFileDataManager::DeleteFileByPath(file);
+  }
+}
+
 // The user removed a/in.txt and saved c/in.txt, a synced item, anew through a
 // temporary file: the save's rename comes as an arrival (the file it replaced
 // leaves no report), and the watcher paired the removal with it by their

@@ -30,6 +30,32 @@ TEST_F(IgnoreListTest, AnEntryIsConsumedOnceByItsOwnChange) {
   EXPECT_FALSE(m_list.CheckAndRemove("/r/a.txt", "/r/a.txt", M));  // the second change is the user's
 }
 
+// The service moved a folder away and back twice, and the program made each
+// trip here before the watcher reported the first: the folder was made and
+// removed at each place twice, and its files moved there and back twice.
+// Each of those changes comes as a report of its own, and each is the
+// program's; folded into the first, the second trip's reports went up as the
+// user's new folder and files.
+TEST_F(IgnoreListTest, AChangeRepeatedAfterTheProgramUndidItIsListedAgain) {
+  const juce::String here = "/r/burst", there = "/r/box/burst";
+  const juce::String fileHere = here + "/f.txt", fileThere = there + "/f.txt";
+  struct Change {
+    juce::String path, newPath;
+    int type;
+  };
+  const std::vector<Change> trip = {{there, there, A}, {fileHere, fileThere, MV}, {here, here, D},
+                                    {here, here, A},   {fileThere, fileHere, MV}, {there, there, D}};
+  for (int round = 0; round < 2; ++round)
+    for (const Change& c : trip) m_list.Add(c.path, c.newPath, c.type);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "the first trip" : "the second trip");
+    for (const Change& c : trip)
+      EXPECT_TRUE(m_list.CheckAndRemove(c.path, c.newPath, c.type)) << c.newPath << " " << c.type;
+  }
+  m_clock.Advance(ProgramChangeIgnoreList::kContentsWindowMs);
+  EXPECT_EQ(m_list.GetCount(), 0);
+}
+
 TEST_F(IgnoreListTest, AdditionsAndModificationsConsumeEachOther) {
   m_list.Add("/r/a", "/r/a", A);
   m_list.Add("/r/b", "/r/b", M);
