@@ -1315,8 +1315,12 @@ TEST_F(FileWatchMessageFilterTest, ARemovalAndAnArrivalPairedAsAMoveAreEachThePr
       if (t.op != UP_OP_FILE_ADD || t.path != file) ops.push_back(t.op);  // the user's new folder's file goes with it
     EXPECT_EQ(ops, c.ops) << testing::PrintToString(DistinctTasks());
     for (const QueuedTask& t : DistinctTasks()) {
-      if (t.op == UP_OP_FOLDER_ADD) EXPECT_EQ(t.path, to);
-      if (t.op == UP_OP_FOLDER_DELETE) EXPECT_EQ(t.path, from);
+      if (t.op == UP_OP_FOLDER_ADD) {
+        EXPECT_EQ(t.path, to);
+      }
+      if (t.op == UP_OP_FOLDER_DELETE) {
+        EXPECT_EQ(t.path, from);
+      }
     }
     m_up.Forget();
     SyncFileDataManager::DeleteFolderByPath(from);
