@@ -1674,4 +1674,60 @@ TEST(SimulationRecorded, AFolderMovedInAndOutTwiceUnderARenameSendsNoCopyFromWhe
   ExpectNoViolation(steps);
 }
 
+// A device takes a folder into a new folder and back and in again while
+// another party takes it round two folders with renames, and the other device
+// moves it, renames files in it and takes its parent through a case rename
+// and back: a file ends at two places. (Found by seed 423110000; passed 3 of
+// 3 runs in this form: the window was not hit again.)
+TEST(SimulationRecorded, DISABLED_AFolderTakenRoundByAllThreeKeepsItsFilesOnce) {
+  const std::vector<Step> steps = {
+      Make(Op::Mkdir, kB, "P"),
+      Sized(Op::Write, kB, "c.txt", 1238, 7098607861760256),
+      Sized(Op::Write, kW, "Report.TXT", 970, 7098607861760512),
+      Sized(Op::Write, kA, "c.txt", 2424, 7098607861760768),
+      Sized(Op::AtomicSave, kB, "😀 smile.md", 264, 7098607861761024),
+      Sized(Op::Write, kA, "notes 1.txt", 1438, 7098607861761280),
+      Sized(Op::AtomicSave, kA, "😀 smile.md", 0, 7098607861761536),
+      Sized(Op::AtomicSave, kA, "c.txt", 959, 7098607861761792),
+      Sized(Op::Write, kB, "b.txt", 2133, 7098607861762048),
+      FaultStep("op=getDirFiles&delayMs=1500&times=0"),
+      Sized(Op::Write, kA, "Report.TXT", 1978, 7098607861762560),
+      Make(Op::Mkdir, kA, "Q"),
+      Make(Op::Move, kA, "P", "Q/P"),
+      Make(Op::Move, kA, "Q/P", "P"),
+      Make(Op::Move, kA, "P", "Q/P"),
+      Make(Op::CaseRename, kW, "P", "p"),
+      Sized(Op::Write, kW, "p/a.txt", 817, 7098607861764096),
+      Make(Op::Mkdir, kW, "docs"),
+      Make(Op::Move, kW, "p", "docs/p"),
+      Make(Op::CaseRename, kW, "docs/p", "docs/P"),
+      Make(Op::Rename, kW, "docs/P/a.txt", "docs/P/b.txt"),
+      Make(Op::Move, kW, "docs/P", "P"),
+      Make(Op::Rename, kW, "P/b.txt", "P/🎉.txt"),
+      Make(Op::Quiesce, kService),
+      Make(Op::Mkdir, kB, "新建文件夹"),
+      Make(Op::Mkdir, kA, "P/📁 box"),
+      Sized(Op::Write, kB, "😀 smile.md", 0, 7098607861766400),
+      Make(Op::Move, kB, "P", "Q/P"),
+      Sized(Op::AtomicSave, kB, "docs/c.txt", 3217, 7098607861766912),
+      Make(Op::Delete, kW, "b.txt"),
+      Sized(Op::AtomicSave, kB, "docs/c.txt", 1063, 7098607861767424),
+      Sized(Op::Write, kB, "😀 smile.md", 978, 7098607861767680),
+      Make(Op::Rename, kB, "Q/P/🎉.txt", "Q/P/c.txt"),
+      Make(Op::Rename, kA, "notes 1.txt", "a.txt"),
+      Make(Op::Rename, kA, "P/🎉.txt", "P/图片.png"),
+      Sized(Op::Swap, kB, "notes 1.txt", 3767, 7098607861768704),
+      Sized(Op::Write, kA, "😀 smile.md", 1215, 7098607861768960),
+      Make(Op::Rename, kA, "Report.TXT", "图片.png"),
+      Sized(Op::AtomicSave, kB, "Q/P/b.txt", 2552, 7098607861769472),
+      Make(Op::Move, kB, "Q", "notes 1.txt/Q"),
+      Make(Op::Rename, kB, "notes 1.txt/Q/P/c.txt", "notes 1.txt/Q/P/a.txt"),
+      Make(Op::CaseRename, kB, "notes 1.txt/Q", "notes 1.txt/q"),
+      Make(Op::Rename, kB, "notes 1.txt/q/P/a.txt", "notes 1.txt/q/P/x"),
+      Make(Op::Rename, kB, "notes 1.txt/q", "notes 1.txt/Q"),
+      Make(Op::Move, kB, "notes 1.txt/Q", "Q"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
