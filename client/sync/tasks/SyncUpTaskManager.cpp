@@ -468,6 +468,15 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
       queued.TurnMoveIntoRemovalOfSource();
     return true;
   };
+  // So with a file renamed (or moved) inside such a folder: the walk of the
+  // later place finds it under the name that change gives and moves it out
+  // from there. Dropped here, the move out would find no row at its source,
+  // and the file would go up anew beside its old self on the service.
+  auto relocatedInside = [&](const UpSyncTask& queued) {
+    if (!movedOn || !IsFileRelocation(queued) || !Under(folder, queued.m_sSrcPath)) return false;
+    keptMovesIn = true;
+    return true;
+  };
   std::vector<juce::String> carriedOut;
   for (size_t i = m_fileAndDepend.size(); i > 1; --i) {
     UpSyncTask* queued = m_fileAndDepend[i - 1];
@@ -477,7 +486,9 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
       continue;
     }
     noteMoveOut(*queued, carriedOut);
-    if (!Under(folder, queued->m_sPath) || feedsMoveOut(*queued, carriedOut) || movedIn(*queued)) continue;
+    if (!Under(folder, queued->m_sPath) || feedsMoveOut(*queued, carriedOut) || movedIn(*queued) ||
+        relocatedInside(*queued))
+      continue;
     const int op = queued->m_nOp;
     if (op == 1 || (op >= 3 && op <= 8) || movedOut(*queued)) {
       if (!movedOut(*queued)) noteUnanswered(*queued);
@@ -491,7 +502,8 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
     if (again(*head)) {
       noteUnanswered(*head);
       head->m_bCancelled.store(true);
-    } else if (Under(folder, head->m_sPath) && !feedsMoveOut(*head, carriedOut) && !movedIn(*head)) {
+    } else if (Under(folder, head->m_sPath) && !feedsMoveOut(*head, carriedOut) && !movedIn(*head) &&
+               !relocatedInside(*head)) {
       noteUnanswered(*head);
       head->m_bCancelled.store(true);
       SyncBaseOperation::RemoveFromTips(head->m_sPath);

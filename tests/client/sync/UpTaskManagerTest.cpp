@@ -283,6 +283,52 @@ TEST_F(UpTaskManagerTest, AFolderMovedOnKeepsTheMovesIntoItForItsLaterWalk) {
   }
 }
 
+// So with a file renamed (or moved) inside such a folder, head or not: the
+// walk of the later place moves the file out from the name that change
+// gives, so the change stays ahead of the removal, which replaces itself
+// behind that move out when queued again. Not moved on, the folder takes
+// the change along.
+TEST_F(UpTaskManagerTest, AFolderMovedOnKeepsTheRenamesInsideItForItsLaterWalk) {
+  for (const bool movedOn : {true, false}) {
+    for (const bool atHead : {false, true}) {
+      SCOPED_TRACE(std::string(movedOn ? "moved on" : "not moved") + (atHead ? ", at head" : ""));
+      juce::File(P("d")).deleteRecursively();
+      SyncUpTaskManager manager{&m_dispatcher};
+      auto removal = [&] {
+        UpSyncTask* task = MakeUp(7, P("d"));
+        if (movedOn) task->m_sMovedTo = P("gone");
+        manager.ClassifyTask(task);
+        manager.AddTask(task);
+      };
+      Tasks expected;
+      auto then = [&](const Tasks& more) {
+        Tasks all = expected;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+      };
+      if (!atHead) {
+        Queue(manager, 1, "h", "");
+        expected.push_back({1, P("h")});
+      }
+      Queue(manager, 4, "d/c.txt", "d/x");
+      Queue(manager, 2, "d/sub/m", "d/m");
+      removal();
+      int isFile = 0;
+      if (!movedOn) {
+        EXPECT_FALSE(manager.FindTaskByPath(P("d/c.txt"), isFile)) << "the rename goes with the folder";
+        continue;
+      }
+      EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND),
+                then({{4, P("d/c.txt")}, {2, P("d/sub/m")}, {7, P("d")}}));
+      Queue(manager, 2, "gone/c.txt", "d/c.txt");
+      removal();
+      EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND),
+                then({{4, P("d/c.txt")}, {2, P("d/sub/m")}, {2, P("gone/c.txt")}, {7, P("d")}}));
+      EXPECT_TRUE(manager.FindTaskByPath(P("d/x"), isFile)) << "the rename is not cancelled";
+    }
+  }
+}
+
 // Renamed or moved inside the folder, or moved into it, and then carried out
 // with it: the moves out start from the names those changes give, so they
 // stay, in order, head or not; a change inside that nothing carries out goes

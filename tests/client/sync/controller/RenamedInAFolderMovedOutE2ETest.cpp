@@ -3,6 +3,8 @@
 // (this computer has not pulled it yet). The service keeps the folder from
 // the removal of its old place here, newer as it is: the file must still end
 // up as one file, at its new name in the moved folder, and nowhere else.
+// So, too, when the folder moves into another and on into a third before
+// either move's listing is read: the file moves with it, keeping its item.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,6 +71,41 @@ TEST_F(RenamedInAFolderMovedOutE2ETest, AFileRenamedInAFolderMovedOutWhileItIsRe
       if (entry.path().filename() != "desktop.ini") fs::remove_all(entry.path());
     ASSERT_TRUE(WaitUntil([&] { return ServerTree().empty() && Settled(); })) << ::testing::PrintToString(ServerTree());
   }
+}
+
+// The rename waits on the service; the folder is moved on from its first new
+// place before either move is read, so the first move's listing finds it
+// gone and its old place's removal is queued ahead of the walk that moves the
+// file out from the name the rename gives.
+TEST_F(RenamedInAFolderMovedOutE2ETest, AFileRenamedInAFolderMovedOnMovesWithItAsTheSameItem) {
+  MakeServiceFolderIn(MakeServiceFolder("B"), "b");
+  PutIn(MakeServiceFolder("r"), "x", "renamed inside");
+  ASSERT_NO_FATAL_FAILURE(RunWorkflow());
+  ASSERT_TRUE(WaitUntil([&] {
+    return Settled() && CaughtUp() &&
+           LocalTree(m_rootPath) == std::vector<std::string>{"B/", "B/b/", "r/", "r/x=renamed inside"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath));
+  const juce::int64 id = ServiceID("r/x");
+  ASSERT_GT(id, 0);
+
+  SyncUpTaskManager* up = logic->GetUpTaskManager();
+  Fault("op=renameFile&code=500&times=0");
+  fs::rename(m_rootPath / "r" / "x", m_rootPath / "r" / "c.txt");
+  ASSERT_TRUE(WaitUntil([&] { return up->IsFileArriving(juce::String((m_rootPath / "r" / "c.txt").string())); }));
+
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  filter->SetHold(true);
+  fs::rename(m_rootPath / "r", m_rootPath / "B" / "r");
+  fs::rename(m_rootPath / "B" / "r", m_rootPath / "B" / "b" / "r");
+  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_MOVED, m_rootPath / "B" / "b" / "r"); }));
+  ASSERT_NO_FATAL_FAILURE(TakeUpHeldReports());
+
+  Admin("faults/clear");
+  const std::vector<std::string> expected = {"B/", "B/b/", "B/b/r/", "B/b/r/c.txt=renamed inside"};
+  EXPECT_TRUE(WaitUntil([&] {
+    return Settled() && CaughtUp() && LocalTree(m_rootPath) == expected && ServerTree() == expected;
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  EXPECT_EQ(ServiceID("B/b/r/c.txt"), id) << "moved, not sent up anew";
 }
 
 }  // namespace
