@@ -38,6 +38,7 @@ void InstallSyncEngineLinks(const SyncEngineLinks& links) {
   Take(g_links.pathAfterLocalFolderRenames, links.pathAfterLocalFolderRenames);
   Take(g_links.pathBeforeLocalFolderRenames, links.pathBeforeLocalFolderRenames);
   Take(g_links.isLocalFolderRenameTarget, links.isLocalFolderRenameTarget);
+  Take(g_links.localFolderRenameTargetFrom, links.localFolderRenameTargetFrom);
   Take(g_links.isFileLeavingAfter, links.isFileLeavingAfter);
   Take(g_links.fileAddWithContent, links.fileAddWithContent);
   Take(g_links.queuedFileRecords, links.queuedFileRecords);

@@ -73,6 +73,10 @@ struct SyncEngineLinks {
   // SyncUpTaskManager::IsFolderRenameTarget: a folder renamed or moved here
   // to the path is still to go up.
   std::function<bool(const juce::String& path)> isLocalFolderRenameTarget;
+  // SyncUpTaskManager::FolderRenameTargetFrom: where a queued (or running)
+  // rename or move of a folder made here takes the folder at the path; ""
+  // when none does.
+  std::function<juce::String(const juce::String& path)> localFolderRenameTargetFrom;
   // SyncUpTaskManager::IsFileLeavingAfter: a rename or move made here, queued
   // after the up task of the sequence number, takes a file away from the path.
   std::function<bool(const juce::String& path, juce::int64 sequence)> isFileLeavingAfter;

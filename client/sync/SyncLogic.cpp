@@ -196,6 +196,7 @@ void SyncLogic::EndThreads() {
   inert.pathAfterLocalFolderRenames = [](const juce::String& path) { return path; };
   inert.pathBeforeLocalFolderRenames = [](const juce::String& path) { return path; };
   inert.isLocalFolderRenameTarget = [](const juce::String&) { return false; };
+  inert.localFolderRenameTargetFrom = [](const juce::String&) { return juce::String(); };
   inert.isFileLeavingAfter = [](const juce::String&, juce::int64) { return false; };
   inert.fileAddWithContent = [](const juce::String&) { return juce::String(); };
   inert.queuedFileRecords = [] { return std::vector<SyncFileData>(); };
@@ -322,6 +323,9 @@ void SyncLogic::InstallLinks() {
   };
   links.isLocalFolderRenameTarget = [this](const juce::String& path) {
     return m_pUpTaskManager && m_pUpTaskManager->IsFolderRenameTarget(path);
+  };
+  links.localFolderRenameTargetFrom = [this](const juce::String& path) {
+    return m_pUpTaskManager ? m_pUpTaskManager->FolderRenameTargetFrom(path) : juce::String();
   };
   links.isFileLeavingAfter = [this](const juce::String& path, juce::int64 sequence) {
     return m_pUpTaskManager && m_pUpTaskManager->IsFileLeavingAfter(path, sequence);

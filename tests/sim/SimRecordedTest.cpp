@@ -1618,8 +1618,9 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedIntoANewFolderThatTakesItsNameWhil
 // A device deletes a folder while the other device takes a folder into it and
 // out and back, renames it there and moves a folder out of it, and the first
 // device moves a folder of the same name in and out: the second device keeps
-// the folder's files, which the service never gets. (Found by seed 423050000.)
-TEST(SimulationRecorded, DISABLED_AFolderTakenIntoAFolderTheOtherDeviceDeletesReachesTheService) {
+// the folder's files, which the service never gets: the folder's deletion
+// went up while its rename here waited behind it. (Found by seed 423050000.)
+TEST(SimulationRecorded, AFolderTakenIntoAFolderTheOtherDeviceDeletesReachesTheService) {
   const std::vector<Step> steps = {
       Sized(Op::Burst, kW, "burst 8192", 15, 7097601228808192),
       Make(Op::Delete, kA, "burst 2048"),

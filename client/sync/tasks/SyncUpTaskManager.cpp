@@ -1180,6 +1180,17 @@ bool SyncUpTaskManager::IsFolderRenameTarget(const juce::String& path) {
   return false;
 }
 
+juce::String SyncUpTaskManager::FolderRenameTargetFrom(const juce::String& path) {
+  const juce::ScopedLock hold(m_queueLock);
+  const UpSyncTask* first = nullptr;
+  for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})
+    for (const UpSyncTask* task : *queue)
+      if (task->m_nOp == UP_OP_FOLDER_RENAME && !task->m_bCancelled.load() && task->m_sSrcPath == path &&
+          task->m_sPath != path && (!first || task->m_nSequence < first->m_nSequence))
+        first = task;
+  return first ? first->m_sPath : juce::String();
+}
+
 juce::String SyncUpTaskManager::FileAddWithContent(const juce::String& md5) {
   const juce::ScopedLock hold(m_queueLock);
   for (const auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend})

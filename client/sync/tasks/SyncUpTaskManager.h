@@ -92,6 +92,9 @@ class SyncUpTaskManager {
   juce::String PathBeforeFolderRenames(const juce::String& path);
   // Whether a queued (or running) rename or move of a folder takes it to path.
   bool IsFolderRenameTarget(const juce::String& path);
+  // Where the first queued (or running) rename or move of a folder takes the
+  // folder at path; "" when none does.
+  juce::String FolderRenameTargetFrom(const juce::String& path);
   // The path of a new file queued or going up whose content has the MD5 (as
   // the task knows it); "" when none.
   juce::String FileAddWithContent(const juce::String& md5);

@@ -855,6 +855,44 @@ TEST_F(UpOpsTest, AFolderRemovedWhileAnotherIsRenamedToItsNameLeavesThatOneToIts
   }
 }
 
+// The user moves folder box out and back in (which goes up as the folder's
+// deletion and addition) and then renames it: the deletion goes up while the
+// rename waits behind it. The service deletes the folder with what it held;
+// the folder lives on here under its new name and goes up anew there with its
+// files, or they would stay on this computer alone: the rename finds no rows.
+TEST_F(UpOpsTest, AFolderRemovedWhileItsRenameHereWaitsGoesUpAnewAtItsNewName) {
+  fs::create_directories(m_root / "box" / "Q");
+  Write("box/a.txt", "a");
+  Write("box/Q/b.txt", "b");
+  for (const std::string& folder : {"box", "box/Q"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  for (const std::string& file : {"box/a.txt", "box/Q/b.txt"}) ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+  CatchUp();
+  fs::rename(m_root / "box", m_root / "my folder");
+  SyncEngineLinks links;
+  links.localFolderRenameTargetFrom = [this](const juce::String& path) {
+    return path == Local("box") ? Local("my folder") : juce::String();
+  };
+  InstallSyncEngineLinks(links);
+  m_links.clear();
+
+  ASSERT_EQ(Run(UP_OP_FOLDER_DELETE, "box"), SYNC_RESULT_SUCCESS);
+  EXPECT_TRUE(Item("box").isNull());
+  EXPECT_EQ(FolderRow("box").m_FolderID, -1);
+  EXPECT_EQ(FileRow("box/a.txt").m_FileID, -1);
+  const std::vector<std::string> expected = {"queue folder " + Local("my folder").toStdString(),
+                                             "queue folder " + Local("my folder/Q").toStdString(),
+                                             "queue " + Local("my folder/a.txt").toStdString(),
+                                             "queue " + Local("my folder/Q/b.txt").toStdString()};
+  EXPECT_EQ(Links(), expected);
+  // Sent as queued, the folder and its files stand on the service again.
+  for (const std::string& folder : {"my folder", "my folder/Q"})
+    ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  for (const std::string& file : {"my folder/a.txt", "my folder/Q/b.txt"})
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+  EXPECT_FALSE(Item("my folder/a.txt").isNull());
+  EXPECT_FALSE(Item("my folder/Q/b.txt").isNull());
+}
+
 // The user moves folder C into its sibling S and renames S to C. That goes
 // up as a new folder S/C, the file's move into it (sent before the rename of
 // S, its row names the file where it stands now: C/C/a.txt) and the deletion

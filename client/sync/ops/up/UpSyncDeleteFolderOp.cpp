@@ -225,6 +225,12 @@ bool UpSyncDeleteFolderOp::BroughtByChangeOnItsWay(const juce::String& path) {
          (links.isLocalFolderRenameTarget && links.isLocalFolderRenameTarget(path));
 }
 
+juce::String UpSyncDeleteFolderOp::RenamedAwayTo(const juce::String& path) {
+  const auto from = GetSyncEngineLinks().localFolderRenameTargetFrom;
+  const juce::String target = from ? from(path) : juce::String();
+  return FolderStandsAt(target) ? target : juce::String();
+}
+
 bool UpSyncDeleteFolderOp::HeldByAnotherFolder(juce::int64 parentID) const {
   const juce::int64 root = SyncRootFolder::GetInstance()->GetRootFolderID();
   juce::int64 id = parentID;
@@ -276,6 +282,14 @@ int UpSyncDeleteFolderOp::Success_SyncOperation() {
     DeleteRows();
   } else if (standing) {
     SendContentsAnew(m_nFolderID, path, path, juce::String(), true);
+  } else if (const juce::String renamedTo = RenamedAwayTo(path); renamedTo.isNotEmpty()) {
+    // Gone from the path as a folder renamed here, its rename still to go
+    // up (moved out and back in, say, then renamed): the service deleted the
+    // folder that rename names, with the files moved into it. What it holds
+    // here goes up anew at its new name; its rows gone, the rename becomes
+    // that folder's addition, and nothing else would ever send the files.
+    WriteMessageLog(KeyPoint, "The deleted folder lives on renamed here, what it holds goes up anew: " + renamedTo);
+    SendContentsAnew(m_nFolderID, renamedTo, renamedTo, path, true);
   } else {
     DeleteRows();
   }

@@ -62,6 +62,9 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
   // A change still on its way up names the path as its own: the watcher or
   // the filter holds a report of it, or a folder's rename to it is queued.
   static bool BroughtByChangeOnItsWay(const juce::String& path);
+  // Where a folder rename made here, still to go up, took the folder that
+  // stood at path, when a folder stands there; "" otherwise.
+  static juce::String RenamedAwayTo(const juce::String& path);
   // The down tasks of the items below the folder deleted on the service.
   static void DropDownTasksBelow(juce::int64 folderID);
 };
