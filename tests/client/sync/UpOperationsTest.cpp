@@ -864,8 +864,8 @@ TEST_F(UpOpsTest, AFolderRemovedWhileItsRenameHereWaitsGoesUpAnewAtItsNewName) {
   fs::create_directories(m_root / "box" / "Q");
   Write("box/a.txt", "a");
   Write("box/Q/b.txt", "b");
-  for (const std::string& folder : {"box", "box/Q"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
-  for (const std::string& file : {"box/a.txt", "box/Q/b.txt"}) ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+  for (const char* folder : {"box", "box/Q"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  for (const char* file : {"box/a.txt", "box/Q/b.txt"}) ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
   CatchUp();
   fs::rename(m_root / "box", m_root / "my folder");
   SyncEngineLinks links;
@@ -885,9 +885,9 @@ TEST_F(UpOpsTest, AFolderRemovedWhileItsRenameHereWaitsGoesUpAnewAtItsNewName) {
                                              "queue " + Local("my folder/Q/b.txt").toStdString()};
   EXPECT_EQ(Links(), expected);
   // Sent as queued, the folder and its files stand on the service again.
-  for (const std::string& folder : {"my folder", "my folder/Q"})
+  for (const char* folder : {"my folder", "my folder/Q"})
     ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
-  for (const std::string& file : {"my folder/a.txt", "my folder/Q/b.txt"})
+  for (const char* file : {"my folder/a.txt", "my folder/Q/b.txt"})
     ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
   EXPECT_FALSE(Item("my folder/a.txt").isNull());
   EXPECT_FALSE(Item("my folder/Q/b.txt").isNull());
