@@ -320,6 +320,7 @@ void FileWatchMessageFilter::ClearFileWatchMessage() {
     m_unlistedMoves.clear();
     m_heldRemovals.clear();
     m_removalsAwaitingFolders.clear();
+    m_releasedHops.clear();
     m_swapsSent.clear();
     m_additionsSent.clear();
   }
@@ -1439,6 +1440,11 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
   }
   for (const auto& [newPlace, oldPlace] : released) {
     ForgetUnlistedMove({newPlace, oldPlace});
+    if (to.isNotEmpty()) {
+      const juce::ScopedLock guard(m_lock);
+      m_releasedHops.emplace_back(newPlace, oldPlace);
+      if (m_releasedHops.size() > kFolderRenamesKept) m_releasedHops.pop_front();
+    }
     const juce::String wentTo = to.isEmpty() ? juce::String() : ReplacePrefix(newPlace, from, to);
     // Taken on straight back home: the folder never left.
     if (wentTo == oldPlace || IsRemovalAwaitingFolder(oldPlace)) continue;

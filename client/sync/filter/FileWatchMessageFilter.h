@@ -420,6 +420,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // Those of them whose old place's removal waits for the report that took
   // the folder on (new, old).
   std::vector<std::pair<juce::String, juce::String>> m_heldRemovals;
+  // Unlisted moves whose held removal went when the folder went on (new,
+  // old), oldest first, a bounded number: a hop of a trip all the same.
+  std::deque<std::pair<juce::String, juce::String>> m_releasedHops;
   // Removals of old places waiting for a folder that left (see HoldRemovalForFolderLeft).
   std::vector<RemovalAwaitingFolder> m_removalsAwaitingFolders;
   // Folder moves translated (new, old), oldest first, a bounded number.

@@ -26,10 +26,27 @@ void Note(const char* where, const juce::String& message) {
 }  // namespace
 
 juce::String FileWatchMessageFilter::StartOfUnlistedTrip(const juce::String& from) const {
+  // A hop whose held removal went already, when the folder went on from it,
+  // is a hop of the trip as well.
   const auto moves = UnlistedMoves();
+  std::deque<std::pair<juce::String, juce::String>> released;
+  {
+    const juce::ScopedLock guard(m_lock);
+    released = m_releasedHops;
+  }
   juce::String at = from;
-  for (size_t i = moves.size(); i > 0; --i)
-    if (moves[i - 1].first == at) at = moves[i - 1].second;
+  size_t steps = moves.size() + released.size();
+  for (bool stepped = true; stepped && steps > 0; --steps) {
+    stepped = false;
+    using Hops = std::deque<std::pair<juce::String, juce::String>>;
+    for (const Hops* hops : {&moves, static_cast<const Hops*>(&released)}) {
+      auto hop = std::find_if(hops->rbegin(), hops->rend(), [&](const auto& move) { return move.first == at; });
+      if (hop == hops->rend() || hop->second == from) continue;
+      at = hop->second;
+      stepped = true;
+      break;
+    }
+  }
   return at;
 }
 
