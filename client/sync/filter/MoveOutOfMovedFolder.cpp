@@ -55,7 +55,6 @@ bool FileWatchMessageFilter::QueueMoveOutOfMovedFolder(const juce::String& path,
   QueueContentChangeAfterMove(path, row);
   // Queued again, the removal goes behind the move: the one queued before it
   // would take the file along with the folder.
-  if (!IsRemovalAwaitingFolder(folder))
-    AddMessage(folder, folder, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, standing);
+  AddMessage(folder, folder, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, standing);
   return true;
 }
