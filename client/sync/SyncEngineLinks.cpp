@@ -22,7 +22,6 @@ void InstallSyncEngineLinks(const SyncEngineLinks& links) {
   Take(g_links.queueLocalFolderAdd, links.queueLocalFolderAdd);
   Take(g_links.queueLocalFileAdd, links.queueLocalFileAdd);
   Take(g_links.repathUpTasks, links.repathUpTasks);
-  Take(g_links.repathUpTasksKeepingRemoval, links.repathUpTasksKeepingRemoval);
   Take(g_links.isFolderRemovalQueued, links.isFolderRemovalQueued);
   Take(g_links.ignoreProgramChange, links.ignoreProgramChange);
   Take(g_links.unignoreProgramChange, links.unignoreProgramChange);

@@ -23,12 +23,11 @@ struct SyncEngineLinks {
   std::function<void(const juce::String& path)> queueLocalFolderAdd;
   std::function<void(const juce::String& path)> queueLocalFileAdd;
   // SyncUpTaskManager::RepathUnder: the up tasks queued below a folder the
-  // down side renamed follow it.
-  std::function<void(const juce::String& oldFolder, const juce::String& newFolder)> repathUpTasks;
-  // The same, but the removal of the folder of the id queued at oldFolder
-  // itself stays there: it is of that folder, not of the one taking its name.
+  // down side renamed follow it. A removal of the folder of keptFolderID (when
+  // not 0) queued at oldFolder itself stays there: it is of that folder, not
+  // of the one taking its name.
   std::function<void(const juce::String& oldFolder, const juce::String& newFolder, juce::int64 keptFolderID)>
-      repathUpTasksKeepingRemoval;
+      repathUpTasks;
   // SyncUpTaskManager::IsFolderRemovalQueued: the up queue holds the removal
   // of the folder of the id at the path.
   std::function<bool(const juce::String& path, juce::int64 folderID)> isFolderRemovalQueued;

@@ -179,8 +179,7 @@ void SyncLogic::EndThreads() {
   inert.queueServerFileAdd = [](const SyncFileData&) {};
   inert.queueLocalFolderAdd = [](const juce::String&) {};
   inert.queueLocalFileAdd = [](const juce::String&) {};
-  inert.repathUpTasks = [](const juce::String&, const juce::String&) {};
-  inert.repathUpTasksKeepingRemoval = [](const juce::String&, const juce::String&, juce::int64) {};
+  inert.repathUpTasks = [](const juce::String&, const juce::String&, juce::int64) {};
   inert.isFolderRemovalQueued = [](const juce::String&, juce::int64) { return false; };
   inert.ignoreProgramChange = [](const juce::String&, const juce::String&, int) {};
   inert.unignoreProgramChange = [](const juce::String&, const juce::String&, int) { return false; };
@@ -285,11 +284,8 @@ void SyncLogic::InstallLinks() {
   links.queueLocalFileAdd = [this](const juce::String& path) {
     if (m_pUpTaskManager) m_pUpTaskManager->QueueLocalFileAdd(path);
   };
-  links.repathUpTasks = [this](const juce::String& oldFolder, const juce::String& newFolder) {
-    if (m_pUpTaskManager) m_pUpTaskManager->RepathUnder(oldFolder, newFolder);
-  };
-  links.repathUpTasksKeepingRemoval = [this](const juce::String& oldFolder, const juce::String& newFolder,
-                                             juce::int64 keptFolderID) {
+  links.repathUpTasks = [this](const juce::String& oldFolder, const juce::String& newFolder,
+                                juce::int64 keptFolderID) {
     if (m_pUpTaskManager) m_pUpTaskManager->RepathUnder(oldFolder, newFolder, keptFolderID);
   };
   links.isFolderRemovalQueued = [this](const juce::String& path, juce::int64 folderID) {

@@ -104,7 +104,7 @@ class UpOpsTest : public signintest::ServiceTest {
     };
     links.queueLocalFileAdd = [this](const juce::String& path) { Record("queue " + path); };
     links.queueLocalFolderAdd = [this](const juce::String& path) { Record("queue folder " + path); };
-    links.repathUpTasks = [this](const juce::String& from, const juce::String& to) {
+    links.repathUpTasks = [this](const juce::String& from, const juce::String& to, juce::int64) {
       Record("repath " + from + " -> " + to);
     };
     InstallSyncEngineLinks(links);
@@ -1125,7 +1125,7 @@ TEST_F(UpOpsTest, AFolderRenamedOntoAFolderWhoseRemovalWaitsLeavesThatRemovalToI
   links.isFolderRemovalQueued = [&](const juce::String& path, juce::int64 id) {
     return path == Local("e") && id == eID;
   };
-  links.repathUpTasksKeepingRemoval = [this](const juce::String& from, const juce::String& to, juce::int64 kept) {
+  links.repathUpTasks = [this](const juce::String& from, const juce::String& to, juce::int64 kept) {
     Record("repath " + from + " -> " + to + " keeping " + juce::String(kept));
   };
   InstallSyncEngineLinks(links);

@@ -103,7 +103,7 @@ juce::String FolderStepsAside(SyncFolderData row, const juce::String& source) {
   SaveSyncFolderData(row);
   SyncFileDataManager::ReplacePathPrefix(WithSeparator(source), WithSeparator(aside));
   const SyncEngineLinks links = GetSyncEngineLinks();
-  if (links.repathUpTasks) links.repathUpTasks(source, aside);
+  if (links.repathUpTasks) links.repathUpTasks(source, aside, 0);
   return aside;
 }
 

@@ -406,7 +406,7 @@ bool DownSyncMoveFolderOp::CarryChangedFile(const juce::String& oldPath, const j
   row.m_FilePath = newPath;
   SaveSyncFileData(row);
   const SyncEngineLinks links = GetSyncEngineLinks();
-  if (links.repathUpTasks) links.repathUpTasks(oldPath, newPath);
+  if (links.repathUpTasks) links.repathUpTasks(oldPath, newPath, 0);
   if (links.queueLocalFileAdd) links.queueLocalFileAdd(newPath);
   return true;
 }

@@ -156,7 +156,7 @@ int DownSyncRenameFolderOp::Success_SyncOperation() {
   SaveSyncFolderData(row);
   if (m_sOldPath != m_sDownloadFilePath) {
     SyncFileDataManager::ReplacePathPrefix(DownOps::WithSeparator(m_sOldPath), DownOps::WithSeparator(m_sDownloadFilePath));
-    if (auto repath = GetSyncEngineLinks().repathUpTasks) repath(m_sOldPath, m_sDownloadFilePath);
+    if (auto repath = GetSyncEngineLinks().repathUpTasks) repath(m_sOldPath, m_sDownloadFilePath, 0);
   }
   LogSuccess("Down Rename Folder", m_sDownloadFilePath, row.m_FolderID, row.m_VersionValue);
   ReportPathDone(m_sDownloadFilePath, 0, task->m_nOp);

@@ -220,12 +220,10 @@ int SyncUpFolderBaseOperation::ProcessNameConflict(juce::String& newPath, const 
   if (!otherLeaving) SyncFileDataManager::ReplacePathPrefix(localPath + "/", newPath + "/");
   // Changes queued below the folder follow it: under the old name they would
   // find no folder, and a move into it would fail until it is dropped.
-  if (otherLeaving && links.repathUpTasksKeepingRemoval) {
-    links.repathUpTasksKeepingRemoval(localPath, newPath, other.m_FolderID);
-    if (here != localPath) links.repathUpTasksKeepingRemoval(here, placed, other.m_FolderID);
-  } else if (auto repath = links.repathUpTasks) {
-    repath(localPath, newPath);
-    if (here != localPath) repath(here, placed);
+  if (links.repathUpTasks) {
+    const juce::int64 kept = otherLeaving ? other.m_FolderID : 0;
+    links.repathUpTasks(localPath, newPath, kept);
+    if (here != localPath) links.repathUpTasks(here, placed, kept);
   }
   if (otherHere && !otherLeaving) RestoreOtherFolder(other, here, placed);
   if (UpSyncTask* task = Task()) {
@@ -360,6 +358,6 @@ void SyncUpFolderBaseOperation::TakeInSameFolder(const juce::String& otherPath, 
   WriteMessageLog(KeyPoint, "The service's folder stands at " + otherPath + " too, its contents join " + path);
   MergeInto(otherPath, path);
   // Changes still queued below the old place find their items in the new one.
-  if (auto repath = GetSyncEngineLinks().repathUpTasks) repath(otherPath, path);
+  if (auto repath = GetSyncEngineLinks().repathUpTasks) repath(otherPath, path, 0);
   RemoveEmptyFolder(otherPath);
 }
