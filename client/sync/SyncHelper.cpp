@@ -346,6 +346,12 @@ bool IsUnderFolder(const juce::String& folder, const juce::String& path) {
   return false;
 }
 
+juce::String ReplacePrefix(const juce::String& path, const juce::String& oldFolder, const juce::String& newFolder) {
+  if (path == oldFolder) return newFolder;
+  if (IsUnderFolder(oldFolder, path)) return newFolder + path.substring(oldFolder.length());
+  return path;
+}
+
 bool IsFileOccupied(const juce::String& path) {
   HANDLE file = CreateFileW(WidePath(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -81,6 +81,9 @@ void RefreshTrayWhenIdle();
 CString WidePath(const juce::String& path);
 // True when path lies strictly below folder (exact, case-sensitive).
 bool IsUnderFolder(const juce::String& folder, const juce::String& path);
+// path with oldFolder at its start (or the whole of it) taken for newFolder;
+// any other path as it is.
+juce::String ReplacePrefix(const juce::String& path, const juce::String& oldFolder, const juce::String& newFolder);
 // True while another program holds the file (opening it for reading and
 // writing without sharing fails with a sharing violation).
 bool IsFileOccupied(const juce::String& path);

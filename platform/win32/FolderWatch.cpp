@@ -143,6 +143,8 @@ class FolderWatch final : public OverlappedIoObject {
   void WatchIfForgotten(const std::string& folder);
   bool Wanted(DWORD action, bool isFolder) const;
   void Emit(DWORD action, const std::string& path, bool isFolder);
+  // A rename within one folder: its two records, adjacent.
+  void EmitRename(const std::string& from, const std::string& to, bool isFolder);
   void Push(std::vector<ChangeRecord> group);
   void Overflow();
   void Break(DWORD error);
@@ -528,10 +530,7 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to)
     const bool moved = watchedThere && nameFree && RetractListedTree(movedAhead);
     Emit(FILE_ACTION_REMOVED, oldPath, isFolder);
     if (moved) Emit(FILE_ACTION_ADDED, arrived, true);
-    if (moved && !sameName && Wanted(FILE_ACTION_RENAMED_OLD_NAME, true)) {
-      Push({{FILE_ACTION_RENAMED_OLD_NAME, WidePath(arrived.c_str()), true},
-            {FILE_ACTION_RENAMED_NEW_NAME, WidePath(movedAhead.c_str()), false}});
-    }
+    if (moved && !sameName) EmitRename(arrived, movedAhead, true);
     if (isFolder) ForgetTree(oldPath);
     return;
   }
@@ -541,10 +540,7 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to)
   if (!isFolder) RetractListed(newPath);
   else if (movedAhead == newPath) RetractListedTree(newPath);
   if (from.wd == to->wd) {
-    if (Wanted(FILE_ACTION_RENAMED_OLD_NAME, isFolder)) {
-      Push({{FILE_ACTION_RENAMED_OLD_NAME, WidePath(oldPath.c_str()), true},
-            {FILE_ACTION_RENAMED_NEW_NAME, WidePath(newPath.c_str()), false}});
-    }
+    EmitRename(oldPath, newPath, isFolder);
   } else {
     Emit(FILE_ACTION_REMOVED, oldPath, isFolder);
     Emit(FILE_ACTION_ADDED, newPath, isFolder);
@@ -671,6 +667,12 @@ bool FolderWatch::Wanted(DWORD action, bool isFolder) const {
 
 void FolderWatch::Emit(DWORD action, const std::string& path, bool isFolder) {
   if (Wanted(action, isFolder)) Push({{action, WidePath(path.c_str()), false}});
+}
+
+void FolderWatch::EmitRename(const std::string& from, const std::string& to, bool isFolder) {
+  if (!Wanted(FILE_ACTION_RENAMED_OLD_NAME, isFolder)) return;
+  Push({{FILE_ACTION_RENAMED_OLD_NAME, WidePath(from.c_str()), true},
+        {FILE_ACTION_RENAMED_NEW_NAME, WidePath(to.c_str()), false}});
 }
 
 void FolderWatch::Push(std::vector<ChangeRecord> group) {

@@ -25,15 +25,19 @@ namespace {
 constexpr int kStatusInStep = 1;
 // Folder renames remembered to follow the changes delivered after them.
 constexpr size_t kFolderRenamesKept = 256;
+
+// Appends a folder rename or move to a list of recent ones, dropping the
+// oldest past the bound.
+template <typename Recent>
+void KeepRecent(Recent& recent, typename Recent::value_type item) {
+  recent.push_back(std::move(item));
+  if (recent.size() > kFolderRenamesKept) recent.pop_front();
+}
 const char* const kFunction = "FileWatchMessageFilter::";
 
 juce::String J(const CString& text) { return Common::CString_to_String(text); }
 
-juce::String ReplacePrefix(const juce::String& path, const juce::String& oldPrefix, const juce::String& newPrefix) {
-  if (path == oldPrefix) return newPrefix;
-  if (SyncHelper::IsUnderFolder(oldPrefix, path)) return newPrefix + path.substring(oldPrefix.length());
-  return path;
-}
+using SyncHelper::ReplacePrefix;
 
 bool AtOrUnder(const juce::String& folder, const juce::String& path) {
   return path == folder || SyncHelper::IsUnderFolder(folder, path);
@@ -177,9 +181,8 @@ void FileWatchMessageFilter::OnFileRenamed(CFileSystemEventArgs* args) {
     // A stored file renamed and then swapped for a folder at its new name is
     // no folder rename: the paths below the new name never had the old one.
     if (kind == SyncHelper::PATH_FOLDER && !SyncFileDataManager::IsFileInDB(message->m_sSrcPath)) {
-      m_folderRenames.emplace_back(message->m_sSrcPath, message->m_sPath);
+      KeepRecent(m_folderRenames, {message->m_sSrcPath, message->m_sPath});
       ++m_folderRenamesRecorded;
-      if (m_folderRenames.size() > kFolderRenamesKept) m_folderRenames.pop_front();
       // A folder move whose listing found nothing is found again by the walk
       // of the folder's later relocation, at the names the rename gives its
       // places (the queued changes at the old place take them too). The old
@@ -907,21 +910,21 @@ bool FileWatchMessageFilter::SplitPairWithOwnHalf(const FileWatchMessage& messag
   const juce::String from = delivered ? message.m_sDeliveredSrcPath : message.m_sSrcPath;
   const juce::String to = delivered ? message.m_sDeliveredPath : message.m_sPath;
   if (from == to) return false;
-  FileWatchMessage removal;
-  removal.m_nType = WATCHER_EVENT_REMOVED;
-  removal.m_sPath = removal.m_sSrcPath = from;
-  FileWatchMessage arrival = message;
-  arrival.m_nType = WATCHER_EVENT_ADDED;
-  arrival.m_sSrcPath = arrival.m_sPath;
-  arrival.m_sDeliveredPath = arrival.m_sDeliveredSrcPath = to;
   if (m_pIgnoreList->CheckAndRemove(from, from, WATCHER_EVENT_REMOVED)) {
     Log(KeyPoint, "TranslateMoveEvent", "The program removed the source itself, the move is an arrival, path is " + to);
+    FileWatchMessage arrival = message;
+    arrival.m_nType = WATCHER_EVENT_ADDED;
+    arrival.m_sSrcPath = arrival.m_sPath;
+    arrival.m_sDeliveredPath = arrival.m_sDeliveredSrcPath = to;
     TranslateAddEvent(arrival);  // the program's too when it made the item there
     return true;
   }
   if (!m_pIgnoreList->CheckAndRemove(to, to, WATCHER_EVENT_ADDED)) return false;
   Log(KeyPoint, "TranslateMoveEvent", "The program made the target itself, the move is a removal, path is " + from);
   MarkInStep(message.m_sPath);
+  FileWatchMessage removal;
+  removal.m_nType = WATCHER_EVENT_REMOVED;
+  removal.m_sPath = removal.m_sSrcPath = from;
   TranslateDeleteEvent(removal);
   return true;
 }
@@ -1035,8 +1038,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     // move (QueueMoveOutOfMovedFolder).
     {
       const juce::ScopedLock guard(m_lock);
-      m_folderMovesTranslated.emplace_back(n, o);
-      if (m_folderMovesTranslated.size() > kFolderRenamesKept) m_folderMovesTranslated.pop_front();
+      KeepRecent(m_folderMovesTranslated, {n, o});
     }
     // Gone from its new place already (that place's folder renamed or moved
     // right after): the listing finds nothing, and the walk of that later
@@ -1058,8 +1060,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       const std::pair<juce::String, juce::String> move{
           message.m_sNamedBeforeRename.isEmpty() ? n : PlaceAfterLaterRenamesLocked(n, message.m_nFolderRenamesBeforeMove),
           o};
-      m_unlistedMoves.push_back(move);
-      if (m_unlistedMoves.size() > kFolderRenamesKept) m_unlistedMoves.pop_front();
+      KeepRecent(m_unlistedMoves, move);
       // Under the same place, so that the walk that takes the move on forgets it.
       if (removalHeld) m_heldRemovals.push_back(move);
     }

@@ -6,16 +6,6 @@
 #include "client/sync/filter/FileWatchMessageFilter.h"
 #include "client/sync/records/SyncFileDataManager.h"
 
-namespace {
-
-juce::String Rebase(const juce::String& path, const juce::String& from, const juce::String& to) {
-  if (path == from) return to;
-  if (SyncHelper::IsUnderFolder(from, path)) return to + path.substring(from.length());
-  return path;
-}
-
-}  // namespace
-
 bool FileWatchMessageFilter::QueueMoveOutOfMovedFolder(const juce::String& path, const juce::String& source) {
   // The user moved a folder (on through other folders, maybe) and a file out
   // of it right after, before the folder's listing: the listing missed the
@@ -36,7 +26,7 @@ bool FileWatchMessageFilter::QueueMoveOutOfMovedFolder(const juce::String& path,
   for (size_t i = moves.size(); i > 0 && !found; --i) {
     if (!SyncHelper::IsUnderFolder(moves[i - 1].first, row)) continue;
     way.push_back(moves[i - 1]);
-    row = Rebase(row, moves[i - 1].first, moves[i - 1].second);
+    row = SyncHelper::ReplacePrefix(row, moves[i - 1].first, moves[i - 1].second);
     found = SyncFileDataManager::IsFileInDB(row);
   }
   if (!found) return false;
@@ -48,7 +38,8 @@ bool FileWatchMessageFilter::QueueMoveOutOfMovedFolder(const juce::String& path,
       m_pUpManager->IsFileLeaving(row))
     return false;
   juce::String standing = folder;
-  for (auto it = way.rbegin(); it != way.rend(); ++it) standing = Rebase(standing, it->second, it->first);
+  for (auto it = way.rbegin(); it != way.rend(); ++it)
+    standing = SyncHelper::ReplacePrefix(standing, it->second, it->first);
   WriteLog(KeyPoint, "FileWatchMessageFilter::QueueMoveOutOfMovedFolder",
            "Moved out of a folder moved a moment before, from " + row + " to " + path);
   AddMessage(path, row, juce::String(), WATCHER_EVENT_MOVED, 1);

@@ -14,11 +14,7 @@ using Renames = std::deque<Rename>;
 // each rename, and the names past the first few are no help.
 constexpr size_t kStepsWalked = 4096;
 
-juce::String Replace(const juce::String& path, const juce::String& from, const juce::String& to) {
-  if (path == from) return to;
-  if (SyncHelper::IsUnderFolder(from, path)) return to + path.substring(from.length());
-  return path;
-}
+using SyncHelper::ReplacePrefix;
 
 struct Walk {
   const Renames& renames;
@@ -33,10 +29,10 @@ struct Walk {
       ++steps;
       Rename rename = renames[i];
       for (auto k = kept.rbegin(); k != kept.rend(); ++k, ++steps) {
-        rename.first = Replace(rename.first, renames[*k].first, renames[*k].second);
-        rename.second = Replace(rename.second, renames[*k].first, renames[*k].second);
+        rename.first = ReplacePrefix(rename.first, renames[*k].first, renames[*k].second);
+        rename.second = ReplacePrefix(rename.second, renames[*k].first, renames[*k].second);
       }
-      const juce::String before = Replace(path, rename.second, rename.first);
+      const juce::String before = ReplacePrefix(path, rename.second, rename.first);
       if (before == path) continue;
       // Undone, which the plain chain does at every step, walked first.
       if (std::find(names.begin(), names.end(), before) == names.end()) names.push_back(before);
