@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,12 +78,7 @@ class WindowManagerX11Test : public testing::Test {
     const std::string display = "DISPLAY=" + m_server->Name() + " exec ";
     m_manager = std::make_unique<wintest::ChildProcess>("/bin/sh", std::vector<std::string>{"-c", display + "openbox"});
     ASSERT_TRUE(dorvtest::Eventually([&] { return !RootLongs("_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); }));
-    // The tray as a panel of its own at the screen's bottom right, reserving no strut.
-    m_trayer = std::make_unique<wintest::ChildProcess>(
-        "/bin/sh", std::vector<std::string>{"-c", display + "trayer --edge bottom --align right --widthtype pixel"
-                                                             " --width 120 --height 24"});
-    const Atom tray = XInternAtom(m_d, "_NET_SYSTEM_TRAY_S0", False);
-    ASSERT_TRUE(dorvtest::Eventually([&] { return XGetSelectionOwner(m_d, tray) != 0 && StripTop() < 800; }));
+    ASSERT_TRUE(StartTray(display));
 
     m_x11 = x11test::Present(*m_server);
     ASSERT_TRUE(m_x11);
@@ -187,8 +184,29 @@ class WindowManagerX11Test : public testing::Test {
     }
     return 0;
   }
-  // The top of the tray's strip along the screen's bottom (the screen's height without it).
-  int StripTop() const {
+  // The tray as a panel of its own at the screen's bottom right, reserving no strut. The panel
+  // is another program: once in a long while (a loaded machine) it has not come up at its place
+  // within a minute, so a panel that has not settled is started again, and what was seen is told.
+  bool StartTray(const std::string& display) {
+    const Atom tray = XInternAtom(m_d, "_NET_SYSTEM_TRAY_S0", False);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      m_trayer = std::make_unique<wintest::ChildProcess>(
+          "/bin/sh", std::vector<std::string>{"-c", display + "trayer --edge bottom --align right --widthtype pixel"
+                                                               " --width 120 --height 24"});
+      if (dorvtest::Eventually([&] { return XGetSelectionOwner(m_d, tray) != 0 && StripTop() < 800; },
+                               std::chrono::seconds(20)))
+        return true;
+      std::fprintf(stderr, "tray not settled (attempt %d): %s, selection owner %lu, panel at %s\n", attempt,
+                   m_trayer->Exited() ? "panel ended" : "panel running",
+                   static_cast<unsigned long>(XGetSelectionOwner(m_d, tray)), PanelPlace().c_str());
+      m_trayer.reset();
+      EXPECT_TRUE(dorvtest::Eventually([&] { return XGetSelectionOwner(m_d, tray) == 0; }));
+    }
+    return false;
+  }
+  // Where the panel's listed windows stand.
+  std::vector<RECT> PanelBounds() const {
+    std::vector<RECT> bounds;
     for (long client : RootLongs("_NET_CLIENT_LIST", XA_WINDOW)) {
       XClassHint hint{};
       if (!XGetClassHint(m_d, static_cast<Window>(client), &hint)) continue;
@@ -196,8 +214,21 @@ class WindowManagerX11Test : public testing::Test {
       if (hint.res_name) XFree(hint.res_name);
       if (hint.res_class) XFree(hint.res_class);
       RECT at{};
-      if (trayer && m_server->Geometry(static_cast<unsigned long>(client), &at) && at.bottom == 800) return at.top;
+      if (trayer && m_server->Geometry(static_cast<unsigned long>(client), &at)) bounds.push_back(at);
     }
+    return bounds;
+  }
+  std::string PanelPlace() const {
+    std::string place;
+    for (const RECT& at : PanelBounds())
+      place += "(" + std::to_string(at.left) + "," + std::to_string(at.top) + ")-(" + std::to_string(at.right) + "," +
+               std::to_string(at.bottom) + ") ";
+    return place.empty() ? "no listed panel" : place;
+  }
+  // The top of the tray's strip along the screen's bottom (the screen's height without it).
+  int StripTop() const {
+    for (const RECT& at : PanelBounds())
+      if (at.bottom == 800) return at.top;
     return 800;
   }
   POINT Centre(unsigned long window) const {

@@ -62,6 +62,11 @@ int ChildProcess::Wait() {
   return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : 128 + WTERMSIG(m_status);
 }
 
+bool ChildProcess::Exited() {
+  if (!m_waited && waitpid(m_pid, &m_status, WNOHANG) == m_pid) m_waited = true;
+  return m_waited;
+}
+
 void ChildProcess::Kill() {
   if (!m_waited) kill(m_pid, SIGKILL);
 }

@@ -22,6 +22,8 @@ class ChildProcess {
   std::string ReadLine();
   // Waits for the child to end; its exit code, or 128 + signal.
   int Wait();
+  // Whether the child has ended, without waiting for it.
+  bool Exited();
   void Kill();
 
  private:
