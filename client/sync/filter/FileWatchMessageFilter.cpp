@@ -322,6 +322,8 @@ void FileWatchMessageFilter::ClearFileWatchMessage() {
     m_folderRenames.clear();
     m_unlistedMoves.clear();
     m_heldRemovals.clear();
+    m_removalsAwaitingFolders.clear();
+    m_releasedHops.clear();
     m_swapsSent.clear();
     m_additionsSent.clear();
   }
@@ -389,7 +391,13 @@ void FileWatchMessageFilter::run() {
     }
     // Every change of these sets the wake event.
     if (m_bHold.load() || !m_bRun.load() || GetMessageCount() == 0) {
-      WaitForSingleObject(m_hWake, m_nIdleWaitMs.load());
+      // A removal waiting for a report that never came is looked at again soon.
+      const bool waiting = HasRemovalsAwaitingFolders();
+      if (waiting && !m_bHold.load() && m_bRun.load() && (!m_pUpManager || m_pUpManager->HoldForTranslation())) {
+        ReleaseRemovalsAwaitingTooLong();
+        if (m_pUpManager) m_pUpManager->EndTranslation();
+      }
+      WaitForSingleObject(m_hWake, waiting ? kBusyWaitMs : m_nIdleWaitMs.load());
       continue;
     }
     if (m_pUpManager && !m_pUpManager->HoldForTranslation()) {
@@ -698,6 +706,7 @@ void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& messag
   // A folder moved here, or below here, whose old place's removal waited for
   // the report that took it on: this removal is that report.
   ReleaseHeldRemovals(p, juce::String());
+  ReleaseRemovalsAwaitingFolder(p);
   // What the program made there is gone with the user's removal: its report,
   // if it never came, must not swallow the next item the user puts there.
   if (m_pIgnoreList) m_pIgnoreList->ForgetAdditionsAt(p);
@@ -938,6 +947,7 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
     return;
   }
   if (SourceReplacedAtTarget(message)) return;
+  if (message.m_nPathType != SyncHelper::PATH_FILE && TakeOnFolderLeft(n, o, n)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
       QueueNewItemAt(n, SyncHelper::PATH_FILE);
@@ -978,6 +988,9 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
   }
   if (SplitPairWithOwnHalf(message)) return;
   if (SourceReplacedAtTarget(message)) return;
+  if (message.m_nPathType != SyncHelper::PATH_FILE &&
+      TakeOnFolderLeft(n, o, message.m_sNamedBeforeRename.isEmpty() ? n : message.m_sNamedBeforeRename))
+    return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
       if (QueueMoveOutOfMovedFolder(n, o)) return;
@@ -1048,8 +1061,15 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     // rows and sends the removal behind them. Sent now, the removal would
     // take the rows along, and the files would go up as new beside the old
     // folder wherever the service keeps it (another device's move of it).
+    // A folder stands there while a report still queued takes the item at
+    // that place away again: that folder came after (another one moved in,
+    // or this one back on its trip). Listed now, its files would be taken
+    // for this folder's and go up as new; as for a folder gone from its new
+    // place, the walk of the later relocation finds the tree.
+    const bool standsThere = KindStandingAt(n) == SyncHelper::PATH_FOLDER;
+    const bool leftAgain = standsThere && IsPathLeaving(n);
     bool removalHeld = false;
-    if (KindStandingAt(n) != SyncHelper::PATH_FOLDER) {
+    if (!standsThere || leftAgain) {
       removalHeld = m_namingReportHeld && m_namingReportHeld(n);
       const juce::ScopedLock guard(m_lock);
       // Kept ahead of the rename of a folder it went into, the move names its
@@ -1065,11 +1085,20 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       if (removalHeld) m_heldRemovals.push_back(move);
     }
     const juce::String named = message.m_sNamedBeforeRename.isEmpty() ? n : message.m_sNamedBeforeRename;
-    QueueTreeMove(n, o, named);
+    if (leftAgain) {
+      Log(KeyPoint, "TranslateMoveEvent", "Another folder stands at its new place, it went on from there, path is " + n);
+      // Made there all the same, the folder is known at its new place to the
+      // report that takes it on.
+      AddMessage(named, named, juce::String(), WATCHER_EVENT_ADDED, 0);
+      RemoveAgainBehind({}, o, n);
+    } else {
+      QueueTreeMove(n, o, named);
+    }
     if (removalHeld) {
       Log(KeyPoint, "TranslateMoveEvent", "Gone on from its new place, the removal waits for that report, path is " + o);
       return;
     }
+    if (IsRemovalAwaitingFolder(o) || HoldRemovalForFolderLeft(o, n)) return;
     AddMessage(o, o, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, named);
     Log(KeyPoint, "TranslateMoveEvent", "Move Event  judge file is Folder type, process to add and delete, path is " + n);
   } else {
@@ -1404,8 +1433,13 @@ bool FileWatchMessageFilter::IsFileBeforeQueuedRenames(const juce::String& path)
 void FileWatchMessageFilter::RemoveAgainBehind(const std::vector<std::pair<juce::String, juce::String>>& moves,
                                                const juce::String& from, const juce::String& to) {
   const auto unlisted = UnlistedMoves();
+  // The trip's first old place waits for a folder of it that left the walked
+  // place before the walk.
+  const juce::String start = from.isEmpty() ? juce::String() : StartOfUnlistedTrip(from);
+  if (start != from) HoldRemovalForFolderLeft(start, to);
   for (const auto& move : moves) {
     const auto& [newPlace, oldPlace] = move;
+    if (IsRemovalAwaitingFolder(oldPlace)) continue;
     // Moved on from its new place by later unlisted moves too (a trip
     // through several folders): the folder went where the last one took it.
     juce::String wentTo = newPlace;
@@ -1440,9 +1474,26 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
   }
   for (const auto& [newPlace, oldPlace] : released) {
     ForgetUnlistedMove({newPlace, oldPlace});
+    if (to.isNotEmpty()) {
+      const juce::ScopedLock guard(m_lock);
+      KeepRecent(m_releasedHops, {newPlace, oldPlace});
+    }
     const juce::String wentTo = to.isEmpty() ? juce::String() : ReplacePrefix(newPlace, from, to);
     // Taken on straight back home: the folder never left.
-    if (wentTo == oldPlace) continue;
+    if (wentTo == oldPlace || IsRemovalAwaitingFolder(oldPlace)) continue;
+    // Gone from there as well, with that place's removal held for the report
+    // that takes the folder on from it: this one waits for that report too.
+    // Sent now, it would go up before the walk of the folder's last place.
+    {
+      const juce::ScopedLock guard(m_lock);
+      const bool heldThere = wentTo.isNotEmpty() && std::any_of(m_heldRemovals.begin(), m_heldRemovals.end(),
+                                                                [&](const auto& held) { return held.first == wentTo; });
+      if (heldThere) {
+        m_heldRemovals.emplace_back(wentTo, oldPlace);
+        Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on to " + wentTo + ", its old place still waits, path is " + oldPlace);
+        continue;
+      }
+    }
     Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on from " + newPlace + ", its old place goes, path is " + oldPlace);
     AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, wentTo);
   }
