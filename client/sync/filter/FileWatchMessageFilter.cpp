@@ -363,6 +363,28 @@ bool FileWatchMessageFilter::IsPathLeaving(const juce::String& path) {
   });
 }
 
+bool FileWatchMessageFilter::IsPathLeftAndBackOnQueuedMessages(const juce::String& path) {
+  const juce::ScopedLock guard(m_lock);
+  // Where the folder that left the path is, after each message in turn;
+  // empty before it left.
+  juce::String at;
+  for (const auto& message : m_messages) {
+    const juce::String& source = message->m_sSrcPath;
+    if (message->m_nType == WATCHER_EVENT_REMOVED) {
+      if (at.isNotEmpty() && AtOrUnder(message->m_sPath, at)) return false;
+      continue;
+    }
+    if (message->m_nType != WATCHER_EVENT_RENAMED && message->m_nType != WATCHER_EVENT_MOVED) continue;
+    if (at.isEmpty()) {
+      if (source == path) at = message->m_sPath;
+      continue;
+    }
+    // It, or a folder it is in, renamed or moved.
+    if (AtOrUnder(source, at)) at = ReplacePrefix(at, source, message->m_sPath);
+  }
+  return at == path;
+}
+
 int FileWatchMessageFilter::GetMessageCount() {
   const juce::ScopedLock guard(m_lock);
   return static_cast<int>(m_messages.size());
@@ -1062,12 +1084,16 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     // take the rows along, and the files would go up as new beside the old
     // folder wherever the service keeps it (another device's move of it).
     // A folder stands there while a report still queued takes the item at
-    // that place away again: that folder came after (another one moved in,
-    // or this one back on its trip). Listed now, its files would be taken
-    // for this folder's and go up as new; as for a folder gone from its new
-    // place, the walk of the later relocation finds the tree.
+    // that place away again: that folder came after (another one moved in).
+    // Listed now, its files would be taken for this folder's and go up as
+    // new; as for a folder gone from its new place, the walk of the later
+    // relocation finds the tree. Brought back there by the queued reports,
+    // it is this folder after its trip: listed now, its files move from
+    // their rows, and the reports of the trip take it on from here. Not
+    // listed, it would go up as a new folder there, and the removal of the
+    // place the trip passed would take that folder and its files away.
     const bool standsThere = KindStandingAt(n) == SyncHelper::PATH_FOLDER;
-    const bool leftAgain = standsThere && IsPathLeaving(n);
+    const bool leftAgain = standsThere && IsPathLeaving(n) && !IsPathLeftAndBackOnQueuedMessages(n);
     bool removalHeld = false;
     if (!standsThere || leftAgain) {
       removalHeld = m_namingReportHeld && m_namingReportHeld(n);

@@ -82,6 +82,13 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   bool IsPathLeaving(const juce::String& path);
   // Whether a message not yet translated renames or moves an item to the path.
   bool IsPathArriving(const juce::String& path);
+  // Whether the folder that leaves the path on the messages not yet
+  // translated is brought back there by them, so that what stands there now
+  // is that folder and no other.
+  bool IsPathLeftAndBackOnQueuedMessages(const juce::String& path);
+  // Whether an old place's removal still waits for a folder of it that left
+  // before its walk: the engine is not idle meanwhile.
+  bool HasRemovalsAwaitingFolders() const;
   int GetMessageCount();
   // Copies of the queued messages, front first (tests, diagnostics).
   std::vector<FileWatchMessage> GetMessages();
@@ -306,7 +313,6 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // A folder that left a walked place with no report of it by now (removed
   // while its report was lost, say): the old place's removal waits no longer.
   void ReleaseRemovalsAwaitingTooLong();
-  bool HasRemovalsAwaitingFolders() const;
   // A copy of the unlisted moves, taken under the filter lock; and one of
   // them dropped.
   std::deque<std::pair<juce::String, juce::String>> UnlistedMoves() const;

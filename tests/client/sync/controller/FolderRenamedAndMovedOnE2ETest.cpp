@@ -111,8 +111,8 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderRenamedAndMovedTwiceWhileMovedElse
 
 // The trip home, the folder renamed there, goes up as that rename alone: the
 // folder keeps its id and lands at the other device's place under the user's
-// name, and a file removed on the way leaves the service. The trip on goes up
-// as moves of its files.
+// name, and a file removed on the way leaves the service. The trip on, or
+// back to where it first went, goes up as moves of its files.
 TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderTakenThroughTwoFoldersWhileMovedElsewhereKeepsItsFilesOnce) {
   struct Case {
     const char* what;
@@ -133,7 +133,15 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderTakenThroughTwoFoldersWhileMovedEl
        nullptr,
        false,
        {"Q/", "Q/d/", "Q/w/", "Q/x/", "Q/y/", "Q/y/f/", "Q/y/f/gone.txt=removed on the way", "Q/y/f/inner.txt=the file",
-        "Q/y/f/sub/", "Q/y/f/sub/deep.txt=deep file", "nudge.txt=wakes the link"}}};
+        "Q/y/f/sub/", "Q/y/f/sub/deep.txt=deep file", "nudge.txt=wakes the link"}},
+      // Its first stop stands taken when that move is read, and a queued
+      // report takes it away again: the folder itself, back there.
+      {"back to its first stop",
+       "Q/x/f",
+       nullptr,
+       false,
+       {"Q/", "Q/d/", "Q/w/", "Q/x/", "Q/x/f/", "Q/x/f/gone.txt=removed on the way", "Q/x/f/inner.txt=the file",
+        "Q/x/f/sub/", "Q/x/f/sub/deep.txt=deep file", "Q/y/", "nudge.txt=wakes the link"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto [f, w] = MakeQ({"x", "d", "y"}, {{"gone.txt", "removed on the way"}});
