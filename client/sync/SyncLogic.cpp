@@ -1048,6 +1048,8 @@ bool SyncLogic::IsPathReportPending(const juce::String& path) {
 bool SyncLogic::IsIdle() {
   if (!m_pStatusTracker || !m_pUpTaskManager || !m_pDownTaskManager) return false;
   if (!m_pUpTaskManager->AreQueuesEmpty() || !m_pDownTaskManager->AreQueuesEmpty()) return false;
+  // A removal held back for a report still to come goes up later.
+  if (m_pFileWatchMessageFilter && m_pFileWatchMessageFilter->HasRemovalsAwaitingFolders()) return false;
   return !m_pServerUpdateMessageFilter || !m_pServerUpdateMessageFilter->HasQueuedVersions();
 }
 

@@ -102,8 +102,9 @@ class SyncLogic {
   // The result of the operation.
   int StartImmediatePull();
   void UpdateFromServerWhenUpIdle();
-  // The engine, its tracker and both managers exist, every queue is empty and
-  // the server-update filter holds no version.
+  // The engine, its tracker and both managers exist, every queue is empty,
+  // the watch filter holds back no removal and the server-update filter
+  // holds no version.
   bool IsIdle();
 
   // The windows' sink; set by the main form once its window exists. Callers

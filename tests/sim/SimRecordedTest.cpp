@@ -976,9 +976,8 @@ TEST(SimulationRecorded, DISABLED_AFolderBothDevicesMoveOutWhileOneRenamesItAndA
 
 // A device takes a folder through three folders and back under another
 // name while another party moves a folder inside it out and back in: the
-// inner folder's files end at two places. (Found by seed 420200000; still
-// fails in some runs.)
-TEST(SimulationRecorded, DISABLED_AFolderOnATripWhileAnotherPartyMovesAFolderInItOutAndBackStandsOnce) {
+// inner folder's files end at two places. (Found by seed 420200000.)
+TEST(SimulationRecorded, AFolderOnATripWhileAnotherPartyMovesAFolderInItOutAndBackStandsOnce) {
   const std::vector<Step> steps = {
       Make(Op::Mkdir, kA, "说明 2.txt/Q"),
       Sized(Op::Write, kB, "data.bin", 1186, 7049786163202560),

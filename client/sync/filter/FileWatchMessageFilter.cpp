@@ -322,6 +322,8 @@ void FileWatchMessageFilter::ClearFileWatchMessage() {
     m_folderRenames.clear();
     m_unlistedMoves.clear();
     m_heldRemovals.clear();
+    m_removalsAwaitingFolders.clear();
+    m_releasedHops.clear();
     m_swapsSent.clear();
     m_additionsSent.clear();
   }
@@ -361,6 +363,28 @@ bool FileWatchMessageFilter::IsPathLeaving(const juce::String& path) {
   });
 }
 
+bool FileWatchMessageFilter::IsPathLeftAndBackOnQueuedMessages(const juce::String& path) {
+  const juce::ScopedLock guard(m_lock);
+  // Where the folder that left the path is, after each message in turn;
+  // empty before it left.
+  juce::String at;
+  for (const auto& message : m_messages) {
+    const juce::String& source = message->m_sSrcPath;
+    if (message->m_nType == WATCHER_EVENT_REMOVED) {
+      if (at.isNotEmpty() && AtOrUnder(message->m_sPath, at)) return false;
+      continue;
+    }
+    if (message->m_nType != WATCHER_EVENT_RENAMED && message->m_nType != WATCHER_EVENT_MOVED) continue;
+    if (at.isEmpty()) {
+      if (source == path) at = message->m_sPath;
+      continue;
+    }
+    // It, or a folder it is in, renamed or moved.
+    if (AtOrUnder(source, at)) at = ReplacePrefix(at, source, message->m_sPath);
+  }
+  return at == path;
+}
+
 int FileWatchMessageFilter::GetMessageCount() {
   const juce::ScopedLock guard(m_lock);
   return static_cast<int>(m_messages.size());
@@ -389,7 +413,13 @@ void FileWatchMessageFilter::run() {
     }
     // Every change of these sets the wake event.
     if (m_bHold.load() || !m_bRun.load() || GetMessageCount() == 0) {
-      WaitForSingleObject(m_hWake, m_nIdleWaitMs.load());
+      // A removal waiting for a report that never came is looked at again soon.
+      const bool waiting = HasRemovalsAwaitingFolders();
+      if (waiting && !m_bHold.load() && m_bRun.load() && (!m_pUpManager || m_pUpManager->HoldForTranslation())) {
+        ReleaseRemovalsAwaitingTooLong();
+        if (m_pUpManager) m_pUpManager->EndTranslation();
+      }
+      WaitForSingleObject(m_hWake, waiting ? kBusyWaitMs : m_nIdleWaitMs.load());
       continue;
     }
     if (m_pUpManager && !m_pUpManager->HoldForTranslation()) {
@@ -698,6 +728,7 @@ void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& messag
   // A folder moved here, or below here, whose old place's removal waited for
   // the report that took it on: this removal is that report.
   ReleaseHeldRemovals(p, juce::String());
+  ReleaseRemovalsAwaitingFolder(p);
   // What the program made there is gone with the user's removal: its report,
   // if it never came, must not swallow the next item the user puts there.
   if (m_pIgnoreList) m_pIgnoreList->ForgetAdditionsAt(p);
@@ -938,6 +969,7 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
     return;
   }
   if (SourceReplacedAtTarget(message)) return;
+  if (message.m_nPathType != SyncHelper::PATH_FILE && TakeOnFolderLeft(n, o, n)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
       QueueNewItemAt(n, SyncHelper::PATH_FILE);
@@ -978,6 +1010,9 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
   }
   if (SplitPairWithOwnHalf(message)) return;
   if (SourceReplacedAtTarget(message)) return;
+  if (message.m_nPathType != SyncHelper::PATH_FILE &&
+      TakeOnFolderLeft(n, o, message.m_sNamedBeforeRename.isEmpty() ? n : message.m_sNamedBeforeRename))
+    return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
     if (!IsKnownSource(o, 1)) {
       if (QueueMoveOutOfMovedFolder(n, o)) return;
@@ -1048,8 +1083,19 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     // rows and sends the removal behind them. Sent now, the removal would
     // take the rows along, and the files would go up as new beside the old
     // folder wherever the service keeps it (another device's move of it).
+    // A folder stands there while a report still queued takes the item at
+    // that place away again: that folder came after (another one moved in).
+    // Listed now, its files would be taken for this folder's and go up as
+    // new; as for a folder gone from its new place, the walk of the later
+    // relocation finds the tree. Brought back there by the queued reports,
+    // it is this folder after its trip: listed now, its files move from
+    // their rows, and the reports of the trip take it on from here. Not
+    // listed, it would go up as a new folder there, and the removal of the
+    // place the trip passed would take that folder and its files away.
+    const bool standsThere = KindStandingAt(n) == SyncHelper::PATH_FOLDER;
+    const bool leftAgain = standsThere && IsPathLeaving(n) && !IsPathLeftAndBackOnQueuedMessages(n);
     bool removalHeld = false;
-    if (KindStandingAt(n) != SyncHelper::PATH_FOLDER) {
+    if (!standsThere || leftAgain) {
       removalHeld = m_namingReportHeld && m_namingReportHeld(n);
       const juce::ScopedLock guard(m_lock);
       // Kept ahead of the rename of a folder it went into, the move names its
@@ -1065,11 +1111,20 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       if (removalHeld) m_heldRemovals.push_back(move);
     }
     const juce::String named = message.m_sNamedBeforeRename.isEmpty() ? n : message.m_sNamedBeforeRename;
-    QueueTreeMove(n, o, named);
+    if (leftAgain) {
+      Log(KeyPoint, "TranslateMoveEvent", "Another folder stands at its new place, it went on from there, path is " + n);
+      // Made there all the same, the folder is known at its new place to the
+      // report that takes it on.
+      AddMessage(named, named, juce::String(), WATCHER_EVENT_ADDED, 0);
+      RemoveAgainBehind({}, o, n);
+    } else {
+      QueueTreeMove(n, o, named);
+    }
     if (removalHeld) {
       Log(KeyPoint, "TranslateMoveEvent", "Gone on from its new place, the removal waits for that report, path is " + o);
       return;
     }
+    if (IsRemovalAwaitingFolder(o) || HoldRemovalForFolderLeft(o, n)) return;
     AddMessage(o, o, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, named);
     Log(KeyPoint, "TranslateMoveEvent", "Move Event  judge file is Folder type, process to add and delete, path is " + n);
   } else {
@@ -1404,8 +1459,13 @@ bool FileWatchMessageFilter::IsFileBeforeQueuedRenames(const juce::String& path)
 void FileWatchMessageFilter::RemoveAgainBehind(const std::vector<std::pair<juce::String, juce::String>>& moves,
                                                const juce::String& from, const juce::String& to) {
   const auto unlisted = UnlistedMoves();
+  // The trip's first old place waits for a folder of it that left the walked
+  // place before the walk.
+  const juce::String start = from.isEmpty() ? juce::String() : StartOfUnlistedTrip(from);
+  if (start != from) HoldRemovalForFolderLeft(start, to);
   for (const auto& move : moves) {
     const auto& [newPlace, oldPlace] = move;
+    if (IsRemovalAwaitingFolder(oldPlace)) continue;
     // Moved on from its new place by later unlisted moves too (a trip
     // through several folders): the folder went where the last one took it.
     juce::String wentTo = newPlace;
@@ -1440,9 +1500,26 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
   }
   for (const auto& [newPlace, oldPlace] : released) {
     ForgetUnlistedMove({newPlace, oldPlace});
+    if (to.isNotEmpty()) {
+      const juce::ScopedLock guard(m_lock);
+      KeepRecent(m_releasedHops, {newPlace, oldPlace});
+    }
     const juce::String wentTo = to.isEmpty() ? juce::String() : ReplacePrefix(newPlace, from, to);
     // Taken on straight back home: the folder never left.
-    if (wentTo == oldPlace) continue;
+    if (wentTo == oldPlace || IsRemovalAwaitingFolder(oldPlace)) continue;
+    // Gone from there as well, with that place's removal held for the report
+    // that takes the folder on from it: this one waits for that report too.
+    // Sent now, it would go up before the walk of the folder's last place.
+    {
+      const juce::ScopedLock guard(m_lock);
+      const bool heldThere = wentTo.isNotEmpty() && std::any_of(m_heldRemovals.begin(), m_heldRemovals.end(),
+                                                                [&](const auto& held) { return held.first == wentTo; });
+      if (heldThere) {
+        m_heldRemovals.emplace_back(wentTo, oldPlace);
+        Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on to " + wentTo + ", its old place still waits, path is " + oldPlace);
+        continue;
+      }
+    }
     Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on from " + newPlace + ", its old place goes, path is " + oldPlace);
     AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, wentTo);
   }

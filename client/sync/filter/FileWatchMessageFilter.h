@@ -45,6 +45,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // How long the removal report of an item swapped for the other kind may
   // still come after the swap was sent ahead of it.
   static constexpr juce::uint32 kSwapReportWindowMs = 30000;
+  // How long an old place's removal waits for the report of a folder of it
+  // that left the folder's new place before its walk.
+  static constexpr juce::uint32 kFolderLeftReportWindowMs = 30000;
 
   // Starts the thread (held until the controller releases it).
   FileWatchMessageFilter(const juce::String& name, IUpTaskQueue* upManager, ProgramChangeIgnoreList* ignoreList);
@@ -79,6 +82,13 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   bool IsPathLeaving(const juce::String& path);
   // Whether a message not yet translated renames or moves an item to the path.
   bool IsPathArriving(const juce::String& path);
+  // Whether the folder that leaves the path on the messages not yet
+  // translated is brought back there by them, so that what stands there now
+  // is that folder and no other.
+  bool IsPathLeftAndBackOnQueuedMessages(const juce::String& path);
+  // Whether an old place's removal still waits for a folder of it that left
+  // before its walk: the engine is not idle meanwhile.
+  bool HasRemovalsAwaitingFolders() const;
   int GetMessageCount();
   // Copies of the queued messages, front first (tests, diagnostics).
   std::vector<FileWatchMessage> GetMessages();
@@ -271,6 +281,38 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // ahead of the old folder's removal. False when no folder move translated
   // lately leads back to a row of it.
   bool QueueMoveOutOfMovedFolder(const juce::String& path, const juce::String& source);
+  // A folder's old place whose removal waits for a folder of it that left
+  // the folder's new place before that place's walk listed it (renamed or
+  // moved on from there, its report still to come): where that folder is
+  // now, the place the rows know it by, the old place, and where the
+  // folder went.
+  struct RemovalAwaitingFolder {
+    juce::String place, row, removal, wentTo;
+    juce::uint32 since = 0;  // when it began to wait
+  };
+  // The first old place of a folder taken through places its listings
+  // found it gone from, from the last of them; from itself when none.
+  juce::String StartOfUnlistedTrip(const juce::String& from) const;
+  // Before the removal of a folder's old place goes, the folder having gone
+  // to wentTo and its walk done: a folder of it the rows know, gone from its
+  // place under wentTo while a report still to come takes it from there, is
+  // walked when that report comes, and the removal waits for it (any removal
+  // of the old place queued already is withdrawn). Sent now, the removal
+  // would take that folder's rows, its files would go up as new, and the
+  // service would keep the old folder wherever another device moved it.
+  // Whether it waits.
+  bool HoldRemovalForFolderLeft(const juce::String& removal, const juce::String& wentTo);
+  bool IsRemovalAwaitingFolder(const juce::String& removal) const;
+  // A relocation of such a folder from source: where it stands at path, its
+  // tree moves from the rows' place and the removal goes behind it; gone on,
+  // the next report takes it. False when no removal waits for it.
+  bool TakeOnFolderLeft(const juce::String& path, const juce::String& source, const juce::String& named);
+  // Such folders removed at or under removed: the removal waits no longer.
+  void ReleaseRemovalsAwaitingFolder(const juce::String& removed);
+  void ReleaseRemovalAwaitingFolder(const RemovalAwaitingFolder& held);
+  // A folder that left a walked place with no report of it by now (removed
+  // while its report was lost, say): the old place's removal waits no longer.
+  void ReleaseRemovalsAwaitingTooLong();
   // A copy of the unlisted moves, taken under the filter lock; and one of
   // them dropped.
   std::deque<std::pair<juce::String, juce::String>> UnlistedMoves() const;
@@ -388,6 +430,11 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // Those of them whose old place's removal waits for the report that took
   // the folder on (new, old).
   std::vector<std::pair<juce::String, juce::String>> m_heldRemovals;
+  // Unlisted moves whose held removal went when the folder went on (new,
+  // old), oldest first, a bounded number: a hop of a trip all the same.
+  std::deque<std::pair<juce::String, juce::String>> m_releasedHops;
+  // Removals of old places waiting for a folder that left (see HoldRemovalForFolderLeft).
+  std::vector<RemovalAwaitingFolder> m_removalsAwaitingFolders;
   // Folder moves translated (new, old), oldest first, a bounded number.
   std::deque<std::pair<juce::String, juce::String>> m_folderMovesTranslated;
   // Paths whose swap was sent ahead of its reports, with the time it was.

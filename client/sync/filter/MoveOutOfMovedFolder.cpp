@@ -46,6 +46,7 @@ bool FileWatchMessageFilter::QueueMoveOutOfMovedFolder(const juce::String& path,
   QueueContentChangeAfterMove(path, row);
   // Queued again, the removal goes behind the move: the one queued before it
   // would take the file along with the folder.
-  AddMessage(folder, folder, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, standing);
+  if (!IsRemovalAwaitingFolder(folder))
+    AddMessage(folder, folder, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, standing);
   return true;
 }

@@ -45,6 +45,10 @@ bool UpTaskManagerQueue::IsFolderDeleteQueued(const juce::String& path) {
   return m_pManager && m_pManager->IsFolderDeleteQueued(path);
 }
 
+void UpTaskManagerQueue::WithdrawFolderDelete(const juce::String& path) {
+  if (m_pManager) m_pManager->WithdrawFolderDelete(path);
+}
+
 juce::String UpTaskManagerQueue::PathBeforeFolderRenames(const juce::String& path) {
   return m_pManager ? m_pManager->PathBeforeFolderRenames(path) : path;
 }

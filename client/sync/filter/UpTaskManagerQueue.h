@@ -23,6 +23,7 @@ class UpTaskManagerQueue : public IUpTaskQueue {
   juce::String PathAfterFileRelocation(const juce::String& path) override;
   bool IsFolderAddQueued(const juce::String& path) override;
   bool IsFolderDeleteQueued(const juce::String& path) override;
+  void WithdrawFolderDelete(const juce::String& path) override;
   juce::String PathBeforeFolderRenames(const juce::String& path) override;
   juce::String PathAfterFolderRenames(const juce::String& path) override;
   void AddWaiter(HANDLE event) override;

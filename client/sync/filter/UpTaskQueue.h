@@ -36,6 +36,8 @@ class IUpTaskQueue {
   virtual bool IsFolderAddQueued(const juce::String&) { return false; }
   // Whether a folder's removal at `path` is queued (or runs).
   virtual bool IsFolderDeleteQueued(const juce::String&) { return false; }
+  // Takes back a folder's removal at `path` that is queued and not running.
+  virtual void WithdrawFolderDelete(const juce::String&) {}
   // Where the rows place `path` while renames of folders at or above it,
   // made here, are still to go up (their old names); path itself when none.
   virtual juce::String PathBeforeFolderRenames(const juce::String& path) { return path; }

@@ -1249,6 +1249,24 @@ bool SyncUpTaskManager::IsFolderDeleteQueued(const juce::String& path) {
   return IsFolderOpQueued(path, UP_OP_FOLDER_DELETE);
 }
 
+void SyncUpTaskManager::WithdrawFolderDelete(const juce::String& path) {
+  if (path.isEmpty()) return;
+  const juce::ScopedLock hold(m_queueLock);
+  for (auto* queue : {&m_fileAndDepend, &m_noDepend, &m_waitAndDepend}) {
+    for (size_t i = queue->size(); i > 0; --i) {
+      UpSyncTask* task = (*queue)[i - 1];
+      if (task->m_nOp != UP_OP_FOLDER_DELETE || task->m_sPath != path || task->m_bRunning.load()) continue;
+      WriteMessageLog(KeyPoint, "A folder's removal is taken back, path is " + path);
+      // At the head (waiting between tries) it is cancelled, not dropped: a
+      // pump may still hand it its result.
+      if (i == 1)
+        task->m_bCancelled.store(true);
+      else
+        RemoveLocked(*queue, i - 1);
+    }
+  }
+}
+
 bool SyncUpTaskManager::IsFolderOpQueued(const juce::String& path, int op) {
   if (path.isEmpty()) return false;
   const juce::ScopedLock hold(m_queueLock);

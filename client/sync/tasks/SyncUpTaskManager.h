@@ -83,6 +83,8 @@ class SyncUpTaskManager {
   bool IsFolderAddQueued(const juce::String& path);
   // Whether a folder's removal from the path is queued, waiting or running.
   bool IsFolderDeleteQueued(const juce::String& path);
+  // Takes back a folder's removal at path that is queued and not running.
+  void WithdrawFolderDelete(const juce::String& path);
   // Where path is on the disk after the queued (or running) renames of
   // folders at or above it, in their order: the rows keep the old names
   // until a rename has gone up.

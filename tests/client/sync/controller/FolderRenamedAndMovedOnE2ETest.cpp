@@ -111,8 +111,8 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderRenamedAndMovedTwiceWhileMovedElse
 
 // The trip home, the folder renamed there, goes up as that rename alone: the
 // folder keeps its id and lands at the other device's place under the user's
-// name, and a file removed on the way leaves the service. The trip on goes up
-// as moves of its files.
+// name, and a file removed on the way leaves the service. The trip on, or
+// back to where it first went, goes up as moves of its files.
 TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderTakenThroughTwoFoldersWhileMovedElsewhereKeepsItsFilesOnce) {
   struct Case {
     const char* what;
@@ -133,7 +133,15 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderTakenThroughTwoFoldersWhileMovedEl
        nullptr,
        false,
        {"Q/", "Q/d/", "Q/w/", "Q/x/", "Q/y/", "Q/y/f/", "Q/y/f/gone.txt=removed on the way", "Q/y/f/inner.txt=the file",
-        "Q/y/f/sub/", "Q/y/f/sub/deep.txt=deep file", "nudge.txt=wakes the link"}}};
+        "Q/y/f/sub/", "Q/y/f/sub/deep.txt=deep file", "nudge.txt=wakes the link"}},
+      // Its first stop stands taken when that move is read, and a queued
+      // report takes it away again: the folder itself, back there.
+      {"back to its first stop",
+       "Q/x/f",
+       nullptr,
+       false,
+       {"Q/", "Q/d/", "Q/w/", "Q/x/", "Q/x/f/", "Q/x/f/gone.txt=removed on the way", "Q/x/f/inner.txt=the file",
+        "Q/x/f/sub/", "Q/x/f/sub/deep.txt=deep file", "Q/y/", "nudge.txt=wakes the link"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto [f, w] = MakeQ({"x", "d", "y"}, {{"gone.txt", "removed on the way"}});
@@ -259,4 +267,47 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderRenamedOnATripAndMovedOnKeepsItsFi
 
   PullAndExpect({"Q/", "Q/d/", "Q/w/", "Q/x/", "Q/y/", "Q/y/g/", "Q/y/g/inner.txt=the file", "Q/y/g/sub/",
                  "Q/y/g/sub/deep.txt=deep file", "nudge.txt=wakes the link"});
+}
+
+// The user takes the folder through two folders on into a third, then renames
+// a folder inside it and moves that out into the first folder the trip passed.
+// The trip is read and goes up before the rename and the move out are read:
+// the third place's walk finds the inner folder gone already. The first
+// place's removal must wait for the move out, whose walk takes the inner
+// files from their rows; gone up first, it would take those rows, and the
+// service would keep the other device's folder beside new copies of them.
+TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderInAFolderOnATripRenamedAndMovedOutKeepsItsFilesOnce) {
+  const auto [f, w] = MakeQ({"x", "d", "y"});
+  ASSERT_NO_FATAL_FAILURE(RunWorkflow());
+  ASSERT_TRUE(WaitUntil([&] {
+    return Settled() && CaughtUp() && LocalTree(m_rootPath).size() == 9 && !HeldByWatcher({"Q/f", "Q/f/inner.txt"});
+  })) << ::testing::PrintToString(LocalTree(m_rootPath));
+
+  // The other device's move is not pulled here until the end.
+  Fault("op=syncDir&code=500&times=0");
+  Admin("move?account=" + Account() + "&id=" + std::to_string(f) + "&parentId=" + std::to_string(w));
+
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  SyncUpTaskManager* up = logic->GetUpTaskManager();
+  filter->SetHold(true);
+  const fs::path x = m_rootPath / "Q" / "x" / "f", d = m_rootPath / "Q" / "d" / "f", y = m_rootPath / "Q" / "y" / "f";
+  fs::rename(m_rootPath / "Q" / "f", x);
+  fs::rename(x, d);
+  fs::rename(d, y);
+  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_MOVED, y); }));
+  fs::rename(y / "sub", y / "s");
+  fs::rename(y / "s", m_rootPath / "Q" / "x" / "s");
+  // The trip is read alone and goes up; the rest is read after it.
+  ASSERT_TRUE(WaitUntil([&] { return up->TryHold(); }));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(filter->TranslateFrontMessage());
+  up->EndHold();
+  ASSERT_TRUE(WaitUntil([&] { return up->AreQueuesEmpty(); })) << ::testing::PrintToString(controllertest::UpQueue(*logic));
+  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_MOVED, m_rootPath / "Q" / "x" / "s"); }));
+  filter->SetHold(false);
+  filter->Wake();
+  ASSERT_TRUE(WaitUntil([&] { return filter->GetMessageCount() == 0 && up->AreQueuesEmpty(); }))
+      << ::testing::PrintToString(controllertest::UpQueue(*logic));
+
+  PullAndExpect({"Q/", "Q/d/", "Q/w/", "Q/x/", "Q/x/s/", "Q/x/s/deep.txt=deep file", "Q/y/", "Q/y/f/",
+                 "Q/y/f/inner.txt=the file", "nudge.txt=wakes the link"});
 }
