@@ -1967,4 +1967,40 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedIntoAFolderJustTakenThroughItAndBa
   ExpectNoViolation(steps);
 }
 
+// A device takes a burst folder into a case-renamed folder and back and in
+// again while the other device case-renames it and another party moves it
+// into that folder and renames the folder twice: the burst's files are lost.
+// (Found by seed 426040000, shrunk.)
+TEST(SimulationRecorded, DISABLED_ABurstFolderMovedInAndOutWhileMovedIntoItselfElsewhereLosesNothing) {
+  const std::vector<Step> steps = {
+      Sized(Op::Write, kA, "burst 42304/f1.txt", 628, 7147765104642560),
+      Sized(Op::Truncate, kA, "burst 42304/f7.txt", 0, 0),
+      Make(Op::Mkdir, kB, "P"),
+      Make(Op::Delete, kB, "😀 smile.md"),
+      Make(Op::CaseRename, kB, "P", "p"),
+      Make(Op::Quiesce, kService),
+      Make(Op::Move, kB, "burst 42304", "p/burst 42304"),
+      Sized(Op::Write, kB, "p/burst 42304/c.txt", 1626, 7147765104644096),
+      Make(Op::Move, kB, "p/burst 42304", "burst 42304"),
+      Make(Op::Move, kB, "burst 42304", "p/burst 42304"),
+      Sized(Op::Append, kW, "a.txt", 32, 7147765104644864),
+      Sized(Op::Write, kW, "burst 42304/f12.txt", 2028, 7147765104645120),
+      Make(Op::CaseRename, kB, "p/burst 42304/f0.txt", "p/burst 42304/F0.txt"),
+      FaultStep("op=getDirFiles&delayMs=1500&times=0"),
+      Sized(Op::AtomicSave, kB, "a.txt", 982, 7147765104645888),
+      Make(Op::CaseRename, kA, "burst 42304", "Burst 42304"),
+      Sized(Op::Write, kA, "p/🎉.txt", 2874, 7147765104646400),
+      Sized(Op::Write, kB, "p/burst 42304/f9.txt", 2272, 7147765104646656),
+      Sized(Op::Write, kB, "p/burst 42304/f11.txt", 839, 7147765104646912),
+      Sized(Op::Write, kW, "Burst 42304/a.txt", 270, 7147765104647168),
+      Make(Op::Move, kW, "Burst 42304", "p/burst 42304/Burst 42304"),
+      Make(Op::Rename, kW, "p", "Burst 42304"),
+      Make(Op::Rename, kW, "Burst 42304", "R"),
+      Make(Op::Move, kB, "p/burst 42304", "burst 42304"),
+      Make(Op::Delete, kB, "burst 42304/f8.txt"),
+      Make(Op::Move, kB, "burst 42304", "p/burst 42304"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
