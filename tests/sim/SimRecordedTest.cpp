@@ -2003,4 +2003,62 @@ TEST(SimulationRecorded, DISABLED_ABurstFolderMovedInAndOutWhileMovedIntoItselfE
   ExpectNoViolation(steps);
 }
 
+// Another party moves a folder into a folder and gives that folder the moved
+// one's name while a device moves and renames it and is killed: files end at
+// two places (`P (1)/c.txt`, `P/R/c.txt`). (Found by seed 426000001, shrunk.)
+TEST(SimulationRecorded, DISABLED_AFolderMovedIntoAFolderThatTakesItsNameOnTheServiceWhileMovedHereStandsOnce) {
+  const std::vector<Step> steps = {
+      Sized(Op::Write, kA, "P/c.txt", 136, 7147094032781312),
+      Make(Op::Move, kA, "P/burst 80288", "burst 80288"),
+      Make(Op::Move, kA, "burst 80288", "P/burst 80288"),
+      Sized(Op::Write, kA, "P/burst 80288/说明 2.txt", 1591, 7147094032782080),
+      Make(Op::Rename, kA, "P/burst 80288/f2.txt", "P/burst 80288/a.txt"),
+      Make(Op::ServiceRestart, kService),
+      Sized(Op::Write, kW, "b.txt", 1144, 7147094032782848),
+      Sized(Op::Write, kB, "P/burst 80288/f7.txt", 3690, 7147094032783104),
+      Make(Op::Rename, kB, "P/burst 80288/a.txt", "P/burst 80288/报告.docx"),
+      Sized(Op::Write, kA, "P/burst 80288/🎉.txt", 2581, 7147094032783616),
+      Sized(Op::AtomicSave, kB, "P/burst 80288/data.bin", 2741085, 7147094032783872),
+      Make(Op::Quiesce, kService),
+      Make(Op::Delete, kA, "P/burst 80288/f13.txt"),
+      Sized(Op::Write, kB, "P/burst 80288/说明 2.txt", 3996, 7147094032784384),
+      Sized(Op::Write, kW, "P/burst 80288/f4.txt", 434, 7147094032784640),
+      Sized(Op::Write, kA, "P/burst 80288/图片.png", 0, 7147094032784896),
+      Make(Op::Kill, kB),
+      Sized(Op::Write, kA, "P/图片.png", 2048, 7147094032785408),
+      Make(Op::Delete, kA, "P/burst 80288/图片.png"),
+      Sized(Op::Burst, kW, "P/burst 85920", 22, 7147094032785920),
+      Sized(Op::Write, kB, "P/burst 80288/f21.txt", 2470, 7147094032786176),
+      Make(Op::CaseRename, kW, "P/burst 85920/f7.txt", "P/burst 85920/F7.txt"),
+      Make(Op::Delete, kB, "P/burst 80288/f9.txt"),
+      Sized(Op::Write, kB, "P/burst 80288/f19.txt", 2576, 7147094032786944),
+      Sized(Op::Append, kB, "P/burst 80288/f13.txt", 1382, 7147094032787200),
+      Make(Op::Move, kB, "P/burst 80288", "burst 80288"),
+      Sized(Op::Append, kB, "burst 80288/f7.txt", 1131, 7147094032787712),
+      Make(Op::Rename, kB, "burst 80288", "docs"),
+      Sized(Op::Write, kB, "docs/图片.png", 1123, 7147094032788224),
+      Make(Op::Move, kB, "docs", "P/docs"),
+      Make(Op::Move, kW, "P/burst 80288", "burst 80288"),
+      Make(Op::Rename, kW, "burst 80288/f0.txt", "burst 80288/Report.TXT"),
+      Make(Op::Quiesce, kService),
+      Make(Op::Move, kB, "P/burst 85920/f10.txt", "P/f10.txt"),
+      Make(Op::Delete, kA, "docs/😀 smile.md"),
+      Make(Op::Move, kW, "P", "docs/P"),
+      Make(Op::Rename, kW, "docs", "P"),
+      Make(Op::Delete, kW, "P/P/burst 85920/f3.txt"),
+      Make(Op::Rename, kA, "P/burst 85920/f11.txt", "P/burst 85920/c.txt"),
+      Make(Op::Move, kA, "P", "docs/P"),
+      Make(Op::Rename, kA, "docs/P/docs/f13.txt", "docs/P/docs/x"),
+      Make(Op::Rename, kA, "docs/P", "docs/R"),
+      Make(Op::Delete, kB, "docs/😀 smile.md"),
+      Sized(Op::Write, kB, "P/docs/说明 2.txt", 137, 7147094032791808),
+      Sized(Op::Append, kB, "P/burst 85920/f8.txt", 2956, 7147094032792064),
+      Make(Op::Rename, kA, "docs/R/docs/图片.png", "docs/R/docs/notes 1.txt"),
+      Make(Op::Kill, kA),
+      Sized(Op::AtomicSave, kW, "P/notes 1.txt", 280, 7147094032792832),
+      Sized(Op::Write, kB, "P/burst 85920/f11.txt", 3519, 7147094032793088),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
