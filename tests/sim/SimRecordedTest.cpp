@@ -1731,10 +1731,14 @@ TEST(SimulationRecorded, DISABLED_AFolderTakenRoundByAllThreeKeepsItsFilesOnce) 
 }
 
 // A device moves a file out of a burst folder while another party renames the
-// folder's grandparent (`q` -> `Q`): the file ends at both places on both
-// devices and the service (`Q/📁 box/burst 11456/f2.txt`, `d/a.txt/f2.txt`).
-// (Found by seed 425010000, shrunk; still fails.)
-TEST(SimulationRecorded, DISABLED_AFileMovedOutOfAFolderWhoseGrandparentAnotherPartyRenamesStandsOnce) {
+// folder's grandparent back to its earlier name (`q` -> `Q`): the file ended
+// at both places on both devices and the service
+// (`Q/📁 box/burst 11456/f2.txt`, `d/a.txt/f2.txt`): the device's move was
+// read after the pull had renamed the folder, and undoing the folder's
+// earlier rename led to the row the pull had moved, so the move went from the
+// old name and up as a new file. (Found by seed 425010000, shrunk; failed 2 of
+// 6 runs before.)
+TEST(SimulationRecorded, AFileMovedOutOfAFolderWhoseGrandparentAnotherPartyRenamesStandsOnce) {
   const std::vector<Step> steps = {
       Make(Op::Mkdir, kA, "新建文件夹/📁 box/新建文件夹"),
       FaultStep("op=getDirFiles&drop=1&afterOp=1"),

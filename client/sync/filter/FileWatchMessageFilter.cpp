@@ -813,9 +813,24 @@ void FileWatchMessageFilter::FollowSourceThroughOwnRelocations(FileWatchMessage&
   // The relocations first: they are few, and every download's rename comes this way.
   const juce::String& source = message.m_sSrcPath;
   const juce::String now = PathAfterOwnRelocations(source);
-  if (now == source || KindOfSource(source, SyncHelper::PATH_UNKNOWN) != SyncHelper::PATH_UNKNOWN ||
-      KindOfSource(now, SyncHelper::PATH_UNKNOWN) == SyncHelper::PATH_UNKNOWN)
-    return;
+  if (now == source || KindOfSource(now, SyncHelper::PATH_UNKNOWN) == SyncHelper::PATH_UNKNOWN) return;
+  // Known at the source already: by a row or a queued task there, or by a
+  // row at a name the folder had before its reported renames. Not by that
+  // name when it is the one the program's relocation gives the item: the
+  // program renamed the folder there and back, and the rows found are the
+  // ones its rename back took along.
+  auto stored = [](const juce::String& path) {
+    return SyncFileDataManager::IsFileInDB(path) || SyncFileDataManager::IsFolderInDB(path);
+  };
+  int queuedIsFile = 0;
+  if (stored(source) || (m_pUpManager && m_pUpManager->FindTaskByPath(source, queuedIsFile))) return;
+  std::vector<juce::String> earlier;
+  {
+    const juce::ScopedLock guard(m_lock);
+    earlier = EarlierPathsLocked(source);
+  }
+  const auto storedBefore = std::find_if(earlier.begin(), earlier.end(), stored);
+  if (storedBefore != earlier.end() && *storedBefore != now) return;
   Log(KeyPoint, "FollowSourceThroughOwnRelocations", "Relocated before its folder was relocated, from " + now);
   message.m_sSrcPath = now;
   // The target went with the folder as well: the relocation's report is

@@ -2069,6 +2069,39 @@ TEST_F(FileWatchMessageFilterTest, ChangesReportedBeforeTheProgramsFolderRenameF
   EXPECT_EQ(m_ignore.GetCount(), 0);
 }
 
+// The program renamed folder Q to q for the service, and later back to Q
+// (its rows follow at once) just after the user moved a file out of it; the
+// user's move is reported first, under q. Undoing the earlier reported rename
+// leads to the very rows the program's rename back made: taken for the
+// file's, the move went from q, where nothing is known, and went up as a new
+// file while the service kept the old one in Q as well.
+TEST_F(FileWatchMessageFilterTest, AMoveOutOfAFolderTheProgramRenamedBackFollowsTheRename) {
+  SaveFolder(FolderRow(70, Local("q"), 1));
+  SaveFolder(FolderRow(71, Local("q/box"), 70));
+  SaveFolder(FolderRow(73, Local("d"), 1));
+  const juce::String moved = Write("d/f2.txt", "moved out");
+  SaveFile(FileRow(72, Local("q/box/f2.txt"), 71, SyncHelper::GetFileMD5(moved)));
+  Folder("q/box");
+  m_ignore.Add(Local("Q"), Local("q"), RN);
+  Deliver(RN, Local("q"), Local("Q"));
+  TranslateAll();
+  ASSERT_TRUE(m_up.Tasks().empty()) << testing::PrintToString(m_up.Tasks());
+
+  m_ignore.Add(Local("q"), Local("Q"), RN);
+  SaveFolder(FolderRow(70, Local("Q"), 1));
+  SyncFileDataManager::ReplacePathPrefix(Local("q") + "/", Local("Q") + "/");
+  ASSERT_TRUE(juce::File(Local("q")).moveFileTo(juce::File(Local("Q"))));
+  Deliver(MV, moved, Local("q/box/f2.txt"));
+  Deliver(RN, Local("Q"), Local("q"));
+  TranslateAll();
+
+  const std::vector<QueuedTask> expected = {
+      {UP_OP_FILE_MOVE, moved, Local("Q/box/f2.txt"), "", 1, 0, 72},
+  };
+  EXPECT_EQ(m_up.Tasks(), expected) << testing::PrintToString(m_up.Tasks());
+  EXPECT_EQ(m_ignore.GetCount(), 0);
+}
+
 // The program renamed folder Q to P for the service and has not moved the
 // rows yet when the user's renames and move inside it, made before, come
 // through: they go from where the rows know the items, and follow the
