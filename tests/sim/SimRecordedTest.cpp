@@ -1153,9 +1153,11 @@ TEST(SimulationRecorded, DISABLED_AFolderAndItsSiblingPassingNamesOnBothSidesSet
   ExpectNoViolation(steps);
 }
 
-// Files of a folder taken on a trip while another party moves it end at two
-// places (`R/` and `x/Q/`). (Found by seed 420200001, shrunk; still fails.)
-TEST(SimulationRecorded, DISABLED_AFolderOnATripAndMovedElsewhereAtOnceEndsInOnePlace) {
+// A device moves a burst folder into another folder, renames it by case
+// there, and renames that other folder, while the second device renames the
+// burst folder by case where it was: the folder's files end in one place.
+// (Found by seed 420200001, shrunk.)
+TEST(SimulationRecorded, AFolderOnATripAndMovedElsewhereAtOnceEndsInOnePlace) {
   const std::vector<Step> steps = {
       Sized(Op::AtomicSave, kB, "c (1).txt", 252, 7049786179981568),
       Sized(Op::Write, kA, "a.txt", 0, 7049786179981824),

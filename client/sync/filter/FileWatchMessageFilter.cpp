@@ -958,6 +958,18 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     if (IsRenameFromLeftNameCarried(message)) return;
     if (!IsKnownSource(o, 0)) {
+      // The new place of a folder move whose walk found the folder gone on
+      // (this rename, read after the rename of a folder above, goes behind
+      // it): the rows know the folder at the move's old place. Its files
+      // move from them, and that place's removal goes behind them. Sent as
+      // a new tree, they would stand twice wherever the service keeps the
+      // old folder.
+      if (IsNewPlaceOfUnlistedMove(o)) {
+        Log(KeyPoint, "TranslateRenameEvent", "Renamed on from where an unlisted move took it, path is " + n);
+        AddMessage(n, n, juce::String(), WATCHER_EVENT_ADDED, 0);
+        QueueChangesInRenamedFolder(n, o);
+        return;
+      }
       QueueNewItemAt(n, SyncHelper::PATH_FOLDER);
       return;
     }
@@ -1050,7 +1062,12 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     // folder wherever the service keeps it (another device's move of it).
     bool removalHeld = false;
     if (KindStandingAt(n) != SyncHelper::PATH_FOLDER) {
-      removalHeld = m_namingReportHeld && m_namingReportHeld(n);
+      // So does it while the watcher holds a report that took the folder
+      // away from there by a folder above (that folder renamed right after):
+      // that report's walk finds it. (One handed over already is queued
+      // here, and its walk takes the files from their rows before the
+      // removal queued now goes up.)
+      removalHeld = (m_namingReportHeld && m_namingReportHeld(n)) || (m_reportHeld && m_reportHeld(n));
       const juce::ScopedLock guard(m_lock);
       // Kept ahead of the rename of a folder it went into, the move names its
       // new place as it was before that rename; the later relocation's report
@@ -1443,9 +1460,41 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
     const juce::String wentTo = to.isEmpty() ? juce::String() : ReplacePrefix(newPlace, from, to);
     // Taken on straight back home: the folder never left.
     if (wentTo == oldPlace) continue;
+    // Gone on from there too (a folder above renamed right after), that
+    // report still to come: the walk of this relocation found nothing, and
+    // the removal waits on for that report, whose walk moves the files from
+    // their rows first. Sent now, it would go up ahead of that walk and take
+    // the rows; the files would go up as new beside the old folder wherever
+    // the service keeps it (another device's rename of it).
+    if (wentTo.isNotEmpty() && KindStandingAt(wentTo) != SyncHelper::PATH_FOLDER && IsDepartureToCome(wentTo)) {
+      Log(KeyPoint, "ReleaseHeldRemovals",
+          "The folder went on from " + wentTo + " as well, its old place waits, path is " + oldPlace);
+      const std::pair<juce::String, juce::String> move{wentTo, oldPlace};
+      const juce::ScopedLock guard(m_lock);
+      if (std::find(m_unlistedMoves.begin(), m_unlistedMoves.end(), move) == m_unlistedMoves.end())
+        KeepRecent(m_unlistedMoves, move);
+      m_heldRemovals.push_back(move);
+      continue;
+    }
     Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on from " + newPlace + ", its old place goes, path is " + oldPlace);
     AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, wentTo);
   }
+}
+
+bool FileWatchMessageFilter::IsDepartureToCome(const juce::String& path) {
+  if (m_reportHeld && m_reportHeld(path)) return true;
+  const juce::ScopedLock guard(m_lock);
+  return std::any_of(m_messages.begin(), m_messages.end(), [&path](const auto& message) {
+    if (message->m_nType == WATCHER_EVENT_REMOVED) return AtOrUnder(message->m_sPath, path);
+    return (message->m_nType == WATCHER_EVENT_RENAMED || message->m_nType == WATCHER_EVENT_MOVED) &&
+           AtOrUnder(message->m_sSrcPath, path);
+  });
+}
+
+bool FileWatchMessageFilter::IsNewPlaceOfUnlistedMove(const juce::String& path) const {
+  const juce::ScopedLock guard(m_lock);
+  return std::any_of(m_unlistedMoves.begin(), m_unlistedMoves.end(),
+                     [&path](const auto& move) { return move.first == path; });
 }
 
 std::deque<std::pair<juce::String, juce::String>> FileWatchMessageFilter::UnlistedMoves() const {
