@@ -960,11 +960,12 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
     if (!IsKnownSource(o, 0)) {
       // The new place of a folder move whose walk found the folder gone on
       // (this rename, read after the rename of a folder above, goes behind
-      // it): the rows know the folder at the move's old place. Its files
-      // move from them, and that place's removal goes behind them. Sent as
-      // a new tree, they would stand twice wherever the service keeps the
-      // old folder.
-      if (IsNewPlaceOfUnlistedMove(o)) {
+      // it; or the walk's addition there up and failed already): the rows
+      // know the folder at the move's old place. Its files move from them,
+      // and that place's removal goes behind them. Sent as a new tree, they
+      // would stand twice wherever the service keeps the old folder. (Handed
+      // over, this rename took the move on to its own name.)
+      if (IsNewPlaceOfUnlistedMove(o) || IsNewPlaceOfUnlistedMove(n)) {
         Log(KeyPoint, "TranslateRenameEvent", "Renamed on from where an unlisted move took it, path is " + n);
         AddMessage(n, n, juce::String(), WATCHER_EVENT_ADDED, 0);
         QueueChangesInRenamedFolder(n, o);
