@@ -965,6 +965,8 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
       // and that place's removal goes behind them. Sent as a new tree, they
       // would stand twice wherever the service keeps the old folder. (Handed
       // over, this rename took the move on to its own name.)
+      // Not when something took the old place's name since: by the time the
+      // removal goes, the name may lead to that item's row.
       if (IsNewPlaceOfUnlistedMove(o) || IsNewPlaceOfUnlistedMove(n)) {
         Log(KeyPoint, "TranslateRenameEvent", "Renamed on from where an unlisted move took it, path is " + n);
         AddMessage(n, n, juce::String(), WATCHER_EVENT_ADDED, 0);
@@ -1068,7 +1070,10 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       // that report's walk finds it. (One handed over already is queued
       // here, and its walk takes the files from their rows before the
       // removal queued now goes up.)
-      removalHeld = (m_namingReportHeld && m_namingReportHeld(n)) || (m_reportHeld && m_reportHeld(n));
+      // Not while another item took the old place's name: held, the removal
+      // would find that item's row there once its own change is up.
+      removalHeld = (m_namingReportHeld && m_namingReportHeld(n)) ||
+                    (m_reportHeld && m_reportHeld(n) && KindStandingAt(o) == SyncHelper::PATH_UNKNOWN);
       const juce::ScopedLock guard(m_lock);
       // Kept ahead of the rename of a folder it went into, the move names its
       // new place as it was before that rename; the later relocation's report
@@ -1467,7 +1472,11 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
     // their rows first. Sent now, it would go up ahead of that walk and take
     // the rows; the files would go up as new beside the old folder wherever
     // the service keeps it (another device's rename of it).
-    if (wentTo.isNotEmpty() && KindStandingAt(wentTo) != SyncHelper::PATH_FOLDER && IsDepartureToCome(wentTo)) {
+    // Not while another item took the old place's name (a folder renamed
+    // to it): held, the removal would find that item's row there once its
+    // rename is up, and delete it on the service.
+    if (wentTo.isNotEmpty() && KindStandingAt(wentTo) != SyncHelper::PATH_FOLDER &&
+        KindStandingAt(oldPlace) == SyncHelper::PATH_UNKNOWN && IsDepartureToCome(wentTo)) {
       Log(KeyPoint, "ReleaseHeldRemovals",
           "The folder went on from " + wentTo + " as well, its old place waits, path is " + oldPlace);
       const std::pair<juce::String, juce::String> move{wentTo, oldPlace};
@@ -1492,10 +1501,11 @@ bool FileWatchMessageFilter::IsDepartureToCome(const juce::String& path) {
   });
 }
 
-bool FileWatchMessageFilter::IsNewPlaceOfUnlistedMove(const juce::String& path) const {
+bool FileWatchMessageFilter::IsNewPlaceOfUnlistedMove(const juce::String& path) {
   const juce::ScopedLock guard(m_lock);
-  return std::any_of(m_unlistedMoves.begin(), m_unlistedMoves.end(),
-                     [&path](const auto& move) { return move.first == path; });
+  return std::any_of(m_unlistedMoves.begin(), m_unlistedMoves.end(), [&](const auto& move) {
+    return move.first == path && KindStandingAt(move.second) == SyncHelper::PATH_UNKNOWN;
+  });
 }
 
 std::deque<std::pair<juce::String, juce::String>> FileWatchMessageFilter::UnlistedMoves() const {

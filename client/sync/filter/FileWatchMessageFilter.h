@@ -293,8 +293,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // A report still to come (held by the watcher or queued here) that takes
   // something away from the path or a folder above it.
   bool IsDepartureToCome(const juce::String& path);
-  // An unlisted move took a folder to the path.
-  bool IsNewPlaceOfUnlistedMove(const juce::String& path) const;
+  // An unlisted move took a folder to the path, from a place nothing has
+  // taken since.
+  bool IsNewPlaceOfUnlistedMove(const juce::String& path);
   // A folder moved into the renamed folder from the very name that rename
   // takes, its move translated once the rename had taken its new place away
   // (the listing found nothing): the service holds the name until the moved
