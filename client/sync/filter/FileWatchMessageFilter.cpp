@@ -1073,7 +1073,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       // Not while another item took the old place's name: held, the removal
       // would find that item's row there once its own change is up.
       removalHeld = (m_namingReportHeld && m_namingReportHeld(n)) ||
-                    (m_reportHeld && m_reportHeld(n) && KindStandingAt(o) == SyncHelper::PATH_UNKNOWN);
+                    (KindStandingAt(o) == SyncHelper::PATH_UNKNOWN && IsDepartureAboveToCome(n, false));
       const juce::ScopedLock guard(m_lock);
       // Kept ahead of the rename of a folder it went into, the move names its
       // new place as it was before that rename; the later relocation's report
@@ -1476,7 +1476,7 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
     // to it): held, the removal would find that item's row there once its
     // rename is up, and delete it on the service.
     if (wentTo.isNotEmpty() && KindStandingAt(wentTo) != SyncHelper::PATH_FOLDER &&
-        KindStandingAt(oldPlace) == SyncHelper::PATH_UNKNOWN && IsDepartureToCome(wentTo)) {
+        KindStandingAt(oldPlace) == SyncHelper::PATH_UNKNOWN && IsDepartureAboveToCome(wentTo, true)) {
       Log(KeyPoint, "ReleaseHeldRemovals",
           "The folder went on from " + wentTo + " as well, its old place waits, path is " + oldPlace);
       const std::pair<juce::String, juce::String> move{wentTo, oldPlace};
@@ -1491,13 +1491,20 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
   }
 }
 
-bool FileWatchMessageFilter::IsDepartureToCome(const juce::String& path) {
-  if (m_reportHeld && m_reportHeld(path)) return true;
+bool FileWatchMessageFilter::IsDepartureAboveToCome(const juce::String& path, bool queuedToo) {
+  // The folder's own later moves are the trips the held removals follow
+  // already; only a folder above carrying it on is looked for here.
+  if (m_namingReportHeld) {
+    for (juce::String above = Common::String_GetParentPath(path), at = path; above.isNotEmpty() && above != at;
+         at = above, above = Common::String_GetParentPath(above))
+      if (m_namingReportHeld(above)) return true;
+  }
+  if (!queuedToo) return false;
   const juce::ScopedLock guard(m_lock);
   return std::any_of(m_messages.begin(), m_messages.end(), [&path](const auto& message) {
-    if (message->m_nType == WATCHER_EVENT_REMOVED) return AtOrUnder(message->m_sPath, path);
+    if (message->m_nType == WATCHER_EVENT_REMOVED) return SyncHelper::IsUnderFolder(message->m_sPath, path);
     return (message->m_nType == WATCHER_EVENT_RENAMED || message->m_nType == WATCHER_EVENT_MOVED) &&
-           AtOrUnder(message->m_sSrcPath, path);
+           SyncHelper::IsUnderFolder(message->m_sSrcPath, path);
   });
 }
 

@@ -290,9 +290,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // Gone on from where to puts it as well, with the report that takes it on
   // still to come, a removal is held on under that place instead.
   void ReleaseHeldRemovals(const juce::String& from, const juce::String& to);
-  // A report still to come (held by the watcher or queued here) that takes
-  // something away from the path or a folder above it.
-  bool IsDepartureToCome(const juce::String& path);
+  // A report still to come that takes a folder above the path away: held
+  // by the watcher (naming that folder), or queued here too when asked.
+  bool IsDepartureAboveToCome(const juce::String& path, bool queuedToo);
   // An unlisted move took a folder to the path, from a place nothing has
   // taken since.
   bool IsNewPlaceOfUnlistedMove(const juce::String& path);
