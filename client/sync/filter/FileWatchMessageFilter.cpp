@@ -958,21 +958,6 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     if (IsRenameFromLeftNameCarried(message)) return;
     if (!IsKnownSource(o, 0)) {
-      // The new place of a folder move whose walk found the folder gone on
-      // (this rename, read after the rename of a folder above, goes behind
-      // it; or the walk's addition there up and failed already): the rows
-      // know the folder at the move's old place. Its files move from them,
-      // and that place's removal goes behind them. Sent as a new tree, they
-      // would stand twice wherever the service keeps the old folder. (Handed
-      // over, this rename took the move on to its own name.)
-      // Not when something took the old place's name since: by the time the
-      // removal goes, the name may lead to that item's row.
-      if (IsNewPlaceOfUnlistedMove(o) || IsNewPlaceOfUnlistedMove(n)) {
-        Log(KeyPoint, "TranslateRenameEvent", "Renamed on from where an unlisted move took it, path is " + n);
-        AddMessage(n, n, juce::String(), WATCHER_EVENT_ADDED, 0);
-        QueueChangesInRenamedFolder(n, o);
-        return;
-      }
       QueueNewItemAt(n, SyncHelper::PATH_FOLDER);
       return;
     }
@@ -1505,13 +1490,6 @@ bool FileWatchMessageFilter::IsDepartureAboveToCome(const juce::String& path, bo
     if (message->m_nType == WATCHER_EVENT_REMOVED) return SyncHelper::IsUnderFolder(message->m_sPath, path);
     return (message->m_nType == WATCHER_EVENT_RENAMED || message->m_nType == WATCHER_EVENT_MOVED) &&
            SyncHelper::IsUnderFolder(message->m_sSrcPath, path);
-  });
-}
-
-bool FileWatchMessageFilter::IsNewPlaceOfUnlistedMove(const juce::String& path) {
-  const juce::ScopedLock guard(m_lock);
-  return std::any_of(m_unlistedMoves.begin(), m_unlistedMoves.end(), [&](const auto& move) {
-    return move.first == path && KindStandingAt(move.second) == SyncHelper::PATH_UNKNOWN;
   });
 }
 

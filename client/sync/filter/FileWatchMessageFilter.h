@@ -293,9 +293,6 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // A report still to come that takes a folder above the path away: held
   // by the watcher (naming that folder), or queued here too when asked.
   bool IsDepartureAboveToCome(const juce::String& path, bool queuedToo);
-  // An unlisted move took a folder to the path, from a place nothing has
-  // taken since.
-  bool IsNewPlaceOfUnlistedMove(const juce::String& path);
   // A folder moved into the renamed folder from the very name that rename
   // takes, its move translated once the rename had taken its new place away
   // (the listing found nothing): the service holds the name until the moved

@@ -908,16 +908,16 @@ TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromItsNewPlaceKeepsItsRemovalFo
 
 // A folder moved into another, renamed by case there, and that other folder
 // renamed, all before the move's walk: each walk finds the folder gone on.
-// Whether the case rename is handed over with the move, or after it, alone or
-// with the outer rename, the old place's removal waits while the watcher
-// holds the outer rename, and the files move from their rows ahead of it. Sent before that walk,
+// Whether the case rename is handed over with the move or after it, the old
+// place's removal waits while the watcher holds the outer rename, and the
+// files move from their rows ahead of it. Sent before that walk,
 // the removal went up first and took the rows; the files went up as new at
 // the final place beside the old folder, which another device had renamed.
 TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromWhereARenameTookItKeepsItsRemovalForTheNextReport) {
   juce::int64 id = 80;
   // How many of the held reports are handed over before each translation.
   const std::vector<std::pair<std::string, std::vector<int>>> cases = {
-      {"each alone", {0, 1, 1}}, {"renames together", {0, 2}}, {"case rename with the move", {1, 1}}};
+      {"each alone", {0, 1, 1}}, {"case rename with the move", {1, 1}}};
   for (const auto& [name, batches] : cases) {
     SCOPED_TRACE(name);
     m_up.Forget();
@@ -956,38 +956,6 @@ TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromWhereARenameTookItKeepsItsRe
         << testing::PrintToString(tasks);
     for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
   }
-}
-
-// A folder moved and renamed twice at its new place, the watcher holding the
-// renames when the move's walk finds it gone, and the walk's addition of the
-// new place up (and failed) before the first rename is translated: that
-// rename's source is known to nothing but the move. The files still move from
-// their rows, ahead of the old place's removal. Sent as a new tree, they stood
-// twice once the other device had moved the old folder elsewhere.
-TEST_F(FileWatchMessageFilterTest, AFolderRenamedOnFromAMoveWhoseAdditionWentUpMovesItsFiles) {
-  const juce::String old = Local("d/Q"), moved = Local("P/Q"), between = Local("P/docs"), last = Folder("P/Docs");
-  SaveFolder(FolderRow(91, old, 10));
-  SaveFile(FileRow(92, old + "/f.txt", 91, SyncHelper::GetFileMD5(Write("P/Docs/f.txt", "one"))));
-  std::deque<WatcherEvent> held = {{C(between), C(moved), RN}, {C(last), C(between), RN}};
-  m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
-  m_filter->SetNamingReportHeld(
-      [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
-  Deliver(MV, moved, old);
-  TranslateAll();
-  m_up.Forget();
-  while (!held.empty()) {
-    const WatcherEvent report = held.front();
-    held.pop_front();
-    Deliver(RN, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
-    TranslateAll();
-  }
-  m_filter->SetReportHeld(nullptr);
-  m_filter->SetNamingReportHeld(nullptr);
-  const std::vector<QueuedTask> tasks = m_up.Tasks();
-  const auto move = TaskAt(tasks, UP_OP_FILE_MOVE, last + "/f.txt", old + "/f.txt");
-  ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
-  EXPECT_LT(move, TaskAt(tasks, UP_OP_FOLDER_DELETE, old, old)) << testing::PrintToString(tasks);
-  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
 // The same, the folder renamed by case and back right after its move and the
