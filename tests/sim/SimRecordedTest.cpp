@@ -1152,8 +1152,15 @@ TEST(SimulationRecorded, DISABLED_AFolderAndItsSiblingPassingNamesOnBothSidesSet
   ExpectNoViolation(steps);
 }
 
-// Files of a folder taken on a trip while another party moves it end at two
-// places (`R/` and `x/Q/`). (Found by seed 420200001, shrunk; still fails.)
+// A device moves a burst folder into another folder, renames it by case
+// there, and renames that other folder, while the second device renames the
+// burst folder by case where it was: the folder's files end in one place.
+// (Found by seed 420200001, shrunk. Still fails now and then: when the
+// outer rename is not yet held by the watcher as the case rename's walk finds
+// the folder gone, the old place's removal goes ahead of the files; and when
+// the outer rename is handed over before the case rename is translated, the
+// case rename's source is known only to the move, and the folder goes up as
+// a new tree beside the one the second device keeps.)
 TEST(SimulationRecorded, DISABLED_AFolderOnATripAndMovedElsewhereAtOnceEndsInOnePlace) {
   const std::vector<Step> steps = {
       Sized(Op::AtomicSave, kB, "c (1).txt", 252, 7049786179981568),

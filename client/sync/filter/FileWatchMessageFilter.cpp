@@ -1111,7 +1111,15 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     const bool leftAgain = standsThere && IsPathLeaving(n) && !IsPathLeftAndBackOnQueuedMessages(n);
     bool removalHeld = false;
     if (!standsThere || leftAgain) {
-      removalHeld = m_namingReportHeld && m_namingReportHeld(n);
+      // So does it while the watcher holds a report that took the folder
+      // away from there by a folder above (that folder renamed right after):
+      // that report's walk finds it. (One handed over already is queued
+      // here, and its walk takes the files from their rows before the
+      // removal queued now goes up.)
+      // Not while another item took the old place's name: held, the removal
+      // would find that item's row there once its own change is up.
+      removalHeld = (m_namingReportHeld && m_namingReportHeld(n)) ||
+                    (!standsThere && KindStandingAt(o) == SyncHelper::PATH_UNKNOWN && IsDepartureAboveToCome(n, false));
       const juce::ScopedLock guard(m_lock);
       // Kept ahead of the rename of a folder it went into, the move names its
       // new place as it was before that rename; the later relocation's report
@@ -1535,9 +1543,46 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
         continue;
       }
     }
+    // Gone on from there too (a folder above renamed right after), that
+    // report still to come: the walk of this relocation found nothing, and
+    // the removal waits on for that report, whose walk moves the files from
+    // their rows first. Sent now, it would go up ahead of that walk and take
+    // the rows; the files would go up as new beside the old folder wherever
+    // the service keeps it (another device's rename of it).
+    // Not while another item took the old place's name (a folder renamed
+    // to it): held, the removal would find that item's row there once its
+    // rename is up, and delete it on the service.
+    if (wentTo.isNotEmpty() && KindStandingAt(wentTo) != SyncHelper::PATH_FOLDER &&
+        KindStandingAt(oldPlace) == SyncHelper::PATH_UNKNOWN && IsDepartureAboveToCome(wentTo, true)) {
+      Log(KeyPoint, "ReleaseHeldRemovals",
+          "The folder went on from " + wentTo + " as well, its old place waits, path is " + oldPlace);
+      const std::pair<juce::String, juce::String> move{wentTo, oldPlace};
+      const juce::ScopedLock guard(m_lock);
+      if (std::find(m_unlistedMoves.begin(), m_unlistedMoves.end(), move) == m_unlistedMoves.end())
+        KeepRecent(m_unlistedMoves, move);
+      m_heldRemovals.push_back(move);
+      continue;
+    }
     Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on from " + newPlace + ", its old place goes, path is " + oldPlace);
     AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, wentTo);
   }
+}
+
+bool FileWatchMessageFilter::IsDepartureAboveToCome(const juce::String& path, bool queuedToo) {
+  // The folder's own later moves are the trips the held removals follow
+  // already; only a folder above carrying it on is looked for here.
+  if (m_namingReportHeld) {
+    for (juce::String above = Common::String_GetParentPath(path), at = path; above.isNotEmpty() && above != at;
+         at = above, above = Common::String_GetParentPath(above))
+      if (m_namingReportHeld(above)) return true;
+  }
+  if (!queuedToo) return false;
+  const juce::ScopedLock guard(m_lock);
+  return std::any_of(m_messages.begin(), m_messages.end(), [&path](const auto& message) {
+    if (message->m_nType == WATCHER_EVENT_REMOVED) return SyncHelper::IsUnderFolder(message->m_sPath, path);
+    return (message->m_nType == WATCHER_EVENT_RENAMED || message->m_nType == WATCHER_EVENT_MOVED) &&
+           SyncHelper::IsUnderFolder(message->m_sSrcPath, path);
+  });
 }
 
 std::deque<std::pair<juce::String, juce::String>> FileWatchMessageFilter::UnlistedMoves() const {

@@ -329,7 +329,12 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // The removals held for the report that takes a folder on from its new
   // place, of those at or under from: queued now, each with the place its
   // folder went to (from replaced by to; none when it was removed).
+  // Gone on from where to puts it as well, with the report that takes it on
+  // still to come, a removal is held on under that place instead.
   void ReleaseHeldRemovals(const juce::String& from, const juce::String& to);
+  // A report still to come that takes a folder above the path away: held
+  // by the watcher (naming that folder), or queued here too when asked.
+  bool IsDepartureAboveToCome(const juce::String& path, bool queuedToo);
   // A folder moved into the renamed folder from the very name that rename
   // takes, its move translated once the rename had taken its new place away
   // (the listing found nothing): the service holds the name until the moved

@@ -906,6 +906,58 @@ TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromItsNewPlaceKeepsItsRemovalFo
   }
 }
 
+// A folder moved into another, renamed by case there, and that other folder
+// renamed, all before the move's walk: each walk finds the folder gone on.
+// Whether the case rename is handed over with the move or after it, the old
+// place's removal waits while the watcher holds the outer rename, and the
+// files move from their rows ahead of it. Sent before that walk,
+// the removal went up first and took the rows; the files went up as new at
+// the final place beside the old folder, which another device had renamed.
+TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromWhereARenameTookItKeepsItsRemovalForTheNextReport) {
+  juce::int64 id = 80;
+  // How many of the held reports are handed over before each translation.
+  const std::vector<std::pair<std::string, std::vector<int>>> cases = {
+      {"each alone", {0, 1, 1}}, {"case rename with the move", {1, 1}}};
+  for (const auto& [name, batches] : cases) {
+    SCOPED_TRACE(name);
+    m_up.Forget();
+    const std::string top = "t" + std::to_string(id);
+    const juce::String old = Local(top + "/P/Q"), docs = Local(top + "/docs"), between = docs + "/Q";
+    const juce::String renamed = docs + "/q", box = Folder(top + "/box"), last = box + "/q";
+    SaveFolder(FolderRow(id, docs, 10));
+    SaveFolder(FolderRow(id + 1, old, 10));
+    SaveFile(FileRow(id + 2, old + "/f.txt", id + 1, SyncHelper::GetFileMD5(Write(top + "/box/q/f.txt", "one"))));
+    id += 3;
+    std::deque<WatcherEvent> held = {{C(renamed), C(between), RN}, {C(box), C(docs), RN}};
+    m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
+    m_filter->SetNamingReportHeld(
+        [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
+    Deliver(MV, between, old);
+    for (const int count : batches) {
+      for (int i = 0; i < count; ++i) {
+        const WatcherEvent report = held.front();
+        held.pop_front();
+        Deliver(RN, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
+      }
+      TranslateAll();
+      if (held.empty()) break;
+      const std::vector<QueuedTask> waiting = m_up.Tasks();
+      EXPECT_EQ(TaskAt(waiting, UP_OP_FOLDER_DELETE, old, old), waiting.end()) << testing::PrintToString(waiting);
+    }
+    m_filter->SetReportHeld(nullptr);
+    m_filter->SetNamingReportHeld(nullptr);
+    // (A removal queued ahead of the move as well gives way to the one
+    // behind it in the up manager.)
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    const auto move = TaskAt(tasks, UP_OP_FILE_MOVE, last + "/f.txt", old + "/f.txt");
+    ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
+    EXPECT_NE(std::find_if(move, tasks.end(), [&](const QueuedTask& t) { return t.op == UP_OP_FOLDER_DELETE && t.path == old; }),
+              tasks.end())
+        << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+  }
+}
+
 // The same, the folder renamed by case and back right after its move and the
 // file renamed in it, none of it handed over when the walk runs, and each
 // report then handed over and taken up in turn while the watcher still holds
