@@ -288,6 +288,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // place, of those at or under from: queued now, each with the place its
   // folder went to (from replaced by to; none when it was removed).
   void ReleaseHeldRemovals(const juce::String& from, const juce::String& to);
+  // Whether a removal is held for a folder moved to path or below it.
+  bool IsRemovalHeldAtOrUnder(const juce::String& path) const;
   // A folder moved into the renamed folder from the very name that rename
   // takes, its move translated once the rename had taken its new place away
   // (the listing found nothing): the service holds the name until the moved
