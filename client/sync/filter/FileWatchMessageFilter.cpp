@@ -965,7 +965,8 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
       // rows and sends that removal behind them. Taken for a new folder, the
       // files would go up anew and the old folder stay on the service.
       if (IsRemovalHeldAtOrUnder(o)) {
-        Log(KeyPoint, "TranslateRenameEvent", "Renamed on from where a folder moved, its old place waits, path is " + n);
+        Log(KeyPoint, "TranslateRenameEvent",
+            "Renamed on from where a folder moved, its old place waits, path is " + n);
         AddMessage(n, n, juce::String(), WATCHER_EVENT_ADDED, 0);
         NoteAdditionSent(n);
         QueueChangesInRenamedFolder(n, o);

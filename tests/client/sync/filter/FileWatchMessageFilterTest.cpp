@@ -888,7 +888,8 @@ TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromItsNewPlaceKeepsItsRemovalFo
     const juce::String old = Local(top + "/Q"), between = Local(top + "/d/Q"), last = Local(lastName);
     SaveFolder(FolderRow(id, old, 10));
     const bool withFile = next == "moved on" || renamedOn;
-    if (withFile) SaveFile(FileRow(id + 1, old + "/f.txt", id, SyncHelper::GetFileMD5(Write(lastName + "/f.txt", "one"))));
+    if (withFile)
+      SaveFile(FileRow(id + 1, old + "/f.txt", id, SyncHelper::GetFileMD5(Write(lastName + "/f.txt", "one"))));
     if (next == "moved on empty") Folder(top + "/R");
     id += 2;
     m_filter->SetNamingReportHeld([&](const juce::String& path) { return path == between; });
@@ -913,7 +914,8 @@ TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromItsNewPlaceKeepsItsRemovalFo
       EXPECT_LT(TaskAt(tasks, UP_OP_FILE_MOVE, last + "/f.txt", old + "/f.txt"), removal);
     }
     if (renamedOn) {
-      EXPECT_LT(TaskAt(tasks, UP_OP_FOLDER_ADD, last, last), TaskAt(tasks, UP_OP_FILE_MOVE, last + "/f.txt", old + "/f.txt"))
+      const auto folder = TaskAt(tasks, UP_OP_FOLDER_ADD, last, last);
+      EXPECT_LT(folder, TaskAt(tasks, UP_OP_FILE_MOVE, last + "/f.txt", old + "/f.txt"))
           << testing::PrintToString(tasks);
     }
     for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
