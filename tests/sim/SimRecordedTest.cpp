@@ -1839,11 +1839,14 @@ TEST(SimulationRecorded, AFileMovedOutOfAFolderWhoseGrandparentAnotherPartyRenam
 }
 
 // A device moves a folder (`📁 box`) into a folder that another party has
-// just moved into it and back out (`My folder`), then case-renames it: the
-// device keeps `📁 box/` with files at the old place, which the service no
-// longer has. (Found by seed 424030001, shrunk; passed 2 of 2 runs in this
-// form: the window was not hit again.)
-TEST(SimulationRecorded, DISABLED_AFolderMovedIntoAFolderJustTakenThroughItAndBackLeavesNoOldPlace) {
+// just moved into it and back out (`My folder`), then case-renames it. When
+// the move was taken up before the rename was reported, and the folder's
+// addition at the place it had left already ran and found nothing, the rename
+// went up as a new folder: the service kept `📁 box/` with its files at the
+// old place, which the device no longer had. (Found by seed 424030001,
+// shrunk; in this form the reports mostly come together and the window is
+// seldom hit.)
+TEST(SimulationRecorded, AFolderMovedIntoAFolderJustTakenThroughItAndBackLeavesNoOldPlace) {
   const std::vector<Step> steps = {
       Make(Op::Mkdir, kA, "📁 box/burst 60544/P"),
       Sized(Op::AtomicSave, kB, "说明 2.txt", 2040, 7114042917268224),

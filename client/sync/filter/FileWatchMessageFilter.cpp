@@ -1005,6 +1005,20 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     if (IsRenameFromLeftNameCarried(message)) return;
     if (!IsKnownSource(o, 0)) {
+      // A folder moved here a moment before, gone on by this rename before
+      // its move was translated: that move's addition here ran and found
+      // nothing, so no row or task knows this place, yet the old place's
+      // removal waits for this report. The walk moves the files from their
+      // rows and sends that removal behind them. Taken for a new folder, the
+      // files would go up anew and the old folder stay on the service.
+      if (IsRemovalHeldAtOrUnder(o)) {
+        Log(KeyPoint, "TranslateRenameEvent",
+            "Renamed on from where a folder moved, its old place waits, path is " + n);
+        AddMessage(n, n, juce::String(), WATCHER_EVENT_ADDED, 0);
+        NoteAdditionSent(n);
+        QueueChangesInRenamedFolder(n, o);
+        return;
+      }
       QueueNewItemAt(n, SyncHelper::PATH_FOLDER);
       return;
     }
@@ -1583,6 +1597,12 @@ bool FileWatchMessageFilter::IsDepartureAboveToCome(const juce::String& path, bo
     return (message->m_nType == WATCHER_EVENT_RENAMED || message->m_nType == WATCHER_EVENT_MOVED) &&
            SyncHelper::IsUnderFolder(message->m_sSrcPath, path);
   });
+}
+
+bool FileWatchMessageFilter::IsRemovalHeldAtOrUnder(const juce::String& path) const {
+  const juce::ScopedLock guard(m_lock);
+  return std::any_of(m_heldRemovals.begin(), m_heldRemovals.end(),
+                     [&](const auto& held) { return AtOrUnder(path, held.first); });
 }
 
 std::deque<std::pair<juce::String, juce::String>> FileWatchMessageFilter::UnlistedMoves() const {

@@ -335,6 +335,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // A report still to come that takes a folder above the path away: held
   // by the watcher (naming that folder), or queued here too when asked.
   bool IsDepartureAboveToCome(const juce::String& path, bool queuedToo);
+  // Whether a removal is held for a folder moved to path or below it.
+  bool IsRemovalHeldAtOrUnder(const juce::String& path) const;
   // A folder moved into the renamed folder from the very name that rename
   // takes, its move translated once the rename had taken its new place away
   // (the listing found nothing): the service holds the name until the moved

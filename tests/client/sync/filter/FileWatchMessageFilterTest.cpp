@@ -872,16 +872,24 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedRightAfterItsFolderMovedAndReport
 // removal (sent first, the removal took the rows along, and the files went
 // up as new beside the old folder wherever the service kept it); an empty
 // folder's removal follows the walk; removed, the folder's old place goes.
+// Renamed on, the addition the move queued at its new place may have run and
+// found nothing there before the rename came, which then names a place no
+// row or task knows: the rename still carries the folder from its old place.
+// Taken for a new folder, its files went up anew and the old folder stayed
+// on the service.
 TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromItsNewPlaceKeepsItsRemovalForTheNextReport) {
   juce::int64 id = 70;
-  for (const std::string next : {"moved on", "moved on empty", "removed"}) {
+  for (const std::string next : {"moved on", "moved on empty", "removed", "renamed on, its addition gone"}) {
     SCOPED_TRACE(next);
     m_up.Forget();
-    const std::string top = next == "removed" ? "gone" : next == "moved on" ? "full" : "empty";
-    const juce::String old = Local(top + "/Q"), between = Local(top + "/d/Q"), last = Local(top + "/R");
+    const bool renamedOn = next == "renamed on, its addition gone";
+    const std::string top = next == "removed" ? "gone" : next == "moved on" ? "full" : renamedOn ? "renamed" : "empty";
+    const std::string lastName = renamedOn ? top + "/d/R" : top + "/R";
+    const juce::String old = Local(top + "/Q"), between = Local(top + "/d/Q"), last = Local(lastName);
     SaveFolder(FolderRow(id, old, 10));
-    const bool withFile = next == "moved on";
-    if (withFile) SaveFile(FileRow(id + 1, old + "/f.txt", id, SyncHelper::GetFileMD5(Write(top + "/R/f.txt", "one"))));
+    const bool withFile = next == "moved on" || renamedOn;
+    if (withFile)
+      SaveFile(FileRow(id + 1, old + "/f.txt", id, SyncHelper::GetFileMD5(Write(lastName + "/f.txt", "one"))));
     if (next == "moved on empty") Folder(top + "/R");
     id += 2;
     m_filter->SetNamingReportHeld([&](const juce::String& path) { return path == between; });
@@ -892,6 +900,9 @@ TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromItsNewPlaceKeepsItsRemovalFo
     EXPECT_EQ(TaskAt(held, UP_OP_FOLDER_DELETE, old, old), held.end()) << testing::PrintToString(held);
     if (next == "removed") {
       Deliver(D, between);
+    } else if (renamedOn) {
+      m_up.Forget();
+      Deliver(RN, last, between);
     } else {
       Deliver(MV, last, between);
     }
@@ -901,6 +912,11 @@ TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromItsNewPlaceKeepsItsRemovalFo
     ASSERT_NE(removal, tasks.end()) << testing::PrintToString(tasks);
     if (withFile) {
       EXPECT_LT(TaskAt(tasks, UP_OP_FILE_MOVE, last + "/f.txt", old + "/f.txt"), removal);
+    }
+    if (renamedOn) {
+      const auto folder = TaskAt(tasks, UP_OP_FOLDER_ADD, last, last);
+      EXPECT_LT(folder, TaskAt(tasks, UP_OP_FILE_MOVE, last + "/f.txt", old + "/f.txt"))
+          << testing::PrintToString(tasks);
     }
     for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
   }
