@@ -346,6 +346,10 @@ bool IsUnderFolder(const juce::String& folder, const juce::String& path) {
   return false;
 }
 
+bool IsAtOrUnderFolder(const juce::String& folder, const juce::String& path) {
+  return path == folder || IsUnderFolder(folder, path);
+}
+
 juce::String ReplacePrefix(const juce::String& path, const juce::String& oldFolder, const juce::String& newFolder) {
   if (path == oldFolder) return newFolder;
   if (IsUnderFolder(oldFolder, path)) return newFolder + path.substring(oldFolder.length());

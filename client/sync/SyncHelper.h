@@ -81,6 +81,8 @@ void RefreshTrayWhenIdle();
 CString WidePath(const juce::String& path);
 // True when path lies strictly below folder (exact, case-sensitive).
 bool IsUnderFolder(const juce::String& folder, const juce::String& path);
+// True when path is folder itself or lies below it.
+bool IsAtOrUnderFolder(const juce::String& folder, const juce::String& path);
 // path with oldFolder at its start (or the whole of it) taken for newFolder;
 // any other path as it is.
 juce::String ReplacePrefix(const juce::String& path, const juce::String& oldFolder, const juce::String& newFolder);

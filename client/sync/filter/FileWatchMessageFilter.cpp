@@ -37,11 +37,8 @@ const char* const kFunction = "FileWatchMessageFilter::";
 
 juce::String J(const CString& text) { return Common::CString_to_String(text); }
 
+using SyncHelper::IsAtOrUnderFolder;
 using SyncHelper::ReplacePrefix;
-
-bool AtOrUnder(const juce::String& folder, const juce::String& path) {
-  return path == folder || SyncHelper::IsUnderFolder(folder, path);
-}
 
 void Log(int level, const char* translator, const juce::String& message) {
   WriteLog(level, juce::String(kFunction) + translator, message);
@@ -70,7 +67,7 @@ bool LeavesAfterRelocationBehind(FileWatchMessage& queued, const juce::String& n
   const juce::String source = ReplacePrefix(queued.m_sSrcPath, oldPath, newPath);
   const bool follows = std::any_of(behind.begin(), behind.end(), [&source](const auto& earlier) {
     return (earlier->m_nType == WATCHER_EVENT_RENAMED || earlier->m_nType == WATCHER_EVENT_MOVED) &&
-           earlier->m_sPath != earlier->m_sSrcPath && AtOrUnder(earlier->m_sPath, source);
+           earlier->m_sPath != earlier->m_sSrcPath && IsAtOrUnderFolder(earlier->m_sPath, source);
   });
   if (!follows) return false;
   queued.m_sSrcPath = source;
@@ -256,7 +253,7 @@ std::vector<std::unique_ptr<FileWatchMessage>> FileWatchMessageFilter::RewriteQu
       switch (queued.m_nType) {
         case WATCHER_EVENT_ADDED:
         case WATCHER_EVENT_MODIFIED:
-          if (AtOrUnder(oldPath, queued.m_sPath)) {
+          if (IsAtOrUnderFolder(oldPath, queued.m_sPath)) {
             inside = queued.m_sPath != oldPath;
             queued.m_sPath = ReplacePrefix(queued.m_sPath, oldPath, newPath);
             queued.m_sSrcPath = queued.m_sPath;
@@ -278,12 +275,12 @@ std::vector<std::unique_ptr<FileWatchMessage>> FileWatchMessageFilter::RewriteQu
           // go behind it too, under the rename's own new name, and the
           // service would give the folder another. The move stays ahead,
           // under the names before the rename.
-          if (SyncHelper::IsUnderFolder(oldPath, queued.m_sPath) && AtOrUnder(newPath, queued.m_sSrcPath) &&
+          if (SyncHelper::IsUnderFolder(oldPath, queued.m_sPath) && IsAtOrUnderFolder(newPath, queued.m_sSrcPath) &&
               SyncFileDataManager::IsFolderInDB(queued.m_sSrcPath)) {
             if (queued.m_sNamedBeforeRename.isEmpty()) queued.m_sNamedBeforeRename = queued.m_sPath;
             break;
           }
-          if (AtOrUnder(oldPath, queued.m_sPath)) {
+          if (IsAtOrUnderFolder(oldPath, queued.m_sPath)) {
             inside = queued.m_sPath != oldPath;
             queued.m_sPath = ReplacePrefix(queued.m_sPath, oldPath, newPath);
             // Moved within the folder, the source goes behind the rename with
@@ -301,7 +298,7 @@ std::vector<std::unique_ptr<FileWatchMessage>> FileWatchMessageFilter::RewriteQu
       // or it would be sent ahead of a change delivered before it (a move of
       // a file that a rename delivered before it brought to its source).
       if (!inside && queued.m_nType != WATCHER_EVENT_REMOVED && queued.m_sDeliveredPath != queued.m_sPath &&
-          SyncHelper::IsUnderFolder(oldPath, queued.m_sDeliveredPath) && AtOrUnder(newPath, queued.m_sPath))
+          SyncHelper::IsUnderFolder(oldPath, queued.m_sDeliveredPath) && IsAtOrUnderFolder(newPath, queued.m_sPath))
         inside = true;
       if (!inside && LeavesAfterRelocationBehind(queued, newPath, oldPath, behind)) inside = true;
       if (inside) {
@@ -371,7 +368,7 @@ bool FileWatchMessageFilter::IsPathLeftAndBackOnQueuedMessages(const juce::Strin
   for (const auto& message : m_messages) {
     const juce::String& source = message->m_sSrcPath;
     if (message->m_nType == WATCHER_EVENT_REMOVED) {
-      if (at.isNotEmpty() && AtOrUnder(message->m_sPath, at)) return false;
+      if (at.isNotEmpty() && IsAtOrUnderFolder(message->m_sPath, at)) return false;
       continue;
     }
     if (message->m_nType != WATCHER_EVENT_RENAMED && message->m_nType != WATCHER_EVENT_MOVED) continue;
@@ -380,7 +377,7 @@ bool FileWatchMessageFilter::IsPathLeftAndBackOnQueuedMessages(const juce::Strin
       continue;
     }
     // It, or a folder it is in, renamed or moved.
-    if (AtOrUnder(source, at)) at = ReplacePrefix(at, source, message->m_sPath);
+    if (IsAtOrUnderFolder(source, at)) at = ReplacePrefix(at, source, message->m_sPath);
   }
   return at == path;
 }
@@ -486,7 +483,7 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
       // folder moved into its sibling, which then took the freed name and
       // was renamed on: followed, the move's source named the sibling's new
       // name, and the old folder's removal went nowhere.)
-      if (source && !AtOrUnder(entry.first, path) && AtOrUnder(entry.second, path)) break;
+      if (source && !IsAtOrUnderFolder(entry.first, path) && IsAtOrUnderFolder(entry.second, path)) break;
       path = ReplacePrefix(path, entry.first, entry.second);
     }
     if (!m_pIgnoreList) return path;
@@ -1509,12 +1506,12 @@ void FileWatchMessageFilter::RemoveAgainBehind(const std::vector<std::pair<juce:
     auto later = std::find(unlisted.begin(), unlisted.end(), move);
     if (later != unlisted.end()) ++later;
     for (; later != unlisted.end(); ++later)
-      if (AtOrUnder(later->second, wentTo)) wentTo = ReplacePrefix(wentTo, later->second, later->first);
+      if (IsAtOrUnderFolder(later->second, wentTo)) wentTo = ReplacePrefix(wentTo, later->second, later->first);
     // Renamed there after the last of them (the rename queued): the walk's
     // old place is the name the rename gave.
-    if (from.isNotEmpty() && !AtOrUnder(from, wentTo) && m_pUpManager) {
+    if (from.isNotEmpty() && !IsAtOrUnderFolder(from, wentTo) && m_pUpManager) {
       const juce::String renamed = m_pUpManager->PathAfterFolderRenames(wentTo);
-      if (AtOrUnder(from, renamed)) wentTo = renamed;
+      if (IsAtOrUnderFolder(from, renamed)) wentTo = renamed;
     }
     AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, ReplacePrefix(wentTo, from, to));
   }
@@ -1527,7 +1524,7 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
   {
     const juce::ScopedLock guard(m_lock);
     for (auto it = m_heldRemovals.begin(); it != m_heldRemovals.end();) {
-      if (!AtOrUnder(from, it->first)) {
+      if (!IsAtOrUnderFolder(from, it->first)) {
         ++it;
         continue;
       }
@@ -1602,7 +1599,7 @@ bool FileWatchMessageFilter::IsDepartureAboveToCome(const juce::String& path, bo
 bool FileWatchMessageFilter::IsRemovalHeldAtOrUnder(const juce::String& path) const {
   const juce::ScopedLock guard(m_lock);
   return std::any_of(m_heldRemovals.begin(), m_heldRemovals.end(),
-                     [&](const auto& held) { return AtOrUnder(path, held.first); });
+                     [&](const auto& held) { return IsAtOrUnderFolder(path, held.first); });
 }
 
 std::deque<std::pair<juce::String, juce::String>> FileWatchMessageFilter::UnlistedMoves() const {

@@ -190,7 +190,7 @@ ULONGLONG ProgramChangeIgnoreList::RemovedAgainAt(const juce::String& path) {
   // looked at, the cheap test on the start of the path first.
   for (auto r = m_removals.rbegin(); r != m_removals.rend() && (*r)->order > last->order; ++r) {
     const juce::String& removed = (*r)->path;
-    if (path.startsWith(removed) && (removed == path || SyncHelper::IsUnderFolder(removed, path)))
+    if (path.startsWith(removed) && SyncHelper::IsAtOrUnderFolder(removed, path))
       return juce::File(path).exists() ? (*r)->order : 0;
   }
   return 0;
@@ -200,7 +200,7 @@ void ProgramChangeIgnoreList::ForgetArrivalsAtOrUnder(const juce::String& path, 
   std::vector<Entries::iterator> gone;
   for (auto e = m_entries.begin(); e != m_entries.end() && e->order < before; ++e) {
     if (e->consumed || !IsArrival(e->type) || !e->newPath.startsWith(path)) continue;
-    if (e->newPath == path || SyncHelper::IsUnderFolder(path, e->newPath)) gone.push_back(e);
+    if (SyncHelper::IsAtOrUnderFolder(path, e->newPath)) gone.push_back(e);
   }
   for (Entries::iterator e : gone) Erase(e);
 }

@@ -9,10 +9,6 @@
 
 namespace {
 
-bool AtOrBelow(const juce::String& folder, const juce::String& path) {
-  return path == folder || SyncHelper::IsUnderFolder(folder, path);
-}
-
 void Note(const char* where, const juce::String& message) {
   WriteLog(KeyPoint, juce::String("FileWatchMessageFilter::") + where, message);
 }
@@ -122,7 +118,7 @@ void FileWatchMessageFilter::ReleaseRemovalsAwaitingFolder(const juce::String& r
   {
     const juce::ScopedLock guard(m_lock);
     for (auto it = m_removalsAwaitingFolders.begin(); it != m_removalsAwaitingFolders.end();) {
-      if (!AtOrBelow(removed, it->place)) {
+      if (!SyncHelper::IsAtOrUnderFolder(removed, it->place)) {
         ++it;
         continue;
       }

@@ -43,6 +43,11 @@ class FolderRenamedAndMovedOnE2ETest : public SyncControllerE2ETest {
     for (const char* name : folders) MakeServiceFolderIn(q, name);
     return {f, MakeServiceFolderIn(q, "w")};
   }
+  // The other device moves f into w; it is not pulled here until the end.
+  void MoveElsewhereUnseen(juce::int64 f, juce::int64 w) {
+    Fault("op=syncDir&code=500&times=0");
+    Admin("move?account=" + Account() + "&id=" + std::to_string(f) + "&parentId=" + std::to_string(w));
+  }
   // The other device's changes come down now (a new file wakes the link):
   // the sync folder and the service end alike, as expected.
   void PullAndExpect(const std::vector<std::string>& expected) {
@@ -72,9 +77,7 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderRenamedAndMovedTwiceWhileMovedElse
                                                                "Q/f/sub/deep.txt=deep file", "Q/w/", "Q/x/"};
     })) << ::testing::PrintToString(LocalTree(m_rootPath));
 
-    // The other device's move is not pulled here until the end.
-    Fault("op=syncDir&code=500&times=0");
-    Admin("move?account=" + Account() + "&id=" + std::to_string(f) + "&parentId=" + std::to_string(w));
+    MoveElsewhereUnseen(f, w);
 
     FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
     filter->SetHold(true);
@@ -152,9 +155,7 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderTakenThroughTwoFoldersWhileMovedEl
       return Settled() && CaughtUp() && LocalTree(m_rootPath).size() == 10 && !HeldByWatcher({"Q/f", "Q/f/gone.txt"});
     })) << ::testing::PrintToString(LocalTree(m_rootPath));
 
-    // The other device's move is not pulled here until the end.
-    Fault("op=syncDir&code=500&times=0");
-    Admin("move?account=" + Account() + "&id=" + std::to_string(f) + "&parentId=" + std::to_string(w));
+    MoveElsewhereUnseen(f, w);
 
     FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
     filter->SetHold(true);
@@ -247,9 +248,7 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderRenamedOnATripAndMovedOnKeepsItsFi
     return Settled() && CaughtUp() && LocalTree(m_rootPath).size() == 9 && !HeldByWatcher({"Q/f", "Q/f/inner.txt"});
   })) << ::testing::PrintToString(LocalTree(m_rootPath));
 
-  // The other device's move is not pulled here until the end.
-  Fault("op=syncDir&code=500&times=0");
-  Admin("move?account=" + Account() + "&id=" + std::to_string(f) + "&parentId=" + std::to_string(w));
+  MoveElsewhereUnseen(f, w);
 
   FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
   filter->SetHold(true);
@@ -283,9 +282,7 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderInAFolderOnATripRenamedAndMovedOut
     return Settled() && CaughtUp() && LocalTree(m_rootPath).size() == 9 && !HeldByWatcher({"Q/f", "Q/f/inner.txt"});
   })) << ::testing::PrintToString(LocalTree(m_rootPath));
 
-  // The other device's move is not pulled here until the end.
-  Fault("op=syncDir&code=500&times=0");
-  Admin("move?account=" + Account() + "&id=" + std::to_string(f) + "&parentId=" + std::to_string(w));
+  MoveElsewhereUnseen(f, w);
 
   FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
   SyncUpTaskManager* up = logic->GetUpTaskManager();
