@@ -2191,4 +2191,78 @@ TEST(SimulationRecorded, DISABLED_ADeviceThatFallsBehindAFolderTreeSettlesWithIt
   ExpectNoViolation(steps);
 }
 
+// A device moves a folder to a name it renamed away minutes before and at
+// once renames it on, while another party moves the folder elsewhere on the
+// service: the folder ends at both places (`Q/c.txt`, `x/Docs/c.txt`).
+// (Found by seed 425010000, shrunk.) The shrunk steps lost the long run's
+// earlier renames, whose old chain the move's target was followed through,
+// and pass most runs. When they fail, the move is read before its rename, and
+// the rename of the folder's new place, its source then known to nothing,
+// goes up as a new tree while the old place's removal waits.
+TEST(SimulationRecorded, DISABLED_AFolderMovedToANameRenamedAwayBeforeAndRenamedOnStandsOnce) {
+  const std::vector<Step> steps = {
+      Make(Op::Rename, kB, "d", "Q"),
+      Make(Op::Move, kB, "Q", "P/Q"),
+      Sized(Op::Write, kB, "P/R", 453, 7130484572182272),
+      Sized(Op::Write, kA, "P/x", 196, 7130484572182528),
+      Sized(Op::Write, kA, "d/docs/f8.txt", 3664, 7130484572182784),
+      Sized(Op::Burst, kB, "burst 83040", 38, 7130484572183040),
+      Sized(Op::Write, kA, "file 62747.txt", 3473, 7130484572183296),
+      FaultStep("op=*&http=500&times=3"),
+      Make(Op::Mkdir, kA, "d/docs/Q"),
+      Sized(Op::AtomicSave, kA, "P/x (1)", 1856, 7130484572184064),
+      Make(Op::Quiesce, kService),
+      Make(Op::CaseRename, kW, "P/Q/a.txt", "P/Q/A.txt"),
+      Make(Op::Delete, kA, "burst 83040/f25.txt"),
+      Sized(Op::Truncate, kA, "burst 83040/f22.txt", 0, 0),
+      Sized(Op::Write, kB, "burst 83040/f37.txt", 873, 7130484572185088),
+      Sized(Op::AtomicSave, kB, "burst 83040/f28.txt", 3846, 7130484572185344),
+      Sized(Op::Write, kA, "P/data.bin", 832, 7130484572185600),
+      Sized(Op::Write, kW, "burst 83040/f20.txt", 1586, 7130484572185856),
+      Sized(Op::Write, kA, "d/burst 88160/f0.txt", 244, 7130484572190208),
+      Sized(Op::Swap, kB, "x", 2637, 7130484572190464),
+      Sized(Op::Truncate, kA, "d/docs/burst 83040/f30.txt", 89, 0),
+      Sized(Op::AtomicSave, kW, "d/burst 88160/f3.txt", 114, 7130484572190976),
+      Sized(Op::Truncate, kA, "P/Q/docs/f12.txt", 40, 0),
+      Make(Op::Rename, kA, "P/Q/docs/f11.txt", "P/Q/docs/说明 2.txt"),
+      Make(Op::Move, kB, "d/docs", "d/burst 88160/docs"),
+      Make(Op::Delete, kB, "d/burst 88160/docs/burst 83040/f16.txt"),
+      Make(Op::Move, kB, "d/burst 88160/docs", "d/docs"),
+      Sized(Op::Append, kB, "d/docs/burst 83040/f3.txt", 621, 7130484572192512),
+      Make(Op::CaseRename, kB, "d/docs", "d/Docs"),
+      Make(Op::Delete, kB, "d/Docs/burst 83040/f32.txt"),
+      Sized(Op::Append, kB, "d/Docs/burst 83040/f14.txt", 1386, 7130484572193280),
+      Make(Op::Move, kB, "d/Docs", "x/Docs"),
+      Make(Op::Delete, kB, "x/Docs/burst 83040/f23.txt"),
+      Make(Op::Move, kA, "d/docs", "docs"),
+      Sized(Op::Write, kA, "docs/说明 2.txt", 744, 7130484572194304),
+      Make(Op::Rename, kA, "docs", "Q"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// The same, made deliberately: a device renames a folder away, and minutes
+// later moves another folder to the name it left and at once renames it on,
+// while the other device moves that folder elsewhere. The move goes up as the
+// moves of its files, not as a new tree beside the other device's move.
+// (Still fails in about one run of five: the move read before its rename,
+// as in the case above.)
+TEST(SimulationRecorded, DISABLED_AFolderMovedToANameRenamedAwayMinutesBeforeKeepsItsFiles) {
+  const std::vector<Step> steps = {Make(Op::Mkdir, kW, "docs"),
+                                   Sized(Op::Write, kW, "docs/a.txt", 300, 201),
+                                   Make(Op::Mkdir, kW, "d"),
+                                   Make(Op::Mkdir, kW, "x"),
+                                   Make(Op::Mkdir, kW, "d/docs"),
+                                   Sized(Op::Write, kW, "d/docs/c.txt", 400, 202),
+                                   Sized(Op::Write, kW, "d/docs/f8.txt", 500, 203),
+                                   Make(Op::Quiesce, kService),
+                                   Make(Op::Rename, kA, "docs", "P"),
+                                   Make(Op::Quiesce, kService),
+                                   Make(Op::Move, kB, "d/docs", "x/docs"),
+                                   Make(Op::Move, kA, "d/docs", "docs"),
+                                   Make(Op::Rename, kA, "docs", "Q"),
+                                   Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace

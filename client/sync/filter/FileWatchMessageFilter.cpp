@@ -453,22 +453,28 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
   // The program's own folder renames and moves count from the moment it made
   // them: the user's changes inside may be reported before the watcher's
   // report of the folder's relocation itself.
-  // A rename's source is not followed through that rename itself: it would
-  // name the place the item went, and the rename would go from there to there.
+  // A rename's or move's source is not followed through that relocation
+  // itself: it would name the place the item went, and it would go from there
+  // to there.
   // Nor through those reported before it: they were made before the item left
   // its source, and a folder that took a name one of them freed is another
   // (renamed from there, the rename went up from the folder they moved away).
   const std::pair<juce::String, juce::String> own{message.m_sSrcPath, message.m_sPath};
   const bool relocation = message.m_nType == WATCHER_EVENT_RENAMED || message.m_nType == WATCHER_EVENT_MOVED;
+  // A move keeps its own count of the folder renames reported before it.
+  const juce::uint64 renamesBefore =
+      message.m_nType == WATCHER_EVENT_MOVED ? message.m_nFolderRenamesBeforeMove : message.m_nFolderRenamesBefore;
   auto follow = [&](juce::String path, bool source) {
     juce::uint64 number = m_folderRenamesRecorded - m_folderRenames.size();
     bool freedBefore = false;
     for (const auto& entry : m_folderRenames) {
       ++number;
       if (source && entry == own) continue;
-      // Nor is a rename's target, which it named when those were made already:
-      // a folder that took a name one of them freed is another.
-      if ((source || message.m_nType == WATCHER_EVENT_RENAMED) && number <= message.m_nFolderRenamesBefore) continue;
+      // Nor is a rename's or move's target, which it named when those were
+      // made already: a folder that took a name one of them freed is another
+      // (a folder moved to a name renamed away minutes before, and renamed on
+      // at once, went as an addition of where that old rename led).
+      if (relocation && number <= renamesBefore) continue;
       // Nor is an item added or changed at the very name a folder rename
       // reported before it freed: it came there after the folder left, and
       // taken for the folder it went as the addition of whatever stands at

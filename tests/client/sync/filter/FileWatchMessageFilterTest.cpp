@@ -2599,6 +2599,38 @@ TEST_F(FileWatchMessageFilterTest, AFolderRenamedToAnOldNameAndOnAtOnceIsNotSent
   })) << testing::PrintToString(tasks);
 }
 
+// The same for a move: a folder renamed away (docs to P) long ago; then
+// another folder moved to docs and at once renamed on to Q, so that the move
+// is reported with docs gone. Its target is the name it took: followed
+// through the old rename, the move went as an addition of P beside the
+// removal of d/docs, and the folder's files went up as new.
+TEST_F(FileWatchMessageFilterTest, AFolderMovedToAnOldNameAndRenamedOnAtOnceIsNotSentToWhereTheOldNameWent) {
+  const juce::String docs = Local("docs"), p = Local("P"), from = Local("d/docs"), q = Local("Q");
+  SaveFolder(FolderRow(70, docs, 1));
+  Folder("P");
+  Deliver(RN, p, docs);
+  TranslateAll();
+  SaveFolder(FolderRow(70, p, 1));  // the rename went up
+  Folder("d");
+  SaveFolder(FolderRow(71, Local("d"), 1));
+  SaveFolder(FolderRow(72, from, 71));
+  const juce::String file = Write("Q/f.txt", "in step");
+  SaveFile(FileRow(73, Local("d/docs/f.txt"), 72, SyncHelper::GetFileMD5(file)));
+  m_up.Forget();
+
+  // Both were made before either was reported.
+  Deliver(MV, docs, from);
+  Deliver(RN, q, docs);
+  TranslateAll();
+
+  auto inP = [&p](const juce::String& path) { return path == p || path.startsWith(p + "/"); };
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  for (const QueuedTask& t : tasks) EXPECT_FALSE(inP(t.path) || inP(t.srcPath)) << t;
+  EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FILE_MOVE && t.srcID == 73 && t.path == file;
+  })) << testing::PrintToString(tasks);
+}
+
 // The user deleted a file just before the program, moving its folder for the
 // service, took the folder's other files to the new place and removed the
 // emptied old folder. The file's row stays at the old path for the user's
