@@ -2245,9 +2245,7 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedToANameRenamedAwayBeforeAndRenamed
 // later moves another folder to the name it left and at once renames it on,
 // while the other device moves that folder elsewhere. The move goes up as the
 // moves of its files, not as a new tree beside the other device's move.
-// (Still fails in about one run of five: the move read before its rename,
-// as in the case above.)
-TEST(SimulationRecorded, DISABLED_AFolderMovedToANameRenamedAwayMinutesBeforeKeepsItsFiles) {
+TEST(SimulationRecorded, AFolderMovedToANameRenamedAwayMinutesBeforeKeepsItsFiles) {
   const std::vector<Step> steps = {Make(Op::Mkdir, kW, "docs"),
                                    Sized(Op::Write, kW, "docs/a.txt", 300, 201),
                                    Make(Op::Mkdir, kW, "d"),
