@@ -855,6 +855,44 @@ TEST_F(UpOpsTest, AFolderRemovedWhileAnotherIsRenamedToItsNameLeavesThatOneToIts
   }
 }
 
+// The user moves folder box out and back in, which goes up as its deletion
+// and its addition; the addition is still on its way when the deletion goes.
+// The files' reports met their rows and went nowhere, so the addition makes
+// the folder alone: what the folder holds goes up anew, or the service's
+// deletion would take it from every device. A file with a change of its own
+// still to go up is left to that change.
+TEST_F(UpOpsTest, AFolderMovedOutAndBackWhileItsDeletionGoesSendsWhatItHoldsAnew) {
+  fs::create_directories(m_root / "box" / "Q");
+  Write("box/a.txt", "a");
+  Write("box/Q/b.txt", "b");
+  Write("box/edited.txt", "edited");
+  for (const char* folder : {"box", "box/Q"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  for (const char* file : {"box/a.txt", "box/Q/b.txt", "box/edited.txt"})
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+  CatchUp();
+  SyncEngineLinks links = GetSyncEngineLinks();
+  links.isPathReported = [this](const juce::String& path) { return path == Local("box"); };
+  links.isPathPendingBesidesRunning = [this](const juce::String& path) { return path == Local("box/edited.txt"); };
+  InstallSyncEngineLinks(links);
+  m_links.clear();
+
+  ASSERT_EQ(Run(UP_OP_FOLDER_DELETE, "box"), SYNC_RESULT_SUCCESS);
+  EXPECT_TRUE(Item("box/a.txt").isNull());
+  std::vector<std::string> queued;
+  for (const std::string& entry : Links())
+    if (entry.rfind("queue", 0) == 0) queued.push_back(entry);
+  const std::vector<std::string> expected = {"queue folder " + Local("box/Q").toStdString(),
+                                             "queue " + Local("box/a.txt").toStdString(),
+                                             "queue " + Local("box/Q/b.txt").toStdString()};
+  EXPECT_EQ(queued, expected);
+  // The addition on its way, then what was queued: all stands there again.
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "box"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "box/Q"), SYNC_RESULT_SUCCESS);
+  for (const char* file : {"box/a.txt", "box/Q/b.txt"}) ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+  EXPECT_FALSE(Item("box/a.txt").isNull());
+  EXPECT_FALSE(Item("box/Q/b.txt").isNull());
+}
+
 // The user moves folder box out and back in (which goes up as the folder's
 // deletion and addition) and then renames it: the deletion goes up while the
 // rename waits behind it. The service deletes the folder with what it held;
