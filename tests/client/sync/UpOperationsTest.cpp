@@ -860,16 +860,24 @@ TEST_F(UpOpsTest, AFolderRemovedWhileAnotherIsRenamedToItsNameLeavesThatOneToIts
 // The files' reports met their rows and went nowhere, so the addition makes
 // the folder alone: what the folder holds goes up anew, or the service's
 // deletion would take it from every device. A file with a change of its own
-// still to go up is left to that change.
+// still to go up is left to that change. The service keeps the folder for
+// another party's newer file: the files sent anew are not taken for the ones
+// it held before the deletion.
 TEST_F(UpOpsTest, AFolderMovedOutAndBackWhileItsDeletionGoesSendsWhatItHoldsAnew) {
   fs::create_directories(m_root / "box" / "Q");
   Write("box/a.txt", "a");
   Write("box/Q/b.txt", "b");
   Write("box/edited.txt", "edited");
   for (const char* folder : {"box", "box/Q"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
-  for (const char* file : {"box/a.txt", "box/Q/b.txt", "box/edited.txt"})
-    ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+  for (const char* file : {"box/a.txt", "box/Q/b.txt"}) ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+  ServiceFolderNames::Get().Clear();  // the last upload's listing of box holds a.txt
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "box/edited.txt"), SYNC_RESULT_SUCCESS);
   CatchUp();
+  // Another party's file, newer than this device's last pull, keeps the
+  // folder on the service: its addition here meets that folder again.
+  Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(FolderRow("box").m_FolderID) +
+            "&name=theirs.txt",
+        "theirs");
   SyncEngineLinks links = GetSyncEngineLinks();
   links.isPathReported = [this](const juce::String& path) { return path == Local("box"); };
   links.isPathPendingBesidesRunning = [this](const juce::String& path) { return path == Local("box/edited.txt"); };

@@ -263,6 +263,10 @@ int UpSyncDeleteFolderOp::Success_SyncOperation() {
   // its tasks live in memory: the debt is noted before the rows go, so that
   // a run ended before they are done (or a pull that fails) leaves it standing.
   if (m_reply.type == kSomeItemsKept) OwedFullPull::Owe();
+  // Listings of the folder taken before hold the files deleted now: an upload
+  // into the folder the service kept (or one made again of the name) would
+  // take a deleted file of the same content for its own, and go nowhere.
+  ForgetListingsBelow(m_nFolderID);
   // A pull listed the folder before its deletion went up (missing here, as
   // renamed or moved since): what it queued would make the folder again.
   if (auto drop = GetSyncEngineLinks().dropDownTasksOfDeleted) drop(false, m_nFolderID, m_sFolderVersion);
@@ -315,6 +319,15 @@ int UpSyncDeleteFolderOp::Success_SyncOperation() {
     if (auto pull = GetSyncEngineLinks().startImmediatePull) pull();
   }
   return SYNC_RESULT_SUCCESS;
+}
+
+void UpSyncDeleteFolderOp::ForgetListingsBelow(juce::int64 folderID) {
+  ServiceFolderNames::Get().Forget(folderID);
+  GlobalContext* context = GetGlobalContext();
+  if (!context || !context->m_pFolderDBManager) return;
+  std::vector<SyncFolderData> folders;
+  context->m_pFolderDBManager->SelectFoldersByParentID(folderID, folders);
+  for (const SyncFolderData& folder : folders) ForgetListingsBelow(folder.m_FolderID);
 }
 
 void UpSyncDeleteFolderOp::CollectOwnItemsStandingBelow(juce::int64 folderID, const juce::String& path,

@@ -65,6 +65,9 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
   // Where a folder rename made here, still to go up, took the folder that
   // stood at path, when a folder stands there; "" otherwise.
   static juce::String RenamedAwayTo(const juce::String& path);
+  // The service's listings of the folder and the folders below it, kept for
+  // uploads, are taken anew when next asked for.
+  static void ForgetListingsBelow(juce::int64 folderID);
   // The subfolders and files below the folder of the id whose rows are its
   // own and that stand at their places below path still (no links).
   static void CollectOwnItemsStandingBelow(juce::int64 folderID, const juce::String& path,
