@@ -859,8 +859,8 @@ TEST_F(UpOpsTest, AFolderRemovedWhileAnotherIsRenamedToItsNameLeavesThatOneToIts
 // and its addition; the addition is still on its way when the deletion goes.
 // The files' reports met their rows and went nowhere, so the addition makes
 // the folder alone: what the folder holds goes up anew, or the service's
-// deletion would take it from every device. A file with a change of its own
-// still to go up is left to that change. The service keeps the folder for
+// deletion would take it from every device. A file edited since, with that
+// change still to go up, is left to it. The service keeps the folder for
 // another party's newer file: the files sent anew are not taken for the ones
 // it held before the deletion.
 TEST_F(UpOpsTest, AFolderMovedOutAndBackWhileItsDeletionGoesSendsWhatItHoldsAnew) {
@@ -880,7 +880,12 @@ TEST_F(UpOpsTest, AFolderMovedOutAndBackWhileItsDeletionGoesSendsWhatItHoldsAnew
         "theirs");
   SyncEngineLinks links = GetSyncEngineLinks();
   links.isPathReported = [this](const juce::String& path) { return path == Local("box"); };
-  links.isPathPendingBesidesRunning = [this](const juce::String& path) { return path == Local("box/edited.txt"); };
+  // Reported still: the edit, and a.txt under the program's own change of
+  // a folder above it (which sends nothing).
+  links.isPathPendingBesidesRunning = [this](const juce::String& path) {
+    return path == Local("box/edited.txt") || path == Local("box/a.txt");
+  };
+  Write("box/edited.txt", "edited again");
   InstallSyncEngineLinks(links);
   m_links.clear();
 

@@ -290,9 +290,10 @@ int UpSyncDeleteFolderOp::Success_SyncOperation() {
     // anew, or the service's deletion of it would end as the user's loss.
     std::vector<juce::String> folders, files;
     std::vector<juce::int64> fileIDs;
-    CollectOwnItemsStandingBelow(m_nFolderID, path, folders, files, fileIDs);
+    std::vector<juce::String> md5s;
+    CollectOwnItemsStandingBelow(m_nFolderID, path, folders, files, fileIDs, md5s);
     DeleteRows();
-    SendOwnItemsAnew(folders, files, fileIDs);
+    SendOwnItemsAnew(folders, files, fileIDs, md5s);
   } else if (standing) {
     SendContentsAnew(m_nFolderID, path, path, juce::String(), true);
   } else if (const juce::String renamedTo = RenamedAwayTo(path); renamedTo.isNotEmpty()) {
@@ -333,7 +334,8 @@ void UpSyncDeleteFolderOp::ForgetListingsBelow(juce::int64 folderID) {
 void UpSyncDeleteFolderOp::CollectOwnItemsStandingBelow(juce::int64 folderID, const juce::String& path,
                                                         std::vector<juce::String>& folders,
                                                         std::vector<juce::String>& files,
-                                                        std::vector<juce::int64>& fileIDs) {
+                                                        std::vector<juce::int64>& fileIDs,
+                                                        std::vector<juce::String>& md5s) {
   GlobalContext* context = GetGlobalContext();
   if (!context || !context->m_pFileDBManager || !context->m_pFolderDBManager) return;
   std::vector<SyncFileData> fileRows;
@@ -347,19 +349,21 @@ void UpSyncDeleteFolderOp::CollectOwnItemsStandingBelow(juce::int64 folderID, co
     if (lstat(at.toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     files.push_back(at);
     fileIDs.push_back(row.m_FileID);
+    md5s.push_back(row.m_Md5);
   }
   std::vector<SyncFolderData> folderRows;
   context->m_pFolderDBManager->SelectFoldersByParentID(folderID, folderRows);
   for (const SyncFolderData& row : folderRows) {
     if (!SyncHelper::IsUnderFolder(path, row.m_FolderPath) || !FolderStandsAt(row.m_FolderPath)) continue;
     folders.push_back(row.m_FolderPath);
-    CollectOwnItemsStandingBelow(row.m_FolderID, path, folders, files, fileIDs);
+    CollectOwnItemsStandingBelow(row.m_FolderID, path, folders, files, fileIDs, md5s);
   }
 }
 
 void UpSyncDeleteFolderOp::SendOwnItemsAnew(const std::vector<juce::String>& folders,
                                             const std::vector<juce::String>& files,
-                                            const std::vector<juce::int64>& fileIDs) {
+                                            const std::vector<juce::int64>& fileIDs,
+                                            const std::vector<juce::String>& md5s) {
   if (folders.empty() && files.empty()) return;
   const SyncEngineLinks links = GetSyncEngineLinks();
   // A file the service still has (kept as newer, or moved elsewhere before
@@ -372,8 +376,13 @@ void UpSyncDeleteFolderOp::SendOwnItemsAnew(const std::vector<juce::String>& fol
     if (links.queueLocalFolderAdd) links.queueLocalFolderAdd(folder);
   for (size_t i = 0; i < files.size(); ++i) {
     if (live.count(fileIDs[i]) || !links.queueLocalFileAdd) continue;
-    // A change of its own still to go up sends it (an edit, a move into it).
-    if (links.isPathPendingBesidesRunning && links.isPathPendingBesidesRunning(files[i])) continue;
+    // A change of its own still to go up sends it (an edit, a file moved or
+    // renamed to the name): its content is no longer the one synced. One
+    // that still holds it is the very file deleted, whatever is reported
+    // above it (the program's own rename of a folder it is in, say).
+    if (links.isPathPendingBesidesRunning && links.isPathPendingBesidesRunning(files[i]) &&
+        !SyncHelper::GetFileMD5(files[i]).equalsIgnoreCase(md5s[i]))
+      continue;
     WriteMessageLog(KeyPoint, "A file of the deleted folder still stands here, it goes up anew: " + files[i]);
     links.queueLocalFileAdd(files[i]);
   }

@@ -72,11 +72,12 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
   // own and that stand at their places below path still (no links).
   static void CollectOwnItemsStandingBelow(juce::int64 folderID, const juce::String& path,
                                            std::vector<juce::String>& folders, std::vector<juce::String>& files,
-                                           std::vector<juce::int64>& fileIDs);
-  // Those items go up as new ones, their rows gone: but for a file the
-  // service still has, or one a change of its own still to go up sends.
+                                           std::vector<juce::int64>& fileIDs, std::vector<juce::String>& md5s);
+  // Those items go up as new ones, their rows gone (md5s: the rows' synced
+  // contents): but for a file the service still has, or one a change of its
+  // own still to go up sends.
   void SendOwnItemsAnew(const std::vector<juce::String>& folders, const std::vector<juce::String>& files,
-                        const std::vector<juce::int64>& fileIDs);
+                        const std::vector<juce::int64>& fileIDs, const std::vector<juce::String>& md5s);
   // The down tasks of the items below the folder deleted on the service.
   static void DropDownTasksBelow(juce::int64 folderID);
 };
