@@ -1983,9 +1983,9 @@ TEST(SimulationRecorded, AFolderMovedIntoAFolderJustTakenThroughItAndBackLeavesN
 
 // A device takes a burst folder into a case-renamed folder and back and in
 // again while the other device case-renames it and another party moves it
-// into that folder and renames the folder twice: the burst's files are lost.
+// into that folder and renames the folder twice: the burst's files were lost.
 // (Found by seed 426040000, shrunk.)
-TEST(SimulationRecorded, DISABLED_ABurstFolderMovedInAndOutWhileMovedIntoItselfElsewhereLosesNothing) {
+TEST(SimulationRecorded, ABurstFolderMovedInAndOutWhileMovedIntoItselfElsewhereLosesNothing) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kA, "burst 42304/f1.txt", 628, 7147765104642560),
       Sized(Op::Truncate, kA, "burst 42304/f7.txt", 0, 0),

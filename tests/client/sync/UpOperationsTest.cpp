@@ -855,6 +855,57 @@ TEST_F(UpOpsTest, AFolderRemovedWhileAnotherIsRenamedToItsNameLeavesThatOneToIts
   }
 }
 
+// The user moves folder box out and back in, which goes up as its deletion
+// and its addition; the addition is still on its way when the deletion goes.
+// The files' reports met their rows and went nowhere, so the addition makes
+// the folder alone: what the folder holds goes up anew, or the service's
+// deletion would take it from every device. A file edited since, with that
+// change still to go up, is left to it. The service keeps the folder for
+// another party's newer file: the files sent anew are not taken for the ones
+// it held before the deletion.
+TEST_F(UpOpsTest, AFolderMovedOutAndBackWhileItsDeletionGoesSendsWhatItHoldsAnew) {
+  fs::create_directories(m_root / "box" / "Q");
+  Write("box/a.txt", "a");
+  Write("box/Q/b.txt", "b");
+  Write("box/edited.txt", "edited");
+  for (const char* folder : {"box", "box/Q"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  for (const char* file : {"box/a.txt", "box/Q/b.txt"}) ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+  ServiceFolderNames::Get().Clear();  // the last upload's listing of box holds a.txt
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "box/edited.txt"), SYNC_RESULT_SUCCESS);
+  CatchUp();
+  // Another party's file, newer than this device's last pull, keeps the
+  // folder on the service: its addition here meets that folder again.
+  Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(FolderRow("box").m_FolderID) +
+            "&name=theirs.txt",
+        "theirs");
+  SyncEngineLinks links = GetSyncEngineLinks();
+  links.isPathReported = [this](const juce::String& path) { return path == Local("box"); };
+  // Reported still: the edit, and a.txt under the program's own change of
+  // a folder above it (which sends nothing).
+  links.isPathPendingBesidesRunning = [this](const juce::String& path) {
+    return path == Local("box/edited.txt") || path == Local("box/a.txt");
+  };
+  Write("box/edited.txt", "edited again");
+  InstallSyncEngineLinks(links);
+  m_links.clear();
+
+  ASSERT_EQ(Run(UP_OP_FOLDER_DELETE, "box"), SYNC_RESULT_SUCCESS);
+  EXPECT_TRUE(Item("box/a.txt").isNull());
+  std::vector<std::string> queued;
+  for (const std::string& entry : Links())
+    if (entry.rfind("queue", 0) == 0) queued.push_back(entry);
+  const std::vector<std::string> expected = {"queue folder " + Local("box/Q").toStdString(),
+                                             "queue " + Local("box/a.txt").toStdString(),
+                                             "queue " + Local("box/Q/b.txt").toStdString()};
+  EXPECT_EQ(queued, expected);
+  // The addition on its way, then what was queued: all stands there again.
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "box"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "box/Q"), SYNC_RESULT_SUCCESS);
+  for (const char* file : {"box/a.txt", "box/Q/b.txt"}) ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+  EXPECT_FALSE(Item("box/a.txt").isNull());
+  EXPECT_FALSE(Item("box/Q/b.txt").isNull());
+}
+
 // The user moves folder box out and back in (which goes up as the folder's
 // deletion and addition) and then renames it: the deletion goes up while the
 // rename waits behind it. The service deletes the folder with what it held;

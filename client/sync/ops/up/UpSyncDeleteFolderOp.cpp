@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "client/sync/LocalPathGuard.h"
 
@@ -262,6 +263,10 @@ int UpSyncDeleteFolderOp::Success_SyncOperation() {
   // its tasks live in memory: the debt is noted before the rows go, so that
   // a run ended before they are done (or a pull that fails) leaves it standing.
   if (m_reply.type == kSomeItemsKept) OwedFullPull::Owe();
+  // Listings of the folder taken before hold the files deleted now: an upload
+  // into the folder the service kept (or one made again of the name) would
+  // take a deleted file of the same content for its own, and go nowhere.
+  ForgetListingsBelow(m_nFolderID);
   // A pull listed the folder before its deletion went up (missing here, as
   // renamed or moved since): what it queued would make the folder again.
   if (auto drop = GetSyncEngineLinks().dropDownTasksOfDeleted) drop(false, m_nFolderID, m_sFolderVersion);
@@ -279,7 +284,16 @@ int UpSyncDeleteFolderOp::Success_SyncOperation() {
   const bool standing = FolderStandsAt(path);
   if (standing && BroughtByChangeOnItsWay(path)) {
     WriteMessageLog(KeyPoint, "The folder standing at the path now goes up with its own change on its way: " + path);
+    // That change makes the folder alone when it is this very folder back at
+    // its place (moved away and straight back): its files' reports met their
+    // rows then and went nowhere. What still stands here of its own goes up
+    // anew, or the service's deletion of it would end as the user's loss.
+    std::vector<juce::String> folders, files;
+    std::vector<juce::int64> fileIDs;
+    std::vector<juce::String> md5s;
+    CollectOwnItemsStandingBelow(m_nFolderID, path, folders, files, fileIDs, md5s);
     DeleteRows();
+    SendOwnItemsAnew(folders, files, fileIDs, md5s);
   } else if (standing) {
     SendContentsAnew(m_nFolderID, path, path, juce::String(), true);
   } else if (const juce::String renamedTo = RenamedAwayTo(path); renamedTo.isNotEmpty()) {
@@ -306,6 +320,72 @@ int UpSyncDeleteFolderOp::Success_SyncOperation() {
     if (auto pull = GetSyncEngineLinks().startImmediatePull) pull();
   }
   return SYNC_RESULT_SUCCESS;
+}
+
+void UpSyncDeleteFolderOp::ForgetListingsBelow(juce::int64 folderID) {
+  ServiceFolderNames::Get().Forget(folderID);
+  GlobalContext* context = GetGlobalContext();
+  if (!context || !context->m_pFolderDBManager) return;
+  std::vector<SyncFolderData> folders;
+  context->m_pFolderDBManager->SelectFoldersByParentID(folderID, folders);
+  for (const SyncFolderData& folder : folders) ForgetListingsBelow(folder.m_FolderID);
+}
+
+void UpSyncDeleteFolderOp::CollectOwnItemsStandingBelow(juce::int64 folderID, const juce::String& path,
+                                                        std::vector<juce::String>& folders,
+                                                        std::vector<juce::String>& files,
+                                                        std::vector<juce::int64>& fileIDs,
+                                                        std::vector<juce::String>& md5s) {
+  GlobalContext* context = GetGlobalContext();
+  if (!context || !context->m_pFileDBManager || !context->m_pFolderDBManager) return;
+  std::vector<SyncFileData> fileRows;
+  context->m_pFileDBManager->SelectFilesByParentID(folderID, fileRows);
+  for (const SyncFileData& row : fileRows) {
+    const juce::String& at = row.m_FilePath;
+    if (row.m_FileID <= 0 || !SyncHelper::IsUnderFolder(path, at) || LocalPathGuard::IsThroughLink(at) ||
+        SyncHelper::IsIgnoredFileName(Common::String_GetFileName(at)))
+      continue;
+    struct stat info {};
+    if (lstat(at.toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    files.push_back(at);
+    fileIDs.push_back(row.m_FileID);
+    md5s.push_back(row.m_Md5);
+  }
+  std::vector<SyncFolderData> folderRows;
+  context->m_pFolderDBManager->SelectFoldersByParentID(folderID, folderRows);
+  for (const SyncFolderData& row : folderRows) {
+    if (!SyncHelper::IsUnderFolder(path, row.m_FolderPath) || !FolderStandsAt(row.m_FolderPath)) continue;
+    folders.push_back(row.m_FolderPath);
+    CollectOwnItemsStandingBelow(row.m_FolderID, path, folders, files, fileIDs, md5s);
+  }
+}
+
+void UpSyncDeleteFolderOp::SendOwnItemsAnew(const std::vector<juce::String>& folders,
+                                            const std::vector<juce::String>& files,
+                                            const std::vector<juce::int64>& fileIDs,
+                                            const std::vector<juce::String>& md5s) {
+  if (folders.empty() && files.empty()) return;
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  // A file the service still has (kept as newer, or moved elsewhere before
+  // the deletion) is not gone: the pull brings it, and sent again it would
+  // stand there twice.
+  std::set<juce::int64> live;
+  if (!files.empty() && m_pRequestHeader)
+    ServiceFolderNames::Get().ListLiveFiles(*m_pRequestHeader, SyncRootFolder::GetInstance()->GetRootFolderID(), live);
+  for (const juce::String& folder : folders)
+    if (links.queueLocalFolderAdd) links.queueLocalFolderAdd(folder);
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (live.count(fileIDs[i]) || !links.queueLocalFileAdd) continue;
+    // A change of its own still to go up sends it (an edit, a file moved or
+    // renamed to the name): its content is no longer the one synced. One
+    // that still holds it is the very file deleted, whatever is reported
+    // above it (the program's own rename of a folder it is in, say).
+    if (links.isPathPendingBesidesRunning && links.isPathPendingBesidesRunning(files[i]) &&
+        !SyncHelper::GetFileMD5(files[i]).equalsIgnoreCase(md5s[i]))
+      continue;
+    WriteMessageLog(KeyPoint, "A file of the deleted folder still stands here, it goes up anew: " + files[i]);
+    links.queueLocalFileAdd(files[i]);
+  }
 }
 
 bool UpSyncDeleteFolderOp::MoveKeptFilesAfterTheFolder() {
