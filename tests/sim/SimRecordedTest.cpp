@@ -2075,8 +2075,13 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedIntoAFolderThatTakesItsNameOnTheSe
   ExpectNoViolation(steps);
 }
 
-// A device never settles (busy) and lacks a folder tree the service has
-// (`my folder/R/...`). (Found by seed 426030000, shrunk; not yet read.)
+// B, stopped, moves its folder R into `my folder`, which another party
+// moves meanwhile. At start B queues R's tree to go up, the service's move of
+// `my folder` leaves that tree behind in the old place, and B made its
+// folders one by one so slowly that it never settled. (Found by seed
+// 426030000, shrunk.) Still fails: the move leaves the tree's files to go up
+// as new files ahead of their queued moves, and the moves then leave the
+// content twice on the service.
 TEST(SimulationRecorded, DISABLED_ADeviceThatFallsBehindAFolderTreeSettlesWithIt) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kB, "📁 Box/x", 1533, 7147597332496128),

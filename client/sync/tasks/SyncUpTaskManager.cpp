@@ -996,18 +996,23 @@ void SyncUpTaskManager::ProcessHaveNoParentID(UpSyncTask* task) {
 // waits behind the one that gives the folder its row. A rename that takes a
 // parent's row away counts too: the row found before it is the leaving
 // folder's, not that of the folder the task stands in.
+// The task goes behind the last such task, not the nearest: in a tree queued
+// innermost first (the folders a walk or a folder's move left behind) each
+// folder would step behind its parent, the parent then behind the grandparent,
+// past the child again, and so on: the waits, one pass of the queue each,
+// double with every level, and the device never settles.
 bool SyncUpTaskManager::WaitBehindParentsMakerLocked(std::vector<UpSyncTask*>& queue, UpSyncTask& task) {
   const auto at = std::find(queue.begin(), queue.end(), &task);
   if (at == queue.end()) return false;
-  const auto maker = std::find_if(at + 1, queue.end(), [&task](const UpSyncTask* later) {
+  const auto last = std::find_if(queue.rbegin(), std::make_reverse_iterator(at + 1), [&task](const UpSyncTask* later) {
     const bool makesFolder = later->m_nOp == UP_OP_FOLDER_RENAME || later->m_nOp == UP_OP_FOLDER_ADD;
     const bool takesRow = later->m_nOp == UP_OP_FOLDER_RENAME && Under(later->m_sSrcPath, task.m_sPath);
     return (makesFolder && Under(later->m_sPath, task.m_sPath)) || takesRow;
   });
-  if (maker == queue.end()) return false;
+  if (last == std::make_reverse_iterator(at + 1)) return false;
   WriteLog(KeyPoint, "SyncUpTaskManager::ProcessHaveNoParentID",
            "The parent's own task is queued, the task waits behind it, Path is " + task.m_sPath);
-  std::rotate(at, at + 1, maker + 1);
+  std::rotate(at, at + 1, last.base());
   return true;
 }
 

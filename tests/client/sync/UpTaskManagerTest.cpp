@@ -676,6 +676,43 @@ TEST_F(UpTaskManagerTest, AFolderWhoseParentsRowARenameTakesAwayWaitsBehindTheRe
   EXPECT_EQ(Folders(), (Tasks{{8, P("d")}, {6, P("new/R")}}));
 }
 
+// A tree queued innermost first (what a walk at start or a folder moved from
+// under it leaves to go up) is made in as many passes as it has folders and
+// waits: each folder waits once, behind all of its parents' additions. Put
+// behind the nearest one only, it came back in front of its parent each time
+// that parent waited for its own, and the waits doubled with every level.
+TEST_F(UpTaskManagerTest, ATreeQueuedInnermostFirstIsMadeOutermostFirstWithOneWaitPerFolder) {
+  const std::vector<std::string> tree = {"t", "t/a", "t/a/b", "t/a/b/c", "t/a/b/c/d", "t/a/b/c/d/e"};
+  ASSERT_TRUE(juce::File(P(tree.back())).createDirectory());
+  for (auto folder = tree.rbegin(); folder != tree.rend(); ++folder) Change(6, *folder);
+  const juce::String root = m_rootPath;
+  std::vector<juce::String> made;
+  juce::int64 nextID = 40;
+  m_dispatcher.GetOperationTable().SetUpFolderOp(6, [&](UpSyncFolder& item) {
+    return std::make_shared<enginetest::EffectOp<UpSyncTask>>(item.m_pTask, [&](UpSyncTask& task) {
+      const juce::String parent = task.m_sPath.upToLastOccurrenceOf("/", false, false);
+      SyncFolderData parentRow;
+      if (parent != root && !SyncFileDataManager::SelectSyncFolderData(parent, parentRow)) {
+        task.m_nWaitReason = UP_WAIT_NO_PARENT_ID;
+        return 4;
+      }
+      SyncFolderData row = FolderRow(nextID++, task.m_sPath, parent == root ? 1 : parentRow.m_FolderID);
+      EXPECT_TRUE(SaveSyncFolderData(row));
+      made.push_back(task.m_sPath);
+      return 0;
+    });
+  });
+  size_t passes = 0;
+  while (!Folders().empty() && passes < 200) {
+    m_manager.RunNotDepandUpTask();
+    ++passes;
+  }
+  std::vector<juce::String> outermostFirst;
+  for (const std::string& folder : tree) outermostFirst.push_back(P(folder));
+  EXPECT_EQ(made, outermostFirst);
+  EXPECT_LE(passes, 2 * tree.size() - 1);
+}
+
 TEST_F(UpTaskManagerTest, ANameConflictMovesTheTaskAndItsLaterChangesToTheWaitQueue) {
   Change(1, "h");
   Change(1, "c");
