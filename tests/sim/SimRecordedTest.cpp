@@ -2268,4 +2268,31 @@ TEST(SimulationRecorded, AFolderMovedToANameRenamedAwayMinutesBeforeKeepsItsFile
   ExpectNoViolation(steps);
 }
 
+// A device takes a folder into a new folder, back and in again, then gives
+// the new folder the name the folder had and renames the folder inside it,
+// while the other device moves the folder elsewhere: a file ends at two
+// places (`P/新建文件夹/报告.docx`, `新建文件夹/R/报告.docx`). (Found by seed
+// 427020000, shrunk; fails 3 of 3 in this form: the quickest repro left.)
+TEST(SimulationRecorded, DISABLED_AFolderTakenInAndOutAndUnderANewFolderTakingItsNameStandsOnce) {
+  const std::vector<Step> steps = {
+      FaultStep("op=getDirFiles&drop=1&afterOp=1"),
+      Sized(Op::AtomicSave, kA, "b.txt", 773, 7164206776323328),
+      Sized(Op::AtomicSave, kA, "新建文件夹/报告.docx", 1287, 7164206776323584),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kB, "notes 1.txt", 1321, 7164206776323840),
+      Sized(Op::Append, kW, "报告.docx", 255, 7164206776324096),
+      Make(Op::Mkdir, kB, "P"),
+      Make(Op::Move, kB, "新建文件夹", "P/新建文件夹"),
+      Make(Op::Mkdir, kA, "docs"),
+      Make(Op::Move, kA, "新建文件夹", "docs/新建文件夹"),
+      Make(Op::Move, kA, "docs/新建文件夹", "新建文件夹"),
+      Make(Op::Move, kA, "新建文件夹", "docs/新建文件夹"),
+      Sized(Op::Append, kA, "docs/新建文件夹/x", 529, 7164206776325888),
+      Make(Op::Rename, kA, "docs", "新建文件夹"),
+      Make(Op::Rename, kA, "新建文件夹/新建文件夹", "新建文件夹/R"),
+      Make(Op::Rename, kA, "a.txt", "图片.png"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
