@@ -2295,4 +2295,53 @@ TEST(SimulationRecorded, DISABLED_AFolderTakenInAndOutAndUnderANewFolderTakingIt
   ExpectNoViolation(steps);
 }
 
+// Both devices take one burst folder on trips at once, one renaming a file in
+// it on the way: the file ends under both names (`Q/burst 96128/b.txt`,
+// `Q/新建文件夹/my folder/Q/f1.txt`). (Found by seed 427030000, shrunk; not
+// yet run in this form.)
+TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderBothDevicesTakeOnTripsStandsOnce) {
+  const std::vector<Step> steps = {
+      Sized(Op::AtomicSave, kB, "图片.png", 0, 7164374548495616),
+      Sized(Op::Append, kA, "Q/新建文件夹/my folder/f6.txt", 389, 7164374548495872),
+      Sized(Op::Burst, kB, "burst 96128", 32, 7164374548496128),
+      Make(Op::Delete, kB, "Q/新建文件夹/my folder/f13.txt"),
+      Sized(Op::Append, kW, "Q/新建文件夹/my folder/🎉.Txt", 2573, 7164374548496640),
+      Make(Op::Rename, kA, "Q/新建文件夹/my folder/f0.txt", "Q/新建文件夹/my folder/a.txt"),
+      Make(Op::Delete, kA, "Q/新建文件夹/my folder/f3.txt"),
+      Make(Op::Quiesce, kService),
+      Make(Op::Quiesce, kService),
+      Sized(Op::AtomicSave, kB, "Q/burst 94848/f3.txt", 2620, 7164374548503296),
+      Make(Op::Mkdir, kA, "Q/d/新建文件夹"),
+      Make(Op::Mkdir, kA, "Q/新建文件夹/📁 box"),
+      Make(Op::Rename, kB, "Q/新建文件夹/R", "Q/新建文件夹/Q"),
+      Sized(Op::Write, kB, "Q/新建文件夹/Q/a.txt", 873, 7164374548504320),
+      Make(Op::Rename, kB, "Q/新建文件夹/Q", "Q/新建文件夹/d"),
+      Make(Op::Move, kB, "Q/新建文件夹/d", "Q/d/d"),
+      Make(Op::Rename, kB, "Q/d/d/a.txt", "Q/d/d/🎉.txt"),
+      Sized(Op::Write, kB, "Q/burst 94848/f18.txt", 2457281, 7164374548505344),
+      Make(Op::Rename, kA, "Q/burst 94848/f14.txt", "Q/burst 94848/notes 1.txt"),
+      Sized(Op::AtomicSave, kB, "c.txt", 2273, 7164374548505856),
+      Sized(Op::AtomicSave, kA, "burst 96128/f11.txt", 964, 7164374548506112),
+      Sized(Op::Write, kB, "x", 3530, 7164374548506368),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kA, "Q/新建文件夹/my folder/f4.txt", 3446053, 7164374548506624),
+      Make(Op::Kill, kB),
+      Make(Op::Rename, kB, "Q/burst 94848/burst 97408/f6.txt", "Q/burst 94848/burst 97408/b.txt"),
+      Sized(Op::AtomicSave, kA, "burst 96128/x", 935, 7164374548507392),
+      Sized(Op::Truncate, kA, "Q/burst 94848/burst 97408/f6.txt", 58, 0),
+      Make(Op::Move, kA, "burst 96128", "Q/burst 94848/burst 96128"),
+      Make(Op::Rename, kA, "Q/burst 94848/burst 96128/f1.txt", "Q/burst 94848/burst 96128/b.txt"),
+      Make(Op::Move, kA, "Q/burst 94848/burst 96128", "Q/burst 94848/burst 97408/burst 96128"),
+      Make(Op::Move, kA, "Q/burst 94848/burst 97408/burst 96128", "Q/burst 94848/burst 96128"),
+      Sized(Op::Write, kA, "Q/burst 94848/burst 96128/notes 1.txt", 1372, 7164374548508928),
+      Make(Op::Move, kA, "Q/burst 94848/burst 96128", "Q/burst 96128"),
+      Make(Op::Move, kB, "burst 96128", "Q/新建文件夹/burst 96128"),
+      Make(Op::Rename, kB, "Q/新建文件夹/burst 96128", "Q/新建文件夹/Q"),
+      Sized(Op::Write, kB, "Q/新建文件夹/Q/x", 776, 7164374548509952),
+      Make(Op::Move, kB, "Q/新建文件夹/Q", "Q/新建文件夹/my folder/Q"),
+      Sized(Op::Write, kA, "Q/burst 96128/a.txt", 1469, 7164374548510464),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
