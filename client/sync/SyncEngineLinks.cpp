@@ -43,6 +43,7 @@ void InstallSyncEngineLinks(const SyncEngineLinks& links) {
   Take(g_links.queuedFileRecords, links.queuedFileRecords);
   Take(g_links.queuedFolderRelocations, links.queuedFolderRelocations);
   Take(g_links.isFolderRelocationQueued, links.isFolderRelocationQueued);
+  Take(g_links.isFolderRelocationRunning, links.isFolderRelocationRunning);
 }
 
 void ClearSyncEngineLinks() {

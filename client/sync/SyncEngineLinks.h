@@ -91,6 +91,9 @@ struct SyncEngineLinks {
   // SyncDownTaskManager::QueuesFolderRelocation: a move or rename of the
   // folder from the service is queued to come down.
   std::function<bool(juce::int64 folderID)> isFolderRelocationQueued;
+  // SyncDownTaskManager::RunsFolderRelocation: a move or rename of the
+  // folder from the service runs now.
+  std::function<bool(juce::int64 folderID)> isFolderRelocationRunning;
 };
 
 // Replaces the entries that are set in links; unset ones stay as they were.

@@ -201,6 +201,7 @@ void SyncLogic::EndThreads() {
   inert.queuedFileRecords = [] { return std::vector<SyncFileData>(); };
   inert.queuedFolderRelocations = [] { return std::vector<SyncFolderData>(); };
   inert.isFolderRelocationQueued = [](juce::int64) { return false; };
+  inert.isFolderRelocationRunning = [](juce::int64) { return false; };
   InstallSyncEngineLinks(inert);
   if (m_pTaskDispatcher) m_pTaskDispatcher->SetControllerHooks(SyncControllerHooks{});
   // The filters' threads (the link poll with its callbacks among them).
@@ -337,6 +338,9 @@ void SyncLogic::InstallLinks() {
   };
   links.isFolderRelocationQueued = [this](juce::int64 folderID) {
     return m_pDownTaskManager && m_pDownTaskManager->QueuesFolderRelocation(folderID);
+  };
+  links.isFolderRelocationRunning = [this](juce::int64 folderID) {
+    return m_pDownTaskManager && m_pDownTaskManager->RunsFolderRelocation(folderID);
   };
   InstallSyncEngineLinks(links);
 }

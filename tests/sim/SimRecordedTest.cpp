@@ -2020,6 +2020,12 @@ TEST(SimulationRecorded, ABurstFolderMovedInAndOutWhileMovedIntoItselfElsewhereL
 // Another party moves a folder into a folder and gives that folder the moved
 // one's name while a device moves and renames it and is killed: files end at
 // two places (`P (1)/c.txt`, `P/R/c.txt`). (Found by seed 426000001, shrunk.)
+// (Still fails in some runs, in other ways: A killed within a batch of rows
+// just after the old P stepped aside restarts with rows that name the old
+// places and sends the copy-named folder up anew (`P/图片.png` twice); A
+// killed after a move whose new place went away had dropped an unchanged
+// file, and the file's removal goes up (f4, f13 lost); B's move of a file
+// within P reported only after P stepped aside leaves `P (1)/f10.txt`.)
 TEST(SimulationRecorded, DISABLED_AFolderMovedIntoAFolderThatTakesItsNameOnTheServiceWhileMovedHereStandsOnce) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kA, "P/c.txt", 136, 7147094032781312),

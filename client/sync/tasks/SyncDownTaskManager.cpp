@@ -597,6 +597,16 @@ bool SyncDownTaskManager::QueuesFolderRelocation(juce::int64 folderID) {
   return false;
 }
 
+bool SyncDownTaskManager::RunsFolderRelocation(juce::int64 folderID) {
+  const juce::ScopedLock hold(m_queueLock);
+  for (const auto* queue : {&m_normal, &m_waitAndRetry})
+    for (const DownSyncTask* queued : *queue)
+      if (queued->m_bRunning.load() && !queued->m_bIsFile && queued->GetRecordID() == folderID &&
+          (queued->m_nOp == DOWN_OP_FOLDER_MOVE || queued->m_nOp == DOWN_OP_FOLDER_RENAME))
+        return true;
+  return false;
+}
+
 bool SyncDownTaskManager::MakesFolder(const DownSyncTask& task, juce::int64 folderID) {
   return !task.m_bIsFile && task.GetRecordID() == folderID && task.m_nOp != DOWN_OP_FOLDER_DELETE;
 }

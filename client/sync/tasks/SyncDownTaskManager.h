@@ -104,6 +104,8 @@ class SyncDownTaskManager {
   // Whether either queue holds a move or rename of the folder: the service
   // keeps it elsewhere now, and that task takes it from its place here.
   bool QueuesFolderRelocation(juce::int64 folderID);
+  // Whether a move or rename of the folder runs now (on either pump).
+  bool RunsFolderRelocation(juce::int64 folderID);
   void ClearPendingVersions() { m_versions.Clear(); }
   // Around the queueing of a pull's listing: no version is stored until all
   // of the listing's versions are pending (see PendingVersionList::Hold).

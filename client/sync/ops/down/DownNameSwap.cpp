@@ -149,6 +149,17 @@ bool StepFolderAsideFromRing(const DownSyncTask* task, const juce::String& sourc
   return true;
 }
 
+bool FolderMovingInRunsNow(const DownSyncTask* task, const juce::String& path) {
+  if (!task || !task->m_pFolderData) return false;
+  SyncFolderData held;
+  if (!RowAt(path, held) || held.m_FolderID == task->m_pFolderData->m_FolderID) return false;
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  if (!links.queuedFolderRelocations || !links.isFolderRelocationRunning) return false;
+  const SyncFolderData* newest = NewestQueued(links.queuedFolderRelocations(), held);
+  return newest && newest->m_ParentID == task->m_pFolderData->m_FolderID &&
+         links.isFolderRelocationRunning(held.m_FolderID);
+}
+
 bool StepFolderAsideForItsNewParent(const DownSyncTask* task, const juce::String& path) {
   if (!task || !task->m_pFolderData) return false;
   const juce::int64 newParentID = task->m_pFolderData->m_FolderID;

@@ -37,4 +37,11 @@ bool StepFolderAsideFromRing(const DownSyncTask* task, const juce::String& sourc
 // there. True when it moved; never when a change of the user's names it.
 bool StepFolderAsideForItsNewParent(const DownSyncTask* task, const juce::String& path);
 
+// The synced folder at path moves into the task's folder by a queued change
+// (newer than its row), and that move runs now, beside the task. It has read
+// where the folder stands: stepped aside under it, the folder would be
+// rebuilt from whatever takes its place, and its files left at the copy
+// name. The move frees the place itself; the task waits for it.
+bool FolderMovingInRunsNow(const DownSyncTask* task, const juce::String& path);
+
 }  // namespace DownOps

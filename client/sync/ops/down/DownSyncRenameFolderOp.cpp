@@ -60,6 +60,16 @@ int DownSyncRenameFolderOp::Execute_SyncOperation() {
                         m_sDownloadFilePath);
     return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   }
+  // The folder at the new name moves into this very one, and that move runs
+  // now: it frees the name. The rename waits for it where it stands: sent
+  // behind the waiting changes, it would stand behind those that wait for
+  // the folders it takes along.
+  if (DownOps::FolderMovingInRunsNow(task, m_sDownloadFilePath)) {
+    WriteMessageLog(KeyPoint, "The folder at the new name moves into this one now, the rename waits for it: " +
+                                  m_sDownloadFilePath);
+    task->m_nWaitState = DOWN_WAIT_NONE;
+    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  }
   // The folder at the new name moves into this very one: it would wait for
   // this rename as this rename waits for it. It steps aside, and its move
   // takes it on from there.

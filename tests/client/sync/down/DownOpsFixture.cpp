@@ -93,6 +93,7 @@ void DownOpsTest::SetUp() {
   links.startImmediatePull = [this] { return FullPull() == SYNC_RESULT_SUCCESS; };
   links.queuedFileRecords = [this] { return m_manager->QueuedFileRecords(); };
   links.isFolderRelocationQueued = [this](juce::int64 id) { return m_manager->QueuesFolderRelocation(id); };
+  links.isFolderRelocationRunning = [this](juce::int64 id) { return m_manager->RunsFolderRelocation(id); };
   links.queuedFolderRelocations = [this] { return m_manager->QueuedFolderRelocations(); };
   links.ignoreProgramChange = [this](const juce::String& from, const juce::String& to, int type) {
     std::lock_guard<std::mutex> hold(m_lock);

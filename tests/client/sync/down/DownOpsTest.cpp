@@ -2391,6 +2391,57 @@ TEST_F(DownOpsTest, AFolderMovedIntoAFolderThatTakesItsNameStepsAsideForIt) {
   }
 }
 
+// The same swap heard in two pulls: P's move, held back once, runs on the
+// pump of waiting changes when d's rename comes to run on the other. The
+// move has read where P stands; P stepping aside now would leave the move to
+// rebuild it from d's folder, which takes the name, and P's files at the
+// copy name. The rename waits for the move instead, and takes the name once
+// P left it.
+TEST_F(DownOpsTest, AFolderRenamedToTheNameOfAFolderWhoseMoveRunsBesideWaitsForThatMove) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 moved = Mkdir(m_rootID, "P");
+  const juce::int64 a = Put(moved, "a.txt", "a");
+  const juce::int64 d = Mkdir(m_rootID, "d");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+
+  const SyncEngineLinks before = GetSyncEngineLinks();
+  SyncEngineLinks links = before;
+  int looks = 0;
+  std::vector<int> other;
+  links.isLeavingPath = [&](const juce::String& path) {
+    if (path != Local("P")) return false;
+    // First a change of the user's seems on its way; on the retry the move
+    // has read its rows when d's rename runs on the other pump.
+    if (++looks == 2) other.push_back(m_manager->RunDownTask(DOWN_QUEUE_NORMAL));
+    return looks == 1;
+  };
+  InstallSyncEngineLinks(links);
+  Move(moved, d);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(m_manager->RunDownTask(DOWN_QUEUE_NORMAL), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  Rename(d, "P");
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(m_manager->DescribeQueue(DOWN_QUEUE_NORMAL),
+            (std::vector<std::pair<int, juce::int64>>{{DOWN_OP_FOLDER_RENAME, d}}));
+  clock.Advance(8000);
+  EXPECT_EQ(m_manager->RunWaitAndRetryTask(), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(other, std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+  // It waits at its place, ahead of what the pull brings into d.
+  EXPECT_EQ(m_manager->DescribeQueue(DOWN_QUEUE_NORMAL),
+            (std::vector<std::pair<int, juce::int64>>{{DOWN_OP_FOLDER_RENAME, d}}));
+  InstallSyncEngineLinks(before);
+  DrainAdvancing([&] { clock.Advance(8000); });
+
+  EXPECT_TRUE(m_manager->AreQueuesEmpty());
+  EXPECT_EQ(LocalTree(), (Tree{"P/", "P/P/", "P/P/a.txt=a"}));
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(d), Local("P"));
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(moved), Local("P/P"));
+  EXPECT_EQ(RowPath(a), Local("P/P/a.txt").toStdString());
+  EXPECT_TRUE(m_localAdds.empty()) << ::testing::PrintToString(m_localAdds);
+}
+
 // The local file was changed to exactly what the server now holds: the
 // change is taken as applied, not as a conflict that fails the task.
 TEST_F(DownOpsTest, ALocalFileAlreadyHoldingTheServersContentIsTakenAsDone) {
