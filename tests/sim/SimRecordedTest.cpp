@@ -2278,7 +2278,7 @@ TEST(SimulationRecorded, AFolderMovedToANameRenamedAwayMinutesBeforeKeepsItsFile
 // the new folder the name the folder had and renames the folder inside it,
 // while the other device moves the folder elsewhere: a file ends at two
 // places (`P/新建文件夹/报告.docx`, `新建文件夹/R/报告.docx`). (Found by seed
-// 427020000, shrunk; fails 3 of 3 in this form: the quickest repro left.)
+// 427020000, shrunk; fails 5 of 5 in this form: the quickest repro left.)
 TEST(SimulationRecorded, DISABLED_AFolderTakenInAndOutAndUnderANewFolderTakingItsNameStandsOnce) {
   const std::vector<Step> steps = {
       FaultStep("op=getDirFiles&drop=1&afterOp=1"),
@@ -2303,8 +2303,8 @@ TEST(SimulationRecorded, DISABLED_AFolderTakenInAndOutAndUnderANewFolderTakingIt
 
 // Both devices take one burst folder on trips at once, one renaming a file in
 // it on the way: the file ends under both names (`Q/burst 96128/b.txt`,
-// `Q/新建文件夹/my folder/Q/f1.txt`). (Found by seed 427030000, shrunk; not
-// yet run in this form.)
+// `Q/新建文件夹/my folder/Q/f1.txt`). (Found by seed 427030000, shrunk; fails
+// 2 of 2 in this form.)
 TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderBothDevicesTakeOnTripsStandsOnce) {
   const std::vector<Step> steps = {
       Sized(Op::AtomicSave, kB, "图片.png", 0, 7164374548495616),
