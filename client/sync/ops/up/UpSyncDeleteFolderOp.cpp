@@ -288,12 +288,11 @@ int UpSyncDeleteFolderOp::Success_SyncOperation() {
     // its place (moved away and straight back): its files' reports met their
     // rows then and went nowhere. What still stands here of its own goes up
     // anew, or the service's deletion of it would end as the user's loss.
-    std::vector<juce::String> folders, files;
-    std::vector<juce::int64> fileIDs;
-    std::vector<juce::String> md5s;
-    CollectOwnItemsStandingBelow(m_nFolderID, path, folders, files, fileIDs, md5s);
+    std::vector<juce::String> folders;
+    std::vector<SyncFileData> files;
+    CollectOwnItemsStandingBelow(m_nFolderID, path, folders, files);
     DeleteRows();
-    SendOwnItemsAnew(folders, files, fileIDs, md5s);
+    SendOwnItemsAnew(folders, files);
   } else if (standing) {
     SendContentsAnew(m_nFolderID, path, path, juce::String(), true);
   } else if (const juce::String renamedTo = RenamedAwayTo(path); renamedTo.isNotEmpty()) {
@@ -333,9 +332,7 @@ void UpSyncDeleteFolderOp::ForgetListingsBelow(juce::int64 folderID) {
 
 void UpSyncDeleteFolderOp::CollectOwnItemsStandingBelow(juce::int64 folderID, const juce::String& path,
                                                         std::vector<juce::String>& folders,
-                                                        std::vector<juce::String>& files,
-                                                        std::vector<juce::int64>& fileIDs,
-                                                        std::vector<juce::String>& md5s) {
+                                                        std::vector<SyncFileData>& files) {
   GlobalContext* context = GetGlobalContext();
   if (!context || !context->m_pFileDBManager || !context->m_pFolderDBManager) return;
   std::vector<SyncFileData> fileRows;
@@ -347,23 +344,19 @@ void UpSyncDeleteFolderOp::CollectOwnItemsStandingBelow(juce::int64 folderID, co
       continue;
     struct stat info {};
     if (lstat(at.toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    files.push_back(at);
-    fileIDs.push_back(row.m_FileID);
-    md5s.push_back(row.m_Md5);
+    files.push_back(row);
   }
   std::vector<SyncFolderData> folderRows;
   context->m_pFolderDBManager->SelectFoldersByParentID(folderID, folderRows);
   for (const SyncFolderData& row : folderRows) {
     if (!SyncHelper::IsUnderFolder(path, row.m_FolderPath) || !FolderStandsAt(row.m_FolderPath)) continue;
     folders.push_back(row.m_FolderPath);
-    CollectOwnItemsStandingBelow(row.m_FolderID, path, folders, files, fileIDs, md5s);
+    CollectOwnItemsStandingBelow(row.m_FolderID, path, folders, files);
   }
 }
 
 void UpSyncDeleteFolderOp::SendOwnItemsAnew(const std::vector<juce::String>& folders,
-                                            const std::vector<juce::String>& files,
-                                            const std::vector<juce::int64>& fileIDs,
-                                            const std::vector<juce::String>& md5s) {
+                                            const std::vector<SyncFileData>& files) {
   if (folders.empty() && files.empty()) return;
   const SyncEngineLinks links = GetSyncEngineLinks();
   // A file the service still has (kept as newer, or moved elsewhere before
@@ -374,17 +367,17 @@ void UpSyncDeleteFolderOp::SendOwnItemsAnew(const std::vector<juce::String>& fol
     ServiceFolderNames::Get().ListLiveFiles(*m_pRequestHeader, SyncRootFolder::GetInstance()->GetRootFolderID(), live);
   for (const juce::String& folder : folders)
     if (links.queueLocalFolderAdd) links.queueLocalFolderAdd(folder);
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (live.count(fileIDs[i]) || !links.queueLocalFileAdd) continue;
+  for (const SyncFileData& file : files) {
+    if (live.count(file.m_FileID) || !links.queueLocalFileAdd) continue;
     // A change of its own still to go up sends it (an edit, a file moved or
     // renamed to the name): its content is no longer the one synced. One
     // that still holds it is the very file deleted, whatever is reported
     // above it (the program's own rename of a folder it is in, say).
-    if (links.isPathPendingBesidesRunning && links.isPathPendingBesidesRunning(files[i]) &&
-        !SyncHelper::GetFileMD5(files[i]).equalsIgnoreCase(md5s[i]))
+    if (links.isPathPendingBesidesRunning && links.isPathPendingBesidesRunning(file.m_FilePath) &&
+        !SyncHelper::GetFileMD5(file.m_FilePath).equalsIgnoreCase(file.m_Md5))
       continue;
-    WriteMessageLog(KeyPoint, "A file of the deleted folder still stands here, it goes up anew: " + files[i]);
-    links.queueLocalFileAdd(files[i]);
+    WriteMessageLog(KeyPoint, "A file of the deleted folder still stands here, it goes up anew: " + file.m_FilePath);
+    links.queueLocalFileAdd(file.m_FilePath);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/core/db/SyncFileData.h"
 #include "client/core/protocol/DirRequests.h"
 #include "client/sync/ops/up/SyncUpFolderBaseOperation.h"
 
@@ -69,15 +70,13 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
   // uploads, are taken anew when next asked for.
   static void ForgetListingsBelow(juce::int64 folderID);
   // The subfolders and files below the folder of the id whose rows are its
-  // own and that stand at their places below path still (no links).
+  // own and that stand at their places below path still (no links); files
+  // as their rows were.
   static void CollectOwnItemsStandingBelow(juce::int64 folderID, const juce::String& path,
-                                           std::vector<juce::String>& folders, std::vector<juce::String>& files,
-                                           std::vector<juce::int64>& fileIDs, std::vector<juce::String>& md5s);
-  // Those items go up as new ones, their rows gone (md5s: the rows' synced
-  // contents): but for a file the service still has, or one a change of its
-  // own still to go up sends.
-  void SendOwnItemsAnew(const std::vector<juce::String>& folders, const std::vector<juce::String>& files,
-                        const std::vector<juce::int64>& fileIDs, const std::vector<juce::String>& md5s);
+                                           std::vector<juce::String>& folders, std::vector<SyncFileData>& files);
+  // Those items go up as new ones, their rows gone: but for a file the
+  // service still has, or one a change of its own still to go up sends.
+  void SendOwnItemsAnew(const std::vector<juce::String>& folders, const std::vector<SyncFileData>& files);
   // The down tasks of the items below the folder deleted on the service.
   static void DropDownTasksBelow(juce::int64 folderID);
 };
