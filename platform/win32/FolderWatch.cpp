@@ -19,6 +19,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "win32/DirectoryChanges.h"
@@ -115,7 +116,18 @@ class FolderWatch final : public OverlappedIoObject {
   // get its "moved to"; that one and the rest stay in `queued` for later.
   void HandleBatch(std::vector<char>& queued, std::vector<Arrival>& arrivals, bool full);
   void HandleEvent(const inotify_event& event);
-  void HandleMove(const inotify_event& from, const inotify_event* to);
+  // The two halves of a folder's move handled after the one being handled.
+  using LaterMoves = std::vector<std::pair<const inotify_event*, const inotify_event*>>;
+  void HandleMove(const inotify_event& from, const inotify_event* to, const LaterMoves& later);
+  // A folder whose move's first half came alone, found in a folder made a
+  // moment ago that a later move in `later` renames, before any watch reached
+  // that one: where the folder went (by the made folder's name then) and where
+  // it is now. False when it is not found there.
+  bool FindCarried(const std::string& folder, const LaterMoves& later, std::string& went, std::string& now);
+  // Whether the folder that has `watch` is `top` or under it, and its path
+  // below `top` ("" for `top`), found by watching `top` and what is under it
+  // (watches that were not there before are given up again).
+  bool FindWatchIn(const std::string& top, int watch, std::string& below);
   void WatchFolder(const std::string& folder, bool reportContents);
   // Watches the folders made among the events that wait behind a rename's
   // first half, so that what is done in them meanwhile is seen as it happens.
@@ -123,6 +135,9 @@ class FolderWatch final : public OverlappedIoObject {
   // Drops the early watches that no handled creation took up.
   void DisarmStrays();
   void WalkFolder(const std::string& folder, bool reportContents);
+  // Whether `folder` has its watch already, under that very path: its arrival
+  // there was handled (reported, and listed or brought whole by a move).
+  bool WatchedAt(const std::string& folder);
   void ForgetTree(const std::string& folder);
   // A listed path (and, for a folder, what is under it) that left: made
   // again, it is reported again.
@@ -135,6 +150,11 @@ class FolderWatch final : public OverlappedIoObject {
   // whole, and of everything below it, while they are still held. False
   // when the folder's own record went out already.
   bool RetractListedTree(const std::string& folder);
+  // The folders at or under `folder` that its listing reached and could not
+  // list, moved on before their turn: a move that reports the folder as a
+  // whole brings them with their watches, and they are not listed again as
+  // new where that move, or one of a folder above it, takes them.
+  void ForgetListedMisses(const std::string& folder);
   // A folder that a move between watched folders brings, with its own watch
   // given up: its move before into a folder not watched yet read as a move out
   // of the tree, and that folder's watch, set since, saw it leave again. No
@@ -192,6 +212,11 @@ class FolderWatch final : public OverlappedIoObject {
     uint64_t read;
   };
   std::unordered_map<std::string, MovedAhead> m_movedAhead;
+  // Folders reported moved into a folder whose watch was missed (see
+  // FindCarried), by their path then: that folder's listing, when a later
+  // move of it in the same batch finds it, finds them too, and its reports
+  // of them give way to the move's.
+  std::vector<std::string> m_carried;
   uint64_t m_reads = 0;      // reads that took events
   uint64_t m_eventRead = 0;  // the read of the event being handled
   bool m_listedNow = false;  // the batch being handled listed a new folder
@@ -365,9 +390,19 @@ bool FolderWatch::RetractListedTree(const std::string& folder) {
     m_recordBytes -= RecordBytes(name);
     it = m_records.erase(it);
   }
+  ForgetListedMisses(folder);
   // Its reports gone, a creation queued for what it found is reported after all.
   ForgetListed(folder, true);
   return true;
+}
+
+void FolderWatch::ForgetListedMisses(const std::string& folder) {
+  // Only a listing's misses: one of a creation handled is a new folder still
+  // to be listed where it went.
+  for (auto it = m_missed.begin(); it != m_missed.end();) {
+    if (IsUnder(it->first, folder) && m_listed.count(it->first)) it = m_missed.erase(it);
+    else ++it;
+  }
 }
 
 void FolderWatch::HandleBatch(std::vector<char>& queued, std::vector<Arrival>& arrivals, bool full) {
@@ -398,11 +433,21 @@ void FolderWatch::HandleBatch(std::vector<char>& queued, std::vector<Arrival>& a
     if (plan.partner[i] == MovePlan::kTaken) continue;
     m_eventRead = arrivals[i].read;
     if (events[i]->mask & IN_MOVED_FROM) {
-      HandleMove(*events[i], plan.partner[i] == MovePlan::kAlone ? nullptr : events[plan.partner[i]]);
+      const bool alone = plan.partner[i] == MovePlan::kAlone;
+      LaterMoves later;
+      if (alone && (events[i]->mask & IN_ISDIR) && !m_missed.empty()) {
+        for (size_t j = i + 1; j < plan.ready; ++j) {
+          if ((events[j]->mask & (IN_MOVED_FROM | IN_ISDIR)) == (IN_MOVED_FROM | IN_ISDIR) &&
+              plan.partner[j] < events.size())
+            later.emplace_back(events[j], events[plan.partner[j]]);
+        }
+      }
+      HandleMove(*events[i], alone ? nullptr : events[plan.partner[i]], later);
     } else {
       HandleEvent(*events[i]);
     }
   }
+  m_carried.clear();  // the moves that would list them were handled with the rest
   std::vector<char> rest;
   std::vector<Arrival> restArrivals;
   for (size_t i = plan.ready; i < events.size(); ++i) {
@@ -485,7 +530,7 @@ void FolderWatch::HandleEvent(const inotify_event& event) {
   }
 }
 
-void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to) {
+void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to, const LaterMoves& later) {
   auto source = m_folders.find(from.wd);
   if (source == m_folders.end()) {
     if (to) HandleEvent(*to);
@@ -511,34 +556,66 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to)
     // before the watch reached that one, so that the move's second half never
     // came. Then it is reported as a move between folders, and the listing's
     // reports of it and of what it holds give way: read as its removal and a
-    // new folder, it would lose what it is. Its watches are at its new place.
+    // new folder, it would lose what it is.
     const bool watchedThere = !movedAhead.empty() &&
                               std::any_of(m_folders.begin(), m_folders.end(),
                                           [&](const auto& watched) { return watched.second == movedAhead; });
+    // Or moved into a new folder that then moved on at once, before any watch
+    // reached it (so that no listing found the folder yet): it went into the
+    // new folder under that one's name then, and the new folder's move,
+    // handled later, carries it on. Read as its removal, the listing at the
+    // new folder's last place would report the same files again as new.
+    std::string went = watchedThere ? movedAhead : std::string();
+    std::string now = went;
+    const bool carried = isFolder && movedAhead.empty() && FindCarried(oldPath, later, went, now);
     // Renamed there before the listing found it, the folder's removal and its
     // addition would carry two names, and nothing reads such a pair as one
     // move. It is reported as a watch set in time would have seen it: moved
     // there under the name it left with, then renamed. Only while nothing
     // stands under that name; else the listing's reports stand and it goes
     // as new (never a bare new folder: what it holds would be lost).
-    const size_t slash = movedAhead.rfind('/');
-    const bool sameName = movedAhead.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, from.name) == 0;
+    const size_t slash = went.rfind('/');
+    const bool sameName = went.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, from.name) == 0;
     const std::string arrived =
-        sameName ? movedAhead : Join(slash == std::string::npos ? std::string() : movedAhead.substr(0, slash), from.name);
+        sameName ? went : Join(slash == std::string::npos ? std::string() : went.substr(0, slash), from.name);
+    const size_t nowSlash = now.rfind('/');
     struct stat st{};
-    const bool nameFree = sameName || lstat(Absolute(arrived).c_str(), &st) != 0;
-    const bool moved = watchedThere && nameFree && RetractListedTree(movedAhead);
+    const bool nameFree =
+        sameName || went.empty() ||
+        lstat(Absolute(Join(nowSlash == std::string::npos ? std::string() : now.substr(0, nowSlash), from.name)).c_str(),
+              &st) != 0;
+    // A listing reported the folder where it went, before it went on: that
+    // report gives way as well, while it is still held.
+    const bool listedThere = carried && m_missed.count(went);
+    const bool moved = (watchedThere || carried) && nameFree &&
+                       ((carried && !listedThere) || RetractListedTree(went));
     Emit(FILE_ACTION_REMOVED, oldPath, isFolder);
     if (moved) Emit(FILE_ACTION_ADDED, arrived, true);
-    if (moved && !sameName) EmitRename(arrived, movedAhead, true);
-    if (isFolder) ForgetTree(oldPath);
+    if (moved && !sameName) EmitRename(arrived, went, true);
+    if (moved) {
+      // Its watches go with it: the listing that found it there took on only
+      // those it reached before the folder moved on; a new folder's move
+      // takes them on.
+      MoveTree(oldPath, went);
+      if (carried) m_carried.push_back(went);
+    } else if (isFolder) {
+      ForgetTree(oldPath);
+    }
     return;
   }
   const std::string newPath = Join(target->second, to->name);
   // Moved into a folder made a moment ago while it was listed: the listing
   // found it too, and its report (not yet delivered) gives way to the move's.
-  if (!isFolder) RetractListed(newPath);
-  else if (movedAhead == newPath) RetractListedTree(newPath);
+  // A folder the listing found could not be watched there when it moved
+  // on at once: that was this folder, whose watches come with the move, and
+  // no later move is to list it again as new.
+  if (!isFolder) {
+    RetractListed(newPath);
+  } else if (movedAhead == newPath || (m_listed.count(newPath) && m_missed.count(newPath))) {
+    // Reported as a whole even when the listing's report went out already.
+    ForgetListedMisses(newPath);
+    RetractListedTree(newPath);
+  }
   if (from.wd == to->wd) {
     EmitRename(oldPath, newPath, isFolder);
   } else {
@@ -548,6 +625,16 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to)
   if (isFolder) {
     MoveTree(oldPath, newPath);
     WatchMissedFolders(oldPath, newPath);
+    // The listing of the missed folders found what was reported moved into
+    // them: those reports stand for it and what it holds.
+    for (auto it = m_carried.begin(); it != m_carried.end();) {
+      if (IsUnder(*it, oldPath)) {
+        RetractListedTree(newPath + it->substr(oldPath.size()));
+        it = m_carried.erase(it);
+      } else {
+        ++it;
+      }
+    }
     WatchIfForgotten(newPath);
   }
 }
@@ -576,7 +663,13 @@ void FolderWatch::WatchFolder(const std::string& folder, bool reportContents) {
 
 void FolderWatch::WalkFolder(const std::string& folder, bool reportContents) {
   DIR* dir = opendir(Absolute(folder).c_str());
-  if (!dir) return;
+  if (!dir) {
+    // Moved on (or removed) between its watch and its listing: as when it
+    // is gone before its watch, a move of a folder above it, queued behind,
+    // tells where it is to be listed (see WatchMissedFolders).
+    if (!folder.empty() && (errno == ENOENT || errno == ENOTDIR)) m_missed[folder] = m_reads;
+    return;
+  }
   while (dirent* entry = readdir(dir)) {
     if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
     std::string path = Join(folder, entry->d_name);
@@ -584,6 +677,10 @@ void FolderWatch::WalkFolder(const std::string& folder, bool reportContents) {
     struct stat st{};
     const bool stated = (reportContents || entry->d_type == DT_UNKNOWN) && lstat(Absolute(path).c_str(), &st) == 0;
     if (entry->d_type == DT_UNKNOWN) isFolder = stated && S_ISDIR(st.st_mode);
+    // A listing that comes late (its folder moved on before its first one)
+    // finds what events in the folder reported meanwhile: a folder moved in
+    // is not new, nor is what it holds.
+    if (reportContents && isFolder && WatchedAt(path)) continue;
     if (reportContents) {
       Emit(FILE_ACTION_ADDED, path, isFolder);
       m_listed[path] = Listed{m_reads, st.st_dev, st.st_ino};
@@ -593,6 +690,14 @@ void FolderWatch::WalkFolder(const std::string& folder, bool reportContents) {
     if (m_broken) break;
   }
   closedir(dir);
+}
+
+bool FolderWatch::WatchedAt(const std::string& folder) {
+  // Adding the mask it has changes nothing on a watched folder; a new watch
+  // is the one its listing sets next.
+  const int watch = inotify_add_watch(m_inotify, Absolute(folder).c_str(), kWatchMask | IN_DONT_FOLLOW);
+  auto known = watch >= 0 ? m_folders.find(watch) : m_folders.end();
+  return known != m_folders.end() && known->second == folder;
 }
 
 void FolderWatch::ForgetListed(const std::string& path, bool isFolder) {
@@ -636,9 +741,12 @@ void FolderWatch::WatchMissedFolders(const std::string& from, const std::string&
             [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
   std::vector<std::string> watched;
   for (const std::string& old : missed) {
-    // One under a folder watched here was listed with it.
-    if (std::any_of(watched.begin(), watched.end(), [&](const std::string& w) { return IsUnder(old, w); })) continue;
     const std::string now = to + old.substr(from.size());
+    // One under a folder watched here was listed with it; not one that had
+    // its watch there already, passed over by that listing (see WalkFolder).
+    if (std::any_of(watched.begin(), watched.end(), [&](const std::string& w) { return IsUnder(old, w); }) &&
+        !WatchedAt(now))
+      continue;
     struct stat st;
     if (lstat(Absolute(now).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       m_missed[now] = m_reads;  // moved on again, by a move still to come
@@ -650,6 +758,72 @@ void FolderWatch::WatchMissedFolders(const std::string& from, const std::string&
     WatchFolder(now, true);
     watched.push_back(old);
   }
+}
+
+bool FolderWatch::FindCarried(const std::string& folder, const LaterMoves& later, std::string& went,
+                              std::string& now) {
+  if (!m_subtree) return false;
+  auto own = std::find_if(m_folders.begin(), m_folders.end(), [&](const auto& watched) {
+    return watched.first != m_rootWatch && watched.second == folder;
+  });
+  if (own == m_folders.end()) return false;
+  const int watch = own->first;
+  for (const auto& [from, to] : later) {
+    auto source = m_folders.find(from->wd);
+    auto target = m_folders.find(to->wd);
+    if (source == m_folders.end() || target == m_folders.end()) continue;
+    const std::string oldPath = Join(source->second, from->name);
+    const std::string newPath = Join(target->second, to->name);
+    for (const auto& [missed, read] : m_missed) {
+      if (!IsUnder(missed, oldPath)) continue;
+      const std::string missedNow = newPath + missed.substr(oldPath.size());
+      std::string below;
+      if (!FindWatchIn(missedNow, watch, below)) continue;
+      went = below.empty() ? missed : missed + "/" + below;
+      now = below.empty() ? missedNow : missedNow + "/" + below;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FolderWatch::FindWatchIn(const std::string& top, int watch, std::string& below) {
+  std::vector<std::string> folders;  // below `top`, to be looked in
+  std::vector<int> added;
+  bool found = false;
+  // Adding the mask it has changes nothing on a watched folder.
+  const int topWatch = inotify_add_watch(m_inotify, Absolute(top).c_str(), kWatchMask | IN_DONT_FOLLOW);
+  if (topWatch == watch) {
+    below.clear();
+    return true;
+  }
+  if (topWatch >= 0) {
+    // Its watch may have been set before it moved on, its listing failing.
+    if (!m_folders.count(topWatch) && !m_armed.count(topWatch)) added.push_back(topWatch);
+    folders.emplace_back();
+  }
+  for (size_t next = 0; next < folders.size() && !found; ++next) {
+    DIR* dir = opendir(Absolute(folders[next].empty() ? top : top + "/" + folders[next]).c_str());
+    if (!dir) continue;
+    while (dirent* entry = readdir(dir)) {
+      if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
+      if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) continue;
+      const std::string path = Join(folders[next], entry->d_name);
+      const int seen = inotify_add_watch(m_inotify, Absolute(top + "/" + path).c_str(), kWatchMask | IN_DONT_FOLLOW);
+      if (seen < 0) continue;
+      if (seen == watch) {
+        below = path;
+        found = true;
+        break;
+      }
+      if (m_folders.count(seen)) continue;  // another folder watched already: not in there
+      if (!m_armed.count(seen)) added.push_back(seen);
+      folders.push_back(path);
+    }
+    closedir(dir);
+  }
+  for (int stray : added) inotify_rm_watch(m_inotify, stray);
+  return found;
 }
 
 void FolderWatch::WatchIfForgotten(const std::string& folder) {

@@ -533,10 +533,13 @@ TEST(DirectoryChanges, AFolderMadeJustBeforeItsParentMovedIsWatchedWhereItWent) 
 // move between watched folders. It is watched where it came back, and what is
 // written in it from then on is reported.
 TEST(DirectoryChanges, AFolderMovedIntoANewFolderAndStraightBackStaysWatched) {
-  constexpr int kRounds = 5;
+  // Whether a round reaches the unseen move in is up to the machine's timing:
+  // rounds go on until it was reached a few times, within a bound.
+  constexpr int kReached = 3;
+  constexpr int kMaxRounds = 40;
   TempDir dir;
   TempDir outside;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kMaxRounds; ++round) {
     const std::string r = std::to_string(round);
     fs::create_directories(dir / ("d" + r));
     Touch(dir / ("d" + r) / "f", "first");
@@ -545,7 +548,7 @@ TEST(DirectoryChanges, AFolderMovedIntoANewFolderAndStraightBackStaysWatched) {
   Watch watch(dir.path(), 1 << 16);
   ASSERT_TRUE(watch.Issue());
   int unseenMoveIn = 0;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < kMaxRounds && unseenMoveIn < kReached; ++round) {
     SCOPED_TRACE(round);
     const std::string r = std::to_string(round);
     const std::wstring w = std::to_wstring(round);
@@ -559,7 +562,8 @@ TEST(DirectoryChanges, AFolderMovedIntoANewFolderAndStraightBackStaysWatched) {
     Touch(dir / ("moved" + r));
     std::vector<Change> all = watch.Until(L"moved" + w);
     // The move in seen (the new folder watched first), or the new folder
-    // listed before the move back (the wait ran out): the round tells nothing.
+    // listed before the move back (the wait ran out): the round tells nothing
+    // of the case, though what follows must hold all the same.
     if (held && !Has(all, FILE_ACTION_ADDED, L"n" + w + L"/d" + w)) ++unseenMoveIn;
     Touch(folder / "f", "second");
     Touch(folder / "g");
@@ -568,7 +572,7 @@ TEST(DirectoryChanges, AFolderMovedIntoANewFolderAndStraightBackStaysWatched) {
     EXPECT_TRUE(Has(all, FILE_ACTION_MODIFIED, L"d" + w + L"/f")) << testing::PrintToString(all);
     EXPECT_TRUE(Has(all, FILE_ACTION_ADDED, L"d" + w + L"/g")) << testing::PrintToString(all);
   }
-  EXPECT_GT(unseenMoveIn, 0) << "no folder's move into a new folder went unseen";
+  EXPECT_GT(unseenMoveIn, 0) << "no folder's move into a new folder went unseen in " << kMaxRounds << " rounds";
 }
 
 // An entry listed with its new folder, taken out of the tree and made again
@@ -769,7 +773,8 @@ TEST(DirectoryChanges, BadArgumentsAreRefused) {
 
 // A folder made and renamed (twice here) before its creation is handled has no
 // name left to be watched by then: it is watched under the name it ends with,
-// and what was made in it meanwhile is reported under that name.
+// and what was made in it meanwhile is reported under the name the folder had
+// when the watch listed it.
 TEST(DirectoryChanges, ANewFolderRenamedAtOnceIsWatchedUnderItsLastName) {
   TempDir dir;
   fs::create_directories(dir / "p");
@@ -784,9 +789,32 @@ TEST(DirectoryChanges, ANewFolderRenamedAtOnceIsWatchedUnderItsLastName) {
   Touch(dir / "end");
   std::vector<Change> rest = watch.Until(L"end");
   all.insert(all.end(), rest.begin(), rest.end());
-  // Seen while the folder still had its first name or listed under its last.
-  EXPECT_TRUE(Has(all, FILE_ACTION_ADDED, L"p/n/early") || Has(all, FILE_ACTION_ADDED, L"docs/early"));
-  EXPECT_TRUE(Has(all, FILE_ACTION_ADDED, L"docs/later"));
+  // Reported under the name the folder had where the watch found the file, in
+  // its place among the folder's renames: seen while it was still "p/n", or
+  // listed late under the name it had by then ("p/docs" when the listing came
+  // between the two renames).
+  struct Place {
+    std::wstring file;
+    Change after;
+    Change before;  // action 0: nothing after it
+  };
+  const std::vector<Place> places = {
+      {L"p/n/early", {FILE_ACTION_ADDED, L"p/n"}, {FILE_ACTION_RENAMED_OLD_NAME, L"p/n"}},
+      {L"p/docs/early", {FILE_ACTION_RENAMED_NEW_NAME, L"p/docs"}, {FILE_ACTION_REMOVED, L"p/docs"}},
+      {L"docs/early", {FILE_ACTION_ADDED, L"docs"}, {0, L""}},
+  };
+  int found = 0;
+  for (const Place& place : places) {
+    const size_t at = IndexOf(all, FILE_ACTION_ADDED, place.file);
+    if (at == all.size()) continue;
+    ++found;
+    EXPECT_LT(IndexOf(all, place.after.action, place.after.name), at) << testing::PrintToString(all);
+    if (place.before.action) {
+      EXPECT_LT(at, IndexOf(all, place.before.action, place.before.name)) << testing::PrintToString(all);
+    }
+  }
+  EXPECT_EQ(found, 1) << testing::PrintToString(all);
+  EXPECT_TRUE(Has(all, FILE_ACTION_ADDED, L"docs/later")) << testing::PrintToString(all);
   EXPECT_LT(IndexOf(all, FILE_ACTION_ADDED, L"docs/later"), IndexOf(all, FILE_ACTION_ADDED, L"end"));
 }
 
@@ -848,5 +876,76 @@ TEST(DirectoryChanges, AFolderMovedIntoANewFolderAndRenamedThereKeepsWhatItHolds
     const bool asMove = Has(all, FILE_ACTION_ADDED, L"n" + w + L"/f" + w) &&
                         Has(all, FILE_ACTION_RENAMED_NEW_NAME, renamed);
     EXPECT_TRUE(asMove) << testing::PrintToString(all);
+  }
+}
+
+// A folder moved into a folder made a moment before, back out and in again,
+// then the new folder renamed to the folder's name and the folder inside it
+// renamed, all before the watch has read any of it: the new folder is gone
+// from its name when its creation is handled, the folder's first move out
+// has no second half, and its watch is given up. Found again by the listing
+// of the renamed folder, it is reported as a new folder with what it holds,
+// and its removal stands: the engine deletes it on the service and sends its
+// files up anew, and another device's move of it meanwhile ends as a second
+// copy. Reported as a watch set in time would see it, its files are no new
+// items. Still fails: the folder's first move is now followed into the new
+// folder (added there, and renamed there before the new folder's rename), but
+// its trip out and back in between comes as the addition of a folder from
+// outside at its old name and that name's removal, and the rename is not
+// reported under the name the new folder takes.
+TEST(DirectoryChanges, DISABLED_AFolderTakenInAndOutOfANewFolderThatTakesItsNameKeepsWhatItHolds) {
+  TempDir dir;
+  fs::create_directories(dir / "X");
+  Touch(dir / "X" / "r.docx", "r");
+  Watch watch(dir.path(), 1 << 16);
+  ASSERT_TRUE(watch.Issue());
+  fs::create_directory(dir / "docs");
+  fs::rename(dir / "X", dir / "docs" / "X");
+  fs::rename(dir / "docs" / "X", dir / "X");
+  fs::rename(dir / "X", dir / "docs" / "X");
+  fs::rename(dir / "docs", dir / "X");
+  fs::rename(dir / "X" / "X", dir / "X" / "R");
+  Touch(dir / "end");
+  const std::vector<Change> all = watch.Until(L"end");
+  EXPECT_FALSE(Has(all, FILE_ACTION_ADDED, L"X/R/r.docx")) << testing::PrintToString(all);
+  EXPECT_TRUE(Has(all, FILE_ACTION_RENAMED_NEW_NAME, L"X/R")) << testing::PrintToString(all);
+}
+
+// A folder moved into a folder made a moment before, which then takes the
+// moved folder's old name: mostly all before the watch reaches the new folder,
+// so that the move's first half comes alone and the new folder is first listed
+// under its last name. The move is still reported as a watch set in time saw
+// it: the folder's removal and its addition in the new folder, then the new
+// folder's rename; never as a removal and a new tree of the same files.
+TEST(DirectoryChanges, AFolderMovedIntoANewFolderThatTakesItsNameIsItsMoveThenARename) {
+  constexpr int kRounds = 20;
+  TempDir dir;
+  MakeFolderPerRound(dir.path(), kRounds);
+  Watch watch(dir.path(), 1 << 16);
+  ASSERT_TRUE(watch.Issue());
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::string r = std::to_string(round);
+    const std::wstring w = std::to_wstring(round);
+    fs::create_directory(dir / ("n" + r));
+    fs::rename(dir / ("f" + r), dir / ("n" + r) / ("f" + r));
+    fs::rename(dir / ("n" + r), dir / ("f" + r));
+    Touch(dir / ("end" + r));
+    std::vector<Change> all = watch.Until(L"end" + w);
+    const std::wstring now = L"f" + w + L"/f" + w;
+    const size_t removed = IndexOf(all, FILE_ACTION_REMOVED, L"f" + w);
+    const size_t added = IndexOf(all, FILE_ACTION_ADDED, L"n" + w + L"/f" + w);
+    const size_t renamed = IndexOf(all, FILE_ACTION_RENAMED_OLD_NAME, L"n" + w);
+    ASSERT_LT(renamed + 1, all.size()) << testing::PrintToString(all);
+    EXPECT_EQ(all[renamed + 1], (Change{FILE_ACTION_RENAMED_NEW_NAME, L"f" + w}));
+    EXPECT_LT(removed, added) << testing::PrintToString(all);
+    EXPECT_LT(added, renamed) << testing::PrintToString(all);
+    for (const std::wstring& inside : {now, now + L"/a.txt", now + L"/sub", now + L"/sub/b.txt"})
+      EXPECT_FALSE(Has(all, FILE_ACTION_ADDED, inside)) << WideToUtf8(inside) << " " << testing::PrintToString(all);
+    // Watched where it went: a removal there is reported under its new path.
+    fs::remove(dir / ("f" + r) / ("f" + r) / "sub" / "b.txt");
+    Touch(dir / ("gone" + r));
+    all = watch.Until(L"gone" + w);
+    EXPECT_TRUE(Has(all, FILE_ACTION_REMOVED, now + L"/sub/b.txt")) << testing::PrintToString(all);
   }
 }
