@@ -39,11 +39,13 @@ void InstallSyncEngineLinks(const SyncEngineLinks& links) {
   Take(g_links.isLocalFolderRenameTarget, links.isLocalFolderRenameTarget);
   Take(g_links.localFolderRenameTargetFrom, links.localFolderRenameTargetFrom);
   Take(g_links.isFileLeavingAfter, links.isFileLeavingAfter);
+  Take(g_links.isFileArriving, links.isFileArriving);
   Take(g_links.fileAddWithContent, links.fileAddWithContent);
   Take(g_links.queuedFileRecords, links.queuedFileRecords);
   Take(g_links.queuedFolderRelocations, links.queuedFolderRelocations);
   Take(g_links.isFolderRelocationQueued, links.isFolderRelocationQueued);
   Take(g_links.isFolderRelocationRunning, links.isFolderRelocationRunning);
+  Take(g_links.isPullWaitingForChangeAt, links.isPullWaitingForChangeAt);
 }
 
 void ClearSyncEngineLinks() {

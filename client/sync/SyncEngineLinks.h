@@ -79,6 +79,9 @@ struct SyncEngineLinks {
   // SyncUpTaskManager::IsFileLeavingAfter: a rename or move made here, queued
   // after the up task of the sequence number, takes a file away from the path.
   std::function<bool(const juce::String& path, juce::int64 sequence)> isFileLeavingAfter;
+  // SyncUpTaskManager::IsFileArriving, or a report the filter holds: a rename
+  // or move made here brings a file to the path, still to go up.
+  std::function<bool(const juce::String& path)> isFileArriving;
   // SyncUpTaskManager::FileAddWithContent: the path of a new file queued (or
   // going) up whose content has the MD5; "" when none.
   std::function<juce::String(const juce::String& md5)> fileAddWithContent;
@@ -94,6 +97,9 @@ struct SyncEngineLinks {
   // SyncDownTaskManager::RunsFolderRelocation: a move or rename of the
   // folder from the service runs now.
   std::function<bool(juce::int64 folderID)> isFolderRelocationRunning;
+  // SyncDownTaskManager::WaitsForChangeAtOrBelow: a pulled change waits for
+  // a change of the user's at the path or below it, still to go up.
+  std::function<bool(const juce::String& path)> isPullWaitingForChangeAt;
 };
 
 // Replaces the entries that are set in links; unset ones stay as they were.

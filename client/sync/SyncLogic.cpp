@@ -197,11 +197,13 @@ void SyncLogic::EndThreads() {
   inert.isLocalFolderRenameTarget = [](const juce::String&) { return false; };
   inert.localFolderRenameTargetFrom = [](const juce::String&) { return juce::String(); };
   inert.isFileLeavingAfter = [](const juce::String&, juce::int64) { return false; };
+  inert.isFileArriving = [](const juce::String&) { return false; };
   inert.fileAddWithContent = [](const juce::String&) { return juce::String(); };
   inert.queuedFileRecords = [] { return std::vector<SyncFileData>(); };
   inert.queuedFolderRelocations = [] { return std::vector<SyncFolderData>(); };
   inert.isFolderRelocationQueued = [](juce::int64) { return false; };
   inert.isFolderRelocationRunning = [](juce::int64) { return false; };
+  inert.isPullWaitingForChangeAt = [](const juce::String&) { return false; };
   InstallSyncEngineLinks(inert);
   if (m_pTaskDispatcher) m_pTaskDispatcher->SetControllerHooks(SyncControllerHooks{});
   // The filters' threads (the link poll with its callbacks among them).
@@ -327,6 +329,10 @@ void SyncLogic::InstallLinks() {
   links.isFileLeavingAfter = [this](const juce::String& path, juce::int64 sequence) {
     return m_pUpTaskManager && m_pUpTaskManager->IsFileLeavingAfter(path, sequence);
   };
+  links.isFileArriving = [this](const juce::String& path) {
+    return (m_pFileWatchMessageFilter && m_pFileWatchMessageFilter->IsPathArriving(path)) ||
+           (m_pUpTaskManager && m_pUpTaskManager->IsFileArriving(path));
+  };
   links.fileAddWithContent = [this](const juce::String& md5) {
     return m_pUpTaskManager ? m_pUpTaskManager->FileAddWithContent(md5) : juce::String();
   };
@@ -341,6 +347,9 @@ void SyncLogic::InstallLinks() {
   };
   links.isFolderRelocationRunning = [this](juce::int64 folderID) {
     return m_pDownTaskManager && m_pDownTaskManager->RunsFolderRelocation(folderID);
+  };
+  links.isPullWaitingForChangeAt = [this](const juce::String& path) {
+    return m_pDownTaskManager && m_pDownTaskManager->WaitsForChangeAtOrBelow(path);
   };
   InstallSyncEngineLinks(links);
 }

@@ -194,7 +194,9 @@ void FileWatchMessageFilter::OnFileRenamed(CFileSystemEventArgs* args) {
       }
     }
     message->m_nFolderRenamesBefore = m_folderRenamesRecorded;
+    const bool straightBack = kind == SyncHelper::PATH_FOLDER && DropWayOutOfRenameStraightBackLocked(*message);
     auto behind = RewriteQueuedForRename(message->m_sPath, message->m_sSrcPath, kind);
+    if (straightBack) message->m_sSrcPath = message->m_sPath;
     m_messages.push_back(std::move(message));
     for (auto& change : behind) m_messages.push_back(std::move(change));
     NoteQueued(args);
@@ -318,6 +320,8 @@ void FileWatchMessageFilter::ClearFileWatchMessage() {
     m_messages.clear();
     m_folderRenames.clear();
     m_unlistedMoves.clear();
+    m_renamesGoneOn.clear();
+    m_movesNamedBeforeRename.clear();
     m_heldRemovals.clear();
     m_removalsAwaitingFolders.clear();
     m_releasedHops.clear();
@@ -428,10 +432,13 @@ void FileWatchMessageFilter::run() {
     // together instead of taking turns with each one.
     const juce::uint32 start = juce::Time::getMillisecondCounter();
     if (!TranslateFrontMessage()) WriteMessageLog(KeyPoint, "end Checking message");
-    while (!m_bExit.load() && !m_bHold.load() && m_bRun.load() && GetMessageCount() > 0 &&
+    while (!m_bExit.load() && !m_bHold.load() && m_bRun.load() && GetMessageCount() > 0 && !m_bWaitForWatcher &&
            juce::Time::getMillisecondCounter() - start < kHoldBurstMs)
       TranslateFrontMessage();
     if (m_pUpManager) m_pUpManager->EndTranslation();
+    // The report the front message waits for is on its way from the watcher,
+    // whose delivery wakes this.
+    if (m_bWaitForWatcher) WaitForSingleObject(m_hWake, kBusyWaitMs);
   }
   SetEvent(m_hExited);
 }
@@ -441,7 +448,15 @@ bool FileWatchMessageFilter::TranslateFrontMessage() {
   if (m_messages.empty()) return false;
   std::unique_ptr<FileWatchMessage> front = std::move(m_messages.front());
   m_messages.erase(m_messages.begin());
+  const bool move = front->m_nType == WATCHER_EVENT_MOVED;
+  FileWatchMessage delivered = move ? *front : FileWatchMessage{};
+  m_bWaitForWatcher = false;
   Translate(std::move(*front));
+  // The wait's clock runs for one front message only: a message that did
+  // not wait (or waited its time out) ends it, and no stale start cuts the
+  // next wait short (the queue cleared under a waiting one).
+  if (!m_bWaitForWatcher) m_waitingSince.reset();
+  if (move && m_bWaitForWatcher) m_messages.insert(m_messages.begin(), std::make_unique<FileWatchMessage>(std::move(delivered)));
   return true;
 }
 
@@ -959,7 +974,11 @@ bool FileWatchMessageFilter::SplitPairWithOwnHalf(const FileWatchMessage& messag
   const juce::String from = delivered ? message.m_sDeliveredSrcPath : message.m_sSrcPath;
   const juce::String to = delivered ? message.m_sDeliveredPath : message.m_sPath;
   if (from == to) return false;
-  if (m_pIgnoreList->CheckAndRemove(from, from, WATCHER_EVENT_REMOVED)) {
+  // The removal the program listed for a folder covers what left with it,
+  // but not a file whose folder the program had moved on before it removed
+  // the emptied old place: that file left on its own, the user's move, and
+  // its row still waits at the old place for it.
+  if (m_pIgnoreList->CheckAndRemove(from, from, WATCHER_EVENT_REMOVED, !IsLeftByFolderMove(from))) {
     Log(KeyPoint, "TranslateMoveEvent", "The program removed the source itself, the move is an arrival, path is " + to);
     FileWatchMessage arrival = message;
     arrival.m_nType = WATCHER_EVENT_ADDED;
@@ -1008,6 +1027,29 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     if (IsRenameFromLeftNameCarried(message)) return;
     if (!IsKnownSource(o, 0)) {
+      // A new folder, gone from its name before its addition was read: a
+      // folder moved into it went up under its name, kept ahead of this
+      // rename (the service holds the moved folder under the name this one
+      // takes until the move has emptied it). It goes up under that name
+      // first, then the rename takes it on. Taken for a new folder at the
+      // new name, it would find the moved folder's name taken, and the
+      // move's files would lose their place and go up anew.
+      const bool movedIn = IsMoveNamedBeforeRenameUnder(o);
+      if (movedIn) {
+        Log(KeyPoint, "TranslateRenameEvent",
+            "A folder moved in went up under the old name, the folder goes up there first, path is " + o);
+        AddMessage(o, o, juce::String(), WATCHER_EVENT_ADDED, 0);
+      }
+      // That moved folder (or one in it) renamed in turn: it goes up under
+      // the name before the renames queued above it, and this rename takes
+      // it on from there. Taken for a new folder, its files would go up anew
+      // and the move would find its place gone.
+      if (movedIn || IsInMoveNamedBeforeRename(m_pUpManager ? m_pUpManager->PathBeforeFolderRenames(o) : o)) {
+        QueueMovesOffTheNameTaken(n, o);
+        AddMessage(n, o, juce::String(), message.m_nType, 0);
+        QueueChangesInRenamedFolder(n, o);
+        return;
+      }
       // A folder moved here a moment before, gone on by this rename before
       // its move was translated: that move's addition here ran and found
       // nothing, so no row or task knows this place, yet the old place's
@@ -1028,8 +1070,24 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
     QueueMovesOffTheNameTaken(n, o);
     AddMessage(n, o, juce::String(), message.m_nType, 0);
     QueueChangesInRenamedFolder(n, o);
-  } else {
+  } else if (!KeepRenameInFolderGoneOn(n, o)) {
     LogGone("TranslateRenameEvent", n);
+    CarryHeldRemovals(o, n);
+  }
+}
+
+void FileWatchMessageFilter::CarryHeldRemovals(const juce::String& from, const juce::String& to) {
+  const juce::ScopedLock guard(m_lock);
+  for (auto& held : m_heldRemovals) {
+    if (!IsAtOrUnderFolder(from, held.first) || held.second == to) continue;
+    const std::pair<juce::String, juce::String> before = held;
+    held.first = ReplacePrefix(held.first, from, to);
+    Log(KeyPoint, "TranslateRenameEvent", "Renamed on and gone, its old place waits for the report from " +
+                                              held.first + ", path is " + held.second);
+    // (The move's record took the new name when the rename was reported,
+    // if its kind was known then.)
+    for (auto& move : m_unlistedMoves)
+      if (move == before) move.first = held.first;
   }
 }
 
@@ -1087,7 +1145,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     // Sent as its old place's removal, the service would delete the folder
     // with what goes up into it meanwhile, and the device would keep it all.
-    if (FolderMovedStraightBack(n, o, message.m_nFolderRenamesBeforeMove)) {
+    if (FolderMovedStraightBack(n, o, message.m_nFolderRenamesBeforeMove, message.m_sDeliveredSrcPath)) {
       Log(KeyPoint, "TranslateMoveEvent", "The folder was moved straight back, it stays where it was, path is " + o);
       return;
     }
@@ -1101,6 +1159,23 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       Log(KeyPoint, "TranslateMoveEvent", "The folder came straight back and went on from there since, path is " + n);
       return;
     }
+    // The same, its way out translated before this report came: that walk
+    // found it gone and held the removal of its home for this report. Walked
+    // to the place the renames since then gave it, it went up as a new
+    // folder there, and the held removal, released by that walk, took the
+    // old folder with its files from the service while the device kept them.
+    if (DropHeldRemovalOfHomeComeBackTo(message)) {
+      Log(KeyPoint, "TranslateMoveEvent", "The folder came back home and was renamed there since, path is " + n);
+      return;
+    }
+    // Moved into a new folder that took the name the move freed, while the
+    // watcher still holds that folder's rename: read with that report queued
+    // behind it, the move goes up under the names before the rename, ahead of
+    // it (RewriteQueuedForRename). Read alone, the move finds its place gone
+    // and the old place's removal goes up at once, taking the folder's files
+    // off the service before the rename's report brings them back as new.
+    // The move waits for that report, a short while at most.
+    if (WaitsForRenameAbove(message, n, o)) return;
     // A file moved out of the folder before its listing is known by this
     // move (QueueMoveOutOfMovedFolder).
     {
@@ -1151,6 +1226,10 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       if (removalHeld) m_heldRemovals.push_back(move);
     }
     const juce::String named = message.m_sNamedBeforeRename.isEmpty() ? n : message.m_sNamedBeforeRename;
+    if (message.m_sNamedBeforeRename.isNotEmpty()) {
+      const juce::ScopedLock guard(m_lock);
+      KeepRecent(m_movesNamedBeforeRename, named);
+    }
     if (leftAgain) {
       Log(KeyPoint, "TranslateMoveEvent", "Another folder stands at its new place, it went on from there, path is " + n);
       // Made there all the same, the folder is known at its new place to the
@@ -1169,6 +1248,9 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     Log(KeyPoint, "TranslateMoveEvent", "Move Event  judge file is Folder type, process to add and delete, path is " + n);
   } else {
     LogGone("TranslateMoveEvent", n);
+    // Moved on and gone from there too, as for a rename: the report from
+    // the new place takes the folder on.
+    CarryHeldRemovals(o, n);
   }
 }
 
@@ -1180,7 +1262,7 @@ juce::String FileWatchMessageFilter::PlaceAfterLaterRenamesLocked(juce::String p
 }
 
 bool FileWatchMessageFilter::FolderMovedStraightBack(const juce::String& path, const juce::String& oldPath,
-                                                     juce::uint64 renamesBefore) {
+                                                     juce::uint64 renamesBefore, const juce::String& deliveredOldPath) {
   if (KindStandingAt(path) == SyncHelper::PATH_FOLDER || KindInDatabase(oldPath, 0) != SyncHelper::PATH_FOLDER)
     return false;
   // The first later report of an item leaving or reaching the place the
@@ -1200,7 +1282,10 @@ bool FileWatchMessageFilter::FolderMovedStraightBack(const juce::String& path, c
     // Back at oldPath, or taken on from there by a folder rename reported
     // later, which rewrote this report to its own target: the folder stands
     // there, and the rename carries it from its old place.
-    const bool home = message->m_sPath == oldPath || message->m_sDeliveredPath == oldPath;
+    // So is one that names home as the watcher delivered the first move's
+    // source, both rewritten since by a rename above home.
+    const bool home = message->m_sPath == oldPath || message->m_sDeliveredPath == oldPath ||
+                      (deliveredOldPath.isNotEmpty() && message->m_sDeliveredPath == deliveredOldPath);
     if (home) {
       // Nothing stands there when the folder was renamed or moved on from
       // there, or removed, before that report came: it will come, and take
@@ -1357,6 +1442,11 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
         row = m_pUpManager->PathBeforeFolderRenames(old);
         known = row != old && SyncFileDataManager::IsFileInDB(row);
       }
+      // The row's file was renamed or moved away before the folder moved,
+      // that change queued: a file found under the name it left is another,
+      // made there since. Taken for the row's item, it took that item over on
+      // the service, and the renamed file lost its item.
+      if (known && LeftByQueuedRelocation(row)) known = false;
       // The file renamed (a case-only rename, say) or moved into the folder
       // before the folder moved, that change not up yet: it goes first, and
       // the move takes the file on from the place it gives. Taken for new,
@@ -1384,6 +1474,17 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
           AddMessage(named(before), beforeRow, juce::String(), WATCHER_EVENT_MOVED, 1);
           continue;
         }
+        // The folder came to the old place by a move whose listing found it
+        // gone on: the row is where that trip began. The file moves from
+        // there, ahead of the first place's removal, under the name it had.
+        std::vector<std::pair<juce::String, juce::String>> trip;
+        const juce::String tripRow = beforeRow.isEmpty() ? juce::String() : RowOfUnlistedMove(beforeRow, trip);
+        if (tripRow.isNotEmpty()) {
+          Log(KeyPoint, "QueueTreeMove", "Renamed right after its folder moved on, from " + tripRow);
+          AddMessage(named(before), tripRow, juce::String(), WATCHER_EVENT_MOVED, 1);
+          NoteMovesOn(trip, movedOn);
+          continue;
+        }
       }
       // Moved on with its folder right after the folder's move here, whose
       // listing found the folder gone already and sent nothing of it: the
@@ -1393,10 +1494,27 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       if (old.isNotEmpty() && !known) {
         std::vector<std::pair<juce::String, juce::String>> trip;
         const juce::String unlisted = RowOfUnlistedMove(old, trip);
-        if (unlisted.isNotEmpty() && unlisted != path) {
+        // So too when the folder went on from there before its listing.
+        if (unlisted.isNotEmpty() && unlisted != path && !LeftByQueuedRelocation(unlisted)) {
           Log(KeyPoint, "QueueTreeMove", "Moved on with its folder, from " + unlisted);
           AddMessage(named(path), unlisted, juce::String(), WATCHER_EVENT_MOVED, 1);
           QueueContentChangeAfterMove(path, unlisted);
+          NoteMovesOn(trip, movedOn);
+          continue;
+        }
+        // Renamed there as well, before the folder went on, the rename's
+        // report translated with its new name gone: the file moves from its
+        // row under the name it had, and is renamed here. (The service moves
+        // a file under its own name.)
+        const juce::String first = unlisted.isEmpty() ? TakeFirstNameOfRenamesGoneOn(old, false) : juce::String();
+        const juce::String renamedRow = first.isEmpty() ? juce::String() : RowOfUnlistedMove(first, trip);
+        if (renamedRow.isNotEmpty()) {
+          TakeFirstNameOfRenamesGoneOn(old, true);
+          const juce::String before = named(ReplacePrefix(first, oldFolder, folder));
+          Log(KeyPoint, "QueueTreeMove", "Renamed in its folder before the folder went on, from " + renamedRow);
+          AddMessage(before, renamedRow, juce::String(), WATCHER_EVENT_MOVED, 1);
+          AddMessage(named(path), before, juce::String(), WATCHER_EVENT_RENAMED, 1);
+          QueueContentChangeAfterMove(path, renamedRow);
           NoteMovesOn(trip, movedOn);
           continue;
         }
@@ -1428,6 +1546,12 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       folders.emplace_back(sub, oldFolder.isEmpty() ? juce::String() : OldPlaceOfSubfolder(sub, folder, oldFolder));
   }
   RemoveAgainBehind(movedOn, oldTop, top);
+}
+
+bool FileWatchMessageFilter::LeftByQueuedRelocation(const juce::String& row) {
+  // One brought back to the name (a save through a temporary name, say) is
+  // the row's file again.
+  return m_pUpManager && m_pUpManager->IsFileLeaving(row) && !m_pUpManager->IsFileArriving(row);
 }
 
 juce::String FileWatchMessageFilter::OldPlaceOfSubfolder(const juce::String& sub, const juce::String& folder,
@@ -1497,7 +1621,7 @@ bool FileWatchMessageFilter::IsFileBeforeQueuedRenames(const juce::String& path)
 }
 
 void FileWatchMessageFilter::RemoveAgainBehind(const std::vector<std::pair<juce::String, juce::String>>& moves,
-                                               const juce::String& from, const juce::String& to) {
+                                               const juce::String& from, const juce::String& to, bool carried) {
   const auto unlisted = UnlistedMoves();
   // The trip's first old place waits for a folder of it that left the walked
   // place before the walk.
@@ -1519,18 +1643,21 @@ void FileWatchMessageFilter::RemoveAgainBehind(const std::vector<std::pair<juce:
       const juce::String renamed = m_pUpManager->PathAfterFolderRenames(wentTo);
       if (IsAtOrUnderFolder(from, renamed)) wentTo = renamed;
     }
-    AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, ReplacePrefix(wentTo, from, to));
+    const juce::String removed = carried && from.isNotEmpty() ? ReplacePrefix(oldPlace, from, to) : oldPlace;
+    AddMessage(removed, removed, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, ReplacePrefix(wentTo, from, to));
   }
   for (const auto& move : moves) ForgetUnlistedMove(move);
-  if (from.isNotEmpty()) ReleaseHeldRemovals(from, to);
+  if (from.isNotEmpty()) ReleaseHeldRemovals(from, to, carried);
 }
 
-void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const juce::String& to) {
+void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const juce::String& to, bool carried) {
   std::vector<std::pair<juce::String, juce::String>> released;
   {
     const juce::ScopedLock guard(m_lock);
     for (auto it = m_heldRemovals.begin(); it != m_heldRemovals.end();) {
-      if (!IsAtOrUnderFolder(from, it->first)) {
+      // The way back home of that trip still queued: the folder never left,
+      // and that report drops the hold (a rename above it goes ahead of it).
+      if (!IsAtOrUnderFolder(from, it->first) || IsWayBackHomeQueuedLocked(*it)) {
         ++it;
         continue;
       }
@@ -1545,8 +1672,16 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
       KeepRecent(m_releasedHops, {newPlace, oldPlace});
     }
     const juce::String wentTo = to.isEmpty() ? juce::String() : ReplacePrefix(newPlace, from, to);
+    // The old place inside the renamed folder as well: the rename takes it
+    // along on the service, and the up manager moved the changes queued
+    // into it (the moves of its files, still to go up) to the new name. The
+    // removal, queued behind that rename, names it so too: under the old
+    // name it would not wait for those moves, go up first and take the
+    // folder away from them, and the files would leave the service and go
+    // up anew from wherever the folder went.
+    const juce::String removed = carried && to.isNotEmpty() ? ReplacePrefix(oldPlace, from, to) : oldPlace;
     // Taken on straight back home: the folder never left.
-    if (wentTo == oldPlace || IsRemovalAwaitingFolder(oldPlace)) continue;
+    if (wentTo == removed || IsRemovalAwaitingFolder(oldPlace)) continue;
     // Gone from there as well, with that place's removal held for the report
     // that takes the folder on from it: this one waits for that report too.
     // Sent now, it would go up before the walk of the folder's last place.
@@ -1555,8 +1690,8 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
       const bool heldThere = wentTo.isNotEmpty() && std::any_of(m_heldRemovals.begin(), m_heldRemovals.end(),
                                                                 [&](const auto& held) { return held.first == wentTo; });
       if (heldThere) {
-        m_heldRemovals.emplace_back(wentTo, oldPlace);
-        Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on to " + wentTo + ", its old place still waits, path is " + oldPlace);
+        m_heldRemovals.emplace_back(wentTo, removed);
+        Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on to " + wentTo + ", its old place still waits, path is " + removed);
         continue;
       }
     }
@@ -1570,18 +1705,18 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
     // to it): held, the removal would find that item's row there once its
     // rename is up, and delete it on the service.
     if (wentTo.isNotEmpty() && KindStandingAt(wentTo) != SyncHelper::PATH_FOLDER &&
-        KindStandingAt(oldPlace) == SyncHelper::PATH_UNKNOWN && IsDepartureAboveToCome(wentTo, true)) {
+        KindStandingAt(removed) == SyncHelper::PATH_UNKNOWN && IsDepartureAboveToCome(wentTo, true)) {
       Log(KeyPoint, "ReleaseHeldRemovals",
-          "The folder went on from " + wentTo + " as well, its old place waits, path is " + oldPlace);
-      const std::pair<juce::String, juce::String> move{wentTo, oldPlace};
+          "The folder went on from " + wentTo + " as well, its old place waits, path is " + removed);
+      const std::pair<juce::String, juce::String> move{wentTo, removed};
       const juce::ScopedLock guard(m_lock);
       if (std::find(m_unlistedMoves.begin(), m_unlistedMoves.end(), move) == m_unlistedMoves.end())
         KeepRecent(m_unlistedMoves, move);
       m_heldRemovals.push_back(move);
       continue;
     }
-    Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on from " + newPlace + ", its old place goes, path is " + oldPlace);
-    AddMessage(oldPlace, oldPlace, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, wentTo);
+    Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on from " + newPlace + ", its old place goes, path is " + removed);
+    AddMessage(removed, removed, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, wentTo);
   }
 }
 
@@ -1602,10 +1737,36 @@ bool FileWatchMessageFilter::IsDepartureAboveToCome(const juce::String& path, bo
   });
 }
 
+bool FileWatchMessageFilter::WaitsForRenameAbove(const FileWatchMessage& message, const juce::String& path,
+                                                 const juce::String& oldPath) {
+  if (!m_namingReportHeld || message.m_sNamedBeforeRename.isNotEmpty() ||
+      KindStandingAt(path) == SyncHelper::PATH_FOLDER || KindStandingAt(oldPath) != SyncHelper::PATH_FOLDER ||
+      !SyncFileDataManager::IsFolderInDB(oldPath) || !IsDepartureAboveToCome(path, false))
+    return false;
+  const juce::uint32 now = juce::Time::getMillisecondCounter();
+  if (!m_waitingSince) m_waitingSince = now;
+  if (now - *m_waitingSince >= kWatcherReportWaitMs) return false;
+  Log(KeyPoint, "TranslateMoveEvent", "The rename of the folder it went into is still to come, the move waits, path is " + path);
+  m_bWaitForWatcher = true;
+  return true;
+}
+
 bool FileWatchMessageFilter::IsRemovalHeldAtOrUnder(const juce::String& path) const {
   const juce::ScopedLock guard(m_lock);
   return std::any_of(m_heldRemovals.begin(), m_heldRemovals.end(),
                      [&](const auto& held) { return IsAtOrUnderFolder(path, held.first); });
+}
+
+bool FileWatchMessageFilter::IsMoveNamedBeforeRenameUnder(const juce::String& path) const {
+  const juce::ScopedLock guard(m_lock);
+  return std::any_of(m_movesNamedBeforeRename.begin(), m_movesNamedBeforeRename.end(),
+                     [&](const juce::String& named) { return SyncHelper::IsUnderFolder(path, named); });
+}
+
+bool FileWatchMessageFilter::IsInMoveNamedBeforeRename(const juce::String& path) const {
+  const juce::ScopedLock guard(m_lock);
+  return std::any_of(m_movesNamedBeforeRename.begin(), m_movesNamedBeforeRename.end(),
+                     [&](const juce::String& named) { return IsAtOrUnderFolder(named, path); });
 }
 
 std::deque<std::pair<juce::String, juce::String>> FileWatchMessageFilter::UnlistedMoves() const {
@@ -1681,6 +1842,42 @@ juce::String FileWatchMessageFilter::RowOfUnlistedMove(const juce::String& path,
   // their rows and leave the service folder (another device's, say) beside them.
   const juce::String before = m_pUpManager->PathBeforeFolderRenames(path);
   return before == path ? juce::String() : follow(before);
+}
+
+// A file renamed in a folder that a move whose listing found it gone on
+// had brought there, the folder gone on again before the rename's report
+// was translated: the report names a place gone, and the walk of the
+// folder's later relocation finds the file under a name no row knows. Not
+// kept, the file went up as new, and its row went with the old folder's
+// removal, or stood on with the folder wherever the service kept it (moved
+// by another device meanwhile): the file stood under both names.
+bool FileWatchMessageFilter::KeepRenameInFolderGoneOn(const juce::String& path, const juce::String& oldPath) {
+  if (Common::String_GetParentPath(path) != Common::String_GetParentPath(oldPath) || IsKnownSource(oldPath, 1))
+    return false;
+  const juce::String first = TakeFirstNameOfRenamesGoneOn(oldPath, false);
+  std::vector<std::pair<juce::String, juce::String>> trip;
+  if (RowOfUnlistedMove(first.isEmpty() ? oldPath : first, trip).isEmpty()) return false;
+  Log(KeyPoint, "TranslateRenameEvent", "Renamed in a folder gone on since, kept for its walk, path is " + path);
+  const juce::ScopedLock guard(m_lock);
+  KeepRecent(m_renamesGoneOn, {path, oldPath});
+  return true;
+}
+
+juce::String FileWatchMessageFilter::TakeFirstNameOfRenamesGoneOn(const juce::String& path, bool take) {
+  // Newest first, as for the queued renames: a name another file took after
+  // this one left it does not lead to that file's renames.
+  const juce::ScopedLock guard(m_lock);
+  juce::String name = path;
+  for (auto it = m_renamesGoneOn.rbegin(); it != m_renamesGoneOn.rend(); ++it) {
+    if (it->first != name) continue;
+    name = it->second;
+    if (take) it->first.clear();
+  }
+  if (take)
+    m_renamesGoneOn.erase(std::remove_if(m_renamesGoneOn.begin(), m_renamesGoneOn.end(),
+                                         [](const auto& rename) { return rename.first.isEmpty(); }),
+                          m_renamesGoneOn.end());
+  return name == path ? juce::String() : name;
 }
 
 void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& folder, const juce::String& oldFolder) {
@@ -1789,7 +1986,7 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
       folders.push_back(sub);
     }
   }
-  RemoveAgainBehind(moved, oldFolder, folder);
+  RemoveAgainBehind(moved, oldFolder, folder, true);
 }
 
 bool FileWatchMessageFilter::FindRowOfFolderInWalk(const juce::String& path, const juce::String& folder,
@@ -1921,7 +2118,13 @@ void FileWatchMessageFilter::AddMessage(const juce::String& path, const juce::St
   if (!isFile) {
     task->m_nSize = 0;
     SyncFolderData row;
-    if (SyncFileDataManager::SelectSyncFolderData(path, row)) {
+    // A removal named as a queued rename of a folder above leaves it: the
+    // rows know it by the name before that rename until it goes up. Its id
+    // lets the removal follow them should it run first.
+    const bool stored = SyncFileDataManager::SelectSyncFolderData(path, row) ||
+                        (type == WATCHER_EVENT_REMOVED && m_pUpManager &&
+                         SyncFileDataManager::SelectSyncFolderData(m_pUpManager->PathBeforeFolderRenames(path), row));
+    if (stored) {
       task->m_nID = task->m_nSrcID = row.m_FolderID;
       task->m_nParentID = task->m_nSrcParentID = row.m_ParentID;
     }

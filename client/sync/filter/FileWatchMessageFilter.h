@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <juce_core/juce_core.h>
@@ -37,6 +38,7 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // How soon it looks again while an up operation keeps it from translating
   // (the end of every up run wakes it sooner).
   static constexpr DWORD kBusyWaitMs = 1000;
+  static constexpr juce::uint32 kWatcherReportWaitMs = 2000;
   // The changes waiting are translated under one hold for up to this long.
   static constexpr juce::uint32 kHoldBurstMs = 100;
   static constexpr DWORD kExitWaitMs = 500;
@@ -129,6 +131,12 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // item that one of those changes brought to its place.
   std::vector<std::unique_ptr<FileWatchMessage>> RewriteQueuedForRename(const juce::String& newPath,
                                                                         const juce::String& oldPath, int pathType);
+  // Under the filter lock: a folder renamed straight back to the name it
+  // left, the report of the way out still queued and nothing reported since
+  // at either name (neither rename the program's own): that report is taken
+  // out, and true tells the caller to queue the way back as a rename of the
+  // folder to its own name.
+  bool DropWayOutOfRenameStraightBackLocked(const FileWatchMessage& back);
   void Translate(FileWatchMessage message);
   // The kind of a delivered path; a path gone meanwhile is followed through
   // the folder renames delivered before it and the program's own ones not
@@ -212,8 +220,20 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // later folder rename took it from there, and path holds no folder. The
   // moves on are dropped; the message back, marked, carries what changed in
   // it meanwhile, or leaves it to the rename. renamesBefore: the folder
-  // renames reported before the move.
-  bool FolderMovedStraightBack(const juce::String& path, const juce::String& oldPath, juce::uint64 renamesBefore);
+  // renames reported before the move; deliveredOldPath: oldPath as the
+  // watcher delivered it, before renames above it rewrote the reports.
+  bool FolderMovedStraightBack(const juce::String& path, const juce::String& oldPath, juce::uint64 renamesBefore,
+                               const juce::String& deliveredOldPath = {});
+  // The way back of a folder moved out of its home, the way out translated
+  // already with the home's removal held for this report, and this report
+  // since rewritten by renames at or above the home (it names their last
+  // place, not home): the hold is dropped and true returned. The folder
+  // never left its rows, and those renames' reports carry it from there.
+  bool DropHeldRemovalOfHomeComeBackTo(const FileWatchMessage& message);
+  // Under the filter lock: a report not yet translated moves the folder of
+  // the held removal (new place, old place) from that new place back to the
+  // old one, as the watcher delivered it.
+  bool IsWayBackHomeQueuedLocked(const std::pair<juce::String, juce::String>& held) const;
   // Under the filter lock: the reports queued from `from` to ahead of back
   // (the move on or back of a folder moved from home to away) that name a
   // place under away, and the folder renames under it reported after
@@ -239,6 +259,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // A move kept ahead of a later rename of a folder above it names what it
   // queues by namedTop, the top's place before that rename.
   void QueueTreeMove(const juce::String& top, const juce::String& oldTop, const juce::String& namedTop);
+  // Whether a queued rename or move takes the file at a row's place away,
+  // with none bringing one there again.
+  bool LeftByQueuedRelocation(const juce::String& row);
   // The place the rows know a subfolder of a moved folder by, given the
   // folder's new place and old one.
   juce::String OldPlaceOfSubfolder(const juce::String& sub, const juce::String& folder, const juce::String& oldFolder);
@@ -276,6 +299,14 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // say), or whose moves did one after another; with those moves' own new
   // and old places, newest first. Empty if none.
   juce::String RowOfUnlistedMove(const juce::String& path, std::vector<std::pair<juce::String, juce::String>>& trip);
+  // A file's rename reported with its new name gone, in a folder that such a
+  // move brought there and that went on since: kept for the walk of the
+  // folder's later relocation. False (nothing kept) when no row of the file
+  // is found that way.
+  bool KeepRenameInFolderGoneOn(const juce::String& path, const juce::String& oldPath);
+  // The name the kept renames that end at path began with; empty if none.
+  // Taken, they are forgotten.
+  juce::String TakeFirstNameOfRenamesGoneOn(const juce::String& path, bool take);
   // A file moved out of a folder the user moved a moment before, its source
   // named under the folder's new place: sent from the place its row knows,
   // ahead of the old folder's removal. False when no folder move translated
@@ -302,6 +333,13 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // service would keep the old folder wherever another device moved it.
   // Whether it waits.
   bool HoldRemovalForFolderLeft(const juce::String& removal, const juce::String& wentTo);
+  // A folder renamed from `from` to `to` and gone from `to` as well before the
+  // rename was translated: the removals held for a report that takes the
+  // folder on from `from` (or from below it) wait for the report that takes
+  // it from `to` instead (its removal, or a relocation of it or of a folder
+  // above). Left at `from`, no report would ever name them, and the service
+  // kept the folder the device no longer has.
+  void CarryHeldRemovals(const juce::String& from, const juce::String& to);
   bool IsRemovalAwaitingFolder(const juce::String& removal) const;
   // A relocation of such a folder from source: where it stands at path, its
   // tree moves from the rows' place and the removal goes behind it; gone on,
@@ -323,20 +361,33 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // Each unlisted move (new place, old place) whose files went as moves: its
   // old folder's removal is queued again, behind them, with the place the
   // folder went to now (where the later unlisted moves took it from its new
-  // place, with from replaced by to); the move is done.
+  // place, with from replaced by to); the move is done. Carried (from
+  // renamed to to, the rows going along), an old place under from is
+  // removed under the name the rename gives it.
   void RemoveAgainBehind(const std::vector<std::pair<juce::String, juce::String>>& moves, const juce::String& from,
-                         const juce::String& to);
+                         const juce::String& to, bool carried = false);
   // The removals held for the report that takes a folder on from its new
   // place, of those at or under from: queued now, each with the place its
   // folder went to (from replaced by to; none when it was removed).
   // Gone on from where to puts it as well, with the report that takes it on
-  // still to come, a removal is held on under that place instead.
-  void ReleaseHeldRemovals(const juce::String& from, const juce::String& to);
+  // still to come, a removal is held on under that place instead. Carried
+  // (from renamed to to), an old place under from is removed, or held, under
+  // the name the rename gives it.
+  void ReleaseHeldRemovals(const juce::String& from, const juce::String& to, bool carried = false);
   // A report still to come that takes a folder above the path away: held
   // by the watcher (naming that folder), or queued here too when asked.
   bool IsDepartureAboveToCome(const juce::String& path, bool queuedToo);
+  // Whether a folder's move to path waits for the watcher to deliver the
+  // rename of a folder above path that took the name the move freed (then
+  // it asks the front message back, see m_bWaitForWatcher).
+  bool WaitsForRenameAbove(const FileWatchMessage& message, const juce::String& path, const juce::String& oldPath);
   // Whether a removal is held for a folder moved to path or below it.
   bool IsRemovalHeldAtOrUnder(const juce::String& path) const;
+  // Whether a folder move went up under a place below the path, kept ahead
+  // of that path's rename.
+  bool IsMoveNamedBeforeRenameUnder(const juce::String& path) const;
+  // Whether the path is at or under such a place.
+  bool IsInMoveNamedBeforeRename(const juce::String& path) const;
   // A folder moved into the renamed folder from the very name that rename
   // takes, its move translated once the rename had taken its new place away
   // (the listing found nothing): the service holds the name until the moved
@@ -423,6 +474,12 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   std::atomic<bool> m_bHold{true};
   std::atomic<bool> m_bRun{true};
   std::atomic<bool> m_bRescanDue{false};
+  // Set by the translation of the front message that waits for a report
+  // the watcher still holds: the message goes back to the front, and the
+  // thread waits for the watcher's delivery. Filter thread only.
+  bool m_bWaitForWatcher = false;
+  // Since when the front message waits so; it waits kWatcherReportWaitMs at most.
+  std::optional<juce::uint32> m_waitingSince;
   std::atomic<DWORD> m_nIdleWaitMs{kIdleWaitMs};
   std::function<void()> m_rescan;
   std::function<bool(const juce::String&)> m_reportHeld;
@@ -434,12 +491,19 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // Folder moves whose new place held no folder when they were translated
   // (new, old), oldest first, a bounded number.
   std::deque<std::pair<juce::String, juce::String>> m_unlistedMoves;
+  // The places folder moves went up under, kept ahead of the rename of a
+  // folder above them (the names before that rename), a bounded number.
+  std::deque<juce::String> m_movesNamedBeforeRename;
   // Those of them whose old place's removal waits for the report that took
   // the folder on (new, old).
   std::vector<std::pair<juce::String, juce::String>> m_heldRemovals;
   // Unlisted moves whose held removal went when the folder went on (new,
   // old), oldest first, a bounded number: a hop of a trip all the same.
   std::deque<std::pair<juce::String, juce::String>> m_releasedHops;
+  // File renames reported with their new names gone, in folders an unlisted
+  // move brought there that went on since (new, old), oldest first, a bounded
+  // number (KeepRenameInFolderGoneOn).
+  std::deque<std::pair<juce::String, juce::String>> m_renamesGoneOn;
   // Removals of old places waiting for a folder that left (see HoldRemovalForFolderLeft).
   std::vector<RemovalAwaitingFolder> m_removalsAwaitingFolders;
   // Folder moves translated (new, old), oldest first, a bounded number.

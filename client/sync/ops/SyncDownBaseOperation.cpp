@@ -31,6 +31,7 @@ void SyncDownBaseOperation::WaitForQueuedChange(DownSyncTask* task, const juce::
   task->m_nNameWaits = std::min(task->m_nNameWaits + 1, kNameWaits);
   task->m_nRetryAfterMs = win32::CurrentClock().NowMs() + delay;
   task->m_nWaitState = DOWN_WAIT_NAME_TAKEN;
+  task->m_sWaitsForChangeAt = path;
   WriteLog(NormalLog, "SyncDownBaseOperation::WaitForName", why + path + ", tried again in " + juce::String(delay) + " ms");
 }
 

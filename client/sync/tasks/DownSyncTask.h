@@ -72,6 +72,10 @@ class DownSyncTask : public RunningTaskEdits {
   int m_nServiceFailures = 0;
   juce::uint64 m_nRetryAfterMs = 0;
   int m_nNameWaits = 0;  // DOWN_WAIT_NAME_TAKEN waits so far
+  // The local place whose change, still to go up, the task waits for
+  // (DOWN_WAIT_NAME_TAKEN); written by its run alone, read under the queue
+  // lock while it does not run.
+  juce::String m_sWaitsForChangeAt;
   // Process-clock time until which a file gone from its place at the row's
   // version waits for the watcher to report the user's change (0: not yet).
   juce::uint64 m_nGoneWaitUntilMs = 0;

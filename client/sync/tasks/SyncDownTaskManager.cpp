@@ -205,6 +205,7 @@ int SyncDownTaskManager::RunHead(int queueNumber) {
     if (m_bStop.load()) return SYNC_RESULT_SUCCESS;
     head->m_pQueueLock = &m_queueLock;
     head->m_bRunning.store(true);
+    head->m_sWaitsForChangeAt.clear();  // a wait names its place anew
   }
   const int opBefore = head->m_nOp;
   const int result = m_pDispatcher ? m_pDispatcher->DispatchDownTask(*head) : SYNC_RESULT_SUCCESS;
@@ -248,6 +249,7 @@ std::vector<DownSyncTask*> SyncDownTaskManager::FillWindowLocked() {
     if (clash) break;
     next->m_pQueueLock = &m_queueLock;
     next->m_bRunning.store(true);
+    next->m_sWaitsForChangeAt.clear();
     window.push_back(next);
     start.push_back(next);
   }
@@ -604,6 +606,18 @@ bool SyncDownTaskManager::RunsFolderRelocation(juce::int64 folderID) {
       if (queued->m_bRunning.load() && !queued->m_bIsFile && queued->GetRecordID() == folderID &&
           (queued->m_nOp == DOWN_OP_FOLDER_MOVE || queued->m_nOp == DOWN_OP_FOLDER_RENAME))
         return true;
+  return false;
+}
+
+bool SyncDownTaskManager::WaitsForChangeAtOrBelow(const juce::String& path) {
+  if (path.isEmpty()) return false;
+  const juce::ScopedLock hold(m_queueLock);
+  for (const auto* queue : {&m_normal, &m_waitAndRetry})
+    for (const DownSyncTask* queued : *queue) {
+      if (queued->m_bRunning.load() || queued->m_nWaitState != DOWN_WAIT_NAME_TAKEN) continue;
+      const juce::String& at = queued->m_sWaitsForChangeAt;
+      if (at == path || SyncHelper::IsUnderFolder(path, at)) return true;
+    }
   return false;
 }
 

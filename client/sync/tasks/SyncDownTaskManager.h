@@ -106,6 +106,10 @@ class SyncDownTaskManager {
   bool QueuesFolderRelocation(juce::int64 folderID);
   // Whether a move or rename of the folder runs now (on either pump).
   bool RunsFolderRelocation(juce::int64 folderID);
+  // Whether a queued task waits for a change of the user's at the path or
+  // below it that is still to go up: the pull that listed it cannot end
+  // before that change has gone.
+  bool WaitsForChangeAtOrBelow(const juce::String& path);
   void ClearPendingVersions() { m_versions.Clear(); }
   // Around the queueing of a pull's listing: no version is stored until all
   // of the listing's versions are pending (see PendingVersionList::Hold).

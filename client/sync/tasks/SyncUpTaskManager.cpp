@@ -373,8 +373,39 @@ void SyncUpTaskManager::ClassifyTask(UpSyncTask* task) {
   }
 }
 
+// A folder moved away and straight back (or on and back again) before it
+// ever went up at that place: its arrival there was queued as an addition,
+// its leaving as this removal, and its return as another addition. The
+// service never had it there and no row names it, so the removal could only
+// take off the folder the queued addition makes: with the files moved into
+// it meanwhile (they stand there at the end), whose moves it would turn into
+// removals of their old places. Sent anew, a file another device moved
+// elsewhere meanwhile would then stand on the service twice.
+bool SyncUpTaskManager::UndoesOnlyQueuedAddLocked(const UpSyncTask& removal) const {
+  const juce::String& folder = removal.m_sPath;
+  if (removal.m_nID > 0 || !juce::File(folder).isDirectory()) return false;
+  SyncFolderData row;
+  if (SyncFileDataManager::SelectSyncFolderData(folder, row) && row.m_FolderID > 0) return false;
+  bool added = false;
+  for (const auto* queue : {&m_noDepend, &m_fileAndDepend, &m_waitAndDepend})
+    for (const UpSyncTask* queued : *queue) {
+      if (queued->m_sPath != folder) continue;
+      // A rename (or a removal) naming the path brings or takes a folder the
+      // service has: the removal stays for that one.
+      if (queued->m_nOp == UP_OP_FOLDER_RENAME || queued->m_nOp == UP_OP_FOLDER_DELETE) return false;
+      if (queued->m_nOp == UP_OP_FOLDER_ADD && !queued->m_bRunning.load()) added = true;
+    }
+  return added;
+}
+
 void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
   const juce::String& folder = task.m_sPath;
+  if (UndoesOnlyQueuedAddLocked(task)) {
+    WriteLog(KeyPoint, "SyncUpTaskManager::ClassifyFolderDeleteLocked",
+             "The folder is back at a place the service never had it, its removal goes: " + folder);
+    task.m_nQueue = 0;
+    return;
+  }
   auto movedOut = [&](const UpSyncTask& queued) {
     return queued.m_nOp == UP_OP_FILE_MOVE && Under(task.m_sSrcPath, queued.m_sSrcPath);
   };
@@ -524,9 +555,13 @@ void SyncUpTaskManager::RepathUnder(const juce::String& oldFolder, const juce::S
   {
     const juce::ScopedLock hold(m_queueLock);
     SyncStatusTracker* tracker = GetSyncStatusTracker();
+    // A rename here given another name by the service, in its run: the
+    // changes of the folder that had the name before it stay at that name.
+    const UpSyncTask* renamed = RunningFolderRenameToLocked(oldFolder);
     for (auto* queue : {&m_noDepend, &m_fileAndDepend, &m_waitAndDepend}) {
       for (UpSyncTask* task : *queue) {
         if (keptFolderID > 0 && IsRemovalOfFolderAt(*task, oldFolder, keptFolderID)) continue;
+        if (renamed && IsOtherAtNameOf(*renamed, *task)) continue;
         if (task->m_bRunning.load()) {
           // Its path can't change under the pump: the upload it runs finds
           // the file gone, so the file goes up once more from its new place.
@@ -547,6 +582,34 @@ void SyncUpTaskManager::RepathUnder(const juce::String& oldFolder, const juce::S
     }
   }
   for (const juce::String& path : again) QueueLocalFileAdd(path);
+}
+
+bool SyncUpTaskManager::OfAnItemAtItsPlace(const UpSyncTask& task) {
+  // Adds and modifies go by what stands at the path when they run.
+  switch (task.m_nOp) {
+    case UP_OP_FILE_MOVE:
+    case UP_OP_FILE_RENAME:
+    case UP_OP_FILE_DELETE:
+    case UP_OP_FOLDER_DELETE:
+    case UP_OP_FOLDER_RENAME:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const UpSyncTask* SyncUpTaskManager::RunningFolderRenameToLocked(const juce::String& path) const {
+  for (const auto* queue : {&m_noDepend, &m_fileAndDepend, &m_waitAndDepend})
+    for (const UpSyncTask* task : *queue)
+      if (task->m_nOp == UP_OP_FOLDER_RENAME && task->m_bRunning.load() && task->m_sPath == path &&
+          task->m_sSrcPath != path && !task->m_othersAtName.empty())
+        return task;
+  return nullptr;
+}
+
+bool SyncUpTaskManager::IsOtherAtNameOf(const UpSyncTask& rename, const UpSyncTask& task) {
+  return &task != &rename && std::find(rename.m_othersAtName.begin(), rename.m_othersAtName.end(),
+                                       task.m_nSequence) != rename.m_othersAtName.end();
 }
 
 bool SyncUpTaskManager::IsFolderRemovalQueued(const juce::String& path, juce::int64 folderID) {
@@ -590,6 +653,13 @@ void SyncUpTaskManager::EndRunLocked(UpSyncTask& task) {
 void SyncUpTaskManager::ClassifyFolderRenameLocked(UpSyncTask& task) {
   const juce::String oldFolder = task.m_sSrcPath, newFolder = task.m_sPath;
   SyncStatusTracker* tracker = GetSyncStatusTracker();
+  // Items moved or removed below the new name before the rename are of the
+  // folder that stood there (the rename's own are below its old name yet).
+  task.m_othersAtName.clear();
+  for (const auto* queue : {&m_noDepend, &m_fileAndDepend, &m_waitAndDepend})
+    for (const UpSyncTask* queued : *queue)
+      if (OfAnItemAtItsPlace(*queued) && (Under(newFolder, queued->m_sSrcPath) || Under(newFolder, queued->m_sPath)))
+        task.m_othersAtName.push_back(queued->m_nSequence);
   // The head too, unless a pump runs it: a change queued just before the
   // rename would otherwise look for its file under the old name.
   for (size_t i = m_fileAndDepend.size(); i > 0; --i) {
@@ -934,7 +1004,10 @@ void SyncUpTaskManager::ApplyRenameLocked(std::vector<UpSyncTask*>& queue, const
   // (A folder's rename may wait in the file queue too.)
   const bool folders = &queue == &m_noDepend || !head.m_bIsFile;
   for (UpSyncTask* task : queue) {
-    if (task == &head) continue;
+    if (task == &head || IsOtherAtNameOf(head, *task)) continue;
+    // The removal of the folder that had the name here is of that folder:
+    // carried to the service's free name, it would take the renamed one off.
+    if (head.m_nRemovalKeptID > 0 && IsRemovalOfFolderAt(*task, oldPath, head.m_nRemovalKeptID)) continue;
     const bool bySource = folders ? task->m_nOp == UP_OP_FOLDER_RENAME
                                   : task->m_nOp == UP_OP_FILE_RENAME || head.m_nOp == UP_OP_FILE_MOVE;
     if (bySource) {

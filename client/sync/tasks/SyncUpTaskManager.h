@@ -194,11 +194,21 @@ class SyncUpTaskManager {
   // A task of the wait-and-depend queue that names the new task's paths.
   bool WaitsForSamePathLocked(const UpSyncTask& task);
   void ClassifyFolderDeleteLocked(UpSyncTask& task);
+  // Whether the folder's removal would take off the service only what an
+  // addition of that very path, queued and not run yet, is to make there.
+  bool UndoesOnlyQueuedAddLocked(const UpSyncTask& removal) const;
   // Whether a folder rename waiting in the file queue takes the path (or a
   // folder above it) as its new name: a folder change there goes behind it.
   bool WaitsBehindFolderRenameLocked(const juce::String& path);
   std::vector<const UpSyncTask*> FolderRenamesLocked() const;
   void ClassifyFolderRenameLocked(UpSyncTask& task);
+  // A move, rename or removal of an item: of the item at its paths when it was queued.
+  static bool OfAnItemAtItsPlace(const UpSyncTask& task);
+  // The folder rename to the path that runs now, should it have changes of
+  // the folder that had the name before it queued; null otherwise.
+  const UpSyncTask* RunningFolderRenameToLocked(const juce::String& path) const;
+  // The task is one of those changes of the folder rename's.
+  static bool IsOtherAtNameOf(const UpSyncTask& rename, const UpSyncTask& task);
 
   std::vector<UpSyncTask*> m_noDepend;
   std::vector<UpSyncTask*> m_fileAndDepend;

@@ -100,6 +100,15 @@ class UpSyncTask : public RunningTaskEdits {
   int m_nPullWaits = 0;
   int m_bRenamePending = 0;
   juce::String m_sNewName;
+  // A folder's rename that took the service's free name while the removal of
+  // the folder that had its name here waits in the queue: that folder's id.
+  // Its removal stays at the name, as it is of that folder, not this one.
+  juce::int64 m_nRemovalKeptID = 0;
+  // A folder's rename: the changes of items moved or removed below the name
+  // it takes that were queued before it (by their sequence). They are of the
+  // folder that had the name then, and stay there should the service give
+  // this folder another name.
+  std::vector<juce::int64> m_othersAtName;
   // A folder's deletion that is the old side of a move made here (the move
   // goes up as a new folder, its files moved into it, and this deletion):
   // the folder's new place here.

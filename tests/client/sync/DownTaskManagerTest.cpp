@@ -10,6 +10,7 @@
 #include "TaskTestSupport.h"
 #include "client/core/context/GlobalContext.h"
 #include "client/sync/SyncLogic.h"
+#include "client/sync/ops/SyncDownBaseOperation.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/status/SyncStatusTracker.h"
 #include "client/sync/records/SyncRootFolder.h"
@@ -541,6 +542,33 @@ TEST_F(DownTaskManagerTest, AnItemWaitsForItsFolderOnlyWhenTheFolderCanBeMadeBef
   EXPECT_TRUE(m_manager.MakesFolderBefore(*file, 40));
   ASSERT_TRUE(SaveSyncFolderData(*std::make_unique<SyncFolderData>(FolderRow(38, Local("kept"), 1))));
   EXPECT_TRUE(m_manager.MakesFolderBefore(*deletion, 40));
+  m_manager.DropQueued();
+}
+
+// A pulled move of folder 60, gone from its place here, waits for the
+// user's change there to go up: the pull cannot end before it. A deletion of
+// the folder waiting for that pull asks the queues so; a place beside it is
+// no concern of that pull, and a run of the task forgets the place it waited
+// for (this one found its folder and ran on).
+TEST_F(DownTaskManagerTest, AQueuedTaskThatWaitsForAChangeOfTheUsersTellsItsPlaceUntilItRunsAgain) {
+  int runs = 0;
+  enginetest::SetDownFolderEffect(m_dispatcher, DOWN_OP_FOLDER_MOVE, [&](DownSyncTask& task) {
+    if (++runs > 1) return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+    SyncDownBaseOperation::WaitForQueuedChange(&task, "the folder has left ", Local("box/inner"));
+    return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  });
+  m_manager.AddTask(MakeDownFolder(60, DOWN_OP_FOLDER_MOVE, "5|187", "inner", 1));
+  EXPECT_FALSE(m_manager.WaitsForChangeAtOrBelow(Local("box")));
+  EXPECT_EQ(m_manager.RunDownTask(DOWN_QUEUE_NORMAL), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  ASSERT_EQ(m_manager.DescribeQueue(DOWN_QUEUE_WAIT_AND_RETRY), (Tasks{{DOWN_OP_FOLDER_MOVE, 60}}));
+  EXPECT_TRUE(m_manager.WaitsForChangeAtOrBelow(Local("box/inner")));
+  EXPECT_TRUE(m_manager.WaitsForChangeAtOrBelow(Local("box")));
+  EXPECT_FALSE(m_manager.WaitsForChangeAtOrBelow(Local("box/inner/deeper")));
+  EXPECT_FALSE(m_manager.WaitsForChangeAtOrBelow(Local("box/inn")));
+  EXPECT_FALSE(m_manager.WaitsForChangeAtOrBelow(Local("bo")));
+
+  EXPECT_EQ(m_manager.RunDownTask(DOWN_QUEUE_WAIT_AND_RETRY), SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK);
+  EXPECT_FALSE(m_manager.WaitsForChangeAtOrBelow(Local("box")));
   m_manager.DropQueued();
 }
 

@@ -765,6 +765,50 @@ TEST_F(UpOpsTest, AMovedFolderWhoseDeletionWaitedOutItsPullTakesItsOwnFilesAlong
   }
 }
 
+// Folder box, made here with a file in it (the pull of that never came),
+// is moved into d by another device, and the user deletes it here. The
+// pull lists the move, which finds the folder gone here and waits for the
+// deletion; the deletion waited for that pull to bring its own version back,
+// each for the other, a minute at least, with every change listed behind the
+// move held out meanwhile. Told the pull waits for it, the deletion goes at
+// once: the service keeps the folder another device moved, whole, for the
+// full pull to bring back; neither that move nor a file is lost.
+TEST_F(UpOpsTest, AFolderDeletionThatThePullWaitsForGoesWithoutWaitingForThatPull) {
+  fs::create_directories(m_root / "box");
+  fs::create_directories(m_root / "d");
+  Write("box/a.txt", "made here");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "d"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "box"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "box/a.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 box = FolderRow("box").m_FolderID;
+  Admin(std::string("move?account=") + kAccount + "&id=" + std::to_string(box) +
+        "&parentId=" + std::to_string(FolderRow("d").m_FolderID));
+  fs::remove_all(m_root / "box");
+
+  std::vector<std::string> asked;
+  SyncEngineLinks links = GetSyncEngineLinks();
+  bool pullWaits = false;
+  links.isPullWaitingForChangeAt = [&](const juce::String& path) {
+    asked.push_back(path.toStdString());
+    return pullWaits;
+  };
+  InstallSyncEngineLinks(links);
+  auto gone = Task(UP_OP_FOLDER_DELETE, "box");
+  EXPECT_EQ(Run(*gone), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);  // a pull that can come is waited for
+  EXPECT_EQ(gone->m_nWaitReason, UP_WAIT_FOR_PULL);
+  EXPECT_EQ(asked, std::vector<std::string>{Local("box").toStdString()});
+
+  pullWaits = true;
+  EXPECT_EQ(Run(*gone), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(gone->m_nPullWaits, 1);
+  EXPECT_EQ(FolderRow("box").m_FolderID, -1);
+  const Json::Value kept = Item("d/box/a.txt");
+  ASSERT_FALSE(kept.isNull()) << testing::PrintToString(Links());
+  EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + "&id=" + kept["id"].asString()), "made here");
+  const std::vector<std::string> recorded = Links();
+  EXPECT_NE(std::find(recorded.begin(), recorded.end(), "full pull"), recorded.end());
+}
+
 // The folder made again at the path and the file in it that matches an old
 // row go up as new items: a worker starts a queued addition at once, and a
 // pull of the deletion's own change can come while the service is asked what
@@ -1118,6 +1162,7 @@ TEST_F(UpOpsTest, TheLocalItemTakesTheNameTheServiceChose) {
   EXPECT_FALSE(fs::exists(m_root / "e"));
   EXPECT_EQ(rename->m_bRenamePending, 1);
   EXPECT_EQ(rename->m_sNewName, Local("e (1)"));
+  EXPECT_EQ(rename->m_nRemovalKeptID, 0);
   EXPECT_EQ(FolderRow("e (1)").m_FolderID, Item("e (1)")["id"].asInt64());
   EXPECT_NE(FileRow("e (1)/in.txt").m_FileID, -1);
   // The changes queued below the folder follow it.
@@ -1181,9 +1226,14 @@ TEST_F(UpOpsTest, AFolderRenamedOntoAFolderWhoseRemovalWaitsLeavesThatRemovalToI
   };
   InstallSyncEngineLinks(links);
 
-  ASSERT_EQ(Run(UP_OP_FOLDER_RENAME, "e", "x"), SYNC_RESULT_SUCCESS);
+  auto rename = Task(UP_OP_FOLDER_RENAME, "e", "x");
+  ASSERT_EQ(Run(*rename), SYNC_RESULT_SUCCESS);
   EXPECT_EQ(dorvtest::ReadFile(m_root / "e (1)" / "in.txt"), "in");
   EXPECT_FALSE(fs::exists(m_root / "e"));
+  // The queue, renaming the tasks at e once the rename is done, leaves e's
+  // removal there too.
+  EXPECT_EQ(rename->m_sNewName, Local("e (1)"));
+  EXPECT_EQ(rename->m_nRemovalKeptID, eID);
   EXPECT_EQ(FolderRow("e").m_FolderID, eID);
   EXPECT_EQ(FileRow("e/gone.txt").m_FileID, goneID);
   const std::vector<std::string> asked = Links();
@@ -1194,6 +1244,39 @@ TEST_F(UpOpsTest, AFolderRenamedOntoAFolderWhoseRemovalWaitsLeavesThatRemovalToI
 
   CatchUp();
   ASSERT_EQ(Run(UP_OP_FOLDER_DELETE, "e"), SYNC_RESULT_SUCCESS);
+  EXPECT_TRUE(Item("e").isNull());
+  EXPECT_TRUE(Item("e/gone.txt").isNull());
+  EXPECT_FALSE(Item("e (1)/in.txt").isNull());
+  EXPECT_EQ(FolderRow("e (1)").m_FolderID, Item("e (1)")["id"].asInt64());
+}
+
+// The same, with e's removal carried to "e (1)" all the same (the queue
+// took it along with the rename): the removal was queued for e's folder, and
+// it still takes that one off the service, where its rows are, never the
+// renamed folder standing at "e (1)".
+TEST_F(UpOpsTest, AFolderRemovalCarriedToTheNameOfAnotherFolderStillRemovesItsOwnFolder) {
+  fs::create_directory(m_root / "e");
+  fs::create_directory(m_root / "x");
+  Write("e/gone.txt", "gone");
+  Write("x/in.txt", "in");
+  for (const char* folder : {"e", "x"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  for (const char* file : {"e/gone.txt", "x/in.txt"}) ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+  CatchUp();
+  const juce::int64 eID = FolderRow("e").m_FolderID;
+  fs::remove_all(m_root / "e");
+  fs::rename(m_root / "x", m_root / "e");
+  SyncEngineLinks links;
+  links.isFolderRemovalQueued = [&](const juce::String& path, juce::int64 id) {
+    return path == Local("e") && id == eID;
+  };
+  InstallSyncEngineLinks(links);
+  ASSERT_EQ(Run(UP_OP_FOLDER_RENAME, "e", "x"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(dorvtest::ReadFile(m_root / "e (1)" / "in.txt"), "in");
+
+  CatchUp();
+  auto removal = Task(UP_OP_FOLDER_DELETE, "e (1)");
+  removal->m_nID = removal->m_nSrcID = eID;
+  ASSERT_EQ(Run(*removal), SYNC_RESULT_SUCCESS);
   EXPECT_TRUE(Item("e").isNull());
   EXPECT_TRUE(Item("e/gone.txt").isNull());
   EXPECT_FALSE(Item("e (1)/in.txt").isNull());
@@ -1700,6 +1783,47 @@ TEST_F(UpOpsTest, ARenamedFileKeepsItsRowWhenTwoFoldersAboveItAreSentAnewInTurn)
   EXPECT_EQ(Run(*Task(UP_OP_FOLDER_ADD, "q/s")), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
   EXPECT_EQ(FileRow("q/s/e.txt").m_FileID, id);
   for (const std::string& link : Links()) EXPECT_EQ(link.rfind("queue folder ", 0), 0u) << link;
+}
+
+// Another device moved n's file p.png elsewhere and deleted n, while the user
+// here moved folder q into n and renamed n to d, those changes still to go
+// up. The folder made for q in n is refused; n holds its items at d now, so
+// p.png keeps its row there for the pull to move it. Listed at n, where
+// nothing stands, the row went: then q's deletion, meeting the renamed folder
+// at d, sent p.png up as a second copy beside the one the service moved.
+TEST_F(UpOpsTest, AFileMovedElsewhereKeepsItsRowWhenItsFolderTheServiceLostWasRenamedHere) {
+  const std::string account = std::string("account=") + kAccount;
+  for (const char* folder : {"n", "q", "g"}) fs::create_directories(m_root / folder);
+  Write("n/p.png", "picture");
+  Write("q/t.txt", "text");
+  for (const char* folder : {"n", "q", "g"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  for (const char* file : {"n/p.png", "q/t.txt"}) ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+  CatchUp();
+  const juce::int64 id = FileRow("n/p.png").m_FileID;
+  Admin("move?" + account + "&id=" + std::to_string(id) + "&parentId=" + std::to_string(FolderRow("g").m_FolderID));
+  Admin("delete?" + account + "&id=" + std::to_string(FolderRow("n").m_FolderID));
+  fs::rename(m_root / "q", m_root / "n" / "q");
+  fs::rename(m_root / "n", m_root / "d");
+  SyncEngineLinks links;
+  links.pathAfterLocalFolderRenames = [this](const juce::String& path) {
+    return path == Local("n") || path.startsWith(Local("n") + "/") ? Local("d") + path.substring(Local("n").length())
+                                                                   : path;
+  };
+  // q's place is where the rename of n to d started from, by name.
+  links.localFolderRenameTargetFrom = [this](const juce::String& path) {
+    return path == Local("q") ? Local("d") : juce::String();
+  };
+  links.queueLocalFileAdd = [this](const juce::String& path) { Record("queue " + path); };
+  links.queueLocalFolderAdd = [this](const juce::String& path) { Record("queue folder " + path); };
+  InstallSyncEngineLinks(links);
+
+  EXPECT_EQ(Run(*Task(UP_OP_FOLDER_ADD, "n/q")), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(FileRow("d/p.png").m_FileID, id);
+  ASSERT_EQ(Run(UP_OP_FOLDER_DELETE, "q"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(FileRow("d/p.png").m_FileID, id);
+  const std::vector<std::string> queued = Links();
+  EXPECT_EQ(std::count(queued.begin(), queued.end(), "queue " + Local("d/p.png").toStdString()), 0);
+  EXPECT_GT(std::count(queued.begin(), queued.end(), "queue " + Local("d/q/t.txt").toStdString()), 0);
 }
 
 // Another device moved f's file e.txt elsewhere and deleted f, while the

@@ -283,6 +283,39 @@ TEST_F(UpTaskManagerTest, AFolderMovedOnKeepsTheMovesIntoItForItsLaterWalk) {
   }
 }
 
+// A new folder moved to d, away and straight back, its files moved in from
+// a synced folder: its arrival, leaving and return are queued as addition,
+// removal and addition. The service never had it at d, so the removal goes
+// and the moves stay moves, for the item each names. Turned into removals
+// of their old places, with the files sent anew inside the folder, a file
+// another device had moved elsewhere meanwhile stood on the service twice.
+// A removal with a folder of the service to take (a row, or a rename queued
+// to the path) still takes the moved-in files' old places away.
+TEST_F(UpTaskManagerTest, AFolderBackAtAPlaceTheServiceNeverHadKeepsTheMovesIntoIt) {
+  juce::File(P("d")).createDirectory();
+  for (const bool renamedThere : {false, true}) {
+    SCOPED_TRACE(renamedThere ? "renamed there" : "added there");
+    SyncUpTaskManager manager{&m_dispatcher};
+    Queue(manager, 1, "h", "");
+    if (renamedThere)
+      Queue(manager, 8, "d", "old");
+    else
+      Queue(manager, 6, "d", "");
+    Queue(manager, 2, "d/in.txt", "in.txt");
+    UpSyncTask* removal = MakeUp(7, P("d"));
+    removal->m_sMovedTo = P("gone");
+    manager.ClassifyTask(removal);
+    manager.AddTask(removal);
+    Queue(manager, 6, "d", "");
+    if (renamedThere) {
+      EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND), (Tasks{{1, P("h")}, {3, P("in.txt")}}));
+      continue;
+    }
+    EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_FILE_AND_DEPEND), (Tasks{{1, P("h")}, {2, P("d/in.txt")}}));
+    EXPECT_EQ(manager.DescribeQueue(UP_QUEUE_NO_DEPEND), (Tasks{{6, P("d")}, {6, P("d")}}));
+  }
+}
+
 // So with a file renamed (or moved) inside such a folder, head or not: the
 // walk of the later place moves the file out from the name that change
 // gives, so the change stays ahead of the removal, which replaces itself
@@ -537,6 +570,71 @@ TEST_F(UpTaskManagerTest, AFolderGivenAFreeNameLeavesTheRemovalOfTheFolderThatHa
   EXPECT_EQ(Folders(), (Tasks{{7, P("box")}, {8, P("box (1)")}}));
   EXPECT_EQ(Files(), (Tasks{{1, P("box (1)/a.txt")}}));
   EXPECT_TRUE(m_manager.IsFolderRemovalQueued(P("box"), 9));
+}
+
+// The same, with box's removal queued behind the rename: once the rename is
+// done under "box (1)", the tasks queued at box take that name, but box's
+// removal stays at box. Carried along, it took the renamed folder off the
+// service and left box there with what it held.
+TEST_F(UpTaskManagerTest, ARenameGivenAFreeNameLeavesTheRemovalQueuedBehindItOfTheFolderThatHadTheName) {
+  Change(8, "box", "R");
+  UpSyncTask* removal = MakeUp(UP_OP_FOLDER_DELETE, P("box"));
+  removal->m_nID = removal->m_nSrcID = 9;  // stored
+  m_manager.ClassifyTask(removal);
+  m_manager.AddTask(removal);
+  ASSERT_EQ(Folders(), (Tasks{{8, P("box")}, {7, P("box")}}));
+  m_dispatcher.GetOperationTable().SetUpFolderOp(8, [this](UpSyncFolder& item) {
+    struct Renamed : SyncBaseOperation {
+      UpSyncTask* task;
+      juce::String newName;
+      Renamed(UpSyncTask* t, juce::String n) : task(t), newName(std::move(n)) {}
+      int Execute_SyncOperation() override { return 0; }
+      int Success_SyncOperation() override {
+        task->m_bRenamePending = 1;
+        task->m_sNewName = newName;
+        task->m_nRemovalKeptID = 9;
+        return 0;
+      }
+    };
+    return std::make_shared<Renamed>(item.m_pTask, P("box (1)"));
+  });
+  EXPECT_EQ(m_manager.RunNotDepandUpTask(), 0);
+  EXPECT_EQ(Folders(), (Tasks{{7, P("box")}}));
+  EXPECT_TRUE(m_manager.IsFolderRemovalQueued(P("box"), 9));
+}
+
+// The user renamed a file in folder P, moved it out, and renamed folder R to
+// P; the service gave R the name "P (1)". The rename and the move queued
+// before R took the name are of the other P's file, whose row is at P: they
+// keep their paths. A change made in the renamed folder after follows it.
+TEST_F(UpTaskManagerTest, AFolderGivenAFreeNameLeavesTheChangesOfTheFolderThatHadTheNameBeforeIt) {
+  Change(4, "P/a.txt", "P/b.png");
+  Change(2, "d/a.txt", "P/a.txt");
+  Change(8, "P", "R");
+  Change(1, "P/c.txt");
+  m_dispatcher.GetOperationTable().SetUpFolderOp(8, [this](UpSyncFolder& item) {
+    struct Renamed : SyncBaseOperation {
+      UpSyncTask* task;
+      std::function<void()> answer;
+      Renamed(UpSyncTask* t, std::function<void()> a) : task(t), answer(std::move(a)) {}
+      int Execute_SyncOperation() override { return 0; }
+      int Success_SyncOperation() override {
+        answer();
+        return 0;
+      }
+    };
+    UpSyncTask* task = item.m_pTask;
+    // As the rename's answer with the free name does.
+    return std::make_shared<Renamed>(task, [this, task] {
+      m_manager.RepathUnder(P("P"), P("P (1)"));
+      task->m_bRenamePending = 1;
+      task->m_sNewName = P("P (1)");
+    });
+  });
+  EXPECT_EQ(m_manager.RunNotDepandUpTask(), 0);
+  EXPECT_EQ(Files(), (Tasks{{4, P("P/a.txt")}, {2, P("d/a.txt")}, {1, P("P (1)/c.txt")}}));
+  int isFile = 0;
+  EXPECT_TRUE(m_manager.FindTaskByPath(P("P/b.png"), isFile)) << "the rename left the other P's file";
 }
 
 TEST_F(UpTaskManagerTest, AChangeOfAWaitingPathWaitsToo) {

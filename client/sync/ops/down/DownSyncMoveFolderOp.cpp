@@ -11,6 +11,7 @@
 #include "client/sync/ops/down/DownOpSupport.h"
 #include "client/sync/ops/down/FolderLeftItsPlace.h"
 #include "client/sync/records/FolderRowAtPath.h"
+#include "client/sync/records/OwedFullPull.h"
 #include "client/sync/ops/down/DownSyncDeleteFolderOp.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/registry/MovedFolderRegistry.h"
@@ -244,6 +245,10 @@ int DownSyncMoveFolderOp::Move(DownSyncTask* task) {
       DownSyncDeleteFolderOp::DeleteLocalItem(*this, task, folder, m_sSourcePath);
 
   // What is left in the old place is the user's: it goes up as new items.
+  // Except a file the user moved or renamed in here, that change still to go
+  // up: the change carries the file's item there (an edit follows it). Sent
+  // ahead of it as new, the file stood twice on the service wherever the
+  // change then could not take the old item away (another device changed it).
   if (juce::File(m_sSourcePath).isDirectory()) {
     const SyncEngineLinks links = GetSyncEngineLinks();
     std::deque<juce::String> queue{m_sSourcePath};
@@ -254,8 +259,14 @@ int DownSyncMoveFolderOp::Move(DownSyncTask* task) {
       std::vector<juce::String> subfolders, files;
       LocalPathGuard::ListFolder(folder, subfolders, files);
       for (const juce::String& path : subfolders) queue.push_back(path);
-      if (links.queueLocalFileAdd)
-        for (const juce::String& path : files) links.queueLocalFileAdd(path);
+      if (!links.queueLocalFileAdd) continue;
+      for (const juce::String& path : files) {
+        if (links.isFileArriving && links.isFileArriving(path)) {
+          WriteMessageLog(KeyPoint, "A move or rename made here brings the file left in the old place: " + path);
+          continue;
+        }
+        links.queueLocalFileAdd(path);
+      }
     }
   }
   if (!m_bOccupied) return SYNC_RESULT_SUCCESS;
@@ -371,8 +382,9 @@ void DownSyncMoveFolderOp::MoveFolderFiles(const SyncFolderData& folder, const j
         row.m_FilePath = oldPath;
         HandOverOccupied(newPath, row);
         m_sourceFiles.erase(own);
+      } else if (!juce::File(folder.m_FolderPath).isDirectory() && DropUnchangedLeftFile(oldPath, newPath, row)) {
+        m_sourceFiles.erase(own);
       } else {
-        if (!juce::File(folder.m_FolderPath).isDirectory() && DropUnchangedLeftFile(oldPath, row)) m_sourceFiles.erase(own);
         QueueDownload(row, newPath);
       }
       continue;
@@ -429,7 +441,8 @@ void DownSyncMoveFolderOp::HandOverOccupied(const juce::String& newPath, const S
   if (SyncPathList* tips = GetSyncTipList()) tips->AddUnique(row.m_FilePath, TIP_OCCUPIED);
 }
 
-bool DownSyncMoveFolderOp::DropUnchangedLeftFile(const juce::String& oldPath, const SyncFileData& row) {
+bool DownSyncMoveFolderOp::DropUnchangedLeftFile(const juce::String& oldPath, const juce::String& newPath,
+                                                 SyncFileData row) {
   // The new folder went away while its files were moved in (the user renamed
   // or moved a folder above it here): the file stayed behind, as the service
   // holds it at the new place. Left there, it went up from the old place as a
@@ -437,13 +450,24 @@ bool DownSyncMoveFolderOp::DropUnchangedLeftFile(const juce::String& oldPath, co
   // is now; the service keeps the content, so nothing of the user's is lost.
   // An edit made meanwhile is the user's and stays to go up.
   if (row.m_Md5.isEmpty() || SyncHelper::GetFileMD5(oldPath) != row.m_Md5) return false;
+  // Until the download lands, the file is here only as a task in memory. A
+  // row naming its new place, where nothing stands, would be read at the next
+  // start as a file the user deleted while the program was off, and the
+  // service would delete its content too. The row goes instead, and the full
+  // pull owed in the database before it goes brings the file down again
+  // should the program end first.
+  OwedFullPull::Owe();
+  if (!SyncFileDataManager::DeleteFileByID(row.m_FileID)) return false;
   DownOps::Ignore(oldPath, oldPath, DownOps::IGNORE_DELETE);
-  if (DeleteFileW(SyncHelper::WidePath(oldPath))) {
-    WriteMessageLog(KeyPoint, "The moved folder's new place went away, the unchanged file it left comes down there: " + oldPath);
-    return true;
+  if (!DeleteFileW(SyncHelper::WidePath(oldPath))) {
+    DownOps::Unignore(oldPath, oldPath, DownOps::IGNORE_DELETE);
+    return false;  // the caller stores the row again
   }
-  DownOps::Unignore(oldPath, oldPath, DownOps::IGNORE_DELETE);
-  return false;
+  WriteMessageLog(KeyPoint, "The moved folder's new place went away, the unchanged file it left comes down there: " + oldPath);
+  row.m_FilePath = newPath;
+  const SyncEngineLinks links = GetSyncEngineLinks();
+  if (links.queueServerFileAdd) links.queueServerFileAdd(row);
+  return true;
 }
 
 void DownSyncMoveFolderOp::QueueDownload(SyncFileData row, const juce::String& newPath) {

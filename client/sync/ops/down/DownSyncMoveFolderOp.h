@@ -57,7 +57,8 @@ class DownSyncMoveFolderOp : public SyncDownFolderBaseOperation {
   void MoveFolderLinks(const juce::String& oldFolderPath, const juce::String& newFolderPath);
   void HandOverOccupied(const juce::String& newPath, const SyncFileData& row);
   // Removes a file left behind by a move whose new folder went away, when it
-  // still holds the row's content; true when it is gone.
-  static bool DropUnchangedLeftFile(const juce::String& oldPath, const SyncFileData& row);
+  // still holds the row's content, with its row, and queues its download to
+  // newPath; true when it is gone.
+  static bool DropUnchangedLeftFile(const juce::String& oldPath, const juce::String& newPath, SyncFileData row);
   static void QueueDownload(SyncFileData row, const juce::String& newPath);
 };

@@ -140,7 +140,17 @@ int SyncUpBaseOperation::ProcessDirNotExist(int result, UpSyncTask* task) {
   // The folder is made again by name before the task is tried again; what
   // it holds here was on the service inside it and is gone there with it:
   // what changed here goes up again, the rest follows the service.
-  if (known && row.m_FolderID != SyncRootFolder::GetInstance()->GetRootFolderID()) {
+  // Renamed or moved here since, that change still to go up, the folder
+  // holds its items where it stands now, under the names its rows give them.
+  // Listed at the old path, it would hold nothing: the rows would go, and a
+  // file the service moved elsewhere would later go up as a second copy.
+  const auto afterRenames = GetSyncEngineLinks().pathAfterLocalFolderRenames;
+  const juce::String now = known && afterRenames ? afterRenames(parent) : parent;
+  if (known && now != parent && !juce::File(parent).isDirectory() && juce::File(now).isDirectory()) {
+    WriteLog(KeyPoint, "SyncUpBaseOperation::ProcessDirNotExist",
+             "The folder the service lost was renamed here, what it holds goes up from where it stands: " + now);
+    SendContentsAnew(row.m_FolderID, now, task->m_sPath, parent);
+  } else if (known && row.m_FolderID != SyncRootFolder::GetInstance()->GetRootFolderID()) {
     RemoveUnchangedContents(parent, row.m_FolderID, task->m_sPath);
     SendContentsAnew(row.m_FolderID, parent, task->m_sPath);
   }
@@ -182,7 +192,15 @@ void SyncUpBaseOperation::SendContentsAnew(juce::int64 folderID, const juce::Str
     if (SyncFileDataManager::SelectSyncFileData(rows + file.substring(folder.length()), row) && row.m_FileID > 0) {
       row.m_FilePath = file;
       known[row.m_FileID] = row;
+      continue;
     }
+    // A row kept at the file's place now when a folder it was in was sent
+    // anew before (its folder's row went then): it still names the file.
+    SyncFolderData itsFolder;
+    if (rows != folder && SyncFileDataManager::SelectSyncFileData(file, row) && row.m_FileID > 0 &&
+        row.m_ParentID != SyncRootFolder::GetInstance()->GetRootFolderID() &&
+        !SyncFileDataManager::SelectSyncFolderDataByID(row.m_ParentID, itsFolder))
+      known[row.m_FileID] = row;
   }
   // A file renamed or moved within the folder here, with that change still
   // to go up, is found by its row's place: the change goes up for the item

@@ -229,6 +229,7 @@ int SyncUpFolderBaseOperation::ProcessNameConflict(juce::String& newPath, const 
   if (UpSyncTask* task = Task()) {
     task->m_bRenamePending = 1;
     task->m_sNewName = newPath;
+    task->m_nRemovalKeptID = otherLeaving ? other.m_FolderID : 0;
   }
   return SYNC_RESULT_SUCCESS;
 }

@@ -44,7 +44,17 @@ int UpSyncDeleteFolderOp::Execute_SyncOperation() {
     return SYNC_RESULT_CANCEL;
   }
   SyncFolderData row;
-  if (!SyncFileDataManager::SelectSyncFolderData(task->m_sPath, row) && !FollowRowElsewhere(*task, row)) {
+  const bool atPath = SyncFileDataManager::SelectSyncFolderData(task->m_sPath, row);
+  // The row at the path is of another folder than the one this removal was
+  // queued for (a folder renamed here took the name, and the removal was
+  // carried along to where the service put that folder): the removal follows
+  // its own folder's rows. Sent for the row at the path, it would take the
+  // folder standing there off the service.
+  if (atPath && task->m_nID > 0 && row.m_FolderID > 0 && row.m_FolderID != task->m_nID) {
+    SyncFolderData own;
+    if (FollowRowElsewhere(*task, own)) row = own;
+  }
+  if (!atPath && !FollowRowElsewhere(*task, row)) {
     WriteMessageLog(ErrorLog, "Up Delete Folder Error, SelectFolderSyncData from db is false, Path is " + task->m_sPath);
     return SYNC_RESULT_CANCEL;
   }
@@ -68,14 +78,25 @@ int UpSyncDeleteFolderOp::Execute_SyncOperation() {
   // not be applied here holds it until the next start): after a while the
   // delete goes with it, the service keeps what is newer, and the pull that
   // follows brings that back rather than leaving the engine waiting.
+  // Nor does it wait for a pull that itself waits for this removal: a pulled
+  // change of the folder or of an item in it (another device's move of the
+  // folder, a file added there) finds the folder gone here and waits for
+  // the removal to go up first, and the pull ends only with it. Each would
+  // wait for the other until the waits ran out, and every change listed
+  // behind it stayed out meanwhile.
   if (SyncHelper::CompareVersionValue(NewestFolderVersion(row), global) > 0) {
-    if (++task->m_nPullWaits <= kMaxPullWaits) {
+    const auto pullWaits = GetSyncEngineLinks().isPullWaitingForChangeAt;
+    const bool pullHeld = pullWaits && pullWaits(path);
+    if (!pullHeld && ++task->m_nPullWaits <= kMaxPullWaits) {
       WriteMessageLog(KeyPoint, "Up Delete Folder waits for the pull of its own newer version, Path is " + path);
       task->m_nWaitReason = UP_WAIT_FOR_PULL;
       m_bWaitsForPull = true;
       return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
     }
-    WriteMessageLog(KeyPoint, "Up Delete Folder waited long enough for the pull, it goes now, Path is " + path);
+    if (pullHeld)
+      WriteMessageLog(KeyPoint, "Up Delete Folder: the pull waits for it in turn, it goes now, Path is " + path);
+    else
+      WriteMessageLog(KeyPoint, "Up Delete Folder waited long enough for the pull, it goes now, Path is " + path);
     // Its own changes go with it: the last pull's version would keep the
     // folder whole on the service, with the files uploaded into it.
     m_sBound = OwnChangesBound::Find(*m_pRequestHeader, m_nFolderID, global);

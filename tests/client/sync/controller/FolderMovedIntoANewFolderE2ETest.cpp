@@ -41,4 +41,30 @@ TEST_F(FolderMovedIntoANewFolderE2ETest, TheMovedFoldersFilesKeepTheirIds) {
   EXPECT_EQ(ServiceID("N/F/sub/b.txt"), b);
 }
 
+// The same, with the new folder then taking the moved folder's name, all done
+// before the watch reaches the new folder: the new folder's addition is read
+// once its name is gone, and the move goes up under the names before the
+// rename, even when it is read before the rename's report came (it waits for
+// that report). As for any move between folders, the folder is made at its
+// new place and its files move into it.
+TEST_F(FolderMovedIntoANewFolderE2ETest, TheMovedFoldersFilesKeepTheirIdsWhenTheNewFolderTakesItsName) {
+  const juce::int64 folder = MakeServiceFolder("F");
+  const juce::int64 a = PutIn(folder, "a.txt", "first file");
+  ASSERT_NO_FATAL_FAILURE(RunWorkflow());
+  ASSERT_TRUE(WaitUntil([&] {
+    return Settled() && CaughtUp() && !HeldByWatcher({"F", "F/a.txt"}) &&
+           LocalTree(m_rootPath) == std::vector<std::string>{"F/", "F/a.txt=first file"};
+  })) << ::testing::PrintToString(LocalTree(m_rootPath));
+
+  fs::create_directory(m_rootPath / "N");
+  fs::rename(m_rootPath / "F", m_rootPath / "N" / "F");
+  fs::rename(m_rootPath / "N", m_rootPath / "F");
+
+  const std::vector<std::string> expected = {"F/", "F/F/", "F/F/a.txt=first file"};
+  EXPECT_TRUE(WaitUntil([&] {
+    return !HeldByWatcher({"N", "F"}) && Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected;
+  })) << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  EXPECT_EQ(ServiceID("F/F/a.txt"), a);
+}
+
 }  // namespace

@@ -164,7 +164,9 @@ TEST_F(FolderRenamedAndMovedOnE2ETest, AFolderTakenThroughTwoFoldersWhileMovedEl
     if (c.removeOnTheWay) fs::remove(x / "gone.txt");
     fs::rename(x, d);
     fs::rename(d, last);
-    ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_MOVED, last); }));
+    ASSERT_TRUE(WaitUntil([&] {
+      return HoldsReportsInOrder(*filter, {{WATCHER_EVENT_MOVED, d}, {WATCHER_EVENT_MOVED, last}});
+    }));
     if (c.renamed) {
       const fs::path renamed = last.parent_path() / c.renamed;
       fs::rename(last, renamed);

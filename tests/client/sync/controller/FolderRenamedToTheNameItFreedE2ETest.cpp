@@ -131,3 +131,66 @@ std::string PlaceName(const ::testing::TestParamInfo<MovedInto>& info) {
 INSTANTIATE_TEST_SUITE_P(Places, FolderRenamedToTheNameItFreedE2ETest, ::testing::ValuesIn(kPlaces), PlaceName);
 
 }  // namespace
+
+namespace {
+
+using controllertest::HoldsReport;
+using controllertest::SyncControllerE2ETest;
+using controllertest::WaitUntil;
+namespace fs = std::filesystem;
+
+// The sibling is new: made a moment before the move, and renamed before the
+// watcher's reports are read, so that its addition is read when its name
+// is gone. The move goes up under the sibling's name before the rename, and
+// the sibling goes up there first: the file keeps its id. So it does with
+// the moved folder renamed right after in the sibling's new place.
+class NewSiblingTakesTheFreedNameE2ETest : public SyncControllerE2ETest {
+ protected:
+  // C/a.txt in step; C moved into a new S, S renamed to C, and C/C on to
+  // `name`, all read together.
+  void MoveIntoANewSiblingTakingTheName(const std::string& name) {
+    const juce::int64 c = MakeServiceFolder("C");
+    PutIn(c, "a.txt", "in C");
+    RunWorkflow();
+    auto held = [&](const std::string& relative) {
+      return logic->GetFileSystemWatcher()->HasPendingChange(
+          Common::String_To_CString(juce::String((m_rootPath / relative).string())));
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+      return LocalContent("C/a.txt") == "in C" && !held("C") && !held("C/a.txt") && Settled() && CaughtUp();
+    }));
+    const juce::int64 file = ServiceID("C/a.txt");
+    ASSERT_GT(file, 0);
+    // S watched before the move (else the move reads as C's removal), and
+    // all the reports read together once the last is in.
+    FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+    filter->SetHold(true);
+    fs::create_directory(m_rootPath / "S");
+    ASSERT_TRUE(WaitUntil([&] { return held("S"); }));
+    fs::rename(m_rootPath / "C", m_rootPath / "S" / "C");
+    fs::rename(m_rootPath / "S", m_rootPath / "C");
+    if (name != "C") {
+      fs::rename(m_rootPath / "C" / "C", m_rootPath / "C" / name);
+      ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, m_rootPath / "C" / name); }));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, m_rootPath / "C"); }));
+    filter->SetHold(false);
+    filter->Wake();
+    const std::vector<std::string> expected = {"C/", "C/" + name + "/", "C/" + name + "/a.txt=in C"};
+    EXPECT_TRUE(WaitUntil([&] {
+      return Settled() && ServerTree() == expected && controllertest::LocalTree(m_rootPath) == expected;
+    })) << ::testing::PrintToString(controllertest::LocalTree(m_rootPath)) << " / "
+        << ::testing::PrintToString(ServerTree());
+    EXPECT_EQ(ServiceID("C/" + name + "/a.txt"), file);
+  }
+};
+
+TEST_F(NewSiblingTakesTheFreedNameE2ETest, TheMovedFolderKeepsItsFile) {
+  MoveIntoANewSiblingTakingTheName("C");
+}
+
+TEST_F(NewSiblingTakesTheFreedNameE2ETest, TheMovedFolderRenamedThereKeepsItsFile) {
+  MoveIntoANewSiblingTakingTheName("R");
+}
+
+}  // namespace

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "../../core/login/ServiceFixture.h"
 #include "ControllerSupport.h"
@@ -69,6 +71,19 @@ inline bool HoldsReport(FileWatchMessageFilter& filter, int kind, const std::fil
   return std::any_of(messages.begin(), messages.end(), [&](const FileWatchMessage& m) {
     return m.m_nType == kind && m.m_sPath == juce::String(path.string());
   });
+}
+
+// The filter holds these reports in this order (others may come between):
+// the watcher may hand over a burst in more than one read, and a later step
+// can report the path an earlier one did.
+inline bool HoldsReportsInOrder(FileWatchMessageFilter& filter,
+                                const std::vector<std::pair<int, std::filesystem::path>>& reports) {
+  size_t next = 0;
+  for (const FileWatchMessage& m : filter.GetMessages())
+    if (next < reports.size() && m.m_nType == reports[next].first &&
+        m.m_sPath == juce::String(reports[next].second.string()))
+      ++next;
+  return next == reports.size();
 }
 
 // What the windows would be told of the engine's events.

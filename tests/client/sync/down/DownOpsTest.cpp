@@ -31,6 +31,7 @@
 #include "client/sync/ops/up/ServiceFolderNames.h"
 #include "client/sync/pull/ImmediateSyncFromServerOp.h"
 #include "client/sync/pull/SyncFolderFromServerOp.h"
+#include "client/sync/records/OwedFullPull.h"
 #include "client/sync/records/SyncFileDataManager.h"
 #include "client/sync/records/SyncRootFolder.h"
 #include "win32/Windows.h"
@@ -362,6 +363,30 @@ TEST_F(DownOpsTest, AServiceFolderChangeWaitsForTheUsersChangeAtItsNewPlace) {
                                                    "mine/"}));
   EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(moved), Local("d/box"));
   EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(renamed), Local("lid"));
+}
+
+// The user removed folder box here, the removal still to go up, while
+// another device moved it into d. The pulled move finds the folder gone and
+// waits for that removal, and the queues say so for box and what holds it:
+// the removal, waiting for the pull of its own version, would otherwise wait
+// for this very pull.
+TEST_F(DownOpsTest, APulledMoveOfAFolderRemovedHereTellsThatThePullWaitsForTheRemoval) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 d = Mkdir(m_rootID, "d");
+  const juce::int64 box = Mkdir(m_rootID, "box");
+  Put(box, "x.txt", "x");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  std::filesystem::remove_all(Path("box"));
+  SetPending([&](const juce::String& path) { return path == Local("box"); });
+  Move(box, d);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+  EXPECT_TRUE(m_manager->WaitsForChangeAtOrBelow(Local("box")));
+  EXPECT_TRUE(m_manager->WaitsForChangeAtOrBelow(juce::String(m_rootPath.string())));
+  EXPECT_FALSE(m_manager->WaitsForChangeAtOrBelow(Local("d")));
+  EXPECT_EQ(LocalTree(), std::vector<std::string>{"d/"});
 }
 
 // The user renamed a.txt to c.txt here, the report still on its way, while
@@ -1959,7 +1984,10 @@ TEST_F(DownOpsTest, AFolderMoveCarriesUnchangedFilesAndKeepsTheRest) {
 // new folder gone. An unchanged one left in the old place went up from there
 // as a new file beside the service's, which came down again into the renamed
 // folder: the content stood twice. It gives way for that download; the
-// user's edit stays behind to go up.
+// user's edit stays behind to go up. No row names the file's new place
+// before the download lands there (the next start would take the missing
+// file for a deletion): a full pull is owed instead, should the program end
+// first.
 TEST_F(DownOpsTest, AFolderMoveWhoseNewPlaceGoesAwayMidwaySendsNoUnchangedFileUpAgain) {
   const juce::int64 src = Mkdir(m_rootID, "src");
   const juce::int64 dst = Mkdir(m_rootID, "dst");
@@ -1984,7 +2012,35 @@ TEST_F(DownOpsTest, AFolderMoveWhoseNewPlaceGoesAwayMidwaySendsNoUnchangedFileUp
   EXPECT_EQ(std::count(m_localAdds.begin(), m_localAdds.end(), Local("src/plain.txt").toStdString()), 0);
   EXPECT_EQ(dorvtest::ReadFile(Path("src/mine.txt")), "my edit");
   EXPECT_EQ(std::count(m_localAdds.begin(), m_localAdds.end(), Local("src/mine.txt").toStdString()), 1);
-  EXPECT_EQ(RowPath(plain), Local("dst/src/plain.txt").toStdString());
+  EXPECT_EQ(RowPath(plain), "");
+  EXPECT_TRUE(OwedFullPull::IsOwed());
+}
+
+// Another device moved src into dst while the user, here, moved the synced
+// b.txt into src, that move still to go up. The pull's move leaves b.txt in
+// the old place: the user's move carries its item there. Sent up as new
+// ahead of that move as well, it stood twice on the service whenever the
+// move could not then take the old item away. A file that only is new there
+// still goes up.
+TEST_F(DownOpsTest, AFolderMoveLeavesAFileMovedInHereToItsOwnMove) {
+  const juce::int64 src = Mkdir(m_rootID, "src");
+  const juce::int64 dst = Mkdir(m_rootID, "dst");
+  Put(src, "a.txt", "a");
+  const juce::int64 moved = Put(m_rootID, "b.txt", "b");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  std::filesystem::rename(Path("b.txt"), Path("src/b.txt"));
+  dorvtest::WriteFile(Path("src/new.txt"), "new");
+  SyncEngineLinks links;
+  links.isFileArriving = [this](const juce::String& path) { return path == Local("src/b.txt"); };
+  InstallSyncEngineLinks(links);
+  Move(src, dst);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  EXPECT_EQ(LocalTree(), (Tree{"dst/", "dst/src/", "dst/src/a.txt=a", "src/", "src/b.txt=b", "src/new.txt=new"}));
+  std::sort(m_localAdds.begin(), m_localAdds.end());
+  EXPECT_EQ(m_localAdds, (std::vector<std::string>{Local("src").toStdString() + "/", Local("src/new.txt").toStdString()}));
+  EXPECT_EQ(RowPath(moved), Local("b.txt").toStdString());
 }
 
 // Another device moved src into dst; the user renamed dst here after the

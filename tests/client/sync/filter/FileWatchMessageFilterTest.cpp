@@ -835,6 +835,38 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedTwiceRightAfterItsFolderMovedIsMo
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
+// The same, the folder moved on from its first new place before that move was
+// translated (whose listing found it gone), the file renamed at the last
+// place, all reported before any is translated: the row is where the trip
+// began. The file moves from there under the name it had, ahead of the old
+// folder's removal, and the rename takes it on. Sent up as new, it stood
+// under both names wherever the service kept the old folder (moved by
+// another party meanwhile).
+TEST_F(FileWatchMessageFilterTest, AFileRenamedRightAfterItsFolderMovedOnIsMovedFromWhereTheTripBegan) {
+  const juce::String last = Folder("box/moved"), renamed = Write("box/moved/c.txt", "one");
+  const juce::String kept = Write("box/moved/kept.txt", "two"), before = last + "/f1.txt";
+  const juce::String old = Local("src/moved"), between = Folder("X") + "/moved";
+  SaveFolder(FolderRow(41, old, 10));
+  SaveFile(FileRow(42, old + "/f1.txt", 41, SyncHelper::GetFileMD5(renamed)));
+  SaveFile(FileRow(43, old + "/kept.txt", 41, SyncHelper::GetFileMD5(kept)));
+  Deliver(MV, between, old);
+  Deliver(MV, last, between);
+  Deliver(RN, renamed, before);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  const auto at = [&](int op, const juce::String& path, const juce::String& src) {
+    return TaskAt(tasks, op, path, src);
+  };
+  const auto move = at(UP_OP_FILE_MOVE, before, old + "/f1.txt");
+  ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_NE(std::find_if(move, tasks.end(), [&](const QueuedTask& t) { return t.op == UP_OP_FOLDER_DELETE && t.path == old; }),
+            tasks.end())
+      << testing::PrintToString(tasks);
+  EXPECT_NE(at(UP_OP_FILE_MOVE, kept, old + "/kept.txt"), tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_NE(at(UP_OP_FILE_RENAME, renamed, before), tasks.end()) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
 // The same, the rename reported only after the move was translated: while
 // the folder's walk runs, the watcher still holds the report naming both of
 // the file's names. The row moves into the new folder under its name, ahead
@@ -876,15 +908,25 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedRightAfterItsFolderMovedAndReport
 // found nothing there before the rename came, which then names a place no
 // row or task knows: the rename still carries the folder from its old place.
 // Taken for a new folder, its files went up anew and the old folder stayed
-// on the service.
+// on the service. Renamed on and gone from there too before that rename was
+// translated, the removal waits for the report that takes it from the name
+// the rename gave (the addition the move queued having run, nothing tells
+// that rename's kind): left waiting at the name before, nothing released it,
+// and the service kept the folder the device no longer had.
 TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromItsNewPlaceKeepsItsRemovalForTheNextReport) {
   juce::int64 id = 70;
-  for (const std::string next : {"moved on", "moved on empty", "removed", "renamed on, its addition gone"}) {
+  for (const std::string next :
+       {"moved on", "moved on empty", "removed", "renamed on, its addition gone", "renamed on, then removed"}) {
     SCOPED_TRACE(next);
     m_up.Forget();
     const bool renamedOn = next == "renamed on, its addition gone";
-    const std::string top = next == "removed" ? "gone" : next == "moved on" ? "full" : renamedOn ? "renamed" : "empty";
-    const std::string lastName = renamedOn ? top + "/d/R" : top + "/R";
+    const bool renamedGone = next == "renamed on, then removed";
+    const std::string top = next == "removed"    ? "gone"
+                            : next == "moved on" ? "full"
+                            : renamedOn          ? "renamed"
+                            : renamedGone        ? "renamedgone"
+                                                 : "empty";
+    const std::string lastName = renamedOn || renamedGone ? top + "/d/R" : top + "/R";
     const juce::String old = Local(top + "/Q"), between = Local(top + "/d/Q"), last = Local(lastName);
     SaveFolder(FolderRow(id, old, 10));
     const bool withFile = next == "moved on" || renamedOn;
@@ -900,6 +942,13 @@ TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromItsNewPlaceKeepsItsRemovalFo
     EXPECT_EQ(TaskAt(held, UP_OP_FOLDER_DELETE, old, old), held.end()) << testing::PrintToString(held);
     if (next == "removed") {
       Deliver(D, between);
+    } else if (renamedGone) {
+      m_up.Forget();
+      Deliver(RN, last, between);
+      TranslateAll();
+      const std::vector<QueuedTask> waiting = m_up.Tasks();
+      EXPECT_EQ(TaskAt(waiting, UP_OP_FOLDER_DELETE, old, old), waiting.end()) << testing::PrintToString(waiting);
+      Deliver(D, last);
     } else if (renamedOn) {
       m_up.Forget();
       Deliver(RN, last, between);
@@ -920,6 +969,40 @@ TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromItsNewPlaceKeepsItsRemovalFo
     }
     for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
   }
+}
+
+// The same folder on a longer trip, each step's report translated with the
+// folder gone from the place it names (the addition the first move queued
+// having run and found nothing): moved into P, the removal held for the
+// report from there, renamed there, moved out of P, and moved into p, where
+// it stands. The removal waits for the report from each place the folder
+// went on from, and the last walk moves the files from their rows ahead of
+// it. Left waiting at a place the folder had left, nothing released it: the
+// files went up as new and the service kept the old folder beside them.
+TEST_F(FileWatchMessageFilterTest, AFolderOnATripThroughPlacesItIsGoneFromKeepsItsRemovalForTheLastReport) {
+  const juce::String old = Local("trip/Q"), between = Local("trip/P/Q"), renamed = Local("trip/P/R");
+  const juce::String out = Local("trip/R"), last = Local("trip/p/R");
+  SaveFolder(FolderRow(90, old, 10));
+  SaveFile(FileRow(91, old + "/f.txt", 90, SyncHelper::GetFileMD5(Write("trip/p/R/f.txt", "one"))));
+  m_filter->SetNamingReportHeld([&](const juce::String& path) { return path == between; });
+  Deliver(MV, between, old);
+  TranslateAll();
+  m_filter->SetNamingReportHeld(nullptr);
+  // The addition the move queued at its new place ran and found nothing.
+  m_up.Forget();
+  Deliver(RN, renamed, between);
+  TranslateAll();
+  Deliver(MV, out, renamed);
+  TranslateAll();
+  const std::vector<QueuedTask> waiting = m_up.Tasks();
+  EXPECT_EQ(TaskAt(waiting, UP_OP_FOLDER_DELETE, old, old), waiting.end()) << testing::PrintToString(waiting);
+  Deliver(MV, last, out);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  const auto removal = TaskAt(tasks, UP_OP_FOLDER_DELETE, old, old);
+  ASSERT_NE(removal, tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_LT(TaskAt(tasks, UP_OP_FILE_MOVE, last + "/f.txt", old + "/f.txt"), removal) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
 // A folder moved into another, renamed by case there, and that other folder
@@ -974,6 +1057,51 @@ TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromWhereARenameTookItKeepsItsRe
   }
 }
 
+// A folder moved up within a folder, that folder renamed and the folder moved
+// out of it at once, the watcher holding the later reports when the first is
+// translated: the old place's removal waits for them, and then goes behind
+// the rename, which takes the old place along on the service, under the name
+// the rename gives it (with its row's id). The up manager moves the changes
+// queued into the folder (its files' moves, still to go up) to that name as
+// well; named as before, the removal went up ahead of them, the service
+// deleted the folder they were to go into, and the files went up anew at
+// their last place, one of them beside where another party had moved it.
+TEST_F(FileWatchMessageFilterTest, AFolderCarriedOnByTheRenameAboveItIsRemovedUnderTheNameThatRenameGives) {
+  const juce::String top = Local("T"), renamed = Local("R"), old = top + "/docs/F", between = top + "/F";
+  const juce::String on = renamed + "/F", last = Folder("D/F"), removed = renamed + "/docs/F";
+  Folder("R/docs");
+  SaveFolder(FolderRow(90, top, 10));
+  SaveFolder(FolderRow(91, top + "/docs", 90));
+  SaveFolder(FolderRow(92, old, 91));
+  SaveFile(FileRow(93, old + "/f.txt", 92, SyncHelper::GetFileMD5(Write("D/F/f.txt", "one"))));
+  std::deque<WatcherEvent> held = {{C(renamed), C(top), RN}, {C(last), C(on), MV}};
+  m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
+  m_filter->SetNamingReportHeld(
+      [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
+  Deliver(MV, between, old);
+  TranslateAll();
+  const std::vector<QueuedTask> waiting = m_up.Tasks();
+  EXPECT_EQ(TaskAt(waiting, UP_OP_FOLDER_DELETE, old, old), waiting.end()) << testing::PrintToString(waiting);
+  while (!held.empty()) {
+    const WatcherEvent report = held.front();
+    held.pop_front();
+    Deliver(report.type, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
+    TranslateAll();
+  }
+  m_filter->SetReportHeld(nullptr);
+  m_filter->SetNamingReportHeld(nullptr);
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  const auto rename = TaskAt(tasks, UP_OP_FOLDER_RENAME, renamed, top);
+  const auto removal = TaskAt(tasks, UP_OP_FOLDER_DELETE, removed, removed);
+  ASSERT_NE(removal, tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_LT(rename, removal) << testing::PrintToString(tasks);
+  EXPECT_EQ(removal->id, 92);
+  for (const QueuedTask& t : tasks) {
+    EXPECT_FALSE(t.op == UP_OP_FOLDER_DELETE && t.path == old) << testing::PrintToString(tasks);
+    EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+  }
+}
+
 // The same, the folder renamed by case and back right after its move and the
 // file renamed in it, none of it handed over when the walk runs, and each
 // report then handed over and taken up in turn while the watcher still holds
@@ -1007,6 +1135,66 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderRenamedAwayAndBackRightA
   EXPECT_LT(move, TaskAt(tasks, UP_OP_FOLDER_DELETE, old, old)) << testing::PrintToString(tasks);
   EXPECT_NE(TaskAt(tasks, UP_OP_FILE_RENAME, renamed, before), tasks.end()) << testing::PrintToString(tasks);
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
+// A folder moved out of its parent and straight back, the watcher holding
+// the way back when the way out is translated, then renamed by case and
+// renamed again at home, all of it delivered before the way back is
+// translated: those renames rewrite the way back to the last name, so its
+// walk no longer ends where the folder left from. The folder never left its
+// rows: the renames carry it from there. Taken for a new folder at the last
+// name, with the home's held removal sent on, the service deleted the folder
+// with its files while the device kept them (or held the folder twice).
+// So too with the folder above home renamed last (translated ahead of the
+// way back, it released the held removal), and with all of it delivered
+// before the way out is translated (the way back, rewritten by that rename,
+// was not known to name home).
+TEST_F(FileWatchMessageFilterTest, AFolderTakenOutAndBackThenRenamedAtHomeIsRenamedNotMadeAnew) {
+  juce::int64 id = 95;
+  // Whether the folder above is renamed last, and whether the way out is
+  // translated only once all of it is delivered.
+  for (const auto& [aboveRenamed, together] : {std::pair{false, false}, {true, false}, {true, true}}) {
+    SCOPED_TRACE(juce::String(aboveRenamed ? "the folder above renamed too" : "renamed at home") +
+                 (together ? ", all delivered together" : ""));
+    m_up.Forget();
+    const std::string top = together ? "u" : aboveRenamed ? "t" : "b", lastTop = aboveRenamed ? top + "P" : top;
+    const juce::String home = Local(top + "/R/burst"), away = Local(top + "/burst"), cased = Local(top + "/R/Burst");
+    const juce::String mine = Local(top + "/R/mine"), last = Folder(lastTop + "/R/mine");
+    const juce::String file = Write(lastTop + "/R/mine/f.txt", "one");
+    SaveFolder(FolderRow(id + 2, Local(top), 10));
+    SaveFolder(FolderRow(id + 3, Local(top + "/R"), id + 2));
+    SaveFolder(FolderRow(id, home, id + 3));
+    SaveFile(FileRow(id + 1, home + "/f.txt", id, SyncHelper::GetFileMD5(file)));
+    std::deque<WatcherEvent> held = {{C(home), C(away), MV}, {C(cased), C(home), RN}, {C(mine), C(cased), RN}};
+    if (aboveRenamed) held.push_back({C(Local(lastTop)), C(Local(top)), RN});
+    m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
+    m_filter->SetNamingReportHeld(
+        [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
+    Deliver(MV, away, home);
+    if (!together) TranslateAll();
+    while (!held.empty()) {
+      const WatcherEvent report = held.front();
+      held.pop_front();
+      Deliver(report.type, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
+    }
+    m_filter->SetReportHeld(nullptr);
+    m_filter->SetNamingReportHeld(nullptr);
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    // (The up manager joins the two renames into one.)
+    EXPECT_NE(std::find_if(tasks.begin(), tasks.end(),
+                           [&](const QueuedTask& t) { return t.op == UP_OP_FOLDER_RENAME && t.srcPath.endsWith("/R/burst"); }),
+              tasks.end())
+        << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) {
+      EXPECT_FALSE(t.op == UP_OP_FILE_MOVE) << testing::PrintToString(tasks);
+      EXPECT_FALSE(t.op == UP_OP_FOLDER_DELETE && (t.id == id || t.path.endsWith("/R/burst"))) << testing::PrintToString(tasks);
+      EXPECT_FALSE(t.op == UP_OP_FOLDER_ADD && (t.path.endsWith("/R/Burst") || t.path.endsWith("/R/mine")))
+          << testing::PrintToString(tasks);
+      EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+    }
+    id += 4;
+  }
 }
 
 // A file renamed in a folder, the folder moved and the file renamed again,
@@ -1105,6 +1293,52 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedTwiceInARowMovesItsFilesFromTheir
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
+// A folder moved twice in a row, a file in it renamed at the place between,
+// all reported before any is translated: the first move's listing finds the
+// folder gone on, and the rename finds its new name gone with it. The last
+// move's walk finds the file under a name no row knows: it moves from its
+// row under the name it had, ahead of the old folder's removal, and is
+// renamed there. Sent up as new, it stood twice wherever the service kept
+// the old folder (another device's move of it). Renamed twice there, it
+// takes the last name.
+TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderBetweenTwoMovesIsMovedThenRenamed) {
+  for (const std::vector<const char*>& names : {std::vector<const char*>{"f1.txt", "b.txt"},
+                                               std::vector<const char*>{"f1.txt", "b.txt", "c.txt"}}) {
+    SCOPED_TRACE(names.size() - 1);
+    const juce::String last = Folder("x/docs"), file = Write(std::string("x/docs/") + names.back(), "party");
+    const juce::String kept = Write("x/docs/kept.txt", "kept");
+    const juce::String old = Local("docs"), between = Local("p/docs");
+    Folder("p");
+    SaveFolder(FolderRow(61, old, 10));
+    SaveFile(FileRow(62, old + "/" + names.front(), 61, SyncHelper::GetFileMD5(file)));
+    SaveFile(FileRow(63, old + "/kept.txt", 61, SyncHelper::GetFileMD5(kept)));
+    Deliver(MV, between, old);
+    for (size_t i = 1; i < names.size(); ++i)
+      Deliver(RN, between + "/" + names[i], between + "/" + names[i - 1]);
+    Deliver(MV, last, between);
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    const juce::String before = last + "/" + names.front();
+    const auto move = TaskAt(tasks, UP_OP_FILE_MOVE, before, old + "/" + names.front());
+    ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
+    const auto rename = TaskAt(tasks, UP_OP_FILE_RENAME, file, before);
+    ASSERT_NE(rename, tasks.end()) << testing::PrintToString(tasks);
+    EXPECT_LT(move, rename) << testing::PrintToString(tasks);
+    EXPECT_NE(std::find_if(move, tasks.end(),
+                           [&](const QueuedTask& t) { return t.op == UP_OP_FOLDER_DELETE && t.path == old; }),
+              tasks.end())
+        << testing::PrintToString(tasks);
+    EXPECT_NE(TaskAt(tasks, UP_OP_FILE_MOVE, kept, old + "/kept.txt"), tasks.end()) << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+    m_up.Forget();
+    juce::File(Local("x")).deleteRecursively();
+    SyncFileDataManager::DeleteFolderContents(61);
+    SyncFileDataManager::DeleteFolderByID(61);
+    m_filter->SignExit();
+    m_filter = std::make_unique<FileWatchMessageFilter>("FileWatchMessageFilter", &m_up, &m_ignore);
+  }
+}
+
 // A file moved out of a folder the user had just moved (straight on, or on a
 // trip through another folder), before that move's listing: the listing
 // misses it, and its own move names a source no row knows. It moves from its
@@ -1140,6 +1374,47 @@ TEST_F(FileWatchMessageFilterTest, AFileMovedOutOfAFolderJustMovedMovesFromItsRo
     for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
     m_up.Forget();
     juce::File(Local("x")).deleteRecursively();
+    SyncFileDataManager::DeleteFolderContents(61);
+    SyncFileDataManager::DeleteFolderByID(61);
+    m_filter->SignExit();
+    m_filter = std::make_unique<FileWatchMessageFilter>("FileWatchMessageFilter", &m_up, &m_ignore);
+  }
+}
+
+// The user renamed a file in a folder, made a new file under the old name
+// and moved the folder (straight on, or on a trip through another folder),
+// all before the reports came through: the walk finds the new file at the
+// name the row still holds, its rename queued. The renamed file moves as the
+// row's item, and the new file goes up as new. Taken for the row's item moved
+// as well, it took that item over on the service, and the renamed file stood
+// on this device alone.
+TEST_F(FileWatchMessageFilterTest, ANewFileAtTheNameARenameLeftInAMovedFolderIsNew) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> trip;  // the folder's places after "q/R", the last where it stands
+  };
+  for (const Case& c : {Case{"straight", {"d/R"}}, Case{"on a trip", {"box/R", "d/R"}}}) {
+    SCOPED_TRACE(c.name);
+    const juce::String old = Local("q/R"), renamed = Write("d/R/a.txt", "the item"), fresh = Write("d/R/f.txt", "new");
+    Folder("q");
+    Folder("box");
+    SaveFolder(FolderRow(60, Local("q"), 10));
+    SaveFolder(FolderRow(61, old, 60));
+    SaveFile(FileRow(63, old + "/f.txt", 61, SyncHelper::GetFileMD5(renamed)));
+    Deliver(RN, old + "/a.txt", old + "/f.txt");
+    juce::String from = old;
+    for (const char* place : c.trip) {
+      Deliver(MV, Local(place), from);
+      Deliver(A, Local(place) + "/f.txt");
+      from = Local(place);
+    }
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = DistinctTasks();
+    EXPECT_NE(TaskAt(tasks, UP_OP_FILE_MOVE, renamed, old + "/a.txt"), tasks.end()) << testing::PrintToString(tasks);
+    EXPECT_EQ(TaskAt(tasks, UP_OP_FILE_MOVE, fresh, old + "/f.txt"), tasks.end()) << testing::PrintToString(tasks);
+    EXPECT_NE(TaskAt(tasks, UP_OP_FILE_ADD, fresh, fresh), tasks.end()) << testing::PrintToString(tasks);
+    m_up.Forget();
+    juce::File(Local("d")).deleteRecursively();
     SyncFileDataManager::DeleteFolderContents(61);
     SyncFileDataManager::DeleteFolderByID(61);
     m_filter->SignExit();
@@ -1395,6 +1670,27 @@ TEST_F(FileWatchMessageFilterTest, ARemovalAndAnArrivalPairedAsAMoveAreEachThePr
     SyncFileDataManager::DeleteFolderByPath(to);
     SyncFileDataManager::DeleteFileByPath(file);
   }
+}
+
+// The service moved a folder, and the program rebuilt it at its new place
+// while the user moved a file out of the old one: the rebuild left that file's
+// row at the old place for the user's move still to come, and removed the
+// emptied old folder. The user's move, reported after that removal, is the
+// file's own: it moves the item. Taken for an arrival beside the program's
+// removal, it went up as a new file, and the item stood twice on the service.
+TEST_F(FileWatchMessageFilterTest, AFileMovedOutOfAFolderTheProgramMovedAndRemovedMovesItsItem) {
+  Folder("box");
+  const juce::String from = Local("box/burst"), out = Write("r/f.txt", "moved out");
+  SaveFolder(FolderRow(60, Folder("p"), 10));
+  SaveFolder(FolderRow(61, Folder("p/burst"), 60));  // the rebuild at the new place
+  SaveFile(FileRow(62, from + "/f.txt", 61, SyncHelper::GetFileMD5(out)));
+  m_ignore.Add(from, from, D);  // the emptied old folder
+  Deliver(MV, out, from + "/f.txt");
+  Deliver(D, from);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  ASSERT_NE(TaskAt(tasks, UP_OP_FILE_MOVE, out, from + "/f.txt"), tasks.end()) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
 // The user removed a/in.txt and saved c/in.txt, a synced item, anew through a
@@ -1672,13 +1968,14 @@ TEST_F(FileWatchMessageFilterTest, ChangesUnderAFolderRenamedAMomentLaterFollowT
   TranslateAll();
 
   // The rename's look at the folder finds the two changes as well; the up
-  // manager keeps one task of a path.
+  // manager keeps one task of a path. The removal carries the id of the row
+  // stored under the old name.
   const std::vector<QueuedTask> tasks = DistinctTasks();
   const std::vector<QueuedTask> expected = {
       {UP_OP_FOLDER_RENAME, r, Local("P"), "", 0, 0, 0},
       {UP_OP_FILE_MODIFY, changed, changed, SyncHelper::GetFileMD5(changed), 1, 0, 0},
       {UP_OP_FILE_ADD, added, added, SyncHelper::GetFileMD5(added), 1, 0, 0},
-      {UP_OP_FOLDER_DELETE, r + "/D", r + "/D", "", 0, 0, 0},
+      {UP_OP_FOLDER_DELETE, r + "/D", r + "/D", "", 0, 41, 41},
       {UP_OP_FILE_RENAME, renamed, r + "/x.txt", "", 1, 0, 0},
   };
   EXPECT_EQ(tasks, expected) << testing::PrintToString(m_up.Tasks());
@@ -2564,6 +2861,56 @@ TEST_F(FileWatchMessageFilterTest, ARenameThereAndBackInAFolderMadeAtAnOldNameGo
   EXPECT_TRUE(std::any_of(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
     return t.op == UP_OP_FOLDER_RENAME && t.srcPath == q && t.id == 71;
   })) << testing::PrintToString(tasks);
+}
+
+// A folder renamed away and straight back, both reports read together: the
+// way out follows the way back and goes as a rename of the folder to its own
+// name; the way back went as one from a name no row had. Met on the way back
+// from a move's target, that rename led nowhere: a folder moved into the
+// folder's parent while that parent's rename waited (for the removal of the
+// folder that held its new name) found no folder, and its files went up anew
+// beside their old selves. What changed in the folder still goes up.
+TEST_F(FileWatchMessageFilterTest, AFolderRenamedAwayAndStraightBackLeadsTheQueuedRenamesBackToItsRows) {
+  {
+    SCOPED_TRACE("alone");
+    const juce::String f = Folder("t/F"), g = Local("t/G");
+    SaveFolder(FolderRow(70, f, 10));
+    SaveFile(FileRow(71, f + "/a.txt", 70, SyncHelper::GetFileMD5(Write("t/F/a.txt", "one"))));
+    // Left by an earlier walk to the report the watcher held.
+    const juce::String added = Write("t/F/new.txt", "new");
+    Deliver(RN, g, f);
+    Deliver(RN, f, g);
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    for (const QueuedTask& t : tasks) {
+      EXPECT_NE(t.srcPath, g) << testing::PrintToString(tasks);
+      EXPECT_NE(t.path, g) << testing::PrintToString(tasks);
+    }
+    EXPECT_EQ(m_up.PathBeforeFolderRenames(f + "/a.txt"), f + "/a.txt");
+    EXPECT_NE(TaskAt(tasks, UP_OP_FILE_ADD, added, added), tasks.end()) << testing::PrintToString(tasks);
+  }
+  m_up.Forget();
+  // P moved into E/P, E renamed to P, and E/P (now P/P) renamed away and back.
+  const juce::String p = Local("r/P"), e = Local("r/E"), ep = Local("r/E/P");
+  SaveFolder(FolderRow(80, p, 10));
+  SaveFolder(FolderRow(81, e, 10));
+  SaveFolder(FolderRow(82, ep, 81));
+  SaveFile(FileRow(83, p + "/x.txt", 80, SyncHelper::GetFileMD5(Write("r/P/P/P/x.txt", "one"))));
+  Deliver(MV, Local("r/E/P/P"), p);
+  Write("r/P/P/P/x.txt", "two");
+  Deliver(M, Local("r/E/P/P/x.txt"));
+  Deliver(RN, p, e);
+  Deliver(RN, Local("r/P/docs"), Local("r/P/P"));
+  Deliver(RN, Local("r/P/P"), Local("r/P/docs"));
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  ASSERT_NE(TaskAt(tasks, UP_OP_FILE_MOVE, Local("r/E/P/P/x.txt"), p + "/x.txt"), tasks.end())
+      << testing::PrintToString(tasks);
+  EXPECT_NE(TaskAt(tasks, UP_OP_FOLDER_RENAME, p, e), tasks.end()) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.srcPath, Local("r/P/docs")) << testing::PrintToString(tasks);
+  // The up manager takes the move to the names the renames give; the move
+  // finds its folder back through them.
+  EXPECT_EQ(m_up.PathBeforeFolderRenames(Local("r/P/P/P")), Local("r/E/P/P"));
 }
 
 // A folder renamed away (Q to d) long ago; then another folder renamed to Q

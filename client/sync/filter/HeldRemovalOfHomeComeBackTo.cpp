@@ -1,0 +1,31 @@
+#include <algorithm>
+
+#include "client/sync/SyncHelper.h"
+#include "client/sync/filter/FileWatchMessageFilter.h"
+
+bool FileWatchMessageFilter::DropHeldRemovalOfHomeComeBackTo(const FileWatchMessage& message) {
+  // Standing at home as delivered, the move's walk ends where it left from
+  // and the release of the hold knows the folder never left.
+  const juce::String& home = message.m_sDeliveredPath;
+  if (home.isEmpty() || message.m_sPath == home || KindInDatabase(home, 0) != SyncHelper::PATH_FOLDER) return false;
+  const std::pair<juce::String, juce::String> trip{message.m_sDeliveredSrcPath, home};
+  {
+    const juce::ScopedLock guard(m_lock);
+    if (std::find(m_heldRemovals.begin(), m_heldRemovals.end(), trip) == m_heldRemovals.end()) return false;
+  }
+  ForgetUnlistedMove(trip);
+  // Renamed along since, the move's record names the places as the renames
+  // left them; it leaves from where this report takes the folder.
+  const juce::ScopedLock guard(m_lock);
+  m_unlistedMoves.erase(std::remove_if(m_unlistedMoves.begin(), m_unlistedMoves.end(),
+                                       [&](const auto& move) { return move.first == message.m_sSrcPath; }),
+                        m_unlistedMoves.end());
+  return true;
+}
+
+bool FileWatchMessageFilter::IsWayBackHomeQueuedLocked(const std::pair<juce::String, juce::String>& held) const {
+  return std::any_of(m_messages.begin(), m_messages.end(), [&](const auto& queued) {
+    return queued->m_nType == WATCHER_EVENT_MOVED && queued->m_sDeliveredSrcPath == held.first &&
+           queued->m_sDeliveredPath == held.second;
+  });
+}
