@@ -555,11 +555,7 @@ TEST(SimulationRecorded, AFolderMovedRenamedWithItsParentAndMovedOnWhileRenamedE
 // moved one of its files: the moves into the first place go up ahead of the
 // moves on, and the file stands once. Moved on again at once, through a
 // folder renamed above it, the folder's second place holds nothing to list.
-// Disabled: it passed 8 of 8 before the folder-trip mends merged last, and
-// fails about 1 run in 3 since (`D/F/f7.txt` and `E/f7.txt`): a regression
-// of one of them (most likely the hold for a folder above that carries the
-// folder on), to be found and mended before this case is enabled again.
-TEST(SimulationRecorded, DISABLED_AFolderMovedOnBeforeItsFilesMovesWentUpKeepsThemOnce) {
+TEST(SimulationRecorded, AFolderMovedOnBeforeItsFilesMovesWentUpKeepsThemOnce) {
   struct Case {
     const char* fault;
     bool movedOnAgain;  // renamed above and moved on once more, at once
@@ -1577,8 +1573,10 @@ TEST(SimulationRecorded, DISABLED_AFolderTreeMovedAroundByBothWhileADeviceIsKill
 // A device moves a folder into a folder it just made and gives that folder
 // the moved one's name, while another party case-renames the folder, renames
 // a file in it and moves it away: the folder's files end at two places.
-// (Found by seed 423020000.)
-TEST(SimulationRecorded, DISABLED_AFolderMovedIntoANewFolderThatTakesItsNameWhileMovedElsewhereStandsOnce) {
+// (Found by seed 423020000.) The watch reports the folder's move and the new
+// folder's rename, and the move goes up ahead of the rename under the names
+// before it (see FolderMovedIntoANewFolderE2ETest).
+TEST(SimulationRecorded, AFolderMovedIntoANewFolderThatTakesItsNameWhileMovedElsewhereStandsOnce) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kB, "a.txt", 3367, 7097097912320000),
       Make(Op::Delete, kB, "a.txt"),
@@ -2088,11 +2086,11 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedIntoAFolderThatTakesItsNameOnTheSe
 // B, stopped, moves its folder R into `my folder`, which another party
 // moves meanwhile. At start B queues R's tree to go up, the service's move of
 // `my folder` leaves that tree behind in the old place, and B made its
-// folders one by one so slowly that it never settled. (Found by seed
-// 426030000, shrunk.) Still fails: the move leaves the tree's files to go up
-// as new files ahead of their queued moves, and the moves then leave the
-// content twice on the service.
-TEST(SimulationRecorded, DISABLED_ADeviceThatFallsBehindAFolderTreeSettlesWithIt) {
+// folders one by one so slowly that it never settled. Once it settled, the
+// files left in the old place went up as new ahead of their own queued moves,
+// which then could not take the old items away (A had moved them on there
+// since): the content stood twice. (Found by seed 426030000, shrunk.)
+TEST(SimulationRecorded, ADeviceThatFallsBehindAFolderTreeSettlesWithIt) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kB, "📁 Box/x", 1533, 7147597332496128),
       Make(Op::Rename, kB, "📁 Box/x", "📁 Box/😀 smile.md"),
@@ -2283,6 +2281,16 @@ TEST(SimulationRecorded, AFolderMovedToANameRenamedAwayMinutesBeforeKeepsItsFile
 // while the other device moves the folder elsewhere: a file ends at two
 // places (`P/新建文件夹/报告.docx`, `新建文件夹/R/报告.docx`). (Found by seed
 // 427020000, shrunk; fails 5 of 5 in this form: the quickest repro left.)
+// Still fails 3 of 3: done before the watch reads any of it, the folder's
+// first move into the new folder has no second half, its watch is given up,
+// and the listing of the renamed folder reports it as new (see the disabled
+// watch case of a folder taken in and out of a new folder that takes its
+// name): its removal goes up, and its file anew. Read one by one, the move
+// may be translated before the rename's report comes, and the move's
+// target is gone then (that move now waits for the rename's report). Still
+// fails 5 of 5 with the watch following the folder's first move into the
+// new folder: the engine is told of the folder's removal and of the renamed
+// folder's tree as new (the trip out and back in is not followed).
 TEST(SimulationRecorded, DISABLED_AFolderTakenInAndOutAndUnderANewFolderTakingItsNameStandsOnce) {
   const std::vector<Step> steps = {
       FaultStep("op=getDirFiles&drop=1&afterOp=1"),
@@ -2305,51 +2313,529 @@ TEST(SimulationRecorded, DISABLED_AFolderTakenInAndOutAndUnderANewFolderTakingIt
   ExpectNoViolation(steps);
 }
 
-// Both devices take one burst folder on trips at once, one renaming a file in
-// it on the way: the file ends under both names (`Q/burst 96128/b.txt`,
-// `Q/新建文件夹/my folder/Q/f1.txt`). (Found by seed 427030000, shrunk; fails
-// 2 of 2 in this form.)
-TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderBothDevicesTakeOnTripsStandsOnce) {
+// Both devices take one folder on trips at once: one moves it into another
+// folder, renames a file in it and moves it on, all while its reports wait
+// behind a held upload, and the other moves it elsewhere. The first move's
+// listing finds the folder gone on, and the file's rename finds its new name
+// gone with it: the file stood under both names (`P/F/a.txt`, `Q/F/c.txt`).
+// It stands once. (Found by seed 427030000, shrunk by hand from 40 steps.)
+TEST(SimulationRecorded, AFileRenamedInAFolderBothDevicesTakeOnTripsStandsOnce) {
+  std::vector<Step> steps = {Make(Op::Mkdir, kW, "F"),       Sized(Op::Write, kW, "F/a.txt", 500, 101),
+                             Make(Op::Mkdir, kW, "H"),       Make(Op::Mkdir, kW, "P"),
+                             Make(Op::Mkdir, kW, "Q"),       Make(Op::Quiesce, kService)};
+  const std::vector<Step> held = WhileAnUploadIsHeld(kA, 102);
+  steps.insert(steps.end(), held.begin(), held.end());
+  steps.insert(steps.end(), {Paused(Make(Op::Move, kA, "F", "H/F"), 2500), Make(Op::Rename, kA, "H/F/a.txt", "H/F/c.txt"),
+                             Make(Op::Move, kA, "H/F", "Q/F"), Make(Op::Move, kB, "F", "P/F"),
+                             Make(Op::Quiesce, kService)});
+  ExpectNoViolation(steps);
+}
+
+// A device takes a burst folder out of its parent and back, renaming a file
+// in it on the way, then case-renames and renames the folder twice while the
+// other device renames a file to the folder's name and moves it away: the
+// renamed file stands under both names (`P/R/my folder (1)/c.txt` and
+// `图片.png`). (Found by seed 429000001, shrunk; fails 1 of 2 in this form,
+// once as the two names, once as trees that differ.) The trip out and back,
+// renamed at home and carried by the rename above before the way back was
+// translated, now goes up as the folder's renames (it went up as a new
+// folder while its home's removal took the old one, files and all). Still
+// fails about 3 in 10, each time around the other device's folder `Q`:
+// pulled while this device's rename of its own folder from `Q` to
+// `my folder` waits, its `my folder` lands in `P/R/my folder/my folder`
+// (the download's parent path follows that queued rename); or this
+// device's rename to `Q`, which the service answers with `Q (1)`, leaves
+// `Q (1)` behind or the rename back to `my folder` goes up as a new folder
+// beside it, the files standing twice.
+TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderTakenOutAndBackAndRenamedTwiceStandsOnce) {
   const std::vector<Step> steps = {
-      Sized(Op::AtomicSave, kB, "图片.png", 0, 7164374548495616),
-      Sized(Op::Append, kA, "Q/新建文件夹/my folder/f6.txt", 389, 7164374548495872),
-      Sized(Op::Burst, kB, "burst 96128", 32, 7164374548496128),
-      Make(Op::Delete, kB, "Q/新建文件夹/my folder/f13.txt"),
-      Sized(Op::Append, kW, "Q/新建文件夹/my folder/🎉.Txt", 2573, 7164374548496640),
-      Make(Op::Rename, kA, "Q/新建文件夹/my folder/f0.txt", "Q/新建文件夹/my folder/a.txt"),
-      Make(Op::Delete, kA, "Q/新建文件夹/my folder/f3.txt"),
+      Make(Op::Rename, kB, "Q", "😀 smile.md"),
+      Make(Op::Mkdir, kA, "R/Q"),
+      Make(Op::Mkdir, kA, "R/新建文件夹/R"),
+      Sized(Op::Write, kW, "R/a.txt", 3581, 7197425680805120),
+      Make(Op::Rename, kB, "📁 box/R/burst 85152/f3.txt", "📁 box/R/burst 85152/图片.png"),
+      Make(Op::Delete, kB, "📁 box/R/burst 85152/f36.txt"),
+      Sized(Op::Write, kA, "📁 box/R/burst 85152/f32.txt", 423, 7197425680805888),
+      Make(Op::Delete, kA, "📁 box/R/burst 85152/f18.txt"),
+      Sized(Op::AtomicSave, kB, "R/说明 2.txt", 1696, 7197425680806400),
+      Make(Op::Delete, kB, "🎉.txt"),
+      Sized(Op::Write, kW, "📁 box/R/burst 85152/f30.txt", 1791, 7197425680806912),
+      Make(Op::Rename, kB, "f2.txt/inner.txt", "f2.txt/b.txt"),
       Make(Op::Quiesce, kService),
+      Sized(Op::Write, kB, "📁 box/R/notes 1.txt", 155, 7197425680807424),
+      Sized(Op::Swap, kB, "📁 box/R/notes 1.txt", 0, 7197425680807680),
+      Make(Op::Rename, kB, "📁 box/R/新建文件夹", "📁 box/R/d"),
+      Make(Op::Rename, kA, "📁 box/R/burst 85152/f26.txt", "📁 box/R/burst 85152/😀 smile.md"),
+      Make(Op::Move, kA, "📁 box/R/burst 85152", "📁 box/burst 85152"),
+      Make(Op::Rename, kA, "📁 box/burst 85152/图片.png", "📁 box/burst 85152/c.txt"),
+      Make(Op::Move, kA, "📁 box/burst 85152", "📁 box/R/burst 85152"),
+      Sized(Op::Append, kA, "📁 box/R/burst 85152/f27.txt", 962, 7197425680809216),
+      Make(Op::CaseRename, kA, "📁 box/R/burst 85152", "📁 box/R/Burst 85152"),
+      Sized(Op::Append, kA, "📁 box/R/Burst 85152/f21.txt/inner.txt", 165, 7197425680809728),
+      Make(Op::CaseRename, kB, "📁 box/R/d", "📁 box/R/D"),
+      Sized(Op::AtomicSave, kB, "R/新建文件夹/data.bin", 842, 7197425680810240),
+      Make(Op::Move, kA, "📁 box/R/Burst 85152/f14.txt", "f2.txt/f14.txt"),
+      Make(Op::Mkdir, kB, "📁 box/R/Q"),
+      Make(Op::Rename, kA, "📁 box/R/Burst 85152", "📁 box/R/my folder"),
+      Make(Op::Rename, kA, "📁 box", "P"),
+      Make(Op::Delete, kA, "P/R/my folder/😀 smile.md"),
+      Make(Op::Rename, kA, "P/R/my folder", "P/R/Q"),
+      Sized(Op::Write, kA, "P/R/Q/f21.txt/b.txt", 359, 7197425680812032),
+      Make(Op::Rename, kA, "P/R/Q", "P/R/my folder"),
+      Sized(Op::Append, kA, "P/R/my folder/f31.txt", 855, 7197425680812544),
+      Sized(Op::Append, kB, "📁 box/R/notes 1.txt/inner.txt", 92, 7197425680812800),
+      Make(Op::Rename, kB, "📁 box/R/notes 1.txt", "📁 box/R/my folder"),
+      Make(Op::Move, kB, "📁 box/R/my folder", "📁 box/R/Q/my folder"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// A device makes a folder and renames it to the name of a burst folder the
+// other device (killed and back meanwhile) made, which that device then moves
+// into a new folder: every file of the burst stands at both places
+// (`burst 97728/burst 97728/` and `📁 box/burst 97728/`). (Found by seed
+// 429020001, shrunk; the seed's replays failed, this form passed 5 of 5: the
+// kill and the service's restart leave a window this timing misses.)
+TEST(SimulationRecorded, DISABLED_ABurstFolderMovedIntoANewFolderWhileTheOtherDeviceTakesItsNameStandsOnce) {
+  const std::vector<Step> steps = {
+      Sized(Op::Write, kA, "说明 2.txt", 1971, 7197761225097216),
+      Sized(Op::Write, kA, "说明 2.txt", 640, 7197761225097472),
+      Sized(Op::Burst, kA, "burst 97728", 21, 7197761225097728),
+      Make(Op::Rename, kA, "burst 97728/f11.txt", "burst 97728/Report.TXT"),
+      Sized(Op::Write, kB, "b.txt", 3918, 7197761225098240),
+      Sized(Op::Write, kA, "burst 97728/f7.txt", 1241, 7197761225098496),
+      Make(Op::Kill, kA),
+      Sized(Op::Write, kA, "burst 97728/f2.txt", 1373, 7197761225099008),
+      Make(Op::ServiceRestart, kService),
+      Sized(Op::Write, kB, "burst 97728/f17.txt", 2988, 7197761225099520),
+      Make(Op::Rename, kA, "burst 97728/f20.txt", "burst 97728/😀 smile.md"),
+      Make(Op::Mkdir, kB, "docs"),
+      Sized(Op::Write, kB, "R/burst 97728/图片.png", 565, 7197761225101056),
+      Make(Op::Rename, kB, "R", "burst 97728"),
+      Make(Op::Rename, kB, "burst 97728/burst 97728/f19.txt", "burst 97728/burst 97728/🎉.txt"),
+      Make(Op::Mkdir, kA, "📁 box"),
+      Make(Op::Move, kA, "burst 97728", "📁 box/burst 97728"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// A burst folder B moves through three folders and renames, and a file in it
+// renamed at once, while W moves the folder elsewhere: the walk of the last
+// place took the renamed file for new (its row is where the trip began), and
+// it stood under both names (`report.TXT/📁 box/burst 68192/图片.png`,
+// `新建文件夹/burst 68192/f11.txt`) on both devices and the service. (Found by
+// seed 430010001, shrunk; this form passed 3 of 3 before the mend too: the
+// moves must reach B's filter in one batch.)
+TEST(SimulationRecorded, ABurstFolderFileRenamedWhileTheFolderMovesStandsOnce) {
+  const std::vector<Step> steps = {
+      Make(Op::Rename, kB, "X/burst 47200/f10.txt", "X/burst 47200/x"),
+      Sized(Op::AtomicSave, kB, "X/burst 47200/f1.txt", 3501, 7214370668953344),
       Make(Op::Quiesce, kService),
-      Sized(Op::AtomicSave, kB, "Q/burst 94848/f3.txt", 2620, 7164374548503296),
-      Make(Op::Mkdir, kA, "Q/d/新建文件夹"),
-      Make(Op::Mkdir, kA, "Q/新建文件夹/📁 box"),
-      Make(Op::Rename, kB, "Q/新建文件夹/R", "Q/新建文件夹/Q"),
-      Sized(Op::Write, kB, "Q/新建文件夹/Q/a.txt", 873, 7164374548504320),
-      Make(Op::Rename, kB, "Q/新建文件夹/Q", "Q/新建文件夹/d"),
-      Make(Op::Move, kB, "Q/新建文件夹/d", "Q/d/d"),
-      Make(Op::Rename, kB, "Q/d/d/a.txt", "Q/d/d/🎉.txt"),
-      Sized(Op::Write, kB, "Q/burst 94848/f18.txt", 2457281, 7164374548505344),
-      Make(Op::Rename, kA, "Q/burst 94848/f14.txt", "Q/burst 94848/notes 1.txt"),
-      Sized(Op::AtomicSave, kB, "c.txt", 2273, 7164374548505856),
-      Sized(Op::AtomicSave, kA, "burst 96128/f11.txt", 964, 7164374548506112),
-      Sized(Op::Write, kB, "x", 3530, 7164374548506368),
-      Make(Op::Quiesce, kService),
-      Sized(Op::Write, kA, "Q/新建文件夹/my folder/f4.txt", 3446053, 7164374548506624),
+      Sized(Op::Swap, kB, "X/burst 47200/f27.txt", 0, 7214370668953600),
+      Sized(Op::Write, kB, "X/report.TXT/notes 1.txt", 2255, 7214370668953856),
+      Sized(Op::Swap, kB, "docs/x/report.TXT/说明 2.txt", 450, 7214370668954112),
+      Sized(Op::Write, kB, "docs/x/Inner.txt", 2199, 7214370668954368),
+      Make(Op::Delete, kA, "X/burst 47200/f19.txt"),
+      Sized(Op::Write, kB, "docs/说明 2.txt", 429, 7214370668954880),
+      Sized(Op::Append, kA, "docs/x/Inner.txt", 32, 7214370668955136),
       Make(Op::Kill, kB),
-      Make(Op::Rename, kB, "Q/burst 94848/burst 97408/f6.txt", "Q/burst 94848/burst 97408/b.txt"),
-      Sized(Op::AtomicSave, kA, "burst 96128/x", 935, 7164374548507392),
-      Sized(Op::Truncate, kA, "Q/burst 94848/burst 97408/f6.txt", 58, 0),
-      Make(Op::Move, kA, "burst 96128", "Q/burst 94848/burst 96128"),
-      Make(Op::Rename, kA, "Q/burst 94848/burst 96128/f1.txt", "Q/burst 94848/burst 96128/b.txt"),
-      Make(Op::Move, kA, "Q/burst 94848/burst 96128", "Q/burst 94848/burst 97408/burst 96128"),
-      Make(Op::Move, kA, "Q/burst 94848/burst 97408/burst 96128", "Q/burst 94848/burst 96128"),
-      Sized(Op::Write, kA, "Q/burst 94848/burst 96128/notes 1.txt", 1372, 7164374548508928),
-      Make(Op::Move, kA, "Q/burst 94848/burst 96128", "Q/burst 96128"),
-      Make(Op::Move, kB, "burst 96128", "Q/新建文件夹/burst 96128"),
-      Make(Op::Rename, kB, "Q/新建文件夹/burst 96128", "Q/新建文件夹/Q"),
-      Sized(Op::Write, kB, "Q/新建文件夹/Q/x", 776, 7164374548509952),
-      Make(Op::Move, kB, "Q/新建文件夹/Q", "Q/新建文件夹/my folder/Q"),
-      Sized(Op::Write, kA, "Q/burst 96128/a.txt", 1469, 7164374548510464),
+      Make(Op::Rename, kB, "X/burst 47200/f27.txt/inner.txt", "X/burst 47200/f27.txt/b.txt"),
+      Make(Op::Mkdir, kA, "c.txt/R"),
+      Sized(Op::Write, kA, "X/burst 47200/f31.txt", 2307, 7214370668956160),
+      Sized(Op::AtomicSave, kW, "X/report.TXT/a.txt", 1242, 7214370668956416),
+      Make(Op::Kill, kA),
+      Sized(Op::AtomicSave, kB, "X/burst 47200/f8.txt", 3721, 7214370668956928),
+      Make(Op::Rename, kB, "X/burst 47200/f0.txt", "X/burst 47200/图片.png"),
+      Make(Op::Move, kA, "X/burst 47200/f37.txt", "c.txt/R/f37.txt"),
+      Sized(Op::Truncate, kB, "X/burst 47200/f14.txt", 53, 0),
+      Sized(Op::Write, kW, "X/report.TXT/c.txt", 344, 7214370668957952),
+      Make(Op::Move, kW, "X/report.TXT", "X/burst 47200/f27.txt/report.TXT"),
+      Make(Op::Move, kW, "X/burst 47200/f27.txt/report.TXT", "X/report.TXT"),
+      Make(Op::Delete, kW, "X/report.TXT/c.txt"),
+      Make(Op::Move, kW, "X/report.TXT", "report.TXT"),
+      Make(Op::Rename, kA, "X/report.TXT/🎉.txt", "X/report.TXT/说明 2.txt"),
+      Make(Op::Move, kA, "X/report.TXT", "report.TXT"),
+      Sized(Op::Append, kA, "report.TXT/说明 2.txt", 740, 7214370668959744),
+      Make(Op::Move, kA, "report.TXT", "X/report.TXT"),
+      Make(Op::Move, kA, "X/report.TXT", "X/burst 47200/R/report.TXT"),
+      Make(Op::CaseRename, kA, "X/burst 47200/R/report.TXT", "X/burst 47200/R/Report.TXT"),
+      Sized(Op::Append, kA, "X/burst 47200/R/Report.TXT/说明 2.txt", 1697, 7214370668960768),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Truncate, kA, "X/burst 47200/f7.txt", 35, 0),
+      Make(Op::Move, kB, "docs/x/R", "docs/R"),
+      Make(Op::Rename, kB, "X/burst 47200", "X/新建文件夹"),
+      Sized(Op::Write, kA, "X/burst 47200/f17.txt", 2330, 7214370668961792),
+      Make(Op::Move, kB, "X/新建文件夹/f9.txt", "docs/x/f9.txt"),
+      Sized(Op::Write, kA, "X/burst 47200/😀 smile.md", 3793, 7214370668962304),
+      Make(Op::Mkdir, kB, "docs/P"),
+      Sized(Op::Truncate, kW, "X/新建文件夹/f27.txt/b.txt", 0, 0),
+      Make(Op::Rename, kA, "X/burst 47200/f4.txt", "X/burst 47200/🎉.txt"),
+      Sized(Op::Append, kB, "docs/x/report.TXT/🎉.txt", 920, 7214370668963328),
+      Sized(Op::Write, kA, "a.txt", 377, 7214370668963584),
+      Sized(Op::Write, kA, "docs/Report.TXT", 2035, 7214370668963840),
+      Sized(Op::Write, kW, "c.txt/报告.docx", 0, 7214370668964096),
+      Sized(Op::Write, kA, "docs/x/report.TXT/🎉.txt", 2708, 7214370668964352),
+      Sized(Op::Write, kW, "c.txt/data.bin", 1063, 7214370668964608),
+      Make(Op::Rename, kW, "X/新建文件夹/f25.txt", "X/新建文件夹/b.txt"),
+      Sized(Op::Write, kA, "report.TXT/a.txt", 2136, 7214370668965120),
+      FaultStep("op=completeFile&http=502&afterOp=1"),
+      Make(Op::Quiesce, kService),
+      Sized(Op::AtomicSave, kW, "X/新建文件夹/f13.txt", 2412, 7214370668965632),
+      Sized(Op::AtomicSave, kB, "report.TXT/data.bin", 62, 7214370668965888),
+      FaultStep("op=moveFile&code=500"),
+      Sized(Op::Write, kA, "X/新建文件夹/f34.txt", 1742, 7214370668966400),
+      Sized(Op::Write, kA, "docs/x/report.TXT/b (1).txt", 0, 7214370668966656),
+      Make(Op::Move, kB, "X/新建文件夹/f22.txt", "docs/x/f22.txt"),
+      Make(Op::CaseRename, kW, "X/新建文件夹/R/Report.TXT", "X/新建文件夹/R/report.TXT"),
+      Sized(Op::Write, kB, "X/新建文件夹/a.txt", 2111, 7214370668967424),
+      Sized(Op::AtomicSave, kW, "X/新建文件夹/说明 2.txt", 417, 7214370668967680),
+      Sized(Op::Truncate, kB, "X/新建文件夹/f14.txt", 33, 0),
+      Sized(Op::Burst, kB, "c.txt/burst 68192", 24, 7214370668968192),
+      Make(Op::Quiesce, kService),
+      Make(Op::Delete, kA, "report.TXT/data.bin"),
+      Make(Op::Move, kA, "report.TXT", "c.txt/report.TXT"),
+      Sized(Op::Write, kA, "c.txt/report.TXT/data.bin", 1297, 7214370668968960),
+      Make(Op::CaseRename, kW, "report.TXT", "Report.TXT"),
+      Make(Op::Rename, kW, "Report.TXT/🎉.txt", "Report.TXT/x"),
+      Make(Op::Move, kW, "Report.TXT", "X/新建文件夹/Report.TXT"),
+      Sized(Op::Write, kB, "c.txt/R/f37.txt", 1464, 7214370668969984),
+      Sized(Op::Append, kB, "Report.TXT/a.txt", 1944, 7214370668970240),
+      Make(Op::CaseRename, kB, "Report.TXT", "report.TXT"),
+      Make(Op::Delete, kB, "report.TXT/notes 1.txt"),
+      Make(Op::Delete, kW, "c.txt/burst 68192/f7.txt"),
+      Make(Op::Mkdir, kW, "c.txt/burst 68192/R"),
+      Sized(Op::Truncate, kA, "c.txt/burst 68192/f19.txt", 52, 0),
+      Sized(Op::Burst, kB, "X/新建文件夹/burst 71776", 23, 7214370668971776),
+      Make(Op::Move, kB, "docs/P", "X/新建文件夹/P"),
+      Sized(Op::AtomicSave, kB, "c.txt/burst 68192/f8.txt", 405, 7214370668972288),
+      Make(Op::Mkdir, kA, "c.txt/burst 68192/📁 box"),
+      Sized(Op::Write, kB, "c.txt/burst 68192/f10.txt", 953, 7214370668972800),
+      Sized(Op::AtomicSave, kB, "X/新建文件夹/burst 71776/f6.txt", 2939, 7214370668973056),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kA, "c.txt/burst 68192/f16.txt", 90, 7214370668973312),
+      Sized(Op::Write, kA, "X/新建文件夹/Report.TXT", 3309, 7214370668973568),
+      Sized(Op::Truncate, kA, "X/新建文件夹/f23.txt", 0, 0),
+      Sized(Op::Write, kA, "docs/R/b.txt", 3482, 7214370668974080),
+      Make(Op::Move, kA, "X/新建文件夹/R/report.TXT", "X/新建文件夹/report.TXT"),
+      Make(Op::CaseRename, kB, "X/新建文件夹/R/report.TXT", "X/新建文件夹/R/Report.TXT"),
+      Sized(Op::Append, kB, "X/新建文件夹/R/Report.TXT/说明 2.txt", 1631, 7214370668974848),
+      Make(Op::CaseRename, kB, "X/新建文件夹/R/Report.TXT", "X/新建文件夹/R/report.TXT"),
+      Make(Op::Move, kB, "X/新建文件夹/R/report.TXT", "X/新建文件夹/report.TXT"),
+      Sized(Op::Write, kA, "X/新建文件夹/f35.txt", 1589, 7214370668975616),
+      Sized(Op::Append, kW, "c.txt/burst 68192/f14.txt", 33, 7214370668975872),
+      Make(Op::Move, kW, "c.txt", "docs/R/c.txt"),
+      Make(Op::Move, kW, "docs/R/c.txt", "docs/x/c.txt"),
+      Sized(Op::Append, kW, "docs/x/c.txt/burst 68192/f14.txt", 1641, 7214370668976640),
+      Make(Op::Rename, kW, "docs/x/c.txt", "docs/x/新建文件夹"),
+      Make(Op::Move, kW, "docs/x/新建文件夹", "新建文件夹"),
+      Sized(Op::Write, kW, "新建文件夹/burst 68192/😀 smile.md", 391, 7214370668977408),
+      Make(Op::Move, kB, "c.txt", "X/c.txt"),
+      Sized(Op::Append, kB, "X/c.txt/burst 68192/f8.txt", 223, 7214370668977920),
+      Make(Op::Move, kB, "X/c.txt", "docs/c.txt"),
+      Make(Op::Move, kB, "docs/c.txt", "report.TXT/c.txt"),
+      Make(Op::Rename, kB, "report.TXT/c.txt", "report.TXT/📁 box"),
+      Make(Op::Rename, kB, "report.TXT/📁 box/burst 68192/f11.txt", "report.TXT/📁 box/burst 68192/图片.png"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// Found by replays of seed 430010001 (2 of 5 at step 56; shrunk, not yet
+// mended): B makes `docs`, moves `X` into it and renames it `docs/x` by case
+// at once, while W moves `X` elsewhere. B's watcher reported `docs/x` and its
+// files as added (its listing of the new `docs`) ahead of the move and the
+// case rename: the folder went up as new beside the moved one, the rename
+// found `x` taken, and the files stood twice (`R/📁 Box/report.TXT/...`,
+// `docs/x/report.TXT/...`). This form passed 3 of 3: the listing must come
+// after the move and the rename.
+TEST(SimulationRecorded, DISABLED_AFolderMovedIntoANewFolderAndRenamedByCaseAtOnceStandsOnce) {
+  const std::vector<Step> steps = {
+      Sized(Op::Write, kB, "Report.TXT", 3541, 7214370668937216),
+      Sized(Op::Swap, kB, "Report.TXT", 76, 7214370668937472),
+      Sized(Op::Write, kW, "x", 2069, 7214370668937728),
+      Sized(Op::Write, kB, "Report.TXT/😀 smile.md", 0, 7214370668937984),
+      Sized(Op::Write, kB, "Report.TXT/😀 smile.md", 2160, 7214370668938240),
+      Sized(Op::Write, kB, "😀 smile.md", 3590, 7214370668938496),
+      Make(Op::Delete, kW, "x"),
+      Sized(Op::Append, kB, "Report.TXT/inner.txt", 1538, 7214370668939008),
+      Make(Op::CaseRename, kA, "x", "X"),
+      Sized(Op::Write, kB, "说明 2.txt", 2198, 7214370668939520),
+      Sized(Op::Swap, kA, "X", 1735, 7214370668939776),
+      Sized(Op::Truncate, kA, "X/inner.txt", 149, 0),
+      Sized(Op::Append, kW, "😀 smile.md", 1495, 7214370668940288),
+      Sized(Op::Write, kW, "说明 2.txt", 311, 7214370668940544),
+      Sized(Op::Write, kB, "a.txt", 2480, 7214370668940800),
+      Make(Op::Quiesce, kService),
+      Make(Op::Rename, kB, "说明 2.txt", "c.txt"),
+      Sized(Op::Write, kB, "Report.TXT/图片.png", 455, 7214370668941312),
+      Make(Op::CaseRename, kB, "Report.TXT", "report.TXT"),
+      Make(Op::Rename, kB, "report.TXT/inner.txt", "report.TXT/data.bin"),
+      Sized(Op::Write, kB, "report.TXT/c.txt", 210, 7214370668942080),
+      Make(Op::Move, kB, "report.TXT", "X/report.TXT"),
+      Make(Op::Move, kB, "X/report.TXT", "report.TXT"),
+      Make(Op::Move, kB, "report.TXT", "X/report.TXT"),
+      Make(Op::Move, kW, "Report.TXT", "X/Report.TXT"),
+      Make(Op::Rename, kW, "X/Report.TXT", "X/Q"),
+      Sized(Op::Write, kW, "X/Q/data.bin", 1968, 7214370668943616),
+      Make(Op::Move, kW, "X/Q", "Q"),
+      Sized(Op::Write, kW, "Q/a.txt", 1035, 7214370668944128),
+      Make(Op::Move, kW, "Q", "X/Q"),
+      Make(Op::Rename, kB, "X/report.TXT/c.txt", "X/report.TXT/b.txt"),
+      Sized(Op::Append, kW, "X/report.TXT/c.txt", 2008, 7214370668944896),
+      Make(Op::Delete, kB, "说明 2.txt"),
+      Sized(Op::Burst, kA, "X/burst 47200", 39, 7214370668947200),
+      Sized(Op::Write, kW, "X/report.TXT/b.txt", 0, 7214370668947456),
+      Make(Op::Delete, kW, "X/report.TXT/b (1).txt"),
+      Make(Op::Mkdir, kB, "docs"),
+      Make(Op::Move, kB, "X", "docs/X"),
+      Sized(Op::Append, kB, "docs/X/report.TXT/b (1).txt", 483, 7214370668948480),
+      Make(Op::CaseRename, kB, "docs/X", "docs/x"),
+      Sized(Op::Write, kB, "docs/x/report.TXT/🎉.txt", 1130, 7214370668948992),
+      Make(Op::Mkdir, kW, "R"),
+      Make(Op::Move, kW, "X", "R/X"),
+      Make(Op::Delete, kW, "R/X/burst 47200/f3.txt"),
+      Make(Op::CaseRename, kW, "R/X", "R/x"),
+      Make(Op::Rename, kW, "R/x/report.TXT/b.txt", "R/x/report.TXT/x"),
+      Make(Op::Rename, kW, "R/x", "R/📁 box"),
+      Make(Op::CaseRename, kW, "R/📁 box", "R/📁 Box"),
+      Make(Op::Rename, kW, "R/📁 Box/report.TXT/data.bin", "R/📁 Box/report.TXT/c.txt"),
+      Make(Op::Rename, kW, "R/📁 Box/Inner.txt", "R/📁 Box/c.txt"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// A burst folder moved under a folder named like a file (`Q/b.txt`) and the
+// folder above then renamed to the burst folder's own name, while the other
+// device and the service change the tree around it: A ends without the
+// nested burst's files the service holds. Found on a new seed; not yet
+// diagnosed.
+TEST(SimulationRecorded, DISABLED_ABurstFolderMovedIntoAFileNamedFolderAndItsParentRenamedToItsNameKeepsItsFiles) {
+  const std::vector<Step> steps = {
+      Sized(Op::Write, kB, "a.txt", 0, 7230980112777216),
+      Sized(Op::Write, kW, "c.txt", 3552, 7230980112777472),
+      Make(Op::CaseRename, kW, "c.txt", "C.txt"),
+      Sized(Op::Truncate, kB, "a.txt", 0, 0),
+      Sized(Op::AtomicSave, kW, "C.txt", 145, 7230980112778240),
+      Make(Op::Delete, kW, "C.txt"),
+      Sized(Op::Write, kB, "图片.png", 156, 7230980112778752),
+      Sized(Op::Write, kA, "c.txt", 3445, 7230980112779008),
+      Sized(Op::Write, kB, "notes 1.txt", 3276, 7230980112779264),
+      Sized(Op::Truncate, kB, "notes 1.txt", 544, 0),
+      Sized(Op::Write, kB, "b.txt", 871, 7230980112779776),
+      Sized(Op::Write, kW, "报告.docx", 2414, 7230980112780032),
+      Sized(Op::Burst, kB, "burst 80288", 30, 7230980112780288),
+      Sized(Op::Write, kA, "a.txt", 0, 7230980112780544),
+      Sized(Op::Write, kB, "burst 80288/b.txt", 3928, 7230980112780800),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kW, "burst 80288/f0.txt", 1852, 7230980112781056),
+      Make(Op::Rename, kB, "burst 80288/f15.txt", "burst 80288/c.txt"),
+      Make(Op::CaseRename, kB, "burst 80288/f0.txt", "burst 80288/F0.txt"),
+      Make(Op::Mkdir, kA, "burst 80288/docs"),
+      Sized(Op::Append, kW, "burst 80288/f29.txt", 941, 7230980112782080),
+      Make(Op::Mkdir, kW, "R"),
+      Make(Op::Move, kW, "burst 80288", "R/burst 80288"),
+      Make(Op::Move, kW, "R/burst 80288", "burst 80288"),
+      Make(Op::Move, kW, "burst 80288", "R/burst 80288"),
+      Make(Op::Rename, kW, "R/burst 80288", "R/Q"),
+      Make(Op::Move, kW, "R/Q", "Q"),
+      Make(Op::Move, kW, "Q", "R/Q"),
+      Sized(Op::AtomicSave, kB, "🎉.txt", 303, 7230980112784128),
+      Make(Op::Mkdir, kB, "docs"),
+      Make(Op::Mkdir, kB, "burst 80288/d"),
+      Sized(Op::Swap, kB, "burst 80288/b.txt", 3548, 7230980112784896),
+      Make(Op::Quiesce, kService),
+      Sized(Op::AtomicSave, kA, "R/Q/f10.txt", 2316, 7230980112785152),
+      Sized(Op::AtomicSave, kW, "notes 1.txt", 198, 7230980112785408),
+      Sized(Op::Append, kB, "R/Q/F0.txt", 2435, 7230980112785664),
+      Sized(Op::Write, kA, "R/Q/f25.txt", 3964, 7230980112785920),
+      Sized(Op::Write, kB, "R/Q/f24.txt", 0, 7230980112786176),
+      Make(Op::Kill, kA),
+      Sized(Op::Write, kW, "图片.png", 3037, 7230980112786688),
+      Sized(Op::AtomicSave, kB, "R/Q/Report.TXT", 2826, 7230980112786944),
+      Sized(Op::Truncate, kW, "R/Q/f2.txt", 0, 0),
+      Make(Op::Delete, kB, "R/Q/f19.txt"),
+      Sized(Op::Append, kW, "R/Q/f24.txt", 1751, 7230980112787712),
+      Make(Op::Mkdir, kA, "Q"),
+      Make(Op::Rename, kA, "R", "新建文件夹"),
+      Sized(Op::Write, kA, "说明 2.txt", 3030, 7230980112788480),
+      Sized(Op::AtomicSave, kA, "docs/说明 2.txt", 1772, 7230980112788736),
+      Sized(Op::Truncate, kA, "新建文件夹/Q/f23.txt", 36, 0),
+      Sized(Op::Write, kB, "R/Report.TXT", 704, 7230980112789248),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Append, kB, "新建文件夹/Q/f13.txt", 1870, 7230980112789504),
+      Sized(Op::Write, kB, "Q/🎉.txt", 3530, 7230980112789760),
+      Sized(Op::Append, kA, "docs/说明 2.txt", 653, 7230980112790016),
+      Sized(Op::AtomicSave, kB, "新建文件夹/Q/f13.txt", 3684, 7230980112790272),
+      Make(Op::Delete, kB, "docs/说明 2.txt"),
+      Sized(Op::Write, kB, "新建文件夹/Q/data.bin", 3988, 7230980112790784),
+      Make(Op::Delete, kB, "新建文件夹/Q/f20.txt"),
+      Sized(Op::Append, kA, "新建文件夹/Q/f5.txt", 895, 7230980112791296),
+      Make(Op::CaseRename, kA, "图片.png", "图片.Png"),
+      Make(Op::Rename, kA, "新建文件夹/Q/f25.txt", "新建文件夹/Q/🎉.txt"),
+      Sized(Op::Burst, kW, "docs/burst 92064", 10, 7230980112792064),
+      Sized(Op::Write, kA, "新建文件夹/Q/Report.TXT", 0, 7230980112792320),
+      Sized(Op::Write, kA, "b.txt", 3598, 7230980112792576),
+      Make(Op::Move, kW, "新建文件夹/Q/c.txt", "新建文件夹/c.txt"),
+      Make(Op::Rename, kW, "新建文件夹/Q/f6.txt", "新建文件夹/Q/😀 smile.md"),
+      Make(Op::Quiesce, kService),
+      Make(Op::Delete, kW, "新建文件夹/Q/f23.txt"),
+      Make(Op::Mkdir, kB, "docs/burst 92064/docs"),
+      Sized(Op::Burst, kW, "新建文件夹/burst 93856", 18, 7230980112793856),
+      Make(Op::Move, kA, "说明 2.txt", "新建文件夹/说明 2.txt"),
+      FaultStep("op=uploadFile&drop=1&times=2"),
+      Sized(Op::Write, kA, "d/q/d/b.txt", 156, 7230980112803072),
+      Make(Op::Rename, kA, "d", "my folder"),
+      Make(Op::Move, kA, "my folder/q/d", "my folder/d"),
+      Sized(Op::Append, kA, "my folder/d/b.txt", 1613, 7230980112803840),
+      Make(Op::Rename, kA, "my folder/d", "my folder/R"),
+      Make(Op::Delete, kA, "my folder/R/b.txt"),
+      Make(Op::ServiceRestart, kService),
+      Sized(Op::Write, kB, "新建文件夹/burst 93856/f2.txt", 2867, 7230980112804864),
+      Make(Op::Mkdir, kB, "my folder/q/d"),
+      Make(Op::Mkdir, kW, "📁 box/burst 92064/Q"),
+      Make(Op::Move, kA, "新建文件夹/c.txt", "📁 box/c.txt"),
+      Make(Op::Mkdir, kA, "my folder/q/R"),
+      Sized(Op::Write, kB, "my folder/R/😀 smile.md", 2026, 7230980112806144),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Burst, kA, "📁 box/burst 92064/burst 6400", 26, 7230980112806400),
+      Make(Op::CaseRename, kA, "📁 box/burst 92064/burst 6400", "📁 box/burst 92064/Burst 6400"),
+      Sized(Op::Write, kW, "📁 box/Q/f24 (1).txt", 3037, 7230980112806912),
+      Make(Op::Mkdir, kB, "my folder/R/my folder"),
+      Sized(Op::Append, kW, "notes 1.txt", 688, 7230980112807424),
+      Make(Op::Move, kB, "📁 box/Q/b.txt", "📁 box/b.txt"),
+      Make(Op::Delete, kB, "📁 box/b.txt/inner.txt"),
+      Sized(Op::Write, kB, "📁 box/b.txt/a.txt", 1017, 7230980112808192),
+      Make(Op::Move, kB, "📁 box/b.txt", "my folder/b.txt"),
+      Sized(Op::Write, kB, "my folder/b.txt/图片.png", 1764, 7230980112808704),
+      Make(Op::Delete, kB, "📁 box/burst 92064/f9.txt"),
+      Make(Op::Rename, kB, "📁 box/burst 92064", "📁 box/my folder"),
+      Make(Op::Move, kB, "📁 box/my folder", "📁 box/Q/d/my folder"),
+      Sized(Op::Write, kB, "📁 box/Q/d/my folder/docs/图片.png", 97, 7230980112809728),
+      Make(Op::Move, kB, "📁 box/Q/d/my folder", "📁 box/my folder"),
+      Make(Op::Rename, kB, "📁 box", "docs"),
+      Make(Op::Delete, kB, "docs/my folder/f8.txt"),
+      Make(Op::Move, kA, "📁 box/burst 92064", "📁 box/Q/b.txt/burst 92064"),
+      Make(Op::Rename, kA, "📁 box/Q", "📁 box/burst 92064"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// A device ends with a burst file (`P/burst 1312/f4.txt`) the service no
+// longer has, after the burst folder's files were deleted and renamed around
+// it. Found on a new seed; not yet diagnosed.
+TEST(SimulationRecorded, DISABLED_AFileDroppedFromABurstFolderAsItIsRenamedDoesNotComeBackOnOneDevice) {
+  const std::vector<Step> steps = {
+      Sized(Op::Write, kB, "a.txt", 3801, 7231315657097216),
+      Sized(Op::Write, kW, "说明 2.txt", 0, 7231315657097472),
+      Sized(Op::Write, kA, "说明 2.txt", 3689, 7231315657097728),
+      Sized(Op::Append, kW, "说明 2.txt", 2046, 7231315657097984),
+      Sized(Op::Write, kW, "notes 1.txt", 1653, 7231315657098240),
+      Sized(Op::Write, kW, "图片.png", 3456, 7231315657098496),
+      Sized(Op::Truncate, kW, "notes 1.txt", 906, 0),
+      Make(Op::CaseRename, kB, "a.txt", "A.txt"),
+      Make(Op::Mkdir, kW, "Q"),
+      Make(Op::Kill, kB),
+      Sized(Op::Truncate, kB, "图片.png", 416, 0),
+      Make(Op::Delete, kB, "说明 2 (1).txt"),
+      Sized(Op::Append, kA, "说明 2 (1).txt", 1081, 7231315657100288),
+      Make(Op::Mkdir, kW, "docs"),
+      Make(Op::Mkdir, kA, "R"),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Truncate, kB, "notes 1.txt", 0, 0),
+      Sized(Op::Burst, kA, "docs/burst 1312", 12, 7231315657101312),
+      Sized(Op::Truncate, kA, "说明 2 (1).txt", 0, 0),
+      Sized(Op::Write, kB, "Q/data.bin", 1543, 7231315657101824),
+      Make(Op::Move, kA, "R", "docs/burst 1312/R"),
+      Sized(Op::Write, kW, "docs/burst 1312/f6.txt", 960, 7231315657102336),
+      Sized(Op::Write, kA, "图片.png", 3332, 7231315657102592),
+      Make(Op::Mkdir, kW, "my folder"),
+      Make(Op::CaseRename, kW, "Q", "q"),
+      Make(Op::Rename, kW, "q/data.bin", "q/c.txt"),
+      Make(Op::Rename, kW, "q", "d"),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kA, "docs/图片.png", 171, 7231315657103872),
+      Make(Op::Move, kA, "docs", "my folder/docs"),
+      Make(Op::Delete, kA, "my folder/docs/burst 1312/f4.txt"),
+      Make(Op::Move, kA, "my folder/docs", "docs"),
+      Sized(Op::Write, kA, "docs/burst 1312/图片.png", 339, 7231315657104896),
+      Make(Op::Rename, kA, "docs", "P"),
+      Sized(Op::Append, kW, "docs/burst 1312/f3.txt", 583, 7231315657105408),
+      Make(Op::CaseRename, kW, "docs", "Docs"),
+      Make(Op::Delete, kW, "Docs/burst 1312/f5.txt"),
+      Make(Op::Delete, kW, "Docs/burst 1312/f11.txt"),
+      Make(Op::Move, kW, "Docs", "my folder/Docs"),
+      Make(Op::Move, kW, "my folder/Docs", "d/Docs"),
+      Sized(Op::Write, kW, "A.txt", 2313, 7231315657106944),
+      Sized(Op::Write, kA, "d/c.txt", 3814, 7231315657107200),
+      Make(Op::Delete, kB, "P/burst 1312/R"),
+      Make(Op::Mkdir, kB, "my folder/Q"),
+      Sized(Op::Truncate, kA, "notes 1.txt", 0, 0),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// One file's content stands twice on both devices and the service
+// (`d/D/Report.TXT` and `my folder/docs/d/f18.txt`). Found on a new seed
+// in the last trial; not yet diagnosed.
+TEST(SimulationRecorded, DISABLED_AFileAndABurstFileEndWithOneContentInTwoPlaces) {
+  const std::vector<Step> steps = {
+      Sized(Op::AtomicSave, kA, "图片.png", 0, 7248092889874432),
+      Sized(Op::Write, kA, "x", 2597, 7248092889874688),
+      Sized(Op::Write, kW, "b.txt", 3454, 7248092889874944),
+      Sized(Op::Burst, kB, "burst 75200", 38, 7248092889875200),
+      Sized(Op::Write, kW, "data.bin", 2846, 7248092889875456),
+      Sized(Op::Write, kA, "🎉.txt", 1250, 7248092889875712),
+      Make(Op::Mkdir, kB, "P"),
+      Make(Op::Move, kB, "burst 75200", "P/burst 75200"),
+      Sized(Op::Append, kB, "P/burst 75200/f29.txt", 624, 7248092889876480),
+      Make(Op::Delete, kW, "burst 75200/f24.txt"),
+      Sized(Op::Write, kA, "说明 2.txt", 860, 7248092889876992),
+      Make(Op::Rename, kA, "说明 2.txt", "a.txt"),
+      Sized(Op::Write, kA, "burst 75200/f12.txt", 2870, 7248092889877504),
+      Make(Op::Mkdir, kB, "d"),
+      Make(Op::Rename, kB, "P/burst 75200/f34.txt", "P/burst 75200/notes 1.txt"),
+      Make(Op::Quiesce, kService),
+      Sized(Op::AtomicSave, kB, "P/burst 75200/f11.txt", 733, 7248092889878272),
+      Make(Op::Rename, kA, "P/burst 75200/f10.txt", "P/burst 75200/a.txt"),
+      Sized(Op::Write, kB, "P/burst 75200/f24.txt", 724, 7248092889878784),
+      Make(Op::Rename, kA, "P/burst 75200/f31.txt", "P/burst 75200/图片.png"),
+      Sized(Op::Truncate, kB, "P/burst 75200/f22.txt", 40, 0),
+      Make(Op::Mkdir, kA, "P/docs"),
+      Sized(Op::Truncate, kW, "P/burst 75200/f37.txt", 60, 0),
+      Sized(Op::Write, kB, "P/burst 75200/f16.txt", 0, 7248092889880064),
+      Sized(Op::Write, kB, "P/burst 75200/f23.txt", 2036, 7248092889880320),
+      Make(Op::Move, kB, "P/burst 75200/f24.txt", "P/f24.txt"),
+      Sized(Op::AtomicSave, kA, "报告.docx", 1896, 7248092889880832),
+      Sized(Op::Write, kA, "P/burst 75200/f15.txt", 613, 7248092889881088),
+      Make(Op::CaseRename, kB, "图片.png", "图片.Png"),
+      Make(Op::Rename, kW, "P/burst 75200", "P/d"),
+      Sized(Op::Append, kW, "P/d/f19.txt", 1964, 7248092889881856),
+      Make(Op::Move, kW, "P/d", "P/docs/d"),
+      Make(Op::Rename, kW, "P", "my folder"),
+      Make(Op::Mkdir, kB, "d/my folder"),
+      Make(Op::Quiesce, kService),
+      Make(Op::Move, kW, "a.txt", "d/my folder/a.txt"),
+      Make(Op::Move, kB, "my folder/docs/d/f12.txt", "my folder/f12.txt"),
+      Make(Op::Mkdir, kA, "my folder/Q"),
+      Sized(Op::Write, kA, "d/notes 1.txt", 520, 7248092889883648),
+      Sized(Op::Append, kW, "my folder/docs/d/f7.txt", 557, 7248092889883904),
+      Sized(Op::AtomicSave, kB, "my folder/docs/d/f16.txt", 1530, 7248092889884160),
+      Make(Op::Mkdir, kA, "d/d"),
+      Make(Op::Rename, kB, "my folder/docs/d/f1.txt", "my folder/docs/d/😀 smile.md"),
+      Make(Op::Move, kB, "my folder/docs/d", "my folder/Q/d"),
+      Make(Op::Rename, kB, "my folder/Q/d/f18.txt", "my folder/Q/d/Report.TXT"),
+      Make(Op::CaseRename, kB, "my folder/Q/d", "my folder/Q/D"),
+      Make(Op::Delete, kB, "my folder/Q/D/f11.txt"),
+      Make(Op::Move, kB, "my folder/Q/D", "my folder/D"),
+      Sized(Op::Write, kB, "my folder/D/说明 2.txt", 1345, 7248092889886208),
+      Make(Op::Move, kB, "my folder/D", "d/D"),
+      Make(Op::Move, kW, "my folder/docs/d", "my folder/d"),
+      Sized(Op::Write, kW, "my folder/d/说明 2.txt", 1529, 7248092889886976),
+      Make(Op::Move, kW, "my folder/d", "my folder/Q/d"),
+      Make(Op::Move, kW, "my folder/Q/d", "my folder/docs/d"),
+      Make(Op::Delete, kW, "d/my folder/a.txt"),
+      Make(Op::Move, kW, "d/my folder", "my folder/my folder"),
+      Make(Op::CaseRename, kW, "my folder/my folder", "my folder/My folder"),
+      Sized(Op::Write, kW, "my folder/My folder/notes 1.txt", 1297, 7248092889888512),
       Make(Op::Quiesce, kService)};
   ExpectNoViolation(steps);
 }
