@@ -2840,4 +2840,49 @@ TEST(SimulationRecorded, DISABLED_AFileAndABurstFileEndWithOneContentInTwoPlaces
   ExpectNoViolation(steps);
 }
 
+// A burst file renamed (`f27.txt` to `Report.TXT`, a name a deleted file had) while both devices rename and move
+// its folder around ends under both names on both devices and the service. Found on a new seed; not yet
+// diagnosed.
+TEST(SimulationRecorded, DISABLED_ABurstFileRenamedWhileBothDevicesMoveItsFolderAroundStandsOnce) {
+  const std::vector<Step> steps = {
+      Sized(Op::Write, kA, "b.txt", 2599, 7264870105875968),
+      Sized(Op::Write, kW, "my folder/Report.TXT", 377, 7264870105876224),
+      Sized(Op::AtomicSave, kW, "c.txt", 2419, 7264870105876480),
+      Make(Op::Rename, kB, "my folder", "docs"),
+      Sized(Op::Write, kA, "b.txt", 385, 7264870105876992),
+      Sized(Op::AtomicSave, kB, "c.txt", 1722, 7264870105877248),
+      Make(Op::Delete, kW, "my folder/Report.TXT"),
+      Sized(Op::Write, kA, "docs/图片.png", 899, 7264870105877760),
+      Make(Op::Rename, kA, "docs/图片.png", "docs/b.txt"),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Burst, kB, "docs/burst 78272", 35, 7264870105878272),
+      Make(Op::Mkdir, kB, "R"),
+      Sized(Op::Write, kW, "b (1).txt", 2948, 7264870105878784),
+      Make(Op::Rename, kB, "docs/burst 78272/f0.txt", "docs/burst 78272/😀 smile.md"),
+      Make(Op::Delete, kA, "b (1).txt"),
+      Sized(Op::AtomicSave, kB, "c.txt", 1206, 7264870105879552),
+      Make(Op::Delete, kA, "docs/b.txt"),
+      Make(Op::Delete, kW, "docs/b.txt"),
+      Make(Op::Rename, kB, "docs/burst 78272/f27.txt", "docs/burst 78272/Report.TXT"),
+      Make(Op::Move, kA, "c.txt", "docs/c.txt"),
+      Make(Op::Mkdir, kB, "docs/R"),
+      Make(Op::Rename, kA, "docs/burst 78272/f8.txt", "docs/burst 78272/c.txt"),
+      Sized(Op::Write, kB, "docs (1)/notes 1.txt", 1575, 7264870105881344),
+      Make(Op::Delete, kW, "docs/burst 78272/f8.txt"),
+      Make(Op::CaseRename, kA, "docs", "Docs"),
+      Make(Op::Rename, kA, "Docs/c.txt", "Docs/报告.docx"),
+      Make(Op::Move, kA, "Docs", "R/Docs"),
+      Sized(Op::Append, kA, "R/Docs/burst 78272/f24.txt", 1110, 7264870105882624),
+      Make(Op::Move, kA, "R/Docs", "docs (1)/Docs"),
+      Make(Op::CaseRename, kA, "docs (1)/Docs", "docs (1)/docs"),
+      Make(Op::Delete, kA, "docs (1)/docs/burst 78272/f7.txt"),
+      Sized(Op::Append, kB, "docs/burst 78272/f12.txt", 1481, 7264870105883648),
+      Make(Op::Move, kB, "docs", "docs (1)/docs"),
+      Make(Op::Rename, kB, "docs (1)", "docs"),
+      Make(Op::Rename, kB, "docs", "📁 box"),
+      Make(Op::Delete, kB, "📁 box/docs/burst 78272/f25.txt"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
