@@ -19,6 +19,7 @@ namespace {
 
 using controllertest::Account;
 using controllertest::HoldsReport;
+using controllertest::HoldsReportsInOrder;
 using controllertest::LocalTree;
 using controllertest::SyncControllerE2ETest;
 using controllertest::WaitUntil;
