@@ -2773,9 +2773,22 @@ TEST(SimulationRecorded, DISABLED_AFileDroppedFromABurstFolderAsItIsRenamedDoesN
   ExpectNoViolation(steps);
 }
 
-// One file's content stands twice on both devices and the service
-// (`d/D/Report.TXT` and `my folder/docs/d/f18.txt`). Found on a new seed
-// in the last trial; not yet diagnosed.
+// B moves a folder into a folder A made, renames a file in it, renames the
+// folder by case and moves it on twice, while the service user takes the
+// same folder on a trip and back. The pauses give the steps the time a
+// loaded machine took when the trial found this: without them the folders
+// named are not there yet and the steps pass by. The file's rename, reported
+// with the folder gone on, named a place the folder left later, so the last
+// move's walk took the file for new ("Renamed in a folder gone on since,
+// kept for its walk, path is my folder/Q/D/Report.TXT", then "Begin Up Add
+// File, Path is d/D/Report.TXT") beside its old self in the folder the
+// service kept; it now moves from its row and is renamed. Still failing:
+// when the case rename reaches the filter before the first move is
+// translated, it releases the old place's held removal ("The folder went on
+// from my folder/Q/d, its old place goes, path is my folder/docs/d"), which
+// goes up before the last walk: the service keeps the folder (moved by the
+// service user), every file comes back there and the walk sends them all up
+// as new in d/D.
 TEST(SimulationRecorded, DISABLED_AFileAndABurstFileEndWithOneContentInTwoPlaces) {
   const std::vector<Step> steps = {
       Sized(Op::AtomicSave, kA, "图片.png", 0, 7248092889874432),
@@ -2809,7 +2822,7 @@ TEST(SimulationRecorded, DISABLED_AFileAndABurstFileEndWithOneContentInTwoPlaces
       Make(Op::CaseRename, kB, "图片.png", "图片.Png"),
       Make(Op::Rename, kW, "P/burst 75200", "P/d"),
       Sized(Op::Append, kW, "P/d/f19.txt", 1964, 7248092889881856),
-      Make(Op::Move, kW, "P/d", "P/docs/d"),
+      Paused(Make(Op::Move, kW, "P/d", "P/docs/d"), 4000),
       Make(Op::Rename, kW, "P", "my folder"),
       Make(Op::Mkdir, kB, "d/my folder"),
       Make(Op::Quiesce, kService),
@@ -2821,7 +2834,7 @@ TEST(SimulationRecorded, DISABLED_AFileAndABurstFileEndWithOneContentInTwoPlaces
       Sized(Op::AtomicSave, kB, "my folder/docs/d/f16.txt", 1530, 7248092889884160),
       Make(Op::Mkdir, kA, "d/d"),
       Make(Op::Rename, kB, "my folder/docs/d/f1.txt", "my folder/docs/d/😀 smile.md"),
-      Make(Op::Move, kB, "my folder/docs/d", "my folder/Q/d"),
+      Paused(Make(Op::Move, kB, "my folder/docs/d", "my folder/Q/d"), 4000),
       Make(Op::Rename, kB, "my folder/Q/d/f18.txt", "my folder/Q/d/Report.TXT"),
       Make(Op::CaseRename, kB, "my folder/Q/d", "my folder/Q/D"),
       Make(Op::Delete, kB, "my folder/Q/D/f11.txt"),

@@ -192,6 +192,11 @@ void FileWatchMessageFilter::OnFileRenamed(CFileSystemEventArgs* args) {
         if (SyncHelper::IsUnderFolder(message->m_sSrcPath, oldPlace))
           oldPlace = ReplacePrefix(oldPlace, message->m_sSrcPath, message->m_sPath);
       }
+      // So is a rename kept for that walk, in the folder at its new name.
+      for (auto& [renamed, from] : m_renamesGoneOn) {
+        renamed = ReplacePrefix(renamed, message->m_sSrcPath, message->m_sPath);
+        from = ReplacePrefix(from, message->m_sSrcPath, message->m_sPath);
+      }
     }
     message->m_nFolderRenamesBefore = m_folderRenamesRecorded;
     const bool straightBack = kind == SyncHelper::PATH_FOLDER && DropWayOutOfRenameStraightBackLocked(*message);
@@ -1088,6 +1093,12 @@ void FileWatchMessageFilter::CarryHeldRemovals(const juce::String& from, const j
     // if its kind was known then.)
     for (auto& move : m_unlistedMoves)
       if (move == before) move.first = held.first;
+    // A rename kept for the walk of the folder's later relocation goes on
+    // with the folder: that walk finds the file under the folder's last name.
+    for (auto& [renamed, source] : m_renamesGoneOn) {
+      renamed = ReplacePrefix(renamed, from, to);
+      source = ReplacePrefix(source, from, to);
+    }
   }
 }
 
@@ -1506,10 +1517,14 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
         // report translated with its new name gone: the file moves from its
         // row under the name it had, and is renamed here. (The service moves
         // a file under its own name.)
-        const juce::String first = unlisted.isEmpty() ? TakeFirstNameOfRenamesGoneOn(old, false) : juce::String();
+        const juce::String keptAt = unlisted.isEmpty() ? PlaceOfRenamesGoneOn(old) : juce::String();
+        const juce::String keptFirst = keptAt.isEmpty() ? juce::String() : TakeFirstNameOfRenamesGoneOn(keptAt, false);
+        const juce::String first = keptFirst.isEmpty() ? juce::String()
+                                                       : ReplacePrefix(keptFirst, Common::String_GetParentPath(keptAt),
+                                                                       Common::String_GetParentPath(old));
         const juce::String renamedRow = first.isEmpty() ? juce::String() : RowOfUnlistedMove(first, trip);
         if (renamedRow.isNotEmpty()) {
-          TakeFirstNameOfRenamesGoneOn(old, true);
+          TakeFirstNameOfRenamesGoneOn(keptAt, true);
           const juce::String before = named(ReplacePrefix(first, oldFolder, folder));
           Log(KeyPoint, "QueueTreeMove", "Renamed in its folder before the folder went on, from " + renamedRow);
           AddMessage(before, renamedRow, juce::String(), WATCHER_EVENT_MOVED, 1);

@@ -307,6 +307,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // The name the kept renames that end at path began with; empty if none.
   // Taken, they are forgotten.
   juce::String TakeFirstNameOfRenamesGoneOn(const juce::String& path, bool take);
+  // The place the kept renames know the file at path by: path itself, or the
+  // same name in a place its folder left by a later move whose report came
+  // first (the same rows behind both places). Empty if none.
+  juce::String PlaceOfRenamesGoneOn(const juce::String& path);
   // A file moved out of a folder the user moved a moment before, its source
   // named under the folder's new place: sent from the place its row knows,
   // ahead of the old folder's removal. False when no folder move translated

@@ -206,6 +206,16 @@ class FileWatchMessageFilterTest : public EngineTest {
       }
     }
   }
+  // Starts a table's next case afresh: no tasks, nothing under top, no rows
+  // of the folder, a new filter.
+  void StartNextCase(const std::string& top, juce::int64 folderId) {
+    m_up.Forget();
+    juce::File(Local(top)).deleteRecursively();
+    SyncFileDataManager::DeleteFolderContents(folderId);
+    SyncFileDataManager::DeleteFolderByID(folderId);
+    m_filter->SignExit();
+    m_filter = std::make_unique<FileWatchMessageFilter>("FileWatchMessageFilter", &m_up, &m_ignore);
+  }
   // Translates every queued message on the test's thread (the filter's own
   // thread is held).
   void TranslateAll() {
@@ -1330,12 +1340,51 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderBetweenTwoMovesIsMovedTh
         << testing::PrintToString(tasks);
     EXPECT_NE(TaskAt(tasks, UP_OP_FILE_MOVE, kept, old + "/kept.txt"), tasks.end()) << testing::PrintToString(tasks);
     for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
-    m_up.Forget();
-    juce::File(Local("x")).deleteRecursively();
-    SyncFileDataManager::DeleteFolderContents(61);
-    SyncFileDataManager::DeleteFolderByID(61);
-    m_filter->SignExit();
-    m_filter = std::make_unique<FileWatchMessageFilter>("FileWatchMessageFilter", &m_up, &m_ignore);
+    StartNextCase("x", 61);
+  }
+}
+
+// A folder moved into another folder, a file in it renamed there, the
+// folder renamed by case and moved on twice, before the reports are
+// translated (the first move's may be, its listing finding the folder gone
+// on): the rename names the folder's place before the case rename
+// (translated at once) or after it (held behind it), a place the folder
+// left by a later move. The last move's walk finds the file under a
+// name no row knows: it moves from its row under the name it had and is
+// renamed there. Sent up as new, it stood twice once another device had
+// moved the old folder on the service meanwhile.
+TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderMovedOnAfterACaseRenameIsMovedThenRenamed) {
+  enum Order { kTogether, kRenameFirst, kMoveFirst };
+  for (const Order order : {kTogether, kRenameFirst, kMoveFirst}) {
+    SCOPED_TRACE(order == kTogether ? "all translated together" : order == kRenameFirst ? "the rename first" : "the move first");
+    const juce::String file = Write("x/D/Report.txt", "party"), kept = Write("x/D/kept.txt", "kept");
+    const juce::String old = Local("docs"), q = Local("q");
+    Folder("q");
+    SaveFolder(FolderRow(61, old, 10));
+    SaveFile(FileRow(62, old + "/f1.txt", 61, SyncHelper::GetFileMD5(file)));
+    SaveFile(FileRow(63, old + "/kept.txt", 61, SyncHelper::GetFileMD5(kept)));
+    // The first move translated while the watcher held the report that
+    // names its new place: its listing finds the folder gone on.
+    if (order == kMoveFirst) m_filter->SetNamingReportHeld([&](const juce::String& path) { return path == q + "/d"; });
+    Deliver(MV, q + "/d", old);
+    if (order == kMoveFirst) TranslateAll();
+    m_filter->SetNamingReportHeld(nullptr);
+    Deliver(RN, q + "/d/Report.txt", q + "/d/f1.txt");
+    if (order == kRenameFirst) TranslateAll();
+    Deliver(RN, q + "/D", q + "/d");
+    Deliver(MV, Local("D"), q + "/D");
+    Deliver(MV, Local("x/D"), Local("D"));
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    const juce::String before = Local("x/D/f1.txt");
+    const auto move = TaskAt(tasks, UP_OP_FILE_MOVE, before, old + "/f1.txt");
+    ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
+    const auto rename = TaskAt(tasks, UP_OP_FILE_RENAME, file, before);
+    ASSERT_NE(rename, tasks.end()) << testing::PrintToString(tasks);
+    EXPECT_LT(move, rename) << testing::PrintToString(tasks);
+    EXPECT_NE(TaskAt(tasks, UP_OP_FILE_MOVE, kept, old + "/kept.txt"), tasks.end()) << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+    StartNextCase("x", 61);
   }
 }
 
@@ -1372,12 +1421,7 @@ TEST_F(FileWatchMessageFilterTest, AFileMovedOutOfAFolderJustMovedMovesFromItsRo
               tasks.end())
         << testing::PrintToString(tasks);
     for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
-    m_up.Forget();
-    juce::File(Local("x")).deleteRecursively();
-    SyncFileDataManager::DeleteFolderContents(61);
-    SyncFileDataManager::DeleteFolderByID(61);
-    m_filter->SignExit();
-    m_filter = std::make_unique<FileWatchMessageFilter>("FileWatchMessageFilter", &m_up, &m_ignore);
+    StartNextCase("x", 61);
   }
 }
 
@@ -1413,12 +1457,7 @@ TEST_F(FileWatchMessageFilterTest, ANewFileAtTheNameARenameLeftInAMovedFolderIsN
     EXPECT_NE(TaskAt(tasks, UP_OP_FILE_MOVE, renamed, old + "/a.txt"), tasks.end()) << testing::PrintToString(tasks);
     EXPECT_EQ(TaskAt(tasks, UP_OP_FILE_MOVE, fresh, old + "/f.txt"), tasks.end()) << testing::PrintToString(tasks);
     EXPECT_NE(TaskAt(tasks, UP_OP_FILE_ADD, fresh, fresh), tasks.end()) << testing::PrintToString(tasks);
-    m_up.Forget();
-    juce::File(Local("d")).deleteRecursively();
-    SyncFileDataManager::DeleteFolderContents(61);
-    SyncFileDataManager::DeleteFolderByID(61);
-    m_filter->SignExit();
-    m_filter = std::make_unique<FileWatchMessageFilter>("FileWatchMessageFilter", &m_up, &m_ignore);
+    StartNextCase("d", 61);
   }
 }
 
