@@ -2719,10 +2719,13 @@ TEST(SimulationRecorded, DISABLED_ABurstFolderMovedIntoAFileNamedFolderAndItsPar
   ExpectNoViolation(steps);
 }
 
-// A device ends with a burst file (`P/burst 1312/f4.txt`) the service no
-// longer has, after the burst folder's files were deleted and renamed around
-// it. Found on a new seed; not yet diagnosed.
-TEST(SimulationRecorded, DISABLED_AFileDroppedFromABurstFolderAsItIsRenamedDoesNotComeBackOnOneDevice) {
+// A folder moved into another one, a burst file in it deleted there, the
+// folder moved straight back and renamed: the service kept the file
+// (`d/P/burst 1312/f4.txt`) that A had deleted. The move out, translated
+// while the watcher held the rest, found the folder gone and left its rows
+// at home, so the removal at the place between found no row and was
+// dropped; the way back and the rename walk what stands, not what went.
+TEST(SimulationRecorded, AFileDroppedFromABurstFolderAsItIsRenamedDoesNotComeBackOnOneDevice) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kB, "a.txt", 3801, 7231315657097216),
       Sized(Op::Write, kW, "说明 2.txt", 0, 7231315657097472),

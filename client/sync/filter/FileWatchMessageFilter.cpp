@@ -764,6 +764,10 @@ void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& messag
     if (removed != p) kind = KindOfSource(removed, SyncHelper::PATH_UNKNOWN);
   }
   if (kind == SyncHelper::PATH_UNKNOWN) {
+    removed = RowPlaceBeforeUnlistedMove(p);
+    if (removed != p) kind = KindOfSource(removed, SyncHelper::PATH_UNKNOWN);
+  }
+  if (kind == SyncHelper::PATH_UNKNOWN) {
     Log(NormalLog, "TranslateDeleteEvent", "Delete Operation can not judge file or folder, the path is " + p);
     return;
   }

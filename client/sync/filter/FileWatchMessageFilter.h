@@ -186,6 +186,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // The kind of the row at the place the program's own relocations took a
   // path with no row of its own (now set to that place); unknown otherwise.
   int KindAfterOwnRelocations(const juce::String& path, juce::String& now) const;
+  // A removed path inside a folder whose move found it gone (the later
+  // reports of its trip still to come): the place the rows still name it
+  // by; the path itself when no row stands there.
+  juce::String RowPlaceBeforeUnlistedMove(const juce::String& path) const;
   // A rename or move whose source is unknown because the program relocated a
   // folder above it since: takes the item's stored path as its source (and,
   // when its target is gone too, the target's place after those relocations).

@@ -1207,6 +1207,62 @@ TEST_F(FileWatchMessageFilterTest, AFolderTakenOutAndBackThenRenamedAtHomeIsRena
   }
 }
 
+// A folder moved into another folder, a file in it deleted there, the folder
+// moved straight back and renamed at home, the watcher holding the later
+// reports when the way out is translated (all of them, or the rename
+// alone). The removal names the file at the place between, where no row
+// stands: it goes up from the file's row. Dropped there as a path of unknown
+// kind while the trip held the removal of the place between, the device lost
+// the file and the service kept it.
+TEST_F(FileWatchMessageFilterTest, AFileDeletedInAFolderOnATripOutAndStraightBackGoesUp) {
+  juce::int64 id = 130;
+  for (const size_t deliveredFirst : {size_t{1}, size_t{3}}) {
+    SCOPED_TRACE(deliveredFirst == 1 ? "the way out translated alone" : "the rename held alone");
+    m_up.Forget();
+    const std::string top = deliveredFirst == 1 ? "x" : "y";
+    const juce::String home = Local(top + "/docs"), away = Local(top + "/my folder/docs"), last = Local(top + "/P");
+    Folder(top + "/my folder");
+    const juce::String kept = Write(top + "/P/burst/f3.txt", "kept");
+    SaveFolder(FolderRow(id, Local(top), 10));
+    SaveFolder(FolderRow(id + 1, Local(top + "/my folder"), id));
+    SaveFolder(FolderRow(id + 2, home, id));
+    SaveFolder(FolderRow(id + 3, home + "/burst", id + 2));
+    SaveFile(FileRow(id + 4, home + "/burst/f3.txt", id + 3, SyncHelper::GetFileMD5(kept)));
+    SaveFile(FileRow(id + 5, home + "/burst/f4.txt", id + 3, "0444"));
+    std::deque<WatcherEvent> reports = {{C(away), C(home), MV},
+                                        {C(away + "/burst/f4.txt"), CString(), D},
+                                        {C(home), C(away), MV},
+                                        {C(last), C(home), RN}};
+    std::deque<WatcherEvent> held;
+    const auto deliver = [&](const WatcherEvent& report) {
+      Deliver(report.type, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
+    };
+    for (size_t i = 0; i < reports.size(); ++i) i < deliveredFirst ? deliver(reports[i]) : held.push_back(reports[i]);
+    m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
+    m_filter->SetNamingReportHeld(
+        [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
+    TranslateAll();
+    while (!held.empty()) {
+      const WatcherEvent report = held.front();
+      held.pop_front();
+      deliver(report);
+    }
+    m_filter->SetReportHeld(nullptr);
+    m_filter->SetNamingReportHeld(nullptr);
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    EXPECT_NE(std::find_if(tasks.begin(), tasks.end(),
+                           [&](const QueuedTask& t) { return t.op == UP_OP_FILE_DELETE && t.id == id + 5; }),
+              tasks.end())
+        << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) {
+      EXPECT_FALSE(t.op == UP_OP_FOLDER_DELETE && t.id == id + 2) << testing::PrintToString(tasks);
+      EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+    }
+    id += 6;
+  }
+}
+
 // A file renamed in a folder, the folder moved and the file renamed again,
 // all read together, the first rename not up yet when the move's walk runs;
 // the last rename reported before the walk, or only after it (the watcher
