@@ -218,6 +218,9 @@ class FolderWatch final : public OverlappedIoObject {
   // of them give way to the move's.
   std::vector<std::string> m_carried;
   uint64_t m_reads = 0;      // reads that took events
+  // The last read before a new folder's watch was set (0: none yet): a folder
+  // moved out of it before that came with no "moved from" (see HandleEvent).
+  uint64_t m_newFolderWatchedRead = 0;
   uint64_t m_eventRead = 0;  // the read of the event being handled
   bool m_listedNow = false;  // the batch being handled listed a new folder
   bool m_holdRecords = false;  // a listing waits for the moves read before it
@@ -511,13 +514,21 @@ void FolderWatch::HandleEvent(const inotify_event& event) {
       return;
     }
     Emit(FILE_ACTION_ADDED, path, isFolder);
-    if (isFolder && m_subtree) WatchFolder(path, true);
+    if (isFolder && m_subtree) {
+      m_newFolderWatchedRead = m_reads;
+      WatchFolder(path, true);
+    }
   } else if (event.mask & IN_DELETE) {
     ForgetListed(path, isFolder);
     Emit(FILE_ACTION_REMOVED, path, isFolder);
   } else if (event.mask & IN_MOVED_TO) {  // moved in from outside the tree
     Emit(FILE_ACTION_ADDED, path, isFolder);
-    if (isFolder && m_subtree) WatchFolder(path, false);  // its contents are the caller's to list
+    // Its contents are the caller's to list; but one moved out of a folder
+    // made a moment ago, before the watch reached that one, came from inside
+    // the tree with no report of what it holds: it is listed as new. The
+    // move was made before that watch when read by the read after it.
+    const bool fromNewFolder = m_newFolderWatchedRead && m_eventRead <= m_newFolderWatchedRead + 1;
+    if (isFolder && m_subtree) WatchFolder(path, fromNewFolder);
   } else if (!isFolder && (event.mask & (IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB))) {
     DWORD wanted = (event.mask & IN_ATTRIB) ? FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_LAST_WRITE |
                                                   FILE_NOTIFY_CHANGE_SECURITY | FILE_NOTIFY_CHANGE_CREATION

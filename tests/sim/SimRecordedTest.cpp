@@ -2605,10 +2605,13 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedIntoANewFolderAndRenamedByCaseAtOn
 
 // A burst folder moved under a folder named like a file (`Q/b.txt`) and the
 // folder above then renamed to the burst folder's own name, while the other
-// device and the service change the tree around it: A ends without the
-// nested burst's files the service holds. Found on a new seed; not yet
-// diagnosed.
-TEST(SimulationRecorded, DISABLED_ABurstFolderMovedIntoAFileNamedFolderAndItsParentRenamedToItsNameKeepsItsFiles) {
+// device and the service change the tree around it. The replays failed on B:
+// it wrote `📁 box/b.txt/a.txt` into folders new to it and moved `b.txt` on to
+// `my folder/b.txt` before the watch reached `📁 box`; the move's second half
+// came alone, read as a folder moved in from outside whose contents nobody
+// lists, and `a.txt` never went up (only `add my folder/b.txt` and the later
+// `图片.png` were reported). Such a folder is now listed where it went.
+TEST(SimulationRecorded, ABurstFolderMovedIntoAFileNamedFolderAndItsParentRenamedToItsNameKeepsItsFiles) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kB, "a.txt", 0, 7230980112777216),
       Sized(Op::Write, kW, "c.txt", 3552, 7230980112777472),

@@ -949,3 +949,35 @@ TEST(DirectoryChanges, AFolderMovedIntoANewFolderThatTakesItsNameIsItsMoveThenAR
     EXPECT_TRUE(Has(all, FILE_ACTION_REMOVED, now + L"/sub/b.txt")) << testing::PrintToString(all);
   }
 }
+
+// A folder made in a new folder and moved out of it into a watched one, mostly
+// before the watch reaches the new folder: the move's second half comes alone,
+// as for a folder moved in from outside the tree. It came from inside the tree
+// with nothing reported of what it holds, so that is reported where it went
+// (once), unless it was reported there and the move seen whole (a removal
+// there, an addition here).
+TEST(DirectoryChanges, AFolderMovedOutOfANewFolderBeforeItsWatchReportsWhatItHolds) {
+  constexpr int kRounds = 40;
+  TempDir dir;
+  fs::create_directories(dir / "my");
+  Watch watch(dir.path(), 1 << 16);
+  ASSERT_TRUE(watch.Issue());
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::string r = std::to_string(round);
+    const std::wstring w = std::to_wstring(round);
+    fs::create_directories(dir / ("box" + r) / "b");
+    Touch(dir / ("box" + r) / "b" / "a.txt", "a");
+    fs::rename(dir / ("box" + r) / "b", dir / "my" / ("b" + r));
+    Touch(dir / "my" / ("b" + r) / "p.png", "p");
+    Touch(dir / ("end" + r));
+    const std::vector<Change> all = watch.Until(L"end" + w);
+    const std::wstring now = L"my/b" + w;
+    ASSERT_TRUE(Has(all, FILE_ACTION_ADDED, now)) << testing::PrintToString(all);
+    EXPECT_TRUE(Has(all, FILE_ACTION_ADDED, now + L"/p.png")) << testing::PrintToString(all);
+    const bool movedWhole =
+        Has(all, FILE_ACTION_ADDED, L"box" + w + L"/b/a.txt") && Has(all, FILE_ACTION_REMOVED, L"box" + w + L"/b");
+    EXPECT_EQ(std::count(all.begin(), all.end(), Change{FILE_ACTION_ADDED, now + L"/a.txt"}), movedWhole ? 0 : 1)
+        << testing::PrintToString(all);
+  }
+}
