@@ -1032,6 +1032,38 @@ TEST_F(UpOpsTest, AFolderDeletionLeavesTheRowsOfFilesMovedIntoTheFolderThatTookI
   EXPECT_EQ(copies, 1);
 }
 
+// The same, with C holding a folder C of its own: the moved C stands at C/C,
+// where the row of its inner folder points, and went up as S/C, still named
+// so by the rename to come. The deletion of the old C sends nothing anew for
+// it: sent, it would make a second C beside the renamed S on the service,
+// and the rename's clash would move the user's tree about until files went.
+TEST_F(UpOpsTest, AFolderDeletionSendsNothingAnewForTheFolderMovedIntoTheOneTakingItsName) {
+  fs::create_directories(m_root / "C" / "C");
+  fs::create_directories(m_root / "S");
+  for (const char* folder : {"C", "C/C", "S"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  const juce::int64 oldFolder = FolderRow("C").m_FolderID;
+  CatchUp();
+
+  fs::rename(m_root / "C", m_root / "S" / "C");
+  for (const char* folder : {"S/C", "S/C/C"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  fs::rename(m_root / "S", m_root / "C");
+  SyncEngineLinks links;
+  links.isLocalFolderRenameTarget = [this](const juce::String& path) { return path == Local("C"); };
+  links.pathBeforeLocalFolderRenames = [this](const juce::String& path) {
+    const juce::String renamed = Local("C");
+    if (path != renamed && !path.startsWith(renamed + "/")) return path;
+    return Local("S") + path.substring(renamed.length());
+  };
+  InstallSyncEngineLinks(links);
+  m_links.clear();
+
+  auto gone = Task(UP_OP_FOLDER_DELETE, "C");
+  gone->m_nID = oldFolder;
+  ASSERT_EQ(Run(*gone), SYNC_RESULT_SUCCESS);
+  for (const std::string& entry : Links()) EXPECT_NE(entry.rfind("queue", 0), 0u) << entry;
+  EXPECT_FALSE(Item("S/C/C").isNull());
+}
+
 // A folder's creation reported twice (its own report and a listing of its
 // parent, say) goes up once: the second finds the row the first wrote, also
 // after another party renamed the folder on the service, where a second
