@@ -1064,6 +1064,39 @@ TEST_F(UpOpsTest, AFolderDeletionSendsNothingAnewForTheFolderMovedIntoTheOneTaki
   EXPECT_FALSE(Item("S/C/C").isNull());
 }
 
+// The same again, C holding a.txt and its own C holding another a.txt: C's
+// a.txt moves into the moved C before S's rename goes up, its target C/C/a.txt
+// where the rows of the old C's inner folder and file point. It goes into
+// S/C, the folder standing there, and the old inner a.txt is not replaced.
+TEST_F(UpOpsTest, AFileMovedIntoTheFolderTakingItsFoldersNameGoesWhereTheRenameBringsIt) {
+  fs::create_directories(m_root / "C" / "C");
+  fs::create_directories(m_root / "S");
+  Write("C/a.txt", "outer");
+  Write("C/C/a.txt", "inner");
+  for (const char* folder : {"C", "C/C", "S"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  for (const char* file : {"C/a.txt", "C/C/a.txt"}) ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+  const juce::int64 outer = FileRow("C/a.txt").m_FileID, inner = FileRow("C/C/a.txt").m_FileID;
+  CatchUp();
+
+  fs::rename(m_root / "C", m_root / "S" / "C");
+  for (const char* folder : {"S/C", "S/C/C"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  const juce::int64 movedC = FolderRow("S/C").m_FolderID;
+  fs::rename(m_root / "S", m_root / "C");
+  SyncEngineLinks links;
+  links.pathBeforeLocalFolderRenames = [this](const juce::String& path) {
+    const juce::String renamed = Local("C");
+    if (path != renamed && !path.startsWith(renamed + "/")) return path;
+    return Local("S") + path.substring(renamed.length());
+  };
+  InstallSyncEngineLinks(links);
+
+  ASSERT_EQ(Run(UP_OP_FILE_MOVE, "C/C/a.txt", "C/a.txt"), SYNC_RESULT_SUCCESS);
+  const Json::Value moved = Item("S/C/a.txt");
+  EXPECT_EQ(moved["id"].asInt64(), outer);
+  EXPECT_EQ(moved["parentId"].asInt64(), movedC);
+  EXPECT_EQ(Item("C/C/a.txt")["id"].asInt64(), inner);
+}
+
 // A folder's creation reported twice (its own report and a listing of its
 // parent, say) goes up once: the second finds the row the first wrote, also
 // after another party renamed the folder on the service, where a second
