@@ -1068,33 +1068,50 @@ TEST_F(UpOpsTest, AFolderDeletionSendsNothingAnewForTheFolderMovedIntoTheOneTaki
 // a.txt moves into the moved C before S's rename goes up, its target C/C/a.txt
 // where the rows of the old C's inner folder and file point. It goes into
 // S/C, the folder standing there, and the old inner a.txt is not replaced.
+// When another device moved the file elsewhere first, its row waits for the
+// pull in S/C, not in the old inner C, whose removal would take the row.
 TEST_F(UpOpsTest, AFileMovedIntoTheFolderTakingItsFoldersNameGoesWhereTheRenameBringsIt) {
-  fs::create_directories(m_root / "C" / "C");
-  fs::create_directories(m_root / "S");
-  Write("C/a.txt", "outer");
-  Write("C/C/a.txt", "inner");
-  for (const char* folder : {"C", "C/C", "S"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
-  for (const char* file : {"C/a.txt", "C/C/a.txt"}) ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
-  const juce::int64 outer = FileRow("C/a.txt").m_FileID, inner = FileRow("C/C/a.txt").m_FileID;
-  CatchUp();
+  for (const bool movedElsewhere : {false, true}) {
+    SCOPED_TRACE(movedElsewhere);
+    const std::string c = movedElsewhere ? "D" : "C", s = movedElsewhere ? "T" : "S";
+    fs::create_directories(m_root / c / c);
+    fs::create_directories(m_root / s);
+    Write(c + "/a.txt", "outer " + c);
+    Write(c + "/" + c + "/a.txt", "inner " + c);
+    for (const std::string& folder : {c, c + "/" + c, s}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+    for (const std::string& file : {c + "/a.txt", c + "/" + c + "/a.txt"})
+      ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+    const juce::int64 outer = FileRow(c + "/a.txt").m_FileID, inner = FileRow(c + "/" + c + "/a.txt").m_FileID;
+    CatchUp();
+    if (movedElsewhere)
+      Admin(std::string("move?account=") + kAccount + "&id=" + std::to_string(outer) +
+            "&parentId=" + std::to_string(FolderRow(s).m_FolderID));
 
-  fs::rename(m_root / "C", m_root / "S" / "C");
-  for (const char* folder : {"S/C", "S/C/C"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
-  const juce::int64 movedC = FolderRow("S/C").m_FolderID;
-  fs::rename(m_root / "S", m_root / "C");
-  SyncEngineLinks links;
-  links.pathBeforeLocalFolderRenames = [this](const juce::String& path) {
-    const juce::String renamed = Local("C");
-    if (path != renamed && !path.startsWith(renamed + "/")) return path;
-    return Local("S") + path.substring(renamed.length());
-  };
-  InstallSyncEngineLinks(links);
+    fs::rename(m_root / c, m_root / s / c);
+    for (const std::string& folder : {s + "/" + c, s + "/" + c + "/" + c})
+      ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+    const juce::int64 movedC = FolderRow(s + "/" + c).m_FolderID;
+    fs::rename(m_root / s, m_root / c);
+    SyncEngineLinks links;
+    links.pathBeforeLocalFolderRenames = [this, c, s](const juce::String& path) {
+      const juce::String renamed = Local(c);
+      if (path != renamed && !path.startsWith(renamed + "/")) return path;
+      return Local(s) + path.substring(renamed.length());
+    };
+    InstallSyncEngineLinks(links);
 
-  ASSERT_EQ(Run(UP_OP_FILE_MOVE, "C/C/a.txt", "C/a.txt"), SYNC_RESULT_SUCCESS);
-  const Json::Value moved = Item("S/C/a.txt");
-  EXPECT_EQ(moved["id"].asInt64(), outer);
-  EXPECT_EQ(moved["parentId"].asInt64(), movedC);
-  EXPECT_EQ(Item("C/C/a.txt")["id"].asInt64(), inner);
+    ASSERT_EQ(Run(UP_OP_FILE_MOVE, c + "/" + c + "/a.txt", c + "/a.txt"), SYNC_RESULT_SUCCESS);
+    EXPECT_EQ(Item(c + "/" + c + "/a.txt")["id"].asInt64(), inner);
+    if (movedElsewhere) {
+      SyncFileData row;
+      ASSERT_EQ(GetGlobalContext()->m_pFileDBManager->SelectFileByID(outer, row), 0);
+      EXPECT_EQ(row.m_ParentID, movedC);
+      continue;
+    }
+    const Json::Value moved = Item(s + "/" + c + "/a.txt");
+    EXPECT_EQ(moved["id"].asInt64(), outer);
+    EXPECT_EQ(moved["parentId"].asInt64(), movedC);
+  }
 }
 
 // A folder's creation reported twice (its own report and a listing of its
