@@ -2906,8 +2906,11 @@ TEST(SimulationRecorded, DISABLED_ABurstFileRenamedWhileBothDevicesMoveItsFolder
 
 // Both devices move a folder tree around (A moves `P` into `Q` and renames `Q` to `P`; B moves `P` in and out of
 // `burst 98208/Q` and on into `burst 98208`, then deletes `burst 98208/Q`) after service restarts: the contents
-// of many files end in no file. Found on a new seed; not yet diagnosed.
-TEST(SimulationRecorded, DISABLED_AFolderTreeMovedAroundByBothWhileOneDeletesAnEmptiedFolderLosesNothing) {
+// of many files ended in no file. A's move went up as a new `Q/P`, its files' moves and the old `P`'s deletion,
+// all before `Q`'s rename; the old `P`'s rows at `P/P` met the moved `P` standing there. The deletion sent it up
+// anew, and its copy of `P` made the rename clash and shift A's tree until a deletion took files; a file moved
+// into `P/P` went into the old inner folder instead, and a move B made first left its row there to be deleted.
+TEST(SimulationRecorded, AFolderTreeMovedAroundByBothWhileOneDeletesAnEmptiedFolderLosesNothing) {
   const std::vector<Step> steps = {
       Make(Op::Mkdir, kB, "Q/my folder"),
       Make(Op::Quiesce, kService),

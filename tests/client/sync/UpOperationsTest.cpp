@@ -1032,6 +1032,88 @@ TEST_F(UpOpsTest, AFolderDeletionLeavesTheRowsOfFilesMovedIntoTheFolderThatTookI
   EXPECT_EQ(copies, 1);
 }
 
+// The same, with C holding a folder C of its own: the moved C stands at C/C,
+// where the row of its inner folder points, and went up as S/C, still named
+// so by the rename to come. The deletion of the old C sends nothing anew for
+// it: sent, it would make a second C beside the renamed S on the service,
+// and the rename's clash would move the user's tree about until files went.
+TEST_F(UpOpsTest, AFolderDeletionSendsNothingAnewForTheFolderMovedIntoTheOneTakingItsName) {
+  fs::create_directories(m_root / "C" / "C");
+  fs::create_directories(m_root / "S");
+  for (const char* folder : {"C", "C/C", "S"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  const juce::int64 oldFolder = FolderRow("C").m_FolderID;
+  CatchUp();
+
+  fs::rename(m_root / "C", m_root / "S" / "C");
+  for (const char* folder : {"S/C", "S/C/C"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  fs::rename(m_root / "S", m_root / "C");
+  SyncEngineLinks links;
+  links.isLocalFolderRenameTarget = [this](const juce::String& path) { return path == Local("C"); };
+  links.pathBeforeLocalFolderRenames = [this](const juce::String& path) {
+    const juce::String renamed = Local("C");
+    if (path != renamed && !path.startsWith(renamed + "/")) return path;
+    return Local("S") + path.substring(renamed.length());
+  };
+  InstallSyncEngineLinks(links);
+  m_links.clear();
+
+  auto gone = Task(UP_OP_FOLDER_DELETE, "C");
+  gone->m_nID = oldFolder;
+  ASSERT_EQ(Run(*gone), SYNC_RESULT_SUCCESS);
+  for (const std::string& entry : Links()) EXPECT_NE(entry.rfind("queue", 0), 0u) << entry;
+  EXPECT_FALSE(Item("S/C/C").isNull());
+}
+
+// The same again, C holding a.txt and its own C holding another a.txt: C's
+// a.txt moves into the moved C before S's rename goes up, its target C/C/a.txt
+// where the rows of the old C's inner folder and file point. It goes into
+// S/C, the folder standing there, and the old inner a.txt is not replaced.
+// When another device moved the file elsewhere first, its row waits for the
+// pull in S/C, not in the old inner C, whose removal would take the row.
+TEST_F(UpOpsTest, AFileMovedIntoTheFolderTakingItsFoldersNameGoesWhereTheRenameBringsIt) {
+  for (const bool movedElsewhere : {false, true}) {
+    SCOPED_TRACE(movedElsewhere);
+    const std::string c = movedElsewhere ? "D" : "C", s = movedElsewhere ? "T" : "S";
+    fs::create_directories(m_root / c / c);
+    fs::create_directories(m_root / s);
+    Write(c + "/a.txt", "outer " + c);
+    Write(c + "/" + c + "/a.txt", "inner " + c);
+    for (const std::string& folder : {c, c + "/" + c, s}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+    for (const std::string& file : {c + "/a.txt", c + "/" + c + "/a.txt"})
+      ASSERT_EQ(Run(UP_OP_FILE_ADD, file), SYNC_RESULT_SUCCESS);
+    const juce::int64 outer = FileRow(c + "/a.txt").m_FileID, inner = FileRow(c + "/" + c + "/a.txt").m_FileID;
+    CatchUp();
+    if (movedElsewhere)
+      Admin(std::string("move?account=") + kAccount + "&id=" + std::to_string(outer) +
+            "&parentId=" + std::to_string(FolderRow(s).m_FolderID));
+
+    fs::rename(m_root / c, m_root / s / c);
+    for (const std::string& folder : {s + "/" + c, s + "/" + c + "/" + c})
+      ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+    const juce::int64 movedC = FolderRow(s + "/" + c).m_FolderID;
+    fs::rename(m_root / s, m_root / c);
+    SyncEngineLinks links;
+    links.pathBeforeLocalFolderRenames = [this, c, s](const juce::String& path) {
+      const juce::String renamed = Local(c);
+      if (path != renamed && !path.startsWith(renamed + "/")) return path;
+      return Local(s) + path.substring(renamed.length());
+    };
+    InstallSyncEngineLinks(links);
+
+    ASSERT_EQ(Run(UP_OP_FILE_MOVE, c + "/" + c + "/a.txt", c + "/a.txt"), SYNC_RESULT_SUCCESS);
+    EXPECT_EQ(Item(c + "/" + c + "/a.txt")["id"].asInt64(), inner);
+    if (movedElsewhere) {
+      SyncFileData row;
+      ASSERT_EQ(GetGlobalContext()->m_pFileDBManager->SelectFileByID(outer, row), 0);
+      EXPECT_EQ(row.m_ParentID, movedC);
+      continue;
+    }
+    const Json::Value moved = Item(s + "/" + c + "/a.txt");
+    EXPECT_EQ(moved["id"].asInt64(), outer);
+    EXPECT_EQ(moved["parentId"].asInt64(), movedC);
+  }
+}
+
 // A folder's creation reported twice (its own report and a listing of its
 // parent, say) goes up once: the second finds the row the first wrote, also
 // after another party renamed the folder on the service, where a second

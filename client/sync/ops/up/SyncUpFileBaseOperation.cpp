@@ -275,7 +275,8 @@ int SyncUpFileBaseOperation::FinishRelocation(const char* tag, bool rowAtFinal, 
   // the pull would drop that move as older.
   SyncFolderData here;
   juce::int64 folderHere = m_nFolderAsSent;
-  if (SyncFileDataManager::SelectSyncFolderData(Common::String_GetParentPath(row.m_FilePath), here) &&
+  if (SyncFileDataManager::SelectSyncFolderData(
+          PathBeforeQueuedFolderRenames(Common::String_GetParentPath(row.m_FilePath)), here) &&
       here.m_FolderID > 0)
     folderHere = here.m_FolderID;
   if (known && folderHere > 0 && folderHere != row.m_ParentID) {

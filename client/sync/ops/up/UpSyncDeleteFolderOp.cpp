@@ -364,16 +364,36 @@ void UpSyncDeleteFolderOp::CollectOwnItemsStandingBelow(juce::int64 folderID, co
         SyncHelper::IsIgnoredFileName(Common::String_GetFileName(at)))
       continue;
     struct stat info {};
-    if (lstat(at.toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (lstat(at.toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode) || AnotherItemRenamedThere(at, row.m_FileID, true))
+      continue;
     files.push_back(row);
   }
   std::vector<SyncFolderData> folderRows;
   context->m_pFolderDBManager->SelectFoldersByParentID(folderID, folderRows);
   for (const SyncFolderData& row : folderRows) {
-    if (!SyncHelper::IsUnderFolder(path, row.m_FolderPath) || !FolderStandsAt(row.m_FolderPath)) continue;
+    if (!SyncHelper::IsUnderFolder(path, row.m_FolderPath) || !FolderStandsAt(row.m_FolderPath) ||
+        AnotherItemRenamedThere(row.m_FolderPath, row.m_FolderID, false))
+      continue;
     folders.push_back(row.m_FolderPath);
     CollectOwnItemsStandingBelow(row.m_FolderID, path, folders, files);
   }
+}
+
+bool UpSyncDeleteFolderOp::AnotherItemRenamedThere(const juce::String& path, juce::int64 ownID, bool isFile) {
+  // The folder moved into the folder that took the deleted one's name stands
+  // where a row of the deleted folder points (C moved into S, S renamed to C:
+  // C/C). It went up already under the name the rename still to go has (S/C);
+  // sent anew, its copy would take the renamed folder's name, and the
+  // rename's clash would shift the user's tree about until its files went.
+  const auto before = GetSyncEngineLinks().pathBeforeLocalFolderRenames;
+  const juce::String was = before ? before(path) : path;
+  if (was.isEmpty() || was == path) return false;
+  if (isFile) {
+    SyncFileData row;
+    return SyncFileDataManager::SelectSyncFileData(was, row) && row.m_FileID > 0 && row.m_FileID != ownID;
+  }
+  SyncFolderData row;
+  return SyncFileDataManager::SelectSyncFolderData(was, row) && row.m_FolderID > 0 && row.m_FolderID != ownID;
 }
 
 void UpSyncDeleteFolderOp::SendOwnItemsAnew(const std::vector<juce::String>& folders,

@@ -74,6 +74,10 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
   // as their rows were.
   static void CollectOwnItemsStandingBelow(juce::int64 folderID, const juce::String& path,
                                            std::vector<juce::String>& folders, std::vector<SyncFileData>& files);
+  // The item standing at path is another one the service has: a folder
+  // rename still to go up brought it there, and before that rename the row
+  // of another item names it.
+  static bool AnotherItemRenamedThere(const juce::String& path, juce::int64 ownID, bool isFile);
   // Those items go up as new ones, their rows gone: but for a file the
   // service still has, or one a change of its own still to go up sends.
   void SendOwnItemsAnew(const std::vector<juce::String>& folders, const std::vector<SyncFileData>& files);

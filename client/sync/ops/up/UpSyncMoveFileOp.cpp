@@ -50,7 +50,7 @@ int UpSyncMoveFileOp::Execute_SyncOperation() {
   }
   const juce::String parent = Common::String_GetParentPath(task->m_sPath);
   PartlySyncFileData parentIDs;
-  if (!SyncFileDataManager::SelectFolderIDs(parent, parentIDs) && !SelectFolderBeforeQueuedRenames(parent, parentIDs)) {
+  if (!SelectFolderBeforeQueuedRenames(parent, parentIDs) && !SyncFileDataManager::SelectFolderIDs(parent, parentIDs)) {
     // The folder was moved or removed again before this move went up (the
     // watcher may report the folder's change first): the file is not at the
     // move's target, and its place now, if any, goes up on its own.
@@ -73,7 +73,7 @@ int UpSyncMoveFileOp::Execute_SyncOperation() {
   std::unique_ptr<OverwrittenFile> overwritten;
   SyncFileData target;
   m_replaced = SyncFileData();
-  if (SyncFileDataManager::SelectSyncFileData(task->m_sPath, target)) {
+  if (SyncFileDataManager::SelectSyncFileData(PathBeforeQueuedFolderRenames(task->m_sPath), target)) {
     if (target.m_FileID > 0 && target.m_FileID != source.m_FileID) m_replaced = target;
     overwritten = std::make_unique<OverwrittenFile>();
     overwritten->id = target.m_FileID;
@@ -90,7 +90,10 @@ bool UpSyncMoveFileOp::SelectFolderBeforeQueuedRenames(const juce::String& folde
   // A rename of a folder above, queued behind this move, has not gone up:
   // the rows keep the folder's old name until it does. (It waits there for
   // the removal of the folder that held its new name, which waits in turn
-  // for this move out of it.)
+  // for this move out of it.) The rows at the new name are that removed
+  // folder's until then: a folder it held may have the very path (C moved
+  // into S, S renamed to C: the moved C stands at C/C, where the row of the
+  // old C's own C points), and the file would go into the folder removed.
   const juce::String before = PathBeforeQueuedFolderRenames(folder);
   return before != folder && SyncFileDataManager::SelectFolderIDs(before, ids);
 }
