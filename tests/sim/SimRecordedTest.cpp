@@ -2788,13 +2788,16 @@ TEST(SimulationRecorded, AFileDroppedFromABurstFolderAsItIsRenamedDoesNotComeBac
 // move's walk took the file for new ("Renamed in a folder gone on since,
 // kept for its walk, path is my folder/Q/D/Report.TXT", then "Begin Up Add
 // File, Path is d/D/Report.TXT") beside its old self in the folder the
-// service kept; it now moves from its row and is renamed. Still failing:
-// when the case rename reaches the filter before the first move is
-// translated, it releases the old place's held removal ("The folder went on
-// from my folder/Q/d, its old place goes, path is my folder/docs/d"), which
-// goes up before the last walk: the service keeps the folder (moved by the
-// service user), every file comes back there and the walk sends them all up
-// as new in d/D.
+// service kept; it now moves from its row and is renamed. The old place's
+// removal, held for the report that takes the folder on, was released by the
+// case rename (or the next move) while the folder's later moves were still
+// to come ("The folder went on from my folder/Q/d, its old place goes, path
+// is my folder/docs/d"): it went up before the last walk, the service kept
+// the folder (moved by the service user), every file came back there and
+// the walk sent them all up as new in d/D. It now waits on for those moves
+// (8 of 8 runs passed), but one run of 9 under a loaded machine still ended
+// with A holding every file both in d/D and in my folder/docs/d (logs not
+// kept; not yet diagnosed).
 TEST(SimulationRecorded, DISABLED_AFileAndABurstFileEndWithOneContentInTwoPlaces) {
   const std::vector<Step> steps = {
       Sized(Op::AtomicSave, kA, "图片.png", 0, 7248092889874432),

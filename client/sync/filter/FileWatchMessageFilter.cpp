@@ -1723,8 +1723,12 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
     // Not while another item took the old place's name (a folder renamed
     // to it): held, the removal would find that item's row there once its
     // rename is up, and delete it on the service.
+    // So too while a report of the folder's own (held by the watcher, or
+    // queued here) takes it on from there: the case rename read ahead of the
+    // moves after it. That report's walk takes the hold on.
     if (wentTo.isNotEmpty() && KindStandingAt(wentTo) != SyncHelper::PATH_FOLDER &&
-        KindStandingAt(removed) == SyncHelper::PATH_UNKNOWN && IsDepartureAboveToCome(wentTo, true)) {
+        KindStandingAt(removed) == SyncHelper::PATH_UNKNOWN &&
+        (IsDepartureAboveToCome(wentTo, true) || IsOwnDepartureToCome(wentTo))) {
       Log(KeyPoint, "ReleaseHeldRemovals",
           "The folder went on from " + wentTo + " as well, its old place waits, path is " + removed);
       const std::pair<juce::String, juce::String> move{wentTo, removed};
@@ -1732,6 +1736,12 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
       if (std::find(m_unlistedMoves.begin(), m_unlistedMoves.end(), move) == m_unlistedMoves.end())
         KeepRecent(m_unlistedMoves, move);
       m_heldRemovals.push_back(move);
+      // A rename kept for that walk goes on with the folder, as the move's
+      // record does: that walk finds the file under the folder's last name.
+      for (auto& [renamed, source] : m_renamesGoneOn) {
+        renamed = ReplacePrefix(renamed, newPlace, wentTo);
+        source = ReplacePrefix(source, newPlace, wentTo);
+      }
       continue;
     }
     Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on from " + newPlace + ", its old place goes, path is " + removed);
@@ -1753,6 +1763,15 @@ bool FileWatchMessageFilter::IsDepartureAboveToCome(const juce::String& path, bo
     if (message->m_nType == WATCHER_EVENT_REMOVED) return SyncHelper::IsUnderFolder(message->m_sPath, path);
     return (message->m_nType == WATCHER_EVENT_RENAMED || message->m_nType == WATCHER_EVENT_MOVED) &&
            SyncHelper::IsUnderFolder(message->m_sSrcPath, path);
+  });
+}
+
+bool FileWatchMessageFilter::IsOwnDepartureToCome(const juce::String& path) {
+  if (m_namingReportHeld && m_namingReportHeld(path)) return true;
+  const juce::ScopedLock guard(m_lock);
+  return std::any_of(m_messages.begin(), m_messages.end(), [&path](const auto& message) {
+    return (message->m_nType == WATCHER_EVENT_RENAMED || message->m_nType == WATCHER_EVENT_MOVED) &&
+           message->m_sSrcPath == path;
   });
 }
 

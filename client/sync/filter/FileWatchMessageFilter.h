@@ -385,6 +385,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // A report still to come that takes a folder above the path away: held
   // by the watcher (naming that folder), or queued here too when asked.
   bool IsDepartureAboveToCome(const juce::String& path, bool queuedToo);
+  // A report that takes the folder at path itself on is still to come.
+  bool IsOwnDepartureToCome(const juce::String& path);
   // Whether a folder's move to path waits for the watcher to deliver the
   // rename of a folder above path that took the name the move freed (then
   // it asks the front message back, see m_bWaitForWatcher).

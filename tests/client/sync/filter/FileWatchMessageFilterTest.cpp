@@ -1408,7 +1408,12 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderBetweenTwoMovesIsMovedTh
 // left by a later move. The last move's walk finds the file under a
 // name no row knows: it moves from its row under the name it had and is
 // renamed there. Sent up as new, it stood twice once another device had
-// moved the old folder on the service meanwhile.
+// moved the old folder on the service meanwhile. The old place's removal,
+// held by the first move's translation (the move first), waits on through
+// the case rename while the moves after it are still to come: sent with the
+// rename, it went up ahead of the walk's moves, and the service kept the
+// folder (moved by another device) with every file, which came back there
+// while the walk sent them up again.
 TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderMovedOnAfterACaseRenameIsMovedThenRenamed) {
   enum Order { kTogether, kRenameFirst, kMoveFirst };
   for (const Order order : {kTogether, kRenameFirst, kMoveFirst}) {
@@ -1438,7 +1443,13 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderMovedOnAfterACaseRenameI
     const auto rename = TaskAt(tasks, UP_OP_FILE_RENAME, file, before);
     ASSERT_NE(rename, tasks.end()) << testing::PrintToString(tasks);
     EXPECT_LT(move, rename) << testing::PrintToString(tasks);
-    EXPECT_NE(TaskAt(tasks, UP_OP_FILE_MOVE, kept, old + "/kept.txt"), tasks.end()) << testing::PrintToString(tasks);
+    const auto keptMove = TaskAt(tasks, UP_OP_FILE_MOVE, kept, old + "/kept.txt");
+    EXPECT_NE(keptMove, tasks.end()) << testing::PrintToString(tasks);
+    if (order == kMoveFirst) {
+      const auto removal = TaskAt(tasks, UP_OP_FOLDER_DELETE, old, old);
+      EXPECT_LT(move, removal) << testing::PrintToString(tasks);
+      EXPECT_LT(keptMove, removal) << testing::PrintToString(tasks);
+    }
     for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
     StartNextCase("x", 61);
   }
