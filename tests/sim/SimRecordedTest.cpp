@@ -3234,4 +3234,39 @@ TEST(SimulationRecorded, DISABLED_ABurstFileRenamedWhileItsFolderIsCaseRenamedAn
   ExpectNoViolation(steps);
 }
 
+// A file (`a (1).txt`) ends twice, at the root and in `R/my folder/q`, on both devices and the service. Found on
+// a new seed on the final tree of 2026-12-15 (28 steps as shrunk); not yet diagnosed.
+TEST(SimulationRecorded, DISABLED_AFileNamedAfterAConflictStandsOnceAfterItsFolderMoves) {
+  const std::vector<Step> steps = {
+      Sized(Op::AtomicSave, kA, "notes 1.txt", 3768, 7266044510996736),
+      Make(Op::Delete, kB, "a.txt"),
+      Sized(Op::AtomicSave, kW, "P/报告.docx", 207, 7266044510997248),
+      Make(Op::Rename, kA, "P", "my folder"),
+      Make(Op::Mkdir, kA, "R"),
+      Make(Op::Move, kA, "my folder", "R/my folder"),
+      Sized(Op::Write, kB, "P/😀 smile.md", 932, 7266044510998272),
+      Make(Op::Mkdir, kB, "Q"),
+      Make(Op::Move, kB, "P", "Q/P"),
+      Make(Op::Rename, kB, "Q/P/😀 smile.md", "Q/P/说明 2.txt"),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kA, "a (1).txt", 3136412, 7266044510999296),
+      Make(Op::Rename, kB, "Q/P/报告.docx", "Q/P/data.bin"),
+      Make(Op::Move, kB, "Q", "R/Q"),
+      Make(Op::Rename, kB, "R/Q/P/data.bin", "R/Q/P/x"),
+      Sized(Op::Append, kA, "Q/P/报告.docx", 118, 7266044511000320),
+      Make(Op::Move, kA, "Q/P", "P"),
+      Make(Op::Move, kA, "P", "Q/P"),
+      Make(Op::Rename, kA, "Q/P/说明 2.txt", "Q/P/😀 smile.md"),
+      Make(Op::Move, kA, "Q/P", "P"),
+      Sized(Op::Append, kA, "P/报告.docx", 1740, 7266044511001600),
+      Make(Op::CaseRename, kA, "Q", "q"),
+      Make(Op::Move, kA, "a (1).txt", "q/a (1).txt"),
+      Sized(Op::Write, kA, "x", 3612, 7266044511002368),
+      Make(Op::Move, kA, "q", "R/q"),
+      Make(Op::Move, kA, "R/q", "R/my folder/q"),
+      Sized(Op::AtomicSave, kB, "图片.png", 3020, 7266044511003136),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
