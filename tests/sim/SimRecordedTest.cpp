@@ -3155,10 +3155,17 @@ TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderRenamedAndMovedByBothStan
   ExpectNoViolation(steps);
 }
 
-// A burst file (`f22.txt`, renamed `😀 smile.md`) ends twice (`p/my folder/Q/My folder/burst 52800/😀 smile.md`
+// A burst file (`f22.txt`, renamed `😀 smile.md`) ended twice (`p/my folder/Q/My folder/burst 52800/😀 smile.md`
 // and `p/my folder/Q/my folder/f22.txt`) on both devices and the service, after its folder was renamed by case
-// and moved through a folder swapped from a file. Found on a new seed (71 steps as shrunk); not yet diagnosed.
-TEST(SimulationRecorded, DISABLED_ABurstFileRenamedWhileItsFolderIsCaseRenamedAndMovedStandsOnce) {
+// and moved through a folder swapped from a file. On B, the removal of a moved folder's old place, held for the
+// report that takes the folder on ("Gone on from its new place, the removal waits for that report"), was
+// released by a later report while the folder's own next rename or move was still queued behind it ("The
+// folder went on from p/My folder/📁 box/burst 52800, its old place goes, path is p/My folder/Q/My
+// folder/burst 52800" in the run that found it, from the rename of the folder above; "The folder went on from
+// p/docs/My folder, its old place goes, path is my folder" as shrunk, from the folder's next move). It went
+// up before the last walk, which then sent every file up as new beside the old ones the service kept. The
+// removal now waits on while the folder's own report is still to come.
+TEST(SimulationRecorded, ABurstFileRenamedWhileItsFolderIsCaseRenamedAndMovedStandsOnce) {
   const std::vector<Step> steps = {
       Sized(Op::Burst, kB, "burst 40000", 16, 7265205616640000),
       Sized(Op::Burst, kA, "burst 40256", 11, 7265205616640256),

@@ -1076,39 +1076,55 @@ TEST_F(FileWatchMessageFilterTest, AFolderGoneOnFromWhereARenameTookItKeepsItsRe
 // well; named as before, the removal went up ahead of them, the service
 // deleted the folder they were to go into, and the files went up anew at
 // their last place, one of them beside where another party had moved it.
+// So too with the folder renamed itself in place of its move out, both
+// renames handed over before the first is translated: the rename above takes
+// the removal to the place it gives the folder, and the folder's own rename,
+// queued behind it, takes the folder on from there. Released by the rename
+// above, the removal went up ahead of that rename's walk and took the rows;
+// the file went up as new beside its old self, which the service kept.
 TEST_F(FileWatchMessageFilterTest, AFolderCarriedOnByTheRenameAboveItIsRemovedUnderTheNameThatRenameGives) {
-  const juce::String top = Local("T"), renamed = Local("R"), old = top + "/docs/F", between = top + "/F";
-  const juce::String on = renamed + "/F", last = Folder("D/F"), removed = renamed + "/docs/F";
-  Folder("R/docs");
-  SaveFolder(FolderRow(90, top, 10));
-  SaveFolder(FolderRow(91, top + "/docs", 90));
-  SaveFolder(FolderRow(92, old, 91));
-  SaveFile(FileRow(93, old + "/f.txt", 92, SyncHelper::GetFileMD5(Write("D/F/f.txt", "one"))));
-  std::deque<WatcherEvent> held = {{C(renamed), C(top), RN}, {C(last), C(on), MV}};
-  m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
-  m_filter->SetNamingReportHeld(
-      [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
-  Deliver(MV, between, old);
-  TranslateAll();
-  const std::vector<QueuedTask> waiting = m_up.Tasks();
-  EXPECT_EQ(TaskAt(waiting, UP_OP_FOLDER_DELETE, old, old), waiting.end()) << testing::PrintToString(waiting);
-  while (!held.empty()) {
-    const WatcherEvent report = held.front();
-    held.pop_front();
-    Deliver(report.type, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
+  juce::int64 id = 90;
+  for (const bool renamedItself : {false, true}) {
+    SCOPED_TRACE(renamedItself ? "then renamed itself, handed over together" : "then moved out, each alone");
+    const std::string dir = "t" + std::to_string(id), lastName = dir + (renamedItself ? "/R/G" : "/D/F");
+    const juce::String top = Local(dir + "/T"), renamed = Local(dir + "/R"), old = top + "/docs/F", between = top + "/F";
+    const juce::String on = renamed + "/F", last = Folder(lastName), removed = renamed + "/docs/F";
+    Folder(dir + "/R/docs");
+    SaveFolder(FolderRow(id, top, 10));
+    SaveFolder(FolderRow(id + 1, top + "/docs", id));
+    SaveFolder(FolderRow(id + 2, old, id + 1));
+    SaveFile(FileRow(id + 3, old + "/f.txt", id + 2, SyncHelper::GetFileMD5(Write(lastName + "/f.txt", "one"))));
+    std::deque<WatcherEvent> held = {{C(renamed), C(top), RN}, {C(last), C(on), renamedItself ? RN : MV}};
+    m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
+    m_filter->SetNamingReportHeld(
+        [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
+    Deliver(MV, between, old);
     TranslateAll();
-  }
-  m_filter->SetReportHeld(nullptr);
-  m_filter->SetNamingReportHeld(nullptr);
-  const std::vector<QueuedTask> tasks = m_up.Tasks();
-  const auto rename = TaskAt(tasks, UP_OP_FOLDER_RENAME, renamed, top);
-  const auto removal = TaskAt(tasks, UP_OP_FOLDER_DELETE, removed, removed);
-  ASSERT_NE(removal, tasks.end()) << testing::PrintToString(tasks);
-  EXPECT_LT(rename, removal) << testing::PrintToString(tasks);
-  EXPECT_EQ(removal->id, 92);
-  for (const QueuedTask& t : tasks) {
-    EXPECT_FALSE(t.op == UP_OP_FOLDER_DELETE && t.path == old) << testing::PrintToString(tasks);
-    EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+    const std::vector<QueuedTask> waiting = m_up.Tasks();
+    EXPECT_EQ(TaskAt(waiting, UP_OP_FOLDER_DELETE, old, old), waiting.end()) << testing::PrintToString(waiting);
+    while (!held.empty()) {
+      const WatcherEvent report = held.front();
+      held.pop_front();
+      Deliver(report.type, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
+      if (!renamedItself) TranslateAll();
+    }
+    m_filter->SetReportHeld(nullptr);
+    m_filter->SetNamingReportHeld(nullptr);
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    const auto rename = TaskAt(tasks, UP_OP_FOLDER_RENAME, renamed, top);
+    const auto removal = TaskAt(tasks, UP_OP_FOLDER_DELETE, removed, removed);
+    ASSERT_NE(removal, tasks.end()) << testing::PrintToString(tasks);
+    EXPECT_LT(rename, removal) << testing::PrintToString(tasks);
+    EXPECT_LT(TaskAt(tasks, UP_OP_FILE_MOVE, last + "/f.txt", removed + "/f.txt"), removal)
+        << testing::PrintToString(tasks);
+    EXPECT_EQ(removal->id, id + 2);
+    for (const QueuedTask& t : tasks) {
+      EXPECT_FALSE(t.op == UP_OP_FOLDER_DELETE && t.path == old) << testing::PrintToString(tasks);
+      EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+    }
+    m_up.Forget();
+    id += 4;
   }
 }
 
