@@ -3269,11 +3269,14 @@ TEST(SimulationRecorded, DISABLED_AFileNamedAfterAConflictStandsOnceAfterItsFold
   ExpectNoViolation(steps);
 }
 
-// A renamed folder (`R` -> `my folder`, then `my folder/docs` -> `my folder/d`) ends twice on A: A sent `my
+// A renamed folder (`R` -> `my folder`, then `my folder/docs` -> `my folder/d`) ended twice on A: A sent `my
 // folder`, `my folder/docs` and `my folder/docs/docs` up as new folders, then the rename of `R` onto `my folder`
-// met them and went up as `my folder (1)` ("Rename conflicted Failed"). Found on a new seed (49 steps; the
-// shrink did not reproduce it); not yet diagnosed.
-TEST(SimulationRecorded, DISABLED_AFolderRenamedOntoANameItsWatchListedAsNewStandsOnce) {
+// met them and went up as `my folder (1)` ("Rename conflicted Failed"). In one watcher pass A's own removal of
+// `docs` (the service's delete) paired with the user's new `my folder/docs/docs` as a move, delivered at the
+// removal's place, ahead of the rename of `R` that came between: the arrival's folders had no rows yet and
+// went up as new. The move now comes where its arrival stood. Found on a new seed (49 steps; the shrink did
+// not reproduce it, so this replay rarely meets that timing).
+TEST(SimulationRecorded, AFolderRenamedOntoANameItsWatchListedAsNewStandsOnce) {
   const std::vector<Step> steps = {
       Make(Op::Mkdir, kA, "docs"),
       Sized(Op::Write, kA, "docs/a.txt", 1263, 7266883338240256),
