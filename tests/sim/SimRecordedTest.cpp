@@ -3276,4 +3276,65 @@ TEST(SimulationRecorded, DISABLED_AFileNamedAfterAConflictStandsOnceAfterItsFold
   ExpectNoViolation(steps);
 }
 
+// A renamed folder (`R` -> `my folder`, then `my folder/docs` -> `my folder/d`) ended twice on A: A sent `my
+// folder`, `my folder/docs` and `my folder/docs/docs` up as new folders, then the rename of `R` onto `my folder`
+// met them and went up as `my folder (1)` ("Rename conflicted Failed"). In one watcher pass A's own removal of
+// `docs` (the service's delete) paired with the user's new `my folder/docs/docs` as a move, delivered at the
+// removal's place, ahead of the rename of `R` that came between: the arrival's folders had no rows yet and
+// went up as new. The move now comes where its arrival stood. Found on a new seed (49 steps; the shrink did
+// not reproduce it, so this replay rarely meets that timing).
+TEST(SimulationRecorded, AFolderRenamedOntoANameItsWatchListedAsNewStandsOnce) {
+  const std::vector<Step> steps = {
+      Make(Op::Mkdir, kA, "docs"),
+      Sized(Op::Write, kA, "docs/a.txt", 1263, 7266883338240256),
+      Sized(Op::Write, kB, "notes 1.txt", 1377, 7266883338240512),
+      Sized(Op::Write, kA, "docs/x", 3556, 7266883338240768),
+      Make(Op::Mkdir, kA, "R"),
+      Sized(Op::AtomicSave, kA, "docs/a.txt", 1436, 7266883338241280),
+      Sized(Op::AtomicSave, kA, "说明 2.txt", 2555, 7266883338241536),
+      Sized(Op::Write, kA, "docs/a.txt", 2095, 7266883338241792),
+      Sized(Op::Append, kB, "notes 1.txt", 192, 7266883338242048),
+      Sized(Op::Write, kW, "c.txt", 3835, 7266883338242304),
+      Make(Op::Mkdir, kW, "新建文件夹"),
+      FaultStep("op=syncDir&drop=1&afterOp=1&times=2"),
+      Sized(Op::AtomicSave, kB, "data.bin", 2864, 7266883338243072),
+      Make(Op::Rename, kW, "新建文件夹", "P"),
+      Make(Op::Rename, kB, "c.txt", "🎉.txt"),
+      Make(Op::Quiesce, kService),
+      Sized(Op::AtomicSave, kA, "docs/a.txt", 3512, 7266883338243840),
+      Sized(Op::Write, kA, "docs/a.txt", 1334, 7266883338244096),
+      FaultStep("op=moveFile&code=500"),
+      Sized(Op::Write, kA, "🎉.txt", 1448, 7266883338244608),
+      Make(Op::Move, kB, "说明 2.txt", "docs/说明 2.txt"),
+      Make(Op::Kill, kA),
+      Make(Op::Move, kB, "notes 1.txt", "P/notes 1.txt"),
+      Sized(Op::Write, kB, "🎉.txt", 2024, 7266883338245632),
+      Sized(Op::Write, kW, "P/说明 2.txt", 689, 7266883338245888),
+      Sized(Op::Write, kA, "docs/a.txt", 3244, 7266883338246144),
+      Sized(Op::AtomicSave, kA, "P/🎉.txt", 3226, 7266883338246400),
+      Make(Op::Mkdir, kW, "R/docs"),
+      Sized(Op::Write, kB, "data.bin", 2649, 7266883338246912),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kB, "R/docs/🎉.txt", 3088, 7266883338247168),
+      Sized(Op::Append, kA, "data.bin", 749, 7266883338247424),
+      Make(Op::ServiceRestart, kService),
+      Make(Op::Delete, kW, "docs"),
+      Sized(Op::Write, kB, "data.bin", 3879, 7266883338248192),
+      Sized(Op::Write, kB, "R/docs/🎉.txt", 301, 7266883338248448),
+      Sized(Op::Write, kA, "P/b.txt", 2879949, 7266883338248704),
+      Make(Op::Rename, kA, "R", "my folder"),
+      Sized(Op::Append, kA, "🎉.txt", 759, 7266883338249216),
+      Make(Op::Mkdir, kA, "my folder/docs/docs"),
+      FaultStep("op=uploadFile&drop=1&times=2"),
+      Make(Op::Kill, kB),
+      Make(Op::CaseRename, kB, "🎉 (1).txt", "🎉 (1).Txt"),
+      Sized(Op::Append, kB, "P/说明 2.txt", 1032, 7266883338250496),
+      Make(Op::Rename, kA, "my folder/docs", "my folder/d"),
+      Make(Op::CaseRename, kB, "R", "r"),
+      Sized(Op::Truncate, kW, "🎉.txt", 756, 0),
+      Make(Op::Mkdir, kW, "P/P"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace

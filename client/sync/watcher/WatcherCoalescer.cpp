@@ -338,6 +338,40 @@ bool DepartsForMove(const Index& list, size_t i) {
          !(list.FirstAfter(Index::kRemovedByName, name, i) < arrival);
 }
 
+// Whether a rename or move strictly between the records from and to left
+// (key kLeftPath) or took (kTookPath) the path of a folder above the path.
+bool FolderAboveRenamedBetween(const Index& list, Index::Key key, const CString& path, size_t from, size_t to) {
+  const std::wstring_view text = path.str();
+  for (size_t cut = text.find(Common::kPathSeparator, 1); cut != std::wstring_view::npos;
+       cut = text.find(Common::kPathSeparator, cut + 1)) {
+    const Index::TextId folder = list.Find(text.substr(0, cut));
+    if (folder != Index::kUnknownText && list.FirstAfter(key, Index::One(folder), from) < to) return true;
+  }
+  return false;
+}
+
+// A removal paired with an arrival whose place a folder's rename between
+// them named (a folder made in a folder renamed a moment before, after the
+// program removed a folder of its name elsewhere) is delivered where the
+// arrival stood. At the removal's place it would name a path that does not
+// exist until that rename: the engine, which knows the folder by its old
+// name still, would take the folders above the arrival for new ones and send
+// them up, and the rename would then meet them and take another name. (A
+// rename of a folder above the removal between the two leaves the move where
+// it was: its source path is one from before that rename.)
+bool DeliveredAtArrival(Index& list, size_t i, size_t j) {
+  const WatcherEvent& arrival = list.At(j);
+  if (arrival.type != WATCHER_EVENT_ADDED || list.PathOf(j) == list.PathOf(i) ||
+      !FolderAboveRenamedBetween(list, Index::kTookPath, arrival.path, i, j) ||
+      FolderAboveRenamedBetween(list, Index::kLeftPath, list.At(i).path, i, j))
+    return false;
+  WatcherEvent moved = list.At(i);
+  if (!CWatcherCoalescer::MergePair(moved, arrival)) return false;
+  list.Replace(j, moved);
+  list.Replace(i, WatcherEvent{CString(), CString(), WATCHER_EVENT_VOID});
+  return true;
+}
+
 // Step 1 of the pass for the record at i: the first later record that merges
 // with it (alone or with the record after it), with the repeated additions
 // and changes of i's path before that record erased on the way.
@@ -383,6 +417,7 @@ void MergeWithPartner(Index& list, DiskLooks& disk, size_t i, const NewFolders& 
       if (j != Index::kNone && list.At(j).type == WATCHER_EVENT_ADDED && list.PathOf(j) == list.PathOf(i) &&
           IsFolder(disk.Get(list, j)))
         return;
+      if (j != Index::kNone && DeliveredAtArrival(list, i, j)) return;
       break;
     }
     case WATCHER_EVENT_MODIFIED: {

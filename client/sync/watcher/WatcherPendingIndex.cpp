@@ -163,6 +163,7 @@ void CWatcherPendingIndex::Single(size_t at, Change change) {
     case WATCHER_EVENT_RENAMED:
     case WATCHER_EVENT_MOVED:
       Apply(kLeftPath, One(m_other[at]), at, change);
+      Apply(kTookPath, One(m_path[at]), at, change);
       break;
     default:
       break;

@@ -7,8 +7,9 @@
 // record after i that ..." is a search in the ordered positions kept
 // per key. Besides single records (removals by path, additions by path and
 // by file name, modifications by path, renames and moves by the path they
-// left) it indexes the adjacent pairs that open a three-record merge, and
-// keeps both kinds in step as records are erased or changed.
+// left and by the path they took) it indexes the adjacent pairs that open a
+// three-record merge, and keeps both kinds in step as records are erased or
+// changed.
 //
 // Every text a key is made of (a path, another path, a file name) is hashed
 // once and known by its number from then on: two texts have the same number
@@ -42,6 +43,7 @@ class CWatcherPendingIndex {
     kAddedByName,
     kModifiedByPath,
     kLeftPath,                    // a rename or move: keyed by its old path
+    kTookPath,                    // a rename or move: keyed by its new path
     kRemovedThenAddedSameName,    // (removal, addition of that name): keyed by the addition's path
     kRemovedThenRenamedOntoIt,    // (removal of p, rename onto p): keyed by the rename's old path
     kRenamedThenRemoved,          // (rename, removal): keyed by the rename's new path and the removal's path

@@ -67,6 +67,15 @@ class ReferenceCoalescer {
         if (i->type == WATCHER_EVENT_ADDED && j->type == WATCHER_EVENT_REMOVED && j->path == i->path &&
             DepartsForMove(j))
           break;
+        // A move into a folder a rename between them named goes where its arrival is.
+        WatcherEvent moved = *i;
+        if (i->type == WATCHER_EVENT_REMOVED && j->type == WATCHER_EVENT_ADDED && j->path != i->path &&
+            C::MergePair(moved, *j) && FolderAboveRenamedBetween(i, j, j->path, true) &&
+            !FolderAboveRenamedBetween(i, j, i->path, false)) {
+          *j = moved;
+          i->type = WATCHER_EVENT_VOID;
+          break;
+        }
         if (C::MergePair(*i, *j)) {
           m_pending.erase(j);
           break;
@@ -152,6 +161,21 @@ class ReferenceCoalescer {
     added->type = WATCHER_EVENT_MOVED;
     added->otherPath = removal->path;
     m_pending.erase(removal);
+  }
+
+  // Whether a rename or move between the two records took (or left) the path
+  // of a folder above the path.
+  bool FolderAboveRenamedBetween(std::list<WatcherEvent>::iterator from, std::list<WatcherEvent>::iterator to,
+                                 const CString& path, bool took) {
+    const std::wstring_view below = path.str();
+    for (auto k = std::next(from); k != to; ++k) {
+      if (k->type != WATCHER_EVENT_RENAMED && k->type != WATCHER_EVENT_MOVED) continue;
+      const std::wstring_view folder = (took ? k->path : k->otherPath).str();
+      if (!folder.empty() && below.size() > folder.size() && below.substr(0, folder.size()) == folder &&
+          below[folder.size()] == Common::kPathSeparator)
+        return true;
+    }
+    return false;
   }
 
   // Whether the first later record of the removal's name, of an addition or

@@ -200,6 +200,28 @@ TEST_F(WatcherCoalescerTest, AFolderListedWholeLeavesWhatIsMovedInToTheMove) {
   EXPECT_EQ(Pass(), (std::vector<Change>{{A, "made", ""}, {A, "made/own.txt", ""}, {MV, "made/moved", "moved"}}));
 }
 
+// A removal paired with an arrival of its name goes where the arrival stood
+// when a rename between them named a folder above the arrival: until that
+// rename, the arrival's path does not exist. (The program removed `docs`; the
+// user renamed `R`, which holds `docs`, and made `docs` in it.) An unrelated
+// rename between them leaves the move at the removal's place.
+TEST_F(WatcherCoalescerTest, AMoveIntoAFolderRenamedMeanwhileComesAfterThatRename) {
+  fs::create_directories(m_dir.path() / "my folder/docs/docs");
+  Touch("P/b.txt");
+  Add({D, "docs", ""});
+  Add({A, "P/b.txt", ""});
+  Add({RN, "my folder", "R"});
+  Add({A, "my folder/docs/docs", ""});
+  EXPECT_EQ(Pass(), (std::vector<Change>{
+                        {A, "P/b.txt", ""}, {RN, "my folder", "R"}, {MV, "my folder/docs/docs", "docs"}}));
+  Touch("b/x.txt");
+  Add({D, "x.txt", ""});
+  Add({RN, "c", "a"});
+  Add({A, "b/x.txt", ""});
+  EXPECT_EQ(Pass(), (std::vector<Change>{{MV, "b/x.txt", "x.txt"}, {RN, "c", "a"}}));
+  EXPECT_TRUE(m_coalescer.IsEmpty());
+}
+
 TEST_F(WatcherCoalescerTest, AFolderWhoseContentsAreReportedIsNotListed) {
   Touch("made/file");
   Add({A, "made", ""});
