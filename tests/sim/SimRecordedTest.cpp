@@ -2794,11 +2794,16 @@ TEST(SimulationRecorded, AFileDroppedFromABurstFolderAsItIsRenamedDoesNotComeBac
 // to come ("The folder went on from my folder/Q/d, its old place goes, path
 // is my folder/docs/d"): it went up before the last walk, the service kept
 // the folder (moved by the service user), every file came back there and
-// the walk sent them all up as new in d/D. It now waits on for those moves
-// (8 of 8 runs passed), but one run of 9 under a loaded machine still ended
-// with A holding every file both in d/D and in my folder/docs/d (logs not
-// kept; not yet diagnosed).
-TEST(SimulationRecorded, DISABLED_AFileAndABurstFileEndWithOneContentInTwoPlaces) {
+// the walk sent them all up as new in d/D. It now waits on for those moves.
+// About one run in five, the move to my folder/D was translated while the
+// watcher still held the move on to d/D, so that place held a removal of
+// its own, and the old place's removal was held on there ("The folder went
+// on to my folder/D, its old place still waits, path is my folder/docs/d")
+// with no record of the move from the old place: the last walk found no
+// rows and sent every file up as new in d/D ("Begin Up Add File, Path is
+// d/D/a.txt") ahead of that removal, while the service kept the folder. The
+// removal held on so now leads the walk to the rows, as the other holds do.
+TEST(SimulationRecorded, AFileAndABurstFileEndWithOneContentInTwoPlaces) {
   const std::vector<Step> steps = {
       Sized(Op::AtomicSave, kA, "图片.png", 0, 7248092889874432),
       Sized(Op::Write, kA, "x", 2597, 7248092889874688),

@@ -1701,18 +1701,35 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
     const juce::String removed = carried && to.isNotEmpty() ? ReplacePrefix(oldPlace, from, to) : oldPlace;
     // Taken on straight back home: the folder never left.
     if (wentTo == removed || IsRemovalAwaitingFolder(oldPlace)) continue;
+    // Held on under the place the folder went to, as a move from the old
+    // place there: the walk of the report that takes it on from there finds
+    // the files' rows at the old place (the hop between is forgotten). A
+    // rename kept for that walk goes on with the folder: the walk finds the
+    // file under the folder's last name.
+    const auto holdOn = [&] {
+      const std::pair<juce::String, juce::String> move{wentTo, removed};
+      const juce::ScopedLock guard(m_lock);
+      if (std::find(m_unlistedMoves.begin(), m_unlistedMoves.end(), move) == m_unlistedMoves.end())
+        KeepRecent(m_unlistedMoves, move);
+      m_heldRemovals.push_back(move);
+      for (auto& [renamed, source] : m_renamesGoneOn) {
+        renamed = ReplacePrefix(renamed, newPlace, wentTo);
+        source = ReplacePrefix(source, newPlace, wentTo);
+      }
+    };
     // Gone from there as well, with that place's removal held for the report
     // that takes the folder on from it: this one waits for that report too.
     // Sent now, it would go up before the walk of the folder's last place.
+    bool heldThere = false;
     {
       const juce::ScopedLock guard(m_lock);
-      const bool heldThere = wentTo.isNotEmpty() && std::any_of(m_heldRemovals.begin(), m_heldRemovals.end(),
-                                                                [&](const auto& held) { return held.first == wentTo; });
-      if (heldThere) {
-        m_heldRemovals.emplace_back(wentTo, removed);
-        Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on to " + wentTo + ", its old place still waits, path is " + removed);
-        continue;
-      }
+      heldThere = wentTo.isNotEmpty() && std::any_of(m_heldRemovals.begin(), m_heldRemovals.end(),
+                                                     [&](const auto& held) { return held.first == wentTo; });
+    }
+    if (heldThere) {
+      Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on to " + wentTo + ", its old place still waits, path is " + removed);
+      holdOn();
+      continue;
     }
     // Gone on from there too (a folder above renamed right after), that
     // report still to come: the walk of this relocation found nothing, and
@@ -1731,17 +1748,7 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
         (IsDepartureAboveToCome(wentTo, true) || IsOwnDepartureToCome(wentTo))) {
       Log(KeyPoint, "ReleaseHeldRemovals",
           "The folder went on from " + wentTo + " as well, its old place waits, path is " + removed);
-      const std::pair<juce::String, juce::String> move{wentTo, removed};
-      const juce::ScopedLock guard(m_lock);
-      if (std::find(m_unlistedMoves.begin(), m_unlistedMoves.end(), move) == m_unlistedMoves.end())
-        KeepRecent(m_unlistedMoves, move);
-      m_heldRemovals.push_back(move);
-      // A rename kept for that walk goes on with the folder, as the move's
-      // record does: that walk finds the file under the folder's last name.
-      for (auto& [renamed, source] : m_renamesGoneOn) {
-        renamed = ReplacePrefix(renamed, newPlace, wentTo);
-        source = ReplacePrefix(source, newPlace, wentTo);
-      }
+      holdOn();
       continue;
     }
     Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on from " + newPlace + ", its old place goes, path is " + removed);

@@ -1429,11 +1429,15 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderBetweenTwoMovesIsMovedTh
 // the case rename while the moves after it are still to come: sent with the
 // rename, it went up ahead of the walk's moves, and the service kept the
 // folder (moved by another device) with every file, which came back there
-// while the walk sent them up again.
+// while the walk sent them up again. So it does when each move is translated
+// before the next one's report came (the watcher holding it): the removal,
+// held on at the place each move left, still leads the walk to the rows.
 TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderMovedOnAfterACaseRenameIsMovedThenRenamed) {
-  enum Order { kTogether, kRenameFirst, kMoveFirst };
-  for (const Order order : {kTogether, kRenameFirst, kMoveFirst}) {
-    SCOPED_TRACE(order == kTogether ? "all translated together" : order == kRenameFirst ? "the rename first" : "the move first");
+  enum Order { kTogether, kRenameFirst, kMoveFirst, kEachMoveAhead };
+  const char* const names[] = {"all translated together", "the rename first", "the move first",
+                               "each move before the next report"};
+  for (const Order order : {kTogether, kRenameFirst, kMoveFirst, kEachMoveAhead}) {
+    SCOPED_TRACE(names[order]);
     const juce::String file = Write("x/D/Report.txt", "party"), kept = Write("x/D/kept.txt", "kept");
     const juce::String old = Local("docs"), q = Local("q");
     Folder("q");
@@ -1442,14 +1446,22 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderMovedOnAfterACaseRenameI
     SaveFile(FileRow(63, old + "/kept.txt", 61, SyncHelper::GetFileMD5(kept)));
     // The first move translated while the watcher held the report that
     // names its new place: its listing finds the folder gone on.
-    if (order == kMoveFirst) m_filter->SetNamingReportHeld([&](const juce::String& path) { return path == q + "/d"; });
+    const bool moveFirst = order == kMoveFirst || order == kEachMoveAhead;
+    if (moveFirst) m_filter->SetNamingReportHeld([&](const juce::String& path) { return path == q + "/d"; });
     Deliver(MV, q + "/d", old);
-    if (order == kMoveFirst) TranslateAll();
+    if (moveFirst) TranslateAll();
     m_filter->SetNamingReportHeld(nullptr);
     Deliver(RN, q + "/d/Report.txt", q + "/d/f1.txt");
     if (order == kRenameFirst) TranslateAll();
     Deliver(RN, q + "/D", q + "/d");
+    if (order == kEachMoveAhead) {
+      m_filter->SetNamingReportHeld([&](const juce::String& path) { return path == q + "/D"; });
+      TranslateAll();
+      m_filter->SetNamingReportHeld([&](const juce::String& path) { return path == Local("D"); });
+    }
     Deliver(MV, Local("D"), q + "/D");
+    if (order == kEachMoveAhead) TranslateAll();
+    m_filter->SetNamingReportHeld(nullptr);
     Deliver(MV, Local("x/D"), Local("D"));
     TranslateAll();
     const std::vector<QueuedTask> tasks = m_up.Tasks();
@@ -1461,7 +1473,7 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderMovedOnAfterACaseRenameI
     EXPECT_LT(move, rename) << testing::PrintToString(tasks);
     const auto keptMove = TaskAt(tasks, UP_OP_FILE_MOVE, kept, old + "/kept.txt");
     EXPECT_NE(keptMove, tasks.end()) << testing::PrintToString(tasks);
-    if (order == kMoveFirst) {
+    if (moveFirst) {
       const auto removal = TaskAt(tasks, UP_OP_FOLDER_DELETE, old, old);
       EXPECT_LT(move, removal) << testing::PrintToString(tasks);
       EXPECT_LT(keptMove, removal) << testing::PrintToString(tasks);
