@@ -3011,9 +3011,16 @@ TEST(SimulationRecorded, AFolderTreeMovedAroundByBothWhileOneDeletesAnEmptiedFol
 }
 
 // A file renamed in a folder (`p/my folder/新建文件夹/x` to `notes 1.txt`) that both devices rename and move around
-// ends under both names (`Q/新建文件夹/notes 1.txt` and `R/x`) on both devices and the service. Found on a new seed
-// (142 steps as shrunk); not yet diagnosed.
-TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderRenamedAndMovedByBothStandsOnce) {
+// ended under both names (`Q/新建文件夹/notes 1.txt` and `R/x`) on both devices and the service. B moved the folder
+// through `p/📁 box` and `p/my folder` back home and on into `Q`, each report handed over before the one before it
+// was translated. The first walk found the folder gone on and, with the next report queued rather than held by the
+// watcher, sent the old place's removal at once ("Move Event  judge file is Folder type, process to add and delete,
+// path is p/📁 box/新建文件夹", then "Up Delete Folder Success, Path is p/新建文件夹"): the service lost the folder
+// with its files, the last walk found no rows and sent them up as new, and A's move of them into `R` failed
+// ("Up Move File Error, ErrorCode is 555") and sent them up anew as well. The removal now waits for a queued report
+// as for a held one; the hop it waits on keeps the trip's rows known, and the renamed file moves from its row at
+// home when the trip passed there ("Up Add File, Path is Q/新建文件夹/notes 1.txt" before). 8 of 8 runs passed.
+TEST(SimulationRecorded, AFileRenamedInAFolderRenamedAndMovedByBothStandsOnce) {
   const std::vector<Step> steps = {
       Sized(Op::Swap, kB, "📁 box", 125, 7265037861263104),
       Sized(Op::Write, kB, "Report.TXT", 3369, 7265037861263360),

@@ -1218,6 +1218,10 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     const bool leftAgain = standsThere && IsPathLeaving(n) && !IsPathLeftAndBackOnQueuedMessages(n);
     bool removalHeld = false;
     if (!standsThere || leftAgain) {
+      // So does it while that report is handed over already and queued
+      // here: its walk may find the folder gone on as well (a trip through
+      // several places), and the removal, sent now, went up ahead of every
+      // walk; the last found no rows and the files went up as new.
       // So does it while the watcher holds a report that took the folder
       // away from there by a folder above (that folder renamed right after):
       // that report's walk finds it. (One handed over already is queued
@@ -1225,7 +1229,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       // removal queued now goes up.)
       // Not while another item took the old place's name: held, the removal
       // would find that item's row there once its own change is up.
-      removalHeld = (m_namingReportHeld && m_namingReportHeld(n)) ||
+      removalHeld = IsOwnDepartureToCome(n) ||
                     (!standsThere && KindStandingAt(o) == SyncHelper::PATH_UNKNOWN && IsDepartureAboveToCome(n, false));
       const juce::ScopedLock guard(m_lock);
       // Kept ahead of the rename of a folder it went into, the move names its
@@ -1526,7 +1530,13 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
         const juce::String first = keptFirst.isEmpty() ? juce::String()
                                                        : ReplacePrefix(keptFirst, Common::String_GetParentPath(keptAt),
                                                                        Common::String_GetParentPath(old));
-        const juce::String renamedRow = first.isEmpty() ? juce::String() : RowOfUnlistedMove(first, trip);
+        // The folder's trip may have passed through the old place again: the
+        // row is there, under the name the file had.
+        const bool rowAtFirst =
+            first.isNotEmpty() && SyncFileDataManager::IsFileInDB(first) && !LeftByQueuedRelocation(first);
+        const juce::String renamedRow = rowAtFirst        ? first
+                                        : first.isEmpty() ? juce::String()
+                                                          : RowOfUnlistedMove(first, trip);
         if (renamedRow.isNotEmpty()) {
           TakeFirstNameOfRenamesGoneOn(keptAt, true);
           const juce::String before = named(ReplacePrefix(first, oldFolder, folder));
@@ -1676,7 +1686,8 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
     for (auto it = m_heldRemovals.begin(); it != m_heldRemovals.end();) {
       // The way back home of that trip still queued: the folder never left,
       // and that report drops the hold (a rename above it goes ahead of it).
-      if (!IsAtOrUnderFolder(from, it->first) || IsWayBackHomeQueuedLocked(*it)) {
+      if (!IsAtOrUnderFolder(from, it->first) ||
+          IsWayBackHomeQueuedLocked(*it, from == it->first && to.isNotEmpty() && to != it->second)) {
         ++it;
         continue;
       }
@@ -1701,35 +1712,18 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
     const juce::String removed = carried && to.isNotEmpty() ? ReplacePrefix(oldPlace, from, to) : oldPlace;
     // Taken on straight back home: the folder never left.
     if (wentTo == removed || IsRemovalAwaitingFolder(oldPlace)) continue;
-    // Held on under the place the folder went to, as a move from the old
-    // place there: the walk of the report that takes it on from there finds
-    // the files' rows at the old place (the hop between is forgotten). A
-    // rename kept for that walk goes on with the folder: the walk finds the
-    // file under the folder's last name.
-    const auto holdOn = [&] {
-      const std::pair<juce::String, juce::String> move{wentTo, removed};
-      const juce::ScopedLock guard(m_lock);
-      if (std::find(m_unlistedMoves.begin(), m_unlistedMoves.end(), move) == m_unlistedMoves.end())
-        KeepRecent(m_unlistedMoves, move);
-      m_heldRemovals.push_back(move);
-      for (auto& [renamed, source] : m_renamesGoneOn) {
-        renamed = ReplacePrefix(renamed, newPlace, wentTo);
-        source = ReplacePrefix(source, newPlace, wentTo);
-      }
-    };
     // Gone from there as well, with that place's removal held for the report
     // that takes the folder on from it: this one waits for that report too.
     // Sent now, it would go up before the walk of the folder's last place.
-    bool heldThere = false;
     {
       const juce::ScopedLock guard(m_lock);
-      heldThere = wentTo.isNotEmpty() && std::any_of(m_heldRemovals.begin(), m_heldRemovals.end(),
-                                                     [&](const auto& held) { return held.first == wentTo; });
-    }
-    if (heldThere) {
-      Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on to " + wentTo + ", its old place still waits, path is " + removed);
-      holdOn();
-      continue;
+      const bool heldThere = wentTo.isNotEmpty() && std::any_of(m_heldRemovals.begin(), m_heldRemovals.end(),
+                                                                [&](const auto& held) { return held.first == wentTo; });
+      if (heldThere) {
+        Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on to " + wentTo + ", its old place still waits, path is " + removed);
+        KeepHopWaitingLocked(newPlace, {wentTo, removed});
+        continue;
+      }
     }
     // Gone on from there too (a folder above renamed right after), that
     // report still to come: the walk of this relocation found nothing, and
@@ -1748,11 +1742,27 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
         (IsDepartureAboveToCome(wentTo, true) || IsOwnDepartureToCome(wentTo))) {
       Log(KeyPoint, "ReleaseHeldRemovals",
           "The folder went on from " + wentTo + " as well, its old place waits, path is " + removed);
-      holdOn();
+      const juce::ScopedLock guard(m_lock);
+      KeepHopWaitingLocked(newPlace, {wentTo, removed});
       continue;
     }
     Log(KeyPoint, "ReleaseHeldRemovals", "The folder went on from " + newPlace + ", its old place goes, path is " + removed);
     AddMessage(removed, removed, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, wentTo);
+  }
+}
+
+void FileWatchMessageFilter::KeepHopWaitingLocked(const juce::String& left,
+                                                  const std::pair<juce::String, juce::String>& move) {
+  // The walk of the trip's last place finds the files' rows by this hop (the
+  // one released is forgotten), and a rename kept for that walk goes on with
+  // the folder, as the move's record does: that walk finds the file under the
+  // folder's last name. Lost, the files went up as new.
+  if (std::find(m_unlistedMoves.begin(), m_unlistedMoves.end(), move) == m_unlistedMoves.end())
+    KeepRecent(m_unlistedMoves, move);
+  m_heldRemovals.push_back(move);
+  for (auto& [renamed, source] : m_renamesGoneOn) {
+    renamed = ReplacePrefix(renamed, left, move.first);
+    source = ReplacePrefix(source, left, move.first);
   }
 }
 

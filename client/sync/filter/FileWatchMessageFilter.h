@@ -236,8 +236,12 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   bool DropHeldRemovalOfHomeComeBackTo(const FileWatchMessage& message);
   // Under the filter lock: a report not yet translated moves the folder of
   // the held removal (new place, old place) from that new place back to the
-  // old one, as the watcher delivered it.
-  bool IsWayBackHomeQueuedLocked(const std::pair<juce::String, juce::String>& held) const;
+  // old one, as the watcher delivered it. Left elsewhere from the new place
+  // by the report translated now, only after a report bringing it back there.
+  bool IsWayBackHomeQueuedLocked(const std::pair<juce::String, juce::String>& held, bool leftElsewhere) const;
+  // Under the filter lock: the removal of a folder's old place waits on for
+  // the report from move.first, where it went from `left`.
+  void KeepHopWaitingLocked(const juce::String& left, const std::pair<juce::String, juce::String>& move);
   // Under the filter lock: the reports queued from `from` to ahead of back
   // (the move on or back of a folder moved from home to away) that name a
   // place under away, and the folder renames under it reported after

@@ -23,9 +23,19 @@ bool FileWatchMessageFilter::DropHeldRemovalOfHomeComeBackTo(const FileWatchMess
   return true;
 }
 
-bool FileWatchMessageFilter::IsWayBackHomeQueuedLocked(const std::pair<juce::String, juce::String>& held) const {
-  return std::any_of(m_messages.begin(), m_messages.end(), [&](const auto& queued) {
-    return queued->m_nType == WATCHER_EVENT_MOVED && queued->m_sDeliveredSrcPath == held.first &&
-           queued->m_sDeliveredPath == held.second;
-  });
+bool FileWatchMessageFilter::IsWayBackHomeQueuedLocked(const std::pair<juce::String, juce::String>& held,
+                                                       bool leftElsewhere) const {
+  // Taken on from there elsewhere by the report translated now, the folder
+  // comes back home that way only after some report brings it back there: a
+  // way back queued before that is another folder's, brought in after it
+  // left, and the removal of home stands.
+  bool back = !leftElsewhere;
+  for (const auto& queued : m_messages) {
+    if (queued->m_nType != WATCHER_EVENT_MOVED && queued->m_nType != WATCHER_EVENT_RENAMED) continue;
+    if (back && queued->m_nType == WATCHER_EVENT_MOVED && queued->m_sDeliveredSrcPath == held.first &&
+        queued->m_sDeliveredPath == held.second)
+      return true;
+    if (queued->m_sPath == held.first || queued->m_sDeliveredPath == held.first) back = true;
+  }
+  return false;
 }

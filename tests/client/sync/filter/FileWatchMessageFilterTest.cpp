@@ -1015,6 +1015,56 @@ TEST_F(FileWatchMessageFilterTest, AFolderOnATripThroughPlacesItIsGoneFromKeepsI
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
+// The same, every report of the trip handed over before the first is
+// translated, so the watcher holds none of them: the report that takes the
+// folder on from each place is queued here, and the removal waits for it as
+// for one the watcher holds. Sent at once, it went up ahead of every walk and
+// took the folder with its files off the service; the last walk found no
+// rows, the files went up as new, and another device's move of them, failing
+// on the service, sent them up anew too. So also on a trip back through the
+// old place, with a file renamed on the way: its row is at home, where the
+// folder came back to, and it moves from there under the name it had.
+TEST_F(FileWatchMessageFilterTest, AFolderGoneOnByAReportQueuedAlreadyKeepsItsRemovalForIt) {
+  juce::int64 id = 95;
+  for (const bool throughHome : {false, true}) {
+    SCOPED_TRACE(throughHome ? "through home" : "moved on");
+    const std::string top = throughHome ? "home" : "queued";
+    StartNextCase(top, id);
+    const juce::String old = Local(top + "/Q"), between = Local(top + "/P/Q"), aside = Local(top + "/d/Q");
+    const juce::String last = Local(top + "/p/Q");
+    SaveFolder(FolderRow(id, old, 10));
+    SaveFile(FileRow(id + 1, old + "/f.txt", id, SyncHelper::GetFileMD5(Write(top + "/p/Q/f.txt", "one"))));
+    SaveFile(FileRow(id + 2, old + "/x", id, SyncHelper::GetFileMD5(Write(top + "/p/Q/notes.txt", "two"))));
+    id += 3;
+    Deliver(MV, between, old);
+    if (throughHome) {
+      // The way home and on is still held by the watcher when the rename
+      // is translated.
+      Deliver(MV, aside, between);
+      Deliver(RN, aside + "/notes.txt", aside + "/x");
+      m_filter->SetNamingReportHeld([&](const juce::String& path) { return path == aside || path == old; });
+      TranslateAll();
+      m_filter->SetNamingReportHeld(nullptr);
+      Deliver(MV, old, aside);
+      Deliver(MV, last, old);
+    } else {
+      Deliver(RN, between + "/notes.txt", between + "/x");
+      Deliver(MV, last, between);
+    }
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    const auto removal = TaskAt(tasks, UP_OP_FOLDER_DELETE, old, old);
+    ASSERT_NE(removal, tasks.end()) << testing::PrintToString(tasks);
+    EXPECT_LT(TaskAt(tasks, UP_OP_FILE_MOVE, last + "/f.txt", old + "/f.txt"), removal)
+        << testing::PrintToString(tasks);
+    const auto move = TaskAt(tasks, UP_OP_FILE_MOVE, last + "/x", old + "/x");
+    EXPECT_LT(move, removal) << testing::PrintToString(tasks);
+    EXPECT_LT(move, TaskAt(tasks, UP_OP_FILE_RENAME, last + "/notes.txt", last + "/x"))
+        << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+  }
+}
+
 // A folder moved into another, renamed by case there, and that other folder
 // renamed, all before the move's walk: each walk finds the folder gone on.
 // Whether the case rename is handed over with the move or after it, the old
