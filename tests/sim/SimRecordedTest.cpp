@@ -3277,10 +3277,17 @@ TEST(SimulationRecorded, DISABLED_AFileNamedAfterAConflictStandsOnceAfterItsFold
 }
 
 // B keeps an empty folder `d` that the service lacks: B moved `📁 box` into `x`, made a new `📁 box`, moved `x`
-// into it, renamed the new `📁 box` to `d` and moved `d/x` (renamed `R`) out, all in one burst. The rename of the
-// new folder went up as the rename of the old one's row (ID 100004, still at `📁 box` as its move into `x` had
-// gone up as file moves), beside an add of `d`. Found on a new seed (46 steps; the shrink did not reproduce it);
-// not yet diagnosed.
+// into it, renamed the new `📁 box` to `d` and moved `d/x` (renamed `R`) out, all in one burst. The new folder's
+// addition, reported ahead of its rename, took the name `d` ("Up Add Folder d", ID 100016); the rename went up
+// as well, as the rename of the old folder's row (ID 100004, still at `📁 box`, its removal queued behind its
+// files' moves), and the service moved that folder to `d` too. Mended: such a rename sends nothing
+// (FileWatchMessageFilterTest.ANewFolderAtTheNameAStoredFolderLeftRenamedAtOnceIsNoRenameOfThatFolder).
+// Still disabled: 1 of 12 replays after the mend shows another cause. The watcher saw no move of `x` (the new
+// `📁 box` not watched yet) and reported "Deleted x" and "add R" with its tree; the old folder's move into
+// `x/📁 Box`, translated with that place gone and the new `📁 box` at the old name, sent the old place's removal
+// at once ("Up Delete Folder 📁 box Success"; A had renamed it `Q`, so "The service kept newer items of the deleted
+// folder, they are pulled"), and `R/📁 Box`'s files went up as new: each stands in `Q` and in `R/📁 Box`. Found on a
+// new seed (46 steps; the shrink did not reproduce it).
 TEST(SimulationRecorded, DISABLED_ANewFolderTakingAMovedFolderNameRenamedAwayStandsOnce) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kA, "b.txt", 1906, 7267722199040000),
