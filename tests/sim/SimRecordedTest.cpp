@@ -3349,4 +3349,67 @@ TEST(SimulationRecorded, AFolderRenamedOntoANameItsWatchListedAsNewStandsOnce) {
   ExpectNoViolation(steps);
 }
 
+// B keeps an empty folder `d` that the service lacks: B moved `📁 box` into `x`, made a new `📁 box`, moved `x`
+// into it, renamed the new `📁 box` to `d` and moved `d/x` (renamed `R`) out, all in one burst. The new folder's
+// addition, reported ahead of its rename, took the name `d` ("Up Add Folder d", ID 100016); the rename went up
+// as well, as the rename of the old folder's row (ID 100004, still at `📁 box`, its removal queued behind its
+// files' moves), and the service moved that folder to `d` too. Mended: such a rename sends nothing
+// (FileWatchMessageFilterTest.ANewFolderAtTheNameAStoredFolderLeftRenamedAtOnceIsNoRenameOfThatFolder).
+// Still disabled: 1 of 12 replays after the mend shows another cause. The watcher saw no move of `x` (the new
+// `📁 box` not watched yet) and reported "Deleted x" and "add R" with its tree; the old folder's move into
+// `x/📁 Box`, translated with that place gone and the new `📁 box` at the old name, sent the old place's removal
+// at once ("Up Delete Folder 📁 box Success"; A had renamed it `Q`, so "The service kept newer items of the deleted
+// folder, they are pulled"), and `R/📁 Box`'s files went up as new: each stands in `Q` and in `R/📁 Box`. Found on a
+// new seed (46 steps; the shrink did not reproduce it).
+TEST(SimulationRecorded, DISABLED_ANewFolderTakingAMovedFolderNameRenamedAwayStandsOnce) {
+  const std::vector<Step> steps = {
+      Sized(Op::Write, kA, "b.txt", 1906, 7267722199040000),
+      Sized(Op::AtomicSave, kA, "😀 smile.md", 2416, 7267722199040256),
+      Make(Op::Mkdir, kB, "📁 box"),
+      Sized(Op::Write, kB, "data.bin", 0, 7267722199040768),
+      Make(Op::Delete, kW, "😀 smile.md"),
+      Make(Op::Delete, kB, "data.bin"),
+      Sized(Op::Write, kB, "📁 box/🎉.txt", 375, 7267722199041536),
+      Sized(Op::Write, kA, "notes 1.txt", 34, 7267722199041792),
+      Sized(Op::Append, kB, "b.txt", 2247, 7267722199042048),
+      Sized(Op::Write, kA, "x", 3602, 7267722199042304),
+      Sized(Op::Write, kB, "📁 box/b.txt", 0, 7267722199042560),
+      Sized(Op::Swap, kA, "x", 409, 7267722199042816),
+      Make(Op::Rename, kA, "b.txt", "data.bin"),
+      Sized(Op::Write, kB, "📁 box/图片.png", 2248, 7267722199043328),
+      Sized(Op::AtomicSave, kB, "📁 box/b.txt", 406, 7267722199043584),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kB, "x/inner.txt", 415, 7267722199043840),
+      Sized(Op::Burst, kB, "📁 box/burst 44096", 37, 7267722199044096),
+      Make(Op::Mkdir, kA, "x/R"),
+      Make(Op::Move, kB, "📁 box", "x/📁 box"),
+      Make(Op::CaseRename, kB, "x/📁 box", "x/📁 Box"),
+      Make(Op::Rename, kB, "x/📁 Box/burst 44096/f11.txt", "x/📁 Box/burst 44096/图片.png"),
+      Make(Op::Rename, kB, "x/📁 Box/burst 44096/f10.txt", "x/📁 Box/burst 44096/notes 1.txt"),
+      Make(Op::Move, kA, "x", "📁 box/x"),
+      Make(Op::Rename, kA, "📁 box/x/inner.txt", "📁 box/x/图片.png"),
+      Make(Op::Rename, kA, "📁 box", "Q"),
+      Sized(Op::Write, kW, "📁 box/🎉.txt", 1446, 7267722199046400),
+      Sized(Op::Truncate, kA, "Q/x/图片.png", 402, 0),
+      Sized(Op::AtomicSave, kW, "Q/x/图片.png", 2617, 7267722199046912),
+      Sized(Op::Write, kB, "x/📁 Box/burst 44096/f4.txt", 1319, 7267722199047168),
+      Sized(Op::Write, kA, "data.bin", 3484, 7267722199047424),
+      Make(Op::Rename, kB, "x/📁 Box/图片.png", "x/📁 Box/data.bin"),
+      Make(Op::Mkdir, kB, "📁 box"),
+      Make(Op::Move, kB, "x", "📁 box/x"),
+      Sized(Op::Append, kB, "📁 box/x/📁 Box/burst 44096/f32.txt", 1258, 7267722199048448),
+      Make(Op::Rename, kB, "📁 box", "d"),
+      Make(Op::Rename, kB, "d/x", "d/R"),
+      Make(Op::Move, kB, "d/R", "R"),
+      Sized(Op::Write, kW, "Q/说明 2.txt", 246, 7267722199049472),
+      Make(Op::Mkdir, kW, "新建文件夹"),
+      Make(Op::Move, kW, "Q", "新建文件夹/Q"),
+      Make(Op::Rename, kW, "新建文件夹/Q", "新建文件夹/docs"),
+      Make(Op::Move, kW, "新建文件夹/docs", "docs"),
+      Make(Op::Delete, kW, "docs/x/图片.png"),
+      Make(Op::Move, kW, "docs", "新建文件夹/docs"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace

@@ -20,6 +20,9 @@ struct FileWatchMessage {
   // A folder's move back to the known place it had just left, whose move
   // away was dropped: nothing of it left that place on the service.
   bool m_bStraightBack = false;
+  // A folder rename's: a folder's addition at its old name was reported
+  // before it (the rename took that addition on to its new name).
+  bool m_bAddedAtSource = false;
   // A folder's move kept ahead of the later rename of a folder above its
   // target, that rename taking the name the move frees: the target by the
   // names before that rename, which the move goes up under. Empty otherwise.

@@ -199,6 +199,12 @@ void FileWatchMessageFilter::OnFileRenamed(CFileSystemEventArgs* args) {
       }
     }
     message->m_nFolderRenamesBefore = m_folderRenamesRecorded;
+    if (kind == SyncHelper::PATH_FOLDER) {
+      const juce::String& from = message->m_sSrcPath;
+      message->m_bAddedAtSource = std::any_of(m_messages.begin(), m_messages.end(), [&from](const auto& queued) {
+        return queued->m_nType == WATCHER_EVENT_ADDED && queued->m_sPath == from;
+      });
+    }
     const bool straightBack = kind == SyncHelper::PATH_FOLDER && DropWayOutOfRenameStraightBackLocked(*message);
     auto behind = RewriteQueuedForRename(message->m_sPath, message->m_sSrcPath, kind);
     if (straightBack) message->m_sSrcPath = message->m_sPath;

@@ -205,8 +205,8 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   bool IsKnownSource(const juce::String& oldPath, int isFile);
   // A folder's rename from a name whose stored folder left it (its removal
   // queued there), after a rename reported before it brought another folder
-  // to that name and went on to this rename's new name: nothing of it is
-  // left to send.
+  // to that name and went on to this rename's new name, or after that other
+  // folder's addition there was reported: nothing of it is left to send.
   bool IsRenameFromLeftNameCarried(const FileWatchMessage& message);
   // A rename or move whose target holds an item of the other kind now than
   // the one known at its source: the item was replaced there right after it

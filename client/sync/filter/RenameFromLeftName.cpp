@@ -16,6 +16,13 @@ bool FileWatchMessageFilter::IsRenameFromLeftNameCarried(const FileWatchMessage&
   const juce::String& n = message.m_sPath;
   const juce::String& o = message.m_sSrcPath;
   if (!m_pUpManager || !m_pUpManager->IsFolderDeleteQueued(o) || !SyncFileDataManager::IsFolderInDB(o)) return false;
+  // So with a folder made at the name after the stored one left: its
+  // addition, reported before this rename, took the new name and sends it.
+  if (message.m_bAddedAtSource) {
+    WriteLog(KeyPoint, "FileWatchMessageFilter::IsRenameFromLeftNameCarried",
+             "The folder renamed from a name another folder left was made there, its addition sends it, path is " + n);
+    return true;
+  }
   bool brought = false;
   {
     const juce::ScopedLock guard(m_lock);

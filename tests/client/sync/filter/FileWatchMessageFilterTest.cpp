@@ -3321,6 +3321,46 @@ TEST_F(FileWatchMessageFilterTest, AnAdditionAtTheNameAReportedFolderRenameFreed
       << testing::PrintToString(tasks);
 }
 
+// A stored folder left its name (moved into another folder, or removed), its
+// old place's removal queued; a new folder was made at the name and renamed
+// at once, the addition reported ahead of the rename. The rename is the new
+// folder's, which its addition sends under the new name: sent as well, it
+// renamed the row of the folder that left, and the service moved that folder
+// to the new name beside the new one.
+TEST_F(FileWatchMessageFilterTest, ANewFolderAtTheNameAStoredFolderLeftRenamedAtOnceIsNoRenameOfThatFolder) {
+  struct Case {
+    const char* name;
+    bool movedAway;  // else removed
+  };
+  for (const Case& c : {Case{"moved away", true}, Case{"removed", false}}) {
+    SCOPED_TRACE(c.name);
+    StartNextCase("top", 90);
+    const juce::String x = Folder("top/x"), box = Local("top/📁 box"), d = Local("top/d");
+    SaveFolder(FolderRow(90, Local("top"), 1));
+    SaveFolder(FolderRow(91, x, 90));
+    SaveFolder(FolderRow(92, box, 90));
+    if (c.movedAway) {
+      const juce::String file = Write("top/x/📁 box/b.txt", "in step");
+      SaveFile(FileRow(93, box + "/b.txt", 92, SyncHelper::GetFileMD5(file)));
+      Deliver(MV, x + "/📁 box", box);
+    } else {
+      Deliver(D, box);
+    }
+    TranslateAll();
+    ASSERT_NE(TaskAt(m_up.Tasks(), UP_OP_FOLDER_DELETE, box, box), m_up.Tasks().end())
+        << testing::PrintToString(m_up.Tasks());
+
+    Folder("top/d");  // made as 📁 box, renamed to d before either was reported
+    Deliver(A, box);
+    Deliver(RN, d, box);
+    TranslateAll();
+
+    const std::vector<QueuedTask> tasks = DistinctTasks();
+    for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FOLDER_RENAME) << t;
+    EXPECT_NE(TaskAt(tasks, UP_OP_FOLDER_ADD, d, d), tasks.end()) << testing::PrintToString(tasks);
+  }
+}
+
 TEST_F(FileWatchMessageFilterTest, AFileAboveTheSizeLimitIsReportedNotQueued) {
   UserConfigInfo config = GetAccountData()->GetUserConfig();
   config.UC_FileSizeLimit = 4;
