@@ -3234,9 +3234,12 @@ TEST(SimulationRecorded, DISABLED_ABurstFileRenamedWhileItsFolderIsCaseRenamedAn
   ExpectNoViolation(steps);
 }
 
-// A file (`a (1).txt`) ends twice, at the root and in `R/my folder/q`, on both devices and the service. Found on
-// a new seed on the final tree of 2026-12-15 (28 steps as shrunk); not yet diagnosed.
-TEST(SimulationRecorded, DISABLED_AFileNamedAfterAConflictStandsOnceAfterItsFolderMoves) {
+// One device moves Q into R while the other moves Q/P out, back and out again, renaming the file in it on the way,
+// and renames Q by case: the file stands once, where the second device left it. (Found with `a (1).txt` twice; as
+// shrunk it showed the file of P twice.) The folder's first removal, named under Q, ran ahead of the file's rename
+// and move (queued under q) and took the file's row; or the watcher handed over the first move alone, and its
+// listing sent the renamed file up as new.
+TEST(SimulationRecorded, AFileNamedAfterAConflictStandsOnceAfterItsFolderMoves) {
   const std::vector<Step> steps = {
       Sized(Op::AtomicSave, kA, "notes 1.txt", 3768, 7266044510996736),
       Make(Op::Delete, kB, "a.txt"),

@@ -53,15 +53,6 @@ class FolderMovedOutAndBackWhileMovedElsewhereE2ETest : public SyncControllerE2E
     Admin("move?account=" + Account() + "&id=" + std::to_string(m_file) + "&parentId=" + std::to_string(p));
     Admin("delete?account=" + Account() + "&id=" + std::to_string(m_q));
   }
-  // Every pull fails until ReleasePulls: another device's change is heard
-  // only after this computer's changes went up.
-  void HoldPulls() { Fault("op=syncDir&code=500&times=0"); }
-  void ReleasePulls() {
-    ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->AreQueuesEmpty(); }));
-    Admin("faults/clear");
-    Put("nudge.txt", "wakes the link");
-  }
-
   juce::int64 m_q = 0;
   juce::int64 m_r = 0;
   juce::int64 m_file = 0;
