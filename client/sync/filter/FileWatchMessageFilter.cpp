@@ -1191,14 +1191,6 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     // off the service before the rename's report brings them back as new.
     // The move waits for that report, a short while at most.
     if (WaitsForRenameAbove(message, n, o)) return;
-    // A stored folder that stands at its new place while the watcher still
-    // holds a report naming that place: it went on from there and came back,
-    // say, with a file in it renamed meanwhile. Read alone, the listing finds
-    // the files under the names changes still to come gave them, which no row
-    // knows: they went up as new, and the old place's removal, sent at once,
-    // took their rows (the service kept them wherever another device had put
-    // them). The move waits for those reports, a short while at most.
-    if (WaitsForOwnReportToCome(n, o)) return;
     // A file moved out of the folder before its listing is known by this
     // move (QueueMoveOutOfMovedFolder).
     {
@@ -1789,21 +1781,10 @@ bool FileWatchMessageFilter::WaitsForRenameAbove(const FileWatchMessage& message
       KindStandingAt(path) == SyncHelper::PATH_FOLDER || KindStandingAt(oldPath) != SyncHelper::PATH_FOLDER ||
       !SyncFileDataManager::IsFolderInDB(oldPath) || !IsDepartureAboveToCome(path, false))
     return false;
-  return WaitForWatcher("The rename of the folder it went into is still to come, the move waits, path is " + path);
-}
-
-bool FileWatchMessageFilter::WaitsForOwnReportToCome(const juce::String& path, const juce::String& oldPath) {
-  if (!m_namingReportHeld || KindStandingAt(path) != SyncHelper::PATH_FOLDER ||
-      !SyncFileDataManager::IsFolderInDB(oldPath) || !m_namingReportHeld(path))
-    return false;
-  return WaitForWatcher("A report naming its new place is still to come, the move waits, path is " + path);
-}
-
-bool FileWatchMessageFilter::WaitForWatcher(const juce::String& why) {
   const juce::uint32 now = juce::Time::getMillisecondCounter();
   if (!m_waitingSince) m_waitingSince = now;
   if (now - *m_waitingSince >= kWatcherReportWaitMs) return false;
-  Log(KeyPoint, "TranslateMoveEvent", why);
+  Log(KeyPoint, "TranslateMoveEvent", "The rename of the folder it went into is still to come, the move waits, path is " + path);
   m_bWaitForWatcher = true;
   return true;
 }

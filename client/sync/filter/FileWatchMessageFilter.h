@@ -391,12 +391,6 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // rename of a folder above path that took the name the move freed (then
   // it asks the front message back, see m_bWaitForWatcher).
   bool WaitsForRenameAbove(const FileWatchMessage& message, const juce::String& path, const juce::String& oldPath);
-  // Whether a stored folder's move to path, standing there, waits for the
-  // watcher to deliver a report naming path (the same way).
-  bool WaitsForOwnReportToCome(const juce::String& path, const juce::String& oldPath);
-  // Asks the front message back until the watcher delivers more, for
-  // kWatcherReportWaitMs at most; false once that time is up.
-  bool WaitForWatcher(const juce::String& why);
   // Whether a removal is held for a folder moved to path or below it.
   bool IsRemovalHeldAtOrUnder(const juce::String& path) const;
   // Whether a folder move went up under a place below the path, kept ahead

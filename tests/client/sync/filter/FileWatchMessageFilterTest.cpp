@@ -1147,37 +1147,6 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderRenamedAwayAndBackRightA
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
-// A folder moved out of its parent, back and out again, a file in it renamed
-// while it was back, the watcher delivering the first move alone: the folder
-// stands at its new place, with the file under its new name. Read alone, the
-// listing found the file under a name no row knows and sent it up as new,
-// and the old place's removal went up at once and took the file's row; the
-// service kept the file wherever another device had moved the old folder,
-// and held it twice. The move waits for the reports still to come, and the
-// file is renamed and moved from its row.
-TEST_F(FileWatchMessageFilterTest, AFolderOutBackAndOutAgainWaitsForTheReportsOfItsTrip) {
-  const juce::String old = Local("t/Q/P"), out = Folder("t/P"), renamed = Write("t/P/g.txt", "one");
-  SaveFolder(FolderRow(43, old, 10));
-  SaveFile(FileRow(44, old + "/f.txt", 43, SyncHelper::GetFileMD5(renamed)));
-  const std::vector<WatcherEvent> trip = {{C(old), C(out), MV}, {C(old + "/g.txt"), C(old + "/f.txt"), RN},
-                                          {C(out), C(old), MV}};
-  std::deque<WatcherEvent> held(trip.begin(), trip.end());
-  m_filter->SetNamingReportHeld(
-      [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
-  Deliver(MV, out, old);
-  ASSERT_TRUE(m_filter->TranslateFrontMessage());
-  EXPECT_EQ(m_filter->GetMessageCount(), 1);
-  EXPECT_TRUE(m_up.Tasks().empty()) << testing::PrintToString(m_up.Tasks());
-  held.clear();
-  for (const WatcherEvent& report : trip)
-    Deliver(report.type, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
-  TranslateAll();
-  m_filter->SetNamingReportHeld(nullptr);
-  const std::vector<QueuedTask> tasks = m_up.Tasks();
-  EXPECT_NE(TaskAt(tasks, UP_OP_FILE_RENAME, old + "/g.txt", old + "/f.txt"), tasks.end()) << testing::PrintToString(tasks);
-  EXPECT_NE(TaskAt(tasks, UP_OP_FILE_MOVE, out + "/g.txt", old + "/g.txt"), tasks.end()) << testing::PrintToString(tasks);
-}
-
 // A folder moved out of its parent and straight back, the watcher holding
 // the way back when the way out is translated, then renamed by case and
 // renamed again at home, all of it delivered before the way back is
