@@ -3253,8 +3253,18 @@ TEST(SimulationRecorded, ABurstFileRenamedWhileItsFolderIsCaseRenamedAndMovedSta
   ExpectNoViolation(steps);
 }
 
-// A file (`a (1).txt`) ends twice, at the root and in `R/my folder/q`, on both devices and the service. Found on
-// a new seed on the final tree of 2026-12-15 (28 steps as shrunk); not yet diagnosed.
+// One device moves Q into R while the other moves Q/P out, back and out again, renaming the file in it on the way,
+// and renames Q by case: the file stands once, where the second device left it. (Found with `a (1).txt` twice; as
+// shrunk it shows the file of P twice: "P/😀 smile.md" and "R/Q/P/说明 2.txt".) The folder's first removal, queued
+// under Q, ran ahead of the file's rename and move queued under q and took the file's row; that is mended. What is
+// left (2 runs of 12): the watcher hands over the first move (Q/P -> P) alone, the rest a moment later. Its listing
+// finds the file already renamed ("Up Add File, Path is P/😀 smile.md", "Upload File By Create"), no row knows that
+// name, and the old place's removal runs at once ("Up Delete Folder Code is 704 and return success, Path is Q/P"),
+// taking the row before the rename's report is read; the other device's move then comes down as a new file
+// ("DownSyncMoveFileOp: Get SyncFileData error id is 100004", "Down File, Path is R/Q/P/说明 2.txt"). Making such a
+// move wait for the watcher's reports naming its new place mended it here (10 of 10), but then
+// AFolderMovedIntoAFolderJustTakenThroughItAndBackLeavesNoOldPlace failed 2 runs of 3 (a folder `d` stood twice),
+// so it was left out.
 TEST(SimulationRecorded, DISABLED_AFileNamedAfterAConflictStandsOnceAfterItsFolderMoves) {
   const std::vector<Step> steps = {
       Sized(Op::AtomicSave, kA, "notes 1.txt", 3768, 7266044510996736),

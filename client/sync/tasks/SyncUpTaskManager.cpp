@@ -412,9 +412,12 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
   // The folder's removal queued again, after moves out of it that were
   // found since: the earlier one, still ahead of them, would take their
   // files away with the folder. At the head (waiting between tries) it is
-  // cancelled, not dropped: a pump may still hand it its result.
+  // cancelled, not dropped: a pump may still hand it its result. The earlier
+  // one may name the folder as it was before a rename of a folder above,
+  // queued behind it, that the later one's name already follows.
   auto again = [&](const UpSyncTask& queued) {
-    return queued.m_nOp == UP_OP_FOLDER_DELETE && queued.m_sPath == folder && !queued.m_bRunning.load();
+    return queued.m_nOp == UP_OP_FOLDER_DELETE && !queued.m_bRunning.load() &&
+           (queued.m_sPath == folder || PathAfterLaterFolderRenamesLocked(queued) == folder);
   };
   // An upload dropped (or cancelled) here whose completion went unanswered
   // may have put its file in the folder on the service, unknown to the rows:
@@ -1236,6 +1239,22 @@ juce::String SyncUpTaskManager::PathAfterFolderRenames(const juce::String& path)
   juce::String now = path;
   for (const UpSyncTask* task : FolderRenamesLocked())
     if (now == task->m_sSrcPath || Under(task->m_sSrcPath, now)) now = Rebase(now, task->m_sSrcPath, task->m_sPath);
+  return now;
+}
+
+juce::String SyncUpTaskManager::PathAfterLaterFolderRenamesLocked(const UpSyncTask& task) const {
+  juce::String now = task.m_sPath;
+  bool behind = false;
+  // Folder work runs before any file change: the folder queue, then the file queue.
+  for (const auto* queue : {&m_noDepend, &m_fileAndDepend})
+    for (const UpSyncTask* queued : *queue) {
+      if (queued == &task) {
+        behind = true;
+      } else if (behind && queued->m_nOp == UP_OP_FOLDER_RENAME && queued->m_sSrcPath.isNotEmpty() &&
+                 (now == queued->m_sSrcPath || Under(queued->m_sSrcPath, now))) {
+        now = Rebase(now, queued->m_sSrcPath, queued->m_sPath);
+      }
+    }
   return now;
 }
 

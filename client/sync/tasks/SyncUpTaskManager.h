@@ -201,6 +201,9 @@ class SyncUpTaskManager {
   // folder above it) as its new name: a folder change there goes behind it.
   bool WaitsBehindFolderRenameLocked(const juce::String& path);
   std::vector<const UpSyncTask*> FolderRenamesLocked() const;
+  // Where the item a queued task names stands once the folder renames queued
+  // behind it have gone up.
+  juce::String PathAfterLaterFolderRenamesLocked(const UpSyncTask& task) const;
   void ClassifyFolderRenameLocked(UpSyncTask& task);
   // A move, rename or removal of an item: of the item at its paths when it was queued.
   static bool OfAnItemAtItsPlace(const UpSyncTask& task);

@@ -75,15 +75,6 @@ class FolderMovedBackAndRenamedE2ETest : public SyncControllerE2ETest {
   bool BothSidesAre(const std::vector<std::string>& expected) {
     return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected;
   }
-  // Every pull fails until ReleasePulls: another device's change made
-  // meanwhile is heard only after this computer's changes went up.
-  void HoldPulls() { Fault("op=syncDir&code=500&times=0"); }
-  void ReleasePulls() {
-    ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->AreQueuesEmpty(); }));
-    Admin("faults/clear");
-    Put("nudge.txt", "wakes the link");
-  }
-
   juce::int64 m_p = 0;
   juce::int64 m_s = 0;
   juce::int64 m_file = 0;

@@ -255,6 +255,15 @@ class SyncControllerE2ETest : public signintest::ServiceTest {
   bool HeldByWatcher(std::initializer_list<std::string> relatives) {
     return std::any_of(relatives.begin(), relatives.end(), [&](const std::string& relative) { return ReportHeld(relative); });
   }
+  // Every pull fails until ReleasePulls: another device's change made
+  // meanwhile is heard only after this computer's changes went up.
+  void HoldPulls() { Fault("op=syncDir&code=500&times=0"); }
+  // Once this computer's changes are up; a new file wakes the link.
+  void ReleasePulls() {
+    ASSERT_TRUE(WaitUntil([&] { return logic->GetUpTaskManager()->AreQueuesEmpty(); }));
+    Admin("faults/clear");
+    Put("nudge.txt", "wakes the link");
+  }
   // The engine stops watching, as when the program is not running; the next
   // workflow starts it again from the stored version.
   void StopEngine() { logic->AfterChangeBindRootPath(); }
