@@ -3270,8 +3270,11 @@ TEST(SimulationRecorded, DISABLED_AFileNamedAfterAConflictStandsOnceAfterItsFold
 }
 
 // A file swapped (`新建文件夹/my folder/q/c.txt`) right after its folder was renamed and its subfolder moved out and
-// straight back stays on A only: the service never gets it. Found on a new seed (99 steps as shrunk); not yet
-// diagnosed.
+// straight back stays on A only: the service never gets it. Found on a new seed (99 steps as shrunk). The way
+// back's listing sent the new folder ahead of the old file's removal ("Up Create Folder ... c.txt (1)"); mended.
+// Still disabled for another cause, on B, in 2 of 8 replays: `Q/Docs` moved out to `Docs` right after `Q` was made
+// comes only as "FileWatch Deleted, Path is Q/Docs", with no report of `Docs`, so `Docs/` with `c.txt` and
+// `Report.TXT` never goes up (the trees differ there, near step 33).
 TEST(SimulationRecorded, DISABLED_AFileSwappedInAFolderTakenOutAndBackGoesUp) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kB, "data.bin", 0, 7266212249600000),
