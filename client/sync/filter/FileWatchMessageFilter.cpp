@@ -1577,8 +1577,14 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
       AddMessage(named(path), old, juce::String(), WATCHER_EVENT_MOVED, 1);
       QueueContentChangeAfterMove(path, row);
     }
-    for (const juce::String& sub : subfolders)
+    for (const juce::String& sub : subfolders) {
+      // A file's row there (a folder moved straight back, a file in it
+      // swapped for this folder): the file goes first and the folder goes up
+      // whole. Made first, the folder would meet the file on the service and
+      // take another name; the swap's reports behind come too late for that.
+      if (ReplacesOtherKind(sub, SyncHelper::PATH_FOLDER)) continue;
       folders.emplace_back(sub, oldFolder.isEmpty() ? juce::String() : OldPlaceOfSubfolder(sub, folder, oldFolder));
+    }
   }
   RemoveAgainBehind(movedOn, oldTop, top);
 }

@@ -746,6 +746,38 @@ TEST_F(FileWatchMessageFilterTest, WhatChangedInAFolderMovedAwayAndStraightBackG
   }
 }
 
+// A folder moved into another folder and straight back, and a synced file
+// deep in it swapped for a folder of its name, all reported before any is
+// translated: the way back's listing finds the new folder where the rows
+// know the file. The file's removal goes ahead of the folder's creation;
+// created first, the folder would meet the file on the service and take
+// another name, and the file would stay there.
+TEST_F(FileWatchMessageFilterTest, AFileSwappedForAFolderInAFolderMovedAwayAndStraightBackIsRemovedFirst) {
+  const juce::String box = Folder("box"), away = Local("s/box"), swapped = Local("box/q/c.txt");
+  Folder("s");
+  SaveFolder(FolderRow(50, box, 10));
+  SaveFolder(FolderRow(51, Local("s"), 10));
+  SaveFolder(FolderRow(52, Folder("box/q"), 50));
+  SaveFile(FileRow(53, swapped, 52, "0123"));
+  const juce::String inner = Write("box/q/c.txt/inner.txt", "inner");
+
+  Deliver(MV, away, box);
+  Deliver(MV, box, away);
+  Deliver(D, swapped);
+  Deliver(A, swapped);
+  Deliver(A, inner);
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  const auto removal = std::find_if(tasks.begin(), tasks.end(), [&](const QueuedTask& t) {
+    return t.op == UP_OP_FILE_DELETE && t.path == swapped && t.id == 53;
+  });
+  const auto creation = TaskAt(tasks, UP_OP_FOLDER_ADD, swapped, swapped);
+  ASSERT_NE(removal, tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_LT(removal - tasks.begin(), creation - tasks.begin()) << testing::PrintToString(tasks);
+  EXPECT_NE(TaskAt(tasks, UP_OP_FILE_ADD, inner, inner), tasks.end()) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_FALSE(t.op == UP_OP_FOLDER_DELETE && t.path == box) << testing::PrintToString(tasks);
+}
+
 // A folder moved to another parent and a folder in it renamed right after,
 // both reported before either is translated: the listing finds the new name,
 // and the files there still move from their rows' places. Nothing goes up as
