@@ -3532,4 +3532,64 @@ TEST(SimulationRecorded, DISABLED_AFileSwappedInAFolderTakenOutAndBackGoesUp) {
   ExpectNoViolation(steps);
 }
 
+// A file (`a.txt`) ends twice, at `my folder/a.txt` and `My folder (1)/📁 box/d/My folder/a.txt`, on both devices
+// and the service, after B moved `My folder` into `R`, then into `R/📁 box/d`, and renamed `R` to `My folder`,
+// while A case-renamed its `My folder` to `my folder`. Found on a new seed on the final tree of 2026-12-16 (51
+// steps as shrunk); not yet diagnosed.
+TEST(SimulationRecorded, DISABLED_AFileInAFolderMovedDeepWhileItsParentIsRenamedStandsOnce) {
+  const std::vector<Step> steps = {
+      Make(Op::Mkdir, kB, "p/d"),
+      Sized(Op::Write, kW, "说明 2.txt", 2239, 7270574325776128),
+      Make(Op::Mkdir, kB, "docs/📁 box"),
+      Make(Op::Mkdir, kB, "docs/📁 box/d"),
+      Sized(Op::AtomicSave, kB, "docs/c.txt", 2016, 7270574325776896),
+      Sized(Op::Write, kB, "c.txt", 2286177, 7270574325777152),
+      Make(Op::CaseRename, kA, "C.txt", "c.txt"),
+      Make(Op::Mkdir, kA, "my folder"),
+      Sized(Op::Write, kA, "p/data.bin", 3554, 7270574325777920),
+      Make(Op::Delete, kB, "docs/说明 2.txt"),
+      Sized(Op::Write, kA, "my folder/c.txt", 1692, 7270574325778432),
+      Make(Op::Move, kA, "my folder", "docs/my folder"),
+      Sized(Op::Write, kB, "docs/📁 box/🎉.txt", 2128, 7270574325778944),
+      Make(Op::CaseRename, kB, "notes 1 (1).txt", "Notes 1 (1).txt"),
+      Make(Op::Quiesce, kService),
+      Make(Op::Rename, kW, "p", "my folder"),
+      Sized(Op::Append, kW, "my folder/x (1)", 1623, 7270574325779712),
+      Make(Op::Move, kW, "my folder", "Q/my folder"),
+      Make(Op::Move, kW, "Q/my folder", "my folder"),
+      Make(Op::Rename, kW, "my folder/data.bin", "my folder/b.txt"),
+      Make(Op::CaseRename, kW, "my folder", "My folder"),
+      Sized(Op::Append, kW, "My folder/x (1)", 1245, 7270574325780992),
+      Make(Op::Rename, kA, "docs", "R"),
+      Make(Op::Rename, kA, "R/x", "R/b.txt"),
+      Make(Op::Delete, kA, "my folder/Q"),
+      Sized(Op::Write, kW, "docs/my folder/报告.docx", 1907, 7270574325782016),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kB, "notes 1 (1) (1).txt", 2417, 7270574325782272),
+      Sized(Op::Write, kW, "🎉.txt", 775, 7270574325782528),
+      Make(Op::CaseRename, kA, "My folder/d", "My folder/D"),
+      Sized(Op::Write, kW, "My folder/a.txt", 3142, 7270574325783040),
+      Sized(Op::AtomicSave, kA, "R/图片.png", 1606, 7270574325783296),
+      Sized(Op::Write, kB, "R/c.txt", 1418, 7270574325783552),
+      Sized(Op::Swap, kB, "My folder/😀 smile.md", 1463, 7270574325783808),
+      Make(Op::Mkdir, kB, "R/R"),
+      Make(Op::CaseRename, kA, "Q", "q"),
+      Sized(Op::Append, kW, "说明 2.txt", 1958, 7270574325784576),
+      Sized(Op::Write, kA, "q/x", 2784, 7270574325784832),
+      Sized(Op::Write, kB, "R/a.txt", 3482, 7270574325785088),
+      Sized(Op::Append, kB, "R/my folder/c.txt", 1793, 7270574325785344),
+      Make(Op::Move, kB, "My folder", "R/My folder"),
+      Sized(Op::Write, kB, "R/My folder/c.txt", 253, 7270574325785856),
+      Make(Op::Move, kB, "R/My folder", "R/📁 box/d/My folder"),
+      Make(Op::Delete, kB, "R/📁 box/d/My folder/b.txt"),
+      Make(Op::Rename, kB, "R", "My folder"),
+      Sized(Op::Write, kB, "My folder/📁 box/d/My folder/😀 smile.md/x", 1533, 7270574325786880),
+      Make(Op::Rename, kA, "My folder/x (1)", "My folder/😀 smile.md"),
+      Make(Op::CaseRename, kA, "My folder", "my folder"),
+      Make(Op::Delete, kA, "my folder/😀 smile.md"),
+      Sized(Op::Write, kA, "my folder/notes 1.txt", 1076, 7270574325787904),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
