@@ -1830,6 +1830,34 @@ TEST_F(UpOpsTest, AFileMovedIntoAFolderTheServiceLostGoesUpAsItsQueuedMoveOnly) 
   EXPECT_EQ(copies, 1);
 }
 
+// P moved into Q and Q renamed to P at once: the move's folder creation and
+// file move run while the watcher still holds Q's rename. Q/P is gone from the
+// disk, yet nothing was removed: both wait for the rename, which takes them on
+// to where the folder went. Dropped, and the move made the removal of the
+// file, its item left the service and the file at P/P went up from the row of
+// the old P/P's file, over that file's content.
+TEST_F(UpOpsTest, AMoveIntoAFolderWhoseRenameTheWatcherStillHoldsWaitsForIt) {
+  fs::create_directories(m_root / "Q");
+  fs::create_directories(m_root / "P");
+  Write("P/a.txt", "moved along");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "Q"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "P"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "P/a.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 id = FileRow("P/a.txt").m_FileID;
+  fs::rename(m_root / "P", m_root / "Q" / "P");
+  fs::rename(m_root / "Q", m_root / "P");
+  SyncEngineLinks links;
+  links.isLeavingPath = [this](const juce::String& path) { return path == Local("Q"); };
+  InstallSyncEngineLinks(links);
+
+  EXPECT_EQ(Run(UP_OP_FOLDER_ADD, "Q/P"), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  auto move = Task(UP_OP_FILE_MOVE, "Q/P/a.txt", "P/a.txt");
+  EXPECT_EQ(Run(*move), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  EXPECT_EQ(move->m_nOp, UP_OP_FILE_MOVE);
+  EXPECT_EQ(Item("P/a.txt")["id"].asInt64(), id);
+  EXPECT_EQ(FileRow("P/a.txt").m_FileID, id);
+}
+
 // Another device moved q's folder s elsewhere the way a folder move goes up
 // (its file e.txt moved into a new folder, q deleted), while the user here
 // renamed e.txt to E.txt. A folder made in s is refused and s's content goes

@@ -288,6 +288,18 @@ int SyncUpBaseOperation::ReportAccountLimit(int result, UpSyncTask* task, int wa
   return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
 }
 
+bool SyncUpBaseOperation::IsFolderAboveLeaving(const juce::String& path) {
+  const auto leaving = GetSyncEngineLinks().isLeavingPath;
+  if (!leaving) return false;
+  const juce::String root = SyncRootFolder::GetInstance()->GetRootPath();
+  for (juce::String at = path, above; at.isNotEmpty() && at != root; at = above) {
+    if (leaving(at)) return true;
+    above = Common::String_GetParentPath(at);
+    if (above == at) break;
+  }
+  return false;
+}
+
 int SyncUpBaseOperation::WaitForService(UpSyncTask* task, int code) {
   const juce::uint64 delay = NextServiceRetryDelayMs(task->m_nServiceFailures);
   task->m_nRetryAfterMs = win32::CurrentClock().NowMs() + delay;

@@ -28,6 +28,11 @@ class SyncUpBaseOperation : public SyncBaseOperation {
   // change would never reach the service. Returns 4.
   static int WaitForService(UpSyncTask* task, int code);
 
+  // The watcher or its filter still holds a change that takes the folder at
+  // the path, or one above it, away (a rename, a move or a removal): what the
+  // disk shows of the path now says nothing yet of where the item went.
+  static bool IsFolderAboveLeaving(const juce::String& path);
+
  protected:
   // The handlers for the codes both kinds repair (704, 705, 612, 556, 555)
   // and the wait after a transient service failure; false for another code.

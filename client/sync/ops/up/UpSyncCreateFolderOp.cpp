@@ -37,6 +37,14 @@ int UpSyncCreateFolderOp::Execute_SyncOperation() {
   // stands where that rename took it.
   const auto afterRenames = GetSyncEngineLinks().pathAfterLocalFolderRenames;
   if (!juce::File(path).isDirectory() && !(afterRenames && juce::File(afterRenames(path)).isDirectory())) {
+    // Taken away by a change the watcher still holds (a folder above renamed
+    // or moved): that change takes the creation on to where the folder is.
+    // Dropped, the files moved into it would lose their place.
+    if (IsFolderAboveLeaving(path)) {
+      WriteMessageLog(KeyPoint, "Up Add Folder: the folder left with a change still to come, it waits, Path is " + path);
+      task->m_nWaitReason = UP_WAIT_NONE;
+      return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+    }
     WriteMessageLog(KeyPoint, "Up Add Folder: the path holds no folder any more, Path is " + path);
     return SYNC_RESULT_ERROR_REMOVE;
   }

@@ -55,6 +55,16 @@ int UpSyncMoveFileOp::Execute_SyncOperation() {
     // watcher may report the folder's change first): the file is not at the
     // move's target, and its place now, if any, goes up on its own.
     if (!juce::File(parent).isDirectory()) {
+      // Taken away by a rename or move of a folder above that the watcher
+      // still holds: that change takes the move on to where the file is now.
+      // Turned into the file's removal, it would take the item off the
+      // service, and the file's new place would go up from the rows of
+      // whatever stood there before (another file's content replaced).
+      if (IsFolderAboveLeaving(parent)) {
+        WriteLog(KeyPoint, kTag, "The target folder left with a change still to come, the move waits: " + task->m_sPath);
+        task->m_nWaitReason = UP_WAIT_NONE;
+        return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+      }
       WriteLog(KeyPoint, kTag, "The target folder is gone, the file leaves its old place: " + task->m_sSrcPath);
       task->TurnMoveIntoRemovalOfSource();
       return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
