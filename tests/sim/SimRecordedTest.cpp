@@ -3554,7 +3554,8 @@ TEST(SimulationRecorded, DISABLED_AFileSwappedInAFolderTakenOutAndBackGoesUp) {
 // it holds goes up anew: ~/My folder"), and the moved folder goes up as a new one (100023) with the files as new files
 // ("Upload File By Create ... ~/My folder/📁 box/d/My folder/a.txt", ID 100025), beside 100015, kept in 100007, which A
 // named `my folder`. The queue tells the old folder from the one renamed to its name by path only; a mend needs the
-// removal (or the moves) to know them apart by id.
+// removal (or the moves) to know them apart by id. Shown alone, deterministically, by the disabled
+// FolderAndSiblingInStepE2ETest.FolderMovedOnInTheSiblingThatTakesItsNameKeepsItsFile.
 TEST(SimulationRecorded, DISABLED_AFileInAFolderMovedDeepWhileItsParentIsRenamedStandsOnce) {
   const std::vector<Step> steps = {
       Make(Op::Mkdir, kB, "p/d"),
