@@ -3543,7 +3543,27 @@ TEST(SimulationRecorded, DISABLED_AFileSwappedInAFolderTakenOutAndBackGoesUp) {
 // A file (`a.txt`) ends twice, at `my folder/a.txt` and `My folder (1)/📁 box/d/My folder/a.txt`, on both devices
 // and the service, after B moved `My folder` into `R`, then into `R/📁 box/d`, and renamed `R` to `My folder`,
 // while A case-renamed its `My folder` to `my folder`. Found on a new seed on the final tree of 2026-12-16 (51
-// steps as shrunk); not yet diagnosed.
+// steps as shrunk).
+// Cause, on B (the folder is 100007, W's `a.txt` 100015 in it): the watcher hands over, in one batch, the move
+// `My folder` -> `R/My folder` (M1), the move `R/My folder` -> `R/📁 box/d/My folder` (M2) and the rename `R` ->
+// `My folder`. The rename's report keeps M1 ahead under its names before the rename and puts M2 behind it, rewritten to
+// `My folder/My folder` -> `My folder/📁 box/d/My folder` (RewriteQueuedForRename). M1's listing finds the folder gone
+// on, and its removal of `My folder` (id 100007) is not held for M2's walk: IsOwnDepartureToCome looks for a report
+// leaving `R/My folder`, M2's now names `My folder/My folder`, and the other clause is barred as the renamed `R` stands
+// at `My folder` ("Move Event  judge file is Folder type, process to add and delete, path is ~/R/My folder"). M2's walk
+// then moves the files from their rows ("QueueTreeMove, Moved on with its folder, from ~/My folder/a.txt") and sends
+// the removal again behind them (RemoveAgainBehind), but the files' new places lie under `My folder` too, the rename's
+// name: ClassifyFolderDeleteLocked takes those moves for moves inside the folder it removes and drops them (with the
+// renamed `R`'s own change there, "UpTask is Cancel, Path is ~/My folder/a.txt"), and the removal goes to the folder
+// queue, ahead of any file work. It runs right after the rename ("Up Rename Folder, Path is ~/My folder, ID is 100005,
+// Version is 3|28", then "Begin Up Delete Folder, Path is ~/My folder", "Folder Version: 2|14", "Folder ID is :
+// 100007"); the service keeps 100007 (A's case-rename made it 3|26) with its files, the rows of those go here (and, a
+// folder standing at the path, UpSyncDeleteFolderOp sends the renamed `R`'s contents anew, "SendContentsAnew ... what
+// it holds goes up anew: ~/My folder"), and the moved folder goes up as a new one (100023) with the files as new files
+// ("Upload File By Create ... ~/My folder/📁 box/d/My folder/a.txt", ID 100025), beside 100015, kept in 100007, which A
+// named `my folder`. The queue tells the old folder from the one renamed to its name by path only; a mend needs the
+// removal (or the moves) to know them apart by id. Shown alone, deterministically, by the disabled
+// FolderAndSiblingInStepE2ETest.FolderMovedOnInTheSiblingThatTakesItsNameKeepsItsFile.
 TEST(SimulationRecorded, DISABLED_AFileInAFolderMovedDeepWhileItsParentIsRenamedStandsOnce) {
   const std::vector<Step> steps = {
       Make(Op::Mkdir, kB, "p/d"),

@@ -30,8 +30,7 @@ struct MovedInto {
 
 void PrintTo(const MovedInto& c, std::ostream* out) { *out << c.place; }
 
-class FolderRenamedToTheNameItFreedE2ETest : public SyncControllerE2ETest,
-                                             public ::testing::WithParamInterface<MovedInto> {
+class FolderAndSiblingInStepE2ETest : public SyncControllerE2ETest {
  protected:
   // C/a.txt and S/x/y in step.
   void StartInStep() {
@@ -52,6 +51,14 @@ class FolderRenamedToTheNameItFreedE2ETest : public SyncControllerE2ETest,
     ASSERT_GT(m_file, 0);
   }
 
+  juce::int64 m_c = 0;
+  juce::int64 m_s = 0;
+  juce::int64 m_file = 0;
+};
+
+class FolderRenamedToTheNameItFreedE2ETest : public FolderAndSiblingInStepE2ETest,
+                                             public ::testing::WithParamInterface<MovedInto> {
+ protected:
   // C moved into S and S renamed to C, then on to name unless that is C,
   // all read by the filter together.
   void MoveAndRenameReadTogether(const std::string& name) {
@@ -74,10 +81,6 @@ class FolderRenamedToTheNameItFreedE2ETest : public SyncControllerE2ETest,
     EXPECT_EQ(ServiceID(name), m_s);
     EXPECT_EQ(ServiceID(name + "/" + GetParam().place + "/a.txt"), m_file);
   }
-
-  juce::int64 m_c = 0;
-  juce::int64 m_s = 0;
-  juce::int64 m_file = 0;
 };
 
 // The move is read and queued first: the old folder's removal waits for the
@@ -115,6 +118,33 @@ TEST_P(FolderRenamedToTheNameItFreedE2ETest, ReadTogetherTheSiblingRenamedOnHold
   ASSERT_NO_FATAL_FAILURE(StartInStep());
   ASSERT_NO_FATAL_FAILURE(MoveAndRenameReadTogether("docs"));
   ExpectTheSiblingNamed("docs");
+}
+
+// The moved folder goes on deeper into the sibling before the sibling takes
+// its name, all read together: the rename's report keeps the first move ahead
+// under the old names and takes the second behind it under the new ones. The
+// first move's listing finds nothing, the second move's walk moves the file
+// from its row, and the old folder's removal must wait behind that move.
+// Disabled, as it fails yet: the file's new place lies under the old
+// folder's name (the sibling's new one), the removal's queueing takes the
+// move for one inside the folder it removes and drops it, and the removal
+// goes up first: the row goes, the file goes up as new under another id, and
+// the sibling takes a copy name, the old folder still holding its own then.
+TEST_F(FolderAndSiblingInStepE2ETest, DISABLED_FolderMovedOnInTheSiblingThatTakesItsNameKeepsItsFile) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep());
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  filter->SetHold(true);
+  fs::rename(m_rootPath / "C", m_rootPath / "S" / "C");
+  fs::rename(m_rootPath / "S" / "C", m_rootPath / "S" / "x" / "y" / "C");
+  fs::rename(m_rootPath / "S", m_rootPath / "C");
+  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, m_rootPath / "C"); }));
+  filter->SetHold(false);
+  filter->Wake();
+  const std::vector<std::string> expected = {"C/", "C/x/", "C/x/y/", "C/x/y/C/", "C/x/y/C/a.txt=in C"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  EXPECT_EQ(ServiceID("C"), m_s);
+  EXPECT_EQ(ServiceID("C/x/y/C/a.txt"), m_file);
 }
 
 const MovedInto kPlaces[] = {
