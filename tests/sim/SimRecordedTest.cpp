@@ -3861,4 +3861,101 @@ TEST(SimulationRecorded, DISABLED_AFolderTreeEndsOnceBesideAFolderNamedAfterACon
   ExpectNoViolation(steps);
 }
 
+// B lacks `P/Q/R/` (a folder A renamed by case and then to `R` in `P/Q/Q`, right after renaming `P/p` to `P/Q`),
+// which A and the service have: the trees differ. Found on a new seed (124 steps; 49 as shrunk); not yet
+// diagnosed.
+TEST(SimulationRecorded, DISABLED_AFolderRenamedTwiceUnderARenamedParentEndsInStep) {
+  const std::vector<Step> steps = {
+      Sized(Op::AtomicSave, kA, "my folder/📁 box/Report.TXT", 148, 7272755363859968),
+      Sized(Op::AtomicSave, kB, "my folder/Report.TXT", 3526, 7272755363860224),
+      Make(Op::Move, kB, "my folder/Q", "Q"),
+      Make(Op::Move, kB, "Q", "P/Q"),
+      Sized(Op::Write, kB, "P/p/Report.TXT", 285, 7272755363860992),
+      Sized(Op::Write, kB, "P/p/data.bin", 0, 7272755363861248),
+      Make(Op::Kill, kA),
+      Sized(Op::Write, kB, "my folder/burst 59456/f11.txt", 1177, 7272755363861760),
+      Make(Op::Quiesce, kService),
+      Make(Op::Rename, kB, "P/Q/说明 2.txt", "P/Q/😀 smile.md"),
+      Make(Op::CaseRename, kB, "P/Q", "P/q"),
+      Sized(Op::Append, kB, "P/q/😀 smile.md", 1171, 7272755363862528),
+      Make(Op::CaseRename, kB, "P/q", "P/Q"),
+      Make(Op::Rename, kB, "P/Q/😀 smile.md", "P/Q/notes 1.txt"),
+      Make(Op::Move, kB, "P/Q", "my folder/Q"),
+      Make(Op::Rename, kB, "my folder", "docs"),
+      Sized(Op::Append, kB, "docs/Q/notes 1.txt", 357, 7272755363863808),
+      Make(Op::Mkdir, kW, "P/d/P"),
+      Make(Op::Mkdir, kA, "P/p/docs"),
+      Sized(Op::Write, kA, "my folder/📁 box/说明 2.txt", 2318, 7272755363864576),
+      Make(Op::Move, kB, "docs", "P/p/docs"),
+      Make(Op::Rename, kB, "P/p/docs", "P/p/R"),
+      Make(Op::Rename, kB, "P/p/R", "P/p/Q"),
+      Make(Op::Move, kW, "my folder", "P/d/my folder"),
+      Make(Op::Rename, kW, "P/d", "P/P"),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Truncate, kB, "P/p/Q/Q/notes 1.txt", 616, 0),
+      Sized(Op::Write, kA, "P/p/Q/burst 59456/f15.txt", 0, 7272755363866368),
+      Sized(Op::Truncate, kA, "P/p/Q/notes 1.txt", 0, 0),
+      Sized(Op::Write, kB, "P/p/Q/burst 59456/f18.txt", 3700, 7272755363866880),
+      Make(Op::Move, kW, "P/p/Q/burst 59456/f1.txt", "P/p/f1.txt"),
+      Sized(Op::Swap, kB, "P/p/Q/📁 box/说明 2.txt", 3580, 7272755363867392),
+      Make(Op::Mkdir, kB, "P/p/R"),
+      Make(Op::Rename, kB, "P/p/Report.TXT", "P/p/b.txt"),
+      Make(Op::Rename, kB, "P/p", "P/新建文件夹"),
+      Sized(Op::Write, kB, "P/新建文件夹/Q/Q/图片.png", 504, 7272755363868416),
+      Make(Op::CaseRename, kB, "P/新建文件夹/Q/Q", "P/新建文件夹/Q/q"),
+      Sized(Op::Append, kB, "P/新建文件夹/Q/q/notes 1.txt", 753, 7272755363868928),
+      Make(Op::Move, kB, "P/新建文件夹/Q/q", "P/新建文件夹/docs/q"),
+      Sized(Op::Append, kB, "P/新建文件夹/docs/q/notes 1.txt", 1532, 7272755363869440),
+      Make(Op::Delete, kA, "P/p/Q/Q/notes 1.txt"),
+      Make(Op::CaseRename, kA, "P/p/Q/Q", "P/p/Q/q"),
+      Sized(Op::Write, kA, "P/p/Q/q/c.txt", 1022, 7272755363870208),
+      Make(Op::Rename, kA, "P/p", "P/Q"),
+      Make(Op::CaseRename, kA, "P/Q/Q/q", "P/Q/Q/Q"),
+      Sized(Op::Write, kA, "P/Q/Q/Q/报告.docx", 939, 7272755363870976),
+      Sized(Op::Write, kA, "P/Q/Q/Q/x", 1516, 7272755363871232),
+      Make(Op::Rename, kA, "P/Q/Q/Q", "P/Q/Q/R"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// One content stands at `d/docs/c.txt/说明 2.txt` and `docs/c.txt/inner.txt`, on both devices and the service: A
+// took `b.txt` into `d` and back, renaming `c.txt/inner.txt` in it on the way, then renamed it `docs` and moved
+// it into `d`, while another party moved `b.txt/c.txt` to `docs/c.txt`. Found on a new seed (47 steps; 31 as
+// shrunk); not yet diagnosed.
+TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderTakenOutAndBackRenamedAndMovedStandsOnce) {
+  const std::vector<Step> steps = {
+      Make(Op::Rename, kB, "b.txt", "docs"),
+      Sized(Op::Write, kA, "b.txt/inner.txt", 0, 7272923136004864),
+      Sized(Op::Write, kA, "图片.png", 875, 7272923136005120),
+      Make(Op::Delete, kB, "P"),
+      Sized(Op::Write, kA, "b.txt/c.txt", 50, 7272923136005632),
+      Sized(Op::Burst, kB, "docs/burst 5888", 29, 7272923136005888),
+      Sized(Op::Swap, kA, "b.txt/c.txt", 547, 7272923136006144),
+      Make(Op::Rename, kB, "docs/burst 5888/f22.txt", "docs/burst 5888/🎉.txt"),
+      Make(Op::Mkdir, kW, "d"),
+      Make(Op::Quiesce, kService),
+      Sized(Op::AtomicSave, kW, "docs/burst 5888/🎉.txt", 0, 7272923136006912),
+      Sized(Op::Write, kB, "报告.docx", 2632169, 7272923136007168),
+      Make(Op::Move, kA, "b.txt/c.txt", "docs/c.txt"),
+      Make(Op::Rename, kA, "docs", "R"),
+      Make(Op::Move, kA, "R/c.txt", "b.txt/c.txt"),
+      Sized(Op::Write, kA, "b.txt/c.txt/c.txt", 1040, 7272923136008192),
+      Make(Op::Move, kW, "b.txt/c.txt", "docs/c.txt"),
+      Make(Op::Rename, kW, "docs/c.txt", "docs/新建文件夹"),
+      Make(Op::Move, kA, "b.txt", "d/b.txt"),
+      Make(Op::Rename, kA, "d/b.txt/c.txt/inner.txt", "d/b.txt/c.txt/说明 2.txt"),
+      Make(Op::Move, kA, "d/b.txt", "b.txt"),
+      Make(Op::Rename, kA, "b.txt", "docs"),
+      Make(Op::Move, kA, "docs", "d/docs"),
+      Sized(Op::AtomicSave, kW, "😀 smile.md", 1140, 7272923136010240),
+      Sized(Op::AtomicSave, kA, "Report.TXT", 1469, 7272923136010496),
+      Sized(Op::AtomicSave, kB, "b.txt/😀 smile.md", 1682, 7272923136010752),
+      Make(Op::Delete, kA, "x"),
+      Make(Op::Move, kA, "R/burst 5888/f16.txt", "R/f16.txt"),
+      Make(Op::Delete, kA, "R/burst 5888/f13.txt"),
+      Sized(Op::Swap, kW, "R/burst 5888/f23.txt", 0, 7272923136011776),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
