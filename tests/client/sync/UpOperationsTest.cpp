@@ -1114,6 +1114,31 @@ TEST_F(UpOpsTest, AFileMovedIntoTheFolderTakingItsFoldersNameGoesWhereTheRenameB
   }
 }
 
+// A folder made in the moved C before S's rename goes up: its parent, C/C,
+// is S/C on the service until then, while the row at C/C is the old C's own
+// C. Made under that row, the new folder would go with the old C's removal.
+TEST_F(UpOpsTest, AFolderMadeInTheFolderMovedIntoTheOneTakingItsNameGoesWhereTheRenameBringsIt) {
+  fs::create_directories(m_root / "C" / "C");
+  fs::create_directories(m_root / "S");
+  for (const char* folder : {"C", "C/C", "S"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  fs::rename(m_root / "C", m_root / "S" / "C");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "S/C"), SYNC_RESULT_SUCCESS);
+  const juce::int64 movedC = FolderRow("S/C").m_FolderID;
+  fs::rename(m_root / "S", m_root / "C");
+  fs::create_directories(m_root / "C" / "C" / "N");
+  SyncEngineLinks links;
+  links.pathBeforeLocalFolderRenames = [this](const juce::String& path) {
+    const juce::String renamed = Local("C");
+    if (path != renamed && !path.startsWith(renamed + "/")) return path;
+    return Local("S") + path.substring(renamed.length());
+  };
+  InstallSyncEngineLinks(links);
+
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "C/C/N"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("S/C/N")["parentId"].asInt64(), movedC);
+  EXPECT_TRUE(Item("C/C/N").isNull());
+}
+
 // A folder's creation reported twice (its own report and a listing of its
 // parent, say) goes up once: the second finds the row the first wrote, also
 // after another party renamed the folder on the service, where a second

@@ -300,6 +300,16 @@ bool SyncUpBaseOperation::IsFolderAboveLeaving(const juce::String& path) {
   return false;
 }
 
+juce::String SyncUpBaseOperation::PathBeforeQueuedFolderRenames(const juce::String& path) {
+  const auto before = GetSyncEngineLinks().pathBeforeLocalFolderRenames;
+  return before ? before(path) : path;
+}
+
+bool SyncUpBaseOperation::SelectFolderBeforeQueuedRenames(const juce::String& folder, PartlySyncFileData& ids) {
+  const juce::String before = PathBeforeQueuedFolderRenames(folder);
+  return before != folder && SyncFileDataManager::SelectFolderIDs(before, ids);
+}
+
 int SyncUpBaseOperation::WaitForService(UpSyncTask* task, int code) {
   const juce::uint64 delay = NextServiceRetryDelayMs(task->m_nServiceFailures);
   task->m_nRetryAfterMs = win32::CurrentClock().NowMs() + delay;

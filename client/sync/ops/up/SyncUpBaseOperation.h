@@ -9,6 +9,7 @@
 #include "client/sync/ops/SyncBaseOperation.h"
 
 class UpSyncTask;
+class PartlySyncFileData;
 
 class SyncUpBaseOperation : public SyncBaseOperation {
  public:
@@ -32,6 +33,18 @@ class SyncUpBaseOperation : public SyncBaseOperation {
   // the path, or one above it, away (a rename, a move or a removal): what the
   // disk shows of the path now says nothing yet of where the item went.
   static bool IsFolderAboveLeaving(const juce::String& path);
+
+  // Where the rows place path while renames of folders above it, queued
+  // behind this change, have not gone up (they keep the folders' old names
+  // until then); path itself when none.
+  static juce::String PathBeforeQueuedFolderRenames(const juce::String& path);
+  // The ids of the folder's row under its name before such renames; false
+  // when no rename is queued above it or no row stands there. Until the
+  // renames go up, the rows at the new name are those of whatever held it
+  // before (C moved into S, S renamed to C: the moved C stands at C/C, where
+  // the row of the old C's own C points), and an item placed there would go
+  // with that folder.
+  static bool SelectFolderBeforeQueuedRenames(const juce::String& folder, PartlySyncFileData& ids);
 
  protected:
   // The handlers for the codes both kinds repair (704, 705, 612, 556, 555)

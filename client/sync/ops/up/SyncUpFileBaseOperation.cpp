@@ -151,11 +151,6 @@ bool SyncUpFileBaseOperation::NameHeldHere(int conflictResult, const juce::Strin
          juce::File(path).existsAsFile();
 }
 
-juce::String SyncUpFileBaseOperation::PathBeforeQueuedFolderRenames(const juce::String& path) {
-  const auto before = GetSyncEngineLinks().pathBeforeLocalFolderRenames;
-  return before ? before(path) : path;
-}
-
 void SyncUpFileBaseOperation::WriteFileRecord(const juce::String& path) {
   SyncFileData row;
   SyncHelper::ServerFileToSyncFileData(m_reply.file, row);

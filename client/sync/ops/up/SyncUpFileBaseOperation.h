@@ -37,10 +37,6 @@ class SyncUpFileBaseOperation : public SyncUpBaseOperation {
   // row the version last synced: the pull brings the service's name.
   // A content that differs from the service's is queued for upload.
   int FinishRelocation(const char* tag, bool rowAtFinal, juce::String& finalPath);
-  // Where the rows place path while renames of folders above it, queued
-  // behind this change, have not gone up (they keep the folders' old names
-  // until then); path itself when none.
-  static juce::String PathBeforeQueuedFolderRenames(const juce::String& path);
   // The task becomes an add of its path with the file's fresh digest.
   static void TurnIntoAdd(UpSyncTask* task);
   // A move or rename whose target went up already as an item of its own (a

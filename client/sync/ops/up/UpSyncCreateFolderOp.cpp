@@ -64,14 +64,14 @@ int UpSyncCreateFolderOp::Execute_SyncOperation() {
     task->m_nWaitReason = UP_WAIT_NO_PARENT_ID;
     return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   }
-  SyncFolderData parentRow;
-  if (!SyncFileDataManager::SelectSyncFolderData(parent, parentRow)) {
+  PartlySyncFileData parentIDs;
+  if (!SelectFolderBeforeQueuedRenames(parent, parentIDs) && !SyncFileDataManager::SelectFolderIDs(parent, parentIDs)) {
     WriteLog(ErrorLog, "UpSyncCreateFolderOp::Execute_SyncOperation",
              parent + " have no data in database, so return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN");
     task->m_nWaitReason = UP_WAIT_NO_PARENT_ID;
     return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   }
-  CreateDirRequest request(*m_pRequestHeader, rec.m_FolderID, m_pRequestHeader->userId, parentRow.m_FolderID,
+  CreateDirRequest request(*m_pRequestHeader, rec.m_FolderID, m_pRequestHeader->userId, parentIDs.m_FileID,
                            rec.m_FolderName.toStdString(), rec.m_FolderMeno.toStdString(), rec.m_FolderType, 2);
   request.sysType = 0;
   request.renamePolicy = 0;

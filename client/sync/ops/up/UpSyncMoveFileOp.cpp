@@ -96,18 +96,6 @@ int UpSyncMoveFileOp::Execute_SyncOperation() {
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
 }
 
-bool UpSyncMoveFileOp::SelectFolderBeforeQueuedRenames(const juce::String& folder, PartlySyncFileData& ids) const {
-  // A rename of a folder above, queued behind this move, has not gone up:
-  // the rows keep the folder's old name until it does. (It waits there for
-  // the removal of the folder that held its new name, which waits in turn
-  // for this move out of it.) The rows at the new name are that removed
-  // folder's until then: a folder it held may have the very path (C moved
-  // into S, S renamed to C: the moved C stands at C/C, where the row of the
-  // old C's own C points), and the file would go into the folder removed.
-  const juce::String before = PathBeforeQueuedFolderRenames(folder);
-  return before != folder && SyncFileDataManager::SelectFolderIDs(before, ids);
-}
-
 bool UpSyncMoveFileOp::StillAtItsPlace(const SyncFileData& source) const {
   if (source.m_FilePath.isEmpty() || source.m_FilePath.equalsIgnoreCase(Task()->m_sPath) || source.m_Md5.isEmpty() ||
       !juce::File(source.m_FilePath).existsAsFile())

@@ -17,8 +17,6 @@ class UpSyncMoveFileOp : public SyncUpFileBaseOperation {
   int FallBackToAdd();
   // The item's stored place still holds a file with its synced content.
   bool StillAtItsPlace(const SyncFileData& source) const;
-  // The ids of the folder's row under its name before the queued folder renames.
-  bool SelectFolderBeforeQueuedRenames(const juce::String& folder, PartlySyncFileData& ids) const;
   // The file named as overwritten, when the service kept it.
   void RemoveReplacedLeftOnService();
 
