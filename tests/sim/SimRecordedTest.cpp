@@ -2920,12 +2920,12 @@ TEST(SimulationRecorded, DISABLED_ABurstFileRenamedWhileBothDevicesMoveItsFolder
 // into `P/P` went into the old inner folder instead, and a move B made first left its row there to be deleted.
 // Then A's move ran while the watcher still held `Q`'s rename: `Q/P` was gone from the disk, its creation was
 // dropped and `P/a.txt`'s move became its removal, and the walk of the renamed `P` sent A's `P/P/a.txt` up as an
-// edit of the old `P/P/a.txt`'s item (both `a.txt` with A's content). Still left (3 runs in 30):
-// - B moves `P` on twice before its first move goes up; that hop's `P/Q/f5.txt` -> `burst 98208/Q/P/Q/f5.txt`
-//   finds its target folder gone and becomes the removal of `P/Q/f5.txt`, refused as A moved the item; the next
-//   hop finds no row at `burst 98208/Q/P/Q/f5.txt` and sends `burst 98208/P/Q/f5.txt` as new, beside A's copy.
-// - A's `P/P/P`, sent anew while `Q`'s rename waits, is made under the row at `P/P` (the old `P`'s inner folder,
-//   not `Q/P`); the files moved into it go with the old `P`'s deletion, and A keeps them with rows in step.
+// edit of the old `P/P/a.txt`'s item (both `a.txt` with A's content). A's `P/P/P`, sent anew while `Q`'s rename
+// waited, was made under the row at `P/P` (the old `P`'s inner folder, not `Q/P`), and the files moved into it
+// went with the old `P`'s deletion; it now goes where the rename takes `Q/P`. Still left, in some runs: B
+// moves `P` on twice before its first move goes up; that hop's `P/Q/f5.txt` -> `burst 98208/Q/P/Q/f5.txt` finds
+// its target folder gone and becomes the removal of `P/Q/f5.txt`, refused as A moved the item; the next hop finds
+// no row at `burst 98208/Q/P/Q/f5.txt` and sends `burst 98208/P/Q/f5.txt` as new, beside A's copy.
 TEST(SimulationRecorded, AFolderTreeMovedAroundByBothWhileOneDeletesAnEmptiedFolderLosesNothing) {
   const std::vector<Step> steps = {
       Make(Op::Mkdir, kB, "Q/my folder"),
