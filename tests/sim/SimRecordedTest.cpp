@@ -3861,9 +3861,16 @@ TEST(SimulationRecorded, DISABLED_AFolderTreeEndsOnceBesideAFolderNamedAfterACon
   ExpectNoViolation(steps);
 }
 
-// B lacks `P/Q/R/` (a folder A renamed by case and then to `R` in `P/Q/Q`, right after renaming `P/p` to `P/Q`),
-// which A and the service have: the trees differ. Found on a new seed (124 steps; 49 as shrunk); not yet
-// diagnosed.
+// B ends with `P/Q/R/`, which neither A nor the service has (the trees differ): B's own empty folder, made as
+// `P/p/R` right before B renamed `P/p` to `P/新建文件夹`, never goes up. Read in B's log (all four runs of the seed):
+// the addition is read after the rename ("The path is gone, nothing of it to send, path is .../P/p/R"), so only the
+// walk of the renamed folder (`QueueChangesInRenamedFolder`, for "FileWatch Rename, Old Path is .../P/p, NewPath is
+// .../P/新建文件夹") can send it, and that walk takes it for stored: `IsInDatabase(sub, 0)` follows the names before
+// the folder renames kept in `m_folderRenames`, `P/新建文件夹/R` <- `P/p/R` <- `P/p/docs`, the last from B's own
+// renames 15 s before ("FileWatch Rename, Old Path is .../P/p/docs, NewPath is .../P/p/R", then on to `P/p/Q`, long
+// up), and `P/p/docs` is now the row of another folder, A's `docs` ("Down Create Folder, Path is .../P/p/docs, ID
+// is 100012"), which still stands there. No "Up Add Folder" of R follows; A's rename of row 100007 to `Q` then
+// brings B's copy to `P/Q/R`. Found on a new seed (124 steps; 49 as shrunk).
 TEST(SimulationRecorded, DISABLED_AFolderRenamedTwiceUnderARenamedParentEndsInStep) {
   const std::vector<Step> steps = {
       Sized(Op::AtomicSave, kA, "my folder/📁 box/Report.TXT", 148, 7272755363859968),
@@ -3920,8 +3927,21 @@ TEST(SimulationRecorded, DISABLED_AFolderRenamedTwiceUnderARenamedParentEndsInSt
 
 // One content stands at `d/docs/c.txt/说明 2.txt` and `docs/c.txt/inner.txt`, on both devices and the service: A
 // took `b.txt` into `d` and back, renaming `c.txt/inner.txt` in it on the way, then renamed it `docs` and moved
-// it into `d`, while another party moved `b.txt/c.txt` to `docs/c.txt`. Found on a new seed (47 steps; 31 as
-// shrunk); not yet diagnosed.
+// it into `d`, while another party moved `b.txt/c.txt` to `docs/c.txt`. Read in A's log: the rename is "Renamed in
+// a folder gone on since, kept for its walk", and no walk takes it up. The move to `d/docs` goes as "process to
+// add and delete"; its walk moves the stored files but sends `说明 2.txt` anew ("Upload File By Create, FilePath is
+// .../d/docs/c.txt/说明 2.txt") and leaves row 100007 (`inner.txt`) in the old folder. The removal of `docs` (100002)
+// "waits for the pull of its own newer version" (2|48) while the pull waits for it ("The item's folder is leaving
+// its place here, the item waits for that"), goes after about a minute with global version 1|46, and "The service
+// kept newer items of the deleted folder, they are pulled" brings `docs/c.txt/inner.txt` back. In runs 1 and 4 (4
+// is these steps) the way back is "The folder came back home and was renamed there since"
+// (`QueueChangesInRenamedFolder`, which never takes up the kept rename): the cause being mended elsewhere. In runs 2
+// and 3 both hops are held instead ("Gone on from its new place, the removal waits for that report" for `b.txt`,
+// then `d/b.txt`; `ReleaseHeldRemovals` at the move to `d/docs`), and `QueueTreeMove` does not match the kept rename
+// either (no "Renamed in its folder before the folder went on"), likely as the kept entry stays at `d/b.txt/...`:
+// the held hop back to `b.txt` (`TranslateMoveEvent`) carries nothing of `m_renamesGoneOn`, and the rename of
+// `b.txt` carries only what is under `b.txt` (read in the code only). Mending the first route alone may leave this
+// case failing on the second. Found on a new seed (47 steps; 31 as shrunk).
 TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderTakenOutAndBackRenamedAndMovedStandsOnce) {
   const std::vector<Step> steps = {
       Make(Op::Rename, kB, "b.txt", "docs"),
