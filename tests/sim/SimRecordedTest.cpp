@@ -3871,7 +3871,7 @@ TEST(SimulationRecorded, DISABLED_AFolderTreeEndsOnceBesideAFolderNamedAfterACon
 // up), and `P/p/docs` is now the row of another folder, A's `docs` ("Down Create Folder, Path is .../P/p/docs, ID
 // is 100012"), which still stands there. No "Up Add Folder" of R follows; A's rename of row 100007 to `Q` then
 // brings B's copy to `P/Q/R`. Found on a new seed (124 steps; 49 as shrunk).
-TEST(SimulationRecorded, DISABLED_AFolderRenamedTwiceUnderARenamedParentEndsInStep) {
+TEST(SimulationRecorded, DISABLED_ANewFolderReadAfterItsParentsRenameGoesUp) {
   const std::vector<Step> steps = {
       Sized(Op::AtomicSave, kA, "my folder/📁 box/Report.TXT", 148, 7272755363859968),
       Sized(Op::AtomicSave, kB, "my folder/Report.TXT", 3526, 7272755363860224),
