@@ -3978,4 +3978,67 @@ TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderTakenOutAndBackRenamedAnd
   ExpectNoViolation(steps);
 }
 
+// A keeps `burst 26656/my folder/f12.txt` where the service has `my folder/f12.txt` (the trees differ): A
+// renamed the folder `burst 26656/f10.txt` (a file swapped for a folder) to `my folder` while B moved `f12.txt`
+// into it and another party moved it out to `f10.txt` and renamed a file in it. Found on a new seed (50 steps;
+// the shrink did not reproduce it); not yet diagnosed.
+TEST(SimulationRecorded, DISABLED_AFolderRenamedHereWhileMovedOutOnTheServiceEndsInStep) {
+  const std::vector<Step> steps = {
+      Sized(Op::Write, kA, "c.txt", 2612, 7273258680320000),
+      Sized(Op::Write, kB, "😀 smile.md", 734, 7273258680320256),
+      Sized(Op::Write, kA, "说明 2.txt", 2379546, 7273258680320512),
+      Make(Op::Rename, kB, "c.txt", "Report.TXT"),
+      Sized(Op::Write, kB, "x", 1131, 7273258680321024),
+      Sized(Op::AtomicSave, kA, "c.txt", 939, 7273258680321280),
+      Sized(Op::Append, kB, "😀 smile.md", 2801, 7273258680321536),
+      Make(Op::Delete, kA, "说明 2.txt"),
+      Sized(Op::AtomicSave, kB, "Report.TXT", 195, 7273258680322048),
+      Sized(Op::Write, kW, "x", 1557, 7273258680322304),
+      Sized(Op::Write, kA, "c.txt", 1539, 7273258680322560),
+      Sized(Op::Write, kA, "说明 2.txt", 0, 7273258680322816),
+      Sized(Op::Write, kB, "😀 smile.md", 2686, 7273258680323072),
+      Make(Op::Kill, kB),
+      Sized(Op::AtomicSave, kB, "Report.TXT", 2076, 7273258680323584),
+      Make(Op::Quiesce, kService),
+      Make(Op::Rename, kW, "x (1)", "b.txt"),
+      Make(Op::Rename, kA, "c.txt", "🎉.txt"),
+      Sized(Op::Write, kA, "data.bin", 3052, 7273258680324352),
+      Make(Op::CaseRename, kW, "x", "X"),
+      Sized(Op::Write, kB, "🎉.txt", 953, 7273258680324864),
+      Make(Op::Delete, kA, "😀 smile.md"),
+      Sized(Op::AtomicSave, kA, "b.txt", 4000, 7273258680325376),
+      Sized(Op::Append, kW, "b.txt", 2618, 7273258680325632),
+      Sized(Op::AtomicSave, kA, "图片.png", 3110, 7273258680325888),
+      Sized(Op::AtomicSave, kW, "a.txt", 864, 7273258680326144),
+      Make(Op::Quiesce, kService),
+      Make(Op::Rename, kW, "X", "报告.docx"),
+      Sized(Op::Burst, kW, "burst 26656", 25, 7273258680326656),
+      Sized(Op::Write, kA, "data.bin", 2665, 7273258680326912),
+      Sized(Op::Write, kB, "Report.TXT", 2272, 7273258680327168),
+      Make(Op::Mkdir, kA, "burst 26656/📁 box"),
+      Sized(Op::Write, kB, "burst 26656/说明 2.txt", 0, 7273258680327680),
+      Sized(Op::Write, kB, "b.txt", 3800, 7273258680327936),
+      Sized(Op::Swap, kA, "burst 26656/f10.txt", 3448, 7273258680328192),
+      Sized(Op::Write, kB, "burst 26656/🎉.txt", 2464, 7273258680328448),
+      Sized(Op::Write, kA, "burst 26656/f1.txt", 1337, 7273258680328704),
+      Sized(Op::Swap, kB, "data.bin", 995, 7273258680328960),
+      Make(Op::Delete, kA, "burst 26656/f20.txt"),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kA, "data.bin (1)/c.txt", 0, 7273258680329472),
+      Sized(Op::Swap, kA, "burst 26656/f19.txt", 143, 7273258680329728),
+      Make(Op::CaseRename, kA, "data.bin", "Data.bin"),
+      Make(Op::Move, kB, "burst 26656/f12.txt", "burst 26656/f10.txt/f12.txt"),
+      Sized(Op::Write, kA, "burst 26656/f1.txt", 1963, 7273258680330496),
+      Sized(Op::Write, kA, "burst 26656/f3.txt", 828, 7273258680330752),
+      Make(Op::Rename, kA, "burst 26656/f10.txt", "burst 26656/my folder"),
+      Sized(Op::Append, kW, "burst 26656/f10.txt/inner.txt", 1000, 7273258680331264),
+      Make(Op::Move, kW, "burst 26656/f10.txt", "f10.txt"),
+      Make(Op::Rename, kW, "f10.txt/inner.txt", "f10.txt/c.txt"),
+      Make(Op::Delete, kB, "burst 26656/f11.txt"),
+      Make(Op::Move, kA, "burst 26656/f17.txt", "burst 26656/f19.txt/f17.txt"),
+      Make(Op::Delete, kA, "burst 26656/f19.txt/inner.txt"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
