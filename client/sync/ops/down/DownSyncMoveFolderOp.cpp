@@ -351,6 +351,13 @@ void DownSyncMoveFolderOp::MoveFolderFiles(const SyncFolderData& folder, const j
     const juce::String oldPath = oldFolder + row.m_FileName;
     const juce::String newPath = newFolder + row.m_FileName;
     auto own = m_sourceFiles.find(oldPath);
+    // Brought in after the listing (a pull's move of the file, run beside
+    // this one, its report still to come): it is one of the folder's files
+    // too. Taken for the user's change on its way, it stayed in the old
+    // place, where no row and no change put it.
+    if (own == m_sourceFiles.end() && !LocalPathGuard::IsThroughLink(oldPath) && juce::File(oldPath).existsAsFile() &&
+        SyncHelper::GetFileMD5(oldPath).equalsIgnoreCase(row.m_Md5))
+      own = m_sourceFiles.emplace(oldPath, row.m_Md5).first;
     // The user moved, renamed or deleted the file out of the folder, and that
     // change still has to go up: it finds the file's row at the old path and
     // goes up for this file. Brought here again, the file would stand twice.

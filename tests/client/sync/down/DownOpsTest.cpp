@@ -2043,6 +2043,47 @@ TEST_F(DownOpsTest, AFolderMoveLeavesAFileMovedInHereToItsOwnMove) {
   EXPECT_EQ(RowPath(moved), Local("b.txt").toStdString());
 }
 
+// Another device moved b.txt into src and then src into dst. The pull of
+// b.txt's move ran beside the folder's move (the one waited for a change
+// here and was tried again): b.txt came into src after the folder's move had
+// listed what src held, its own report still to come. It goes along with its
+// folder; left in the old place, it stood where no row put it, and no change
+// sent it anywhere.
+TEST_F(DownOpsTest, AFileBroughtIntoAFolderWhileThatFolderMovesGoesAlong) {
+  const juce::int64 src = Mkdir(m_rootID, "src");
+  const juce::int64 dst = Mkdir(m_rootID, "dst");
+  Put(src, "a.txt", "a");
+  const juce::int64 moved = Put(m_rootID, "b.txt", "b");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  Move(src, dst);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Move(moved, src);
+  // The other pull's move lands once the folder's new place is being made.
+  const juce::String rebuilt(Path("dst/src").string());
+  bool brought = false;
+  const SyncEngineLinks before = GetSyncEngineLinks();
+  SyncEngineLinks links = before;
+  links.ignoreProgramChange = [&](const juce::String& from, const juce::String& to, int type) {
+    before.ignoreProgramChange(from, to, type);
+    if (brought || type != DownOps::IGNORE_ADD || from != rebuilt) return;
+    brought = true;
+    std::filesystem::rename(Path("b.txt"), Path("src/b.txt"));
+    SyncFileData row;
+    ASSERT_TRUE(SyncFileDataManager::SelectSyncFileData(Local("b.txt"), row));
+    row.m_FilePath = Local("src/b.txt");
+    row.m_ParentID = src;
+    SaveSyncFileData(row);
+  };
+  links.isPathPending = [&](const juce::String& path) { return path == Local("src/b.txt"); };
+  InstallSyncEngineLinks(links);
+  Drain();
+  InstallSyncEngineLinks(before);
+  ASSERT_TRUE(brought);
+  EXPECT_EQ(LocalTree(), (Tree{"dst/", "dst/src/", "dst/src/a.txt=a", "dst/src/b.txt=b"}));
+  EXPECT_EQ(RowPath(moved), Local("dst/src/b.txt").toStdString());
+}
+
 // Another device moved src into dst; the user renamed dst here after the
 // move had looked at it, so src could not be made there. The rebuild went on
 // regardless and sent everything in src up as new items, beside the service's
