@@ -1979,6 +1979,30 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
           if ((known = SyncFileDataManager::SelectSyncFileData(before, row))) break;
       }
       if (!known) {
+        // Renamed on a trip the folder came straight back from, that rename
+        // kept for a walk (the way back sent nothing): renamed here from its
+        // row. Left, it was taken for new or for a sibling's rename, and kept
+        // its old name on the service.
+        const juce::String keptFirst = TakeFirstNameOfRenamesGoneOn(path, false);
+        if (keptFirst.isNotEmpty()) {
+          SyncFileData keptRow;
+          bool rowFound = SyncFileDataManager::SelectSyncFileData(keptFirst, keptRow) ||
+                          SyncFileDataManager::SelectSyncFileData(oldFolder + keptFirst.substring(folder.length()), keptRow);
+          if (!rowFound) {
+            const juce::ScopedLock guard(m_lock);
+            for (const juce::String& before : EarlierPathsLocked(keptFirst))
+              if ((rowFound = SyncFileDataManager::SelectSyncFileData(before, keptRow))) break;
+          }
+          if (rowFound) {
+            TakeFirstNameOfRenamesGoneOn(path, true);
+            Log(KeyPoint, "QueueChangesInRenamedFolder", "Renamed on the folder's trip, from " + keptFirst);
+            AddMessage(path, keptFirst, juce::String(), WATCHER_EVENT_RENAMED, 1);
+            const juce::String md5 = SyncHelper::GetFileMD5(path);
+            if (md5.isNotEmpty() && !md5.equalsIgnoreCase(keptRow.m_Md5))
+              AddMessage(path, path, md5, WATCHER_EVENT_MODIFIED, 1);
+            continue;
+          }
+        }
         // Renamed in a folder moved here just before this rename, whose move
         // sent nothing of it, with the file's rename still queued: the file
         // moves from its row's place under the name it had, and that rename

@@ -1361,6 +1361,61 @@ TEST_F(FileWatchMessageFilterTest, AFileDeletedInAFolderOnATripOutAndStraightBac
   }
 }
 
+// A folder moved into another folder, a file in it renamed there, the folder
+// moved straight back and renamed at home, the watcher holding the later
+// reports when the way out is translated (all of them, or the way back and
+// the rename). The file's rename names a place the folder had left, and is
+// kept for a later walk; the way back ends at home, whose held removal it
+// drops, and the rename's walk finds the file under a name no row knows. It
+// is renamed from its row: sent up as new (or passed over as a sibling's
+// rename), it kept its old name on the service and the device lost the new.
+TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndStraightBackIsRenamedAtHome) {
+  juce::int64 id = 180;
+  for (const size_t deliveredFirst : {size_t{1}, size_t{2}}) {
+    SCOPED_TRACE(deliveredFirst == 1 ? "the way out translated alone" : "the rename translated with the way out");
+    m_up.Forget();
+    const std::string top = deliveredFirst == 1 ? "v" : "w";
+    const juce::String home = Local(top + "/docs"), away = Local(top + "/p/docs"), last = Local(top + "/d");
+    Folder(top + "/p");
+    const juce::String renamed = Write(top + "/d/b.txt", "party"), kept = Write(top + "/d/kept.txt", "kept");
+    SaveFolder(FolderRow(id, Local(top), 10));
+    SaveFolder(FolderRow(id + 1, Local(top + "/p"), id));
+    SaveFolder(FolderRow(id + 2, home, id));
+    SaveFile(FileRow(id + 3, home + "/notes.txt", id + 2, SyncHelper::GetFileMD5(renamed)));
+    SaveFile(FileRow(id + 4, home + "/kept.txt", id + 2, SyncHelper::GetFileMD5(kept)));
+    const std::deque<WatcherEvent> reports = {{C(away), C(home), MV},
+                                              {C(away + "/b.txt"), C(away + "/notes.txt"), RN},
+                                              {C(home), C(away), MV},
+                                              {C(last), C(home), RN}};
+    std::deque<WatcherEvent> held;
+    const auto deliver = [&](const WatcherEvent& report) {
+      Deliver(report.type, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
+    };
+    for (size_t i = 0; i < reports.size(); ++i) i < deliveredFirst ? deliver(reports[i]) : held.push_back(reports[i]);
+    m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
+    m_filter->SetNamingReportHeld(
+        [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
+    TranslateAll();
+    while (!held.empty()) {
+      const WatcherEvent report = held.front();
+      held.pop_front();
+      deliver(report);
+    }
+    m_filter->SetReportHeld(nullptr);
+    m_filter->SetNamingReportHeld(nullptr);
+    TranslateAll();
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    const auto rename = TaskAt(tasks, UP_OP_FILE_RENAME, renamed, last + "/notes.txt");
+    ASSERT_NE(rename, tasks.end()) << testing::PrintToString(tasks);
+    EXPECT_LT(TaskAt(tasks, UP_OP_FOLDER_RENAME, last, home), rename) << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) {
+      EXPECT_FALSE(t.op == UP_OP_FOLDER_DELETE && t.id == id + 2) << testing::PrintToString(tasks);
+      EXPECT_FALSE(t.op == UP_OP_FILE_MOVE || t.op == UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+    }
+    id += 5;
+  }
+}
+
 // A file renamed in a folder, the folder moved and the file renamed again,
 // all read together, the first rename not up yet when the move's walk runs;
 // the last rename reported before the walk, or only after it (the watcher
