@@ -1416,6 +1416,33 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndStraightBac
   }
 }
 
+// A folder renamed, moved into a new folder, and a folder in it moved out
+// right after, all read together: the rename is not up yet when the move's
+// walk runs, so the rows know the folders under the name before it. The
+// folder that left moves its files from their rows, and the old place's
+// removal waits behind them. Sent at once, the removal found the rows under
+// the old name gone unnoticed, the files went up as new, and the service
+// kept the folder that left in the old place as well.
+TEST_F(FileWatchMessageFilterTest, AFolderMovedOutOfAFolderRenamedAndMovedJustBeforeMovesItsFiles) {
+  const juce::String old = Local("d"), renamed = Local("e"), moved = Folder("box/e"), out = Folder("box/P");
+  const juce::String stays = Write("box/e/a.txt", "stays"), left = Write("box/P/f.txt", "left");
+  SaveFolder(FolderRow(190, old, 10));
+  SaveFolder(FolderRow(191, old + "/P", 190));
+  SaveFile(FileRow(192, old + "/a.txt", 190, SyncHelper::GetFileMD5(stays)));
+  SaveFile(FileRow(193, old + "/P/f.txt", 191, SyncHelper::GetFileMD5(left)));
+  Deliver(RN, renamed, old);
+  Deliver(A, Local("box"));
+  Deliver(MV, moved, renamed);
+  Deliver(MV, out, moved + "/P");
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  const auto move = TaskAt(tasks, UP_OP_FILE_MOVE, left, renamed + "/P/f.txt");
+  ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_LT(move, TaskAt(tasks, UP_OP_FOLDER_DELETE, renamed, renamed)) << testing::PrintToString(tasks);
+  EXPECT_NE(TaskAt(tasks, UP_OP_FILE_MOVE, stays, renamed + "/a.txt"), tasks.end()) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+}
+
 // A file renamed in a folder, the folder moved and the file renamed again,
 // all read together, the first rename not up yet when the move's walk runs;
 // the last rename reported before the walk, or only after it (the watcher
