@@ -1959,6 +1959,18 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
     const juce::String row = RowOfUnlistedMove(path, trip);
     return row.isNotEmpty() ? row : RowOfUnlistedMove(oldFolder + path.substring(folder.length()), trip);
   };
+  // A file's row: stored under the old name until the rename goes up, or
+  // already under the new one, or under the names it had before the folder
+  // renames above it that are not up yet (a folder in it renamed as well).
+  auto rowInWalk = [&](const juce::String& path, SyncFileData& row) {
+    if (SyncFileDataManager::SelectSyncFileData(path, row) ||
+        SyncFileDataManager::SelectSyncFileData(oldFolder + path.substring(folder.length()), row))
+      return true;
+    const juce::ScopedLock guard(m_lock);
+    for (const juce::String& before : EarlierPathsLocked(path))
+      if (SyncFileDataManager::SelectSyncFileData(before, row)) return true;
+    return false;
+  };
   std::deque<juce::String> folders{folder};
   while (!folders.empty()) {
     const juce::String current = folders.front();
@@ -1967,17 +1979,8 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
     LocalPathGuard::ListFolder(current, subfolders, files);
     for (const juce::String& path : files) {
       if (SyncHelper::IsIgnoredFileName(Common::String_GetFileName(path).toLowerCase())) continue;
-      // Stored under the old name until the rename goes up, or already under the new one.
       SyncFileData row;
-      bool known = SyncFileDataManager::SelectSyncFileData(path, row) ||
-                   SyncFileDataManager::SelectSyncFileData(oldFolder + path.substring(folder.length()), row);
-      // Or under the names it had before the folder renames above it that
-      // are not up yet (a folder in it renamed as well).
-      if (!known) {
-        const juce::ScopedLock guard(m_lock);
-        for (const juce::String& before : EarlierPathsLocked(path))
-          if ((known = SyncFileDataManager::SelectSyncFileData(before, row))) break;
-      }
+      const bool known = rowInWalk(path, row);
       if (!known) {
         // Renamed on a trip the folder came straight back from, that rename
         // kept for a walk (the way back sent nothing): renamed here from its
@@ -1986,14 +1989,7 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
         const juce::String keptFirst = TakeFirstNameOfRenamesGoneOn(path, false);
         if (keptFirst.isNotEmpty()) {
           SyncFileData keptRow;
-          bool rowFound = SyncFileDataManager::SelectSyncFileData(keptFirst, keptRow) ||
-                          SyncFileDataManager::SelectSyncFileData(oldFolder + keptFirst.substring(folder.length()), keptRow);
-          if (!rowFound) {
-            const juce::ScopedLock guard(m_lock);
-            for (const juce::String& before : EarlierPathsLocked(keptFirst))
-              if ((rowFound = SyncFileDataManager::SelectSyncFileData(before, keptRow))) break;
-          }
-          if (rowFound) {
+          if (rowInWalk(keptFirst, keptRow)) {
             TakeFirstNameOfRenamesGoneOn(path, true);
             Log(KeyPoint, "QueueChangesInRenamedFolder", "Renamed on the folder's trip, from " + keptFirst);
             AddMessage(path, keptFirst, juce::String(), WATCHER_EVENT_RENAMED, 1);

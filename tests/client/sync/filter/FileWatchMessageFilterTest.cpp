@@ -222,6 +222,27 @@ class FileWatchMessageFilterTest : public EngineTest {
     while (m_filter->TranslateFrontMessage()) {
     }
   }
+  // Delivers the first reports and translates them while the watcher still
+  // holds the rest, then delivers those and translates them too.
+  void DeliverHoldingAfter(const std::deque<WatcherEvent>& reports, size_t deliveredFirst) {
+    const auto deliver = [&](const WatcherEvent& report) {
+      Deliver(report.type, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
+    };
+    std::deque<WatcherEvent> held;
+    for (size_t i = 0; i < reports.size(); ++i) i < deliveredFirst ? deliver(reports[i]) : held.push_back(reports[i]);
+    m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
+    m_filter->SetNamingReportHeld(
+        [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
+    TranslateAll();
+    while (!held.empty()) {
+      const WatcherEvent report = held.front();
+      held.pop_front();
+      deliver(report);
+    }
+    m_filter->SetReportHeld(nullptr);
+    m_filter->SetNamingReportHeld(nullptr);
+    TranslateAll();
+  }
   std::vector<std::pair<juce::String, int>> Statuses() {
     std::lock_guard guard(m_callsLock);
     return m_calls.pathStatuses;
@@ -1327,27 +1348,11 @@ TEST_F(FileWatchMessageFilterTest, AFileDeletedInAFolderOnATripOutAndStraightBac
     SaveFolder(FolderRow(id + 3, home + "/burst", id + 2));
     SaveFile(FileRow(id + 4, home + "/burst/f3.txt", id + 3, SyncHelper::GetFileMD5(kept)));
     SaveFile(FileRow(id + 5, home + "/burst/f4.txt", id + 3, "0444"));
-    std::deque<WatcherEvent> reports = {{C(away), C(home), MV},
-                                        {C(away + "/burst/f4.txt"), CString(), D},
-                                        {C(home), C(away), MV},
-                                        {C(last), C(home), RN}};
-    std::deque<WatcherEvent> held;
-    const auto deliver = [&](const WatcherEvent& report) {
-      Deliver(report.type, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
-    };
-    for (size_t i = 0; i < reports.size(); ++i) i < deliveredFirst ? deliver(reports[i]) : held.push_back(reports[i]);
-    m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
-    m_filter->SetNamingReportHeld(
-        [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
-    TranslateAll();
-    while (!held.empty()) {
-      const WatcherEvent report = held.front();
-      held.pop_front();
-      deliver(report);
-    }
-    m_filter->SetReportHeld(nullptr);
-    m_filter->SetNamingReportHeld(nullptr);
-    TranslateAll();
+    DeliverHoldingAfter({{C(away), C(home), MV},
+                         {C(away + "/burst/f4.txt"), CString(), D},
+                         {C(home), C(away), MV},
+                         {C(last), C(home), RN}},
+                        deliveredFirst);
     const std::vector<QueuedTask> tasks = m_up.Tasks();
     EXPECT_NE(std::find_if(tasks.begin(), tasks.end(),
                            [&](const QueuedTask& t) { return t.op == UP_OP_FILE_DELETE && t.id == id + 5; }),
@@ -1383,27 +1388,11 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndStraightBac
     SaveFolder(FolderRow(id + 2, home, id));
     SaveFile(FileRow(id + 3, home + "/notes.txt", id + 2, SyncHelper::GetFileMD5(renamed)));
     SaveFile(FileRow(id + 4, home + "/kept.txt", id + 2, SyncHelper::GetFileMD5(kept)));
-    const std::deque<WatcherEvent> reports = {{C(away), C(home), MV},
-                                              {C(away + "/b.txt"), C(away + "/notes.txt"), RN},
-                                              {C(home), C(away), MV},
-                                              {C(last), C(home), RN}};
-    std::deque<WatcherEvent> held;
-    const auto deliver = [&](const WatcherEvent& report) {
-      Deliver(report.type, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
-    };
-    for (size_t i = 0; i < reports.size(); ++i) i < deliveredFirst ? deliver(reports[i]) : held.push_back(reports[i]);
-    m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
-    m_filter->SetNamingReportHeld(
-        [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
-    TranslateAll();
-    while (!held.empty()) {
-      const WatcherEvent report = held.front();
-      held.pop_front();
-      deliver(report);
-    }
-    m_filter->SetReportHeld(nullptr);
-    m_filter->SetNamingReportHeld(nullptr);
-    TranslateAll();
+    DeliverHoldingAfter({{C(away), C(home), MV},
+                         {C(away + "/b.txt"), C(away + "/notes.txt"), RN},
+                         {C(home), C(away), MV},
+                         {C(last), C(home), RN}},
+                        deliveredFirst);
     const std::vector<QueuedTask> tasks = m_up.Tasks();
     const auto rename = TaskAt(tasks, UP_OP_FILE_RENAME, renamed, last + "/notes.txt");
     ASSERT_NE(rename, tasks.end()) << testing::PrintToString(tasks);
