@@ -3621,11 +3621,18 @@ TEST(SimulationRecorded, DISABLED_AFileInAFolderMovedDeepWhileItsParentIsRenamed
 }
 
 // A lacks `新建文件夹/d/b.txt`, which the service has, after A moved `新建文件夹/新建文件夹` into `p`, renamed `notes 1.txt` to
-// `b.txt` in it, moved it straight back and renamed it `d`, all in one burst. Read so far in A's log: the rename
-// was "Renamed in a folder gone on since, kept for its walk", but the way back was taken as "The folder came
-// back home and was renamed there since" (`QueueChangesInRenamedFolder`), which never takes up the kept rename;
-// b.txt is not named again, and the pull then brought `notes 1.txt` back into `d`. Found on a new seed on the
-// final tree of 2026-12-16 (75 steps; the shrink did not reproduce it).
+// `b.txt` in it, moved it straight back and renamed it `d`, all in one burst. The rename was "Renamed in a folder
+// gone on since, kept for its walk", but the way back, "The folder came back home and was renamed there since",
+// left it where the folder had been, and the walk of the rename to `d` never took it up (mended: that walk
+// renames the file from its row). Earlier, at the quiesce after A deleted `新建文件夹/p/说明 2.txt`, two more
+// faults showed: `P`, moved out of `D` right after A renamed `d` to `D` and moved it into `📁 box`, went up as
+// new beside `D/P` (the rows still knew `d`, so the move's walk saw no folder left; mended). Still left (2 of 6
+// replays): the watcher reported the move of `D` into the new `📁 box` as "FileWatch Deleted, Path is D" and
+// additions under `📁 box` (the new folder likely not yet watched when `D` came in); the files went up as new,
+// and though the removal of `D` went ("Up Delete Folder: the pull waits for it in turn, it goes now", the
+// global version still before `D`'s), `D` with its files stood on the service after it and came back down:
+// `D/a.txt` and `新建文件夹/新建文件夹/a.txt` stand twice. Found on a new seed on the final tree of 2026-12-16 (75
+// steps; the shrink did not reproduce it).
 TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderTakenOutAndBackThenRenamedKeepsItsName) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kA, "Report.TXT", 1412, 7270238781440000),

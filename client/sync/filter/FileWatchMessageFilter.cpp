@@ -1959,6 +1959,18 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
     const juce::String row = RowOfUnlistedMove(path, trip);
     return row.isNotEmpty() ? row : RowOfUnlistedMove(oldFolder + path.substring(folder.length()), trip);
   };
+  // A file's row: stored under the old name until the rename goes up, or
+  // already under the new one, or under the names it had before the folder
+  // renames above it that are not up yet (a folder in it renamed as well).
+  auto rowInWalk = [&](const juce::String& path, SyncFileData& row) {
+    if (SyncFileDataManager::SelectSyncFileData(path, row) ||
+        SyncFileDataManager::SelectSyncFileData(oldFolder + path.substring(folder.length()), row))
+      return true;
+    const juce::ScopedLock guard(m_lock);
+    for (const juce::String& before : EarlierPathsLocked(path))
+      if (SyncFileDataManager::SelectSyncFileData(before, row)) return true;
+    return false;
+  };
   std::deque<juce::String> folders{folder};
   while (!folders.empty()) {
     const juce::String current = folders.front();
@@ -1967,18 +1979,26 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
     LocalPathGuard::ListFolder(current, subfolders, files);
     for (const juce::String& path : files) {
       if (SyncHelper::IsIgnoredFileName(Common::String_GetFileName(path).toLowerCase())) continue;
-      // Stored under the old name until the rename goes up, or already under the new one.
       SyncFileData row;
-      bool known = SyncFileDataManager::SelectSyncFileData(path, row) ||
-                   SyncFileDataManager::SelectSyncFileData(oldFolder + path.substring(folder.length()), row);
-      // Or under the names it had before the folder renames above it that
-      // are not up yet (a folder in it renamed as well).
+      const bool known = rowInWalk(path, row);
       if (!known) {
-        const juce::ScopedLock guard(m_lock);
-        for (const juce::String& before : EarlierPathsLocked(path))
-          if ((known = SyncFileDataManager::SelectSyncFileData(before, row))) break;
-      }
-      if (!known) {
+        // Renamed on a trip the folder came straight back from, that rename
+        // kept for a walk (the way back sent nothing): renamed here from its
+        // row. Left, it was taken for new or for a sibling's rename, and kept
+        // its old name on the service.
+        const juce::String keptFirst = TakeFirstNameOfRenamesGoneOn(path, false);
+        if (keptFirst.isNotEmpty()) {
+          SyncFileData keptRow;
+          if (rowInWalk(keptFirst, keptRow)) {
+            TakeFirstNameOfRenamesGoneOn(path, true);
+            Log(KeyPoint, "QueueChangesInRenamedFolder", "Renamed on the folder's trip, from " + keptFirst);
+            AddMessage(path, keptFirst, juce::String(), WATCHER_EVENT_RENAMED, 1);
+            const juce::String md5 = SyncHelper::GetFileMD5(path);
+            if (md5.isNotEmpty() && !md5.equalsIgnoreCase(keptRow.m_Md5))
+              AddMessage(path, path, md5, WATCHER_EVENT_MODIFIED, 1);
+            continue;
+          }
+        }
         // Renamed in a folder moved here just before this rename, whose move
         // sent nothing of it, with the file's rename still queued: the file
         // moves from its row's place under the name it had, and that rename

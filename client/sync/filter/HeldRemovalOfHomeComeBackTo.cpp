@@ -20,6 +20,18 @@ bool FileWatchMessageFilter::DropHeldRemovalOfHomeComeBackTo(const FileWatchMess
   m_unlistedMoves.erase(std::remove_if(m_unlistedMoves.begin(), m_unlistedMoves.end(),
                                        [&](const auto& move) { return move.first == message.m_sSrcPath; }),
                         m_unlistedMoves.end());
+  // A rename kept for the walk of the trip comes home with the folder, to
+  // the name the renames since gave it: the walk of those renames finds the
+  // file there under a name no row knows. Left at the place the folder
+  // left, no walk took it up, and the file kept its old name on the service.
+  for (auto& [renamed, source] : m_renamesGoneOn) {
+    for (const juce::String& away : {message.m_sDeliveredSrcPath, message.m_sSrcPath}) {
+      if (!SyncHelper::IsUnderFolder(away, renamed)) continue;
+      renamed = SyncHelper::ReplacePrefix(renamed, away, message.m_sPath);
+      source = SyncHelper::ReplacePrefix(source, away, message.m_sPath);
+      break;
+    }
+  }
   return true;
 }
 

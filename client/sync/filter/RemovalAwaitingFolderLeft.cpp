@@ -43,13 +43,18 @@ juce::String FileWatchMessageFilter::StartOfUnlistedTrip(const juce::String& fro
 bool FileWatchMessageFilter::HoldRemovalForFolderLeft(const juce::String& removal, const juce::String& wentTo) {
   if (removal.isEmpty() || wentTo.isEmpty() || removal == wentTo || KindStandingAt(wentTo) != SyncHelper::PATH_FOLDER)
     return false;
+  // The rows know the old place under the name before a folder rename not
+  // up yet (the folder renamed, then moved): asked under the new name, they
+  // held nothing, and the removal went at once.
+  const juce::String rowsAt = m_pUpManager ? m_pUpManager->PathBeforeFolderRenames(removal) : removal;
   std::vector<SyncFileData> rows;
-  if (!SyncFileDataManager::SelectFilesBelow(removal, rows)) return false;
+  if (!SyncFileDataManager::SelectFilesBelow(rowsAt, rows)) return false;
   std::vector<juce::String> left;
   for (const SyncFileData& row : rows) {
     // The topmost folder between the new place and the file that is not
     // there: the folder of it that left before the walk.
-    const juce::String at = SyncHelper::ReplacePrefix(row.m_FilePath, removal, wentTo);
+    const juce::String named = SyncHelper::ReplacePrefix(row.m_FilePath, rowsAt, removal);
+    const juce::String at = SyncHelper::ReplacePrefix(named, removal, wentTo);
     juce::String top;
     for (juce::String folder = Common::String_GetParentPath(at);
          folder != wentTo && SyncHelper::IsUnderFolder(wentTo, folder); folder = Common::String_GetParentPath(folder))
@@ -60,7 +65,9 @@ bool FileWatchMessageFilter::HoldRemovalForFolderLeft(const juce::String& remova
     // takes the folder from there is still to come: the watcher may not
     // even have read it yet.
     int isFile = 0;
-    if (m_pUpManager && (m_pUpManager->IsFileLeaving(row.m_FilePath) || m_pUpManager->FindTaskByPath(row.m_FilePath, isFile)))
+    if (m_pUpManager && (m_pUpManager->IsFileLeaving(row.m_FilePath) || m_pUpManager->FindTaskByPath(row.m_FilePath, isFile) ||
+                         (named != row.m_FilePath && (m_pUpManager->IsFileLeaving(named) ||
+                                                      m_pUpManager->FindTaskByPath(named, isFile)))))
       continue;
     left.push_back(top);
   }

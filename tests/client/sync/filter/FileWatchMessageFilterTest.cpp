@@ -222,6 +222,27 @@ class FileWatchMessageFilterTest : public EngineTest {
     while (m_filter->TranslateFrontMessage()) {
     }
   }
+  // Delivers the first reports and translates them while the watcher still
+  // holds the rest, then delivers those and translates them too.
+  void DeliverHoldingAfter(const std::deque<WatcherEvent>& reports, size_t deliveredFirst) {
+    const auto deliver = [&](const WatcherEvent& report) {
+      Deliver(report.type, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
+    };
+    std::deque<WatcherEvent> held;
+    for (size_t i = 0; i < reports.size(); ++i) i < deliveredFirst ? deliver(reports[i]) : held.push_back(reports[i]);
+    m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
+    m_filter->SetNamingReportHeld(
+        [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
+    TranslateAll();
+    while (!held.empty()) {
+      const WatcherEvent report = held.front();
+      held.pop_front();
+      deliver(report);
+    }
+    m_filter->SetReportHeld(nullptr);
+    m_filter->SetNamingReportHeld(nullptr);
+    TranslateAll();
+  }
   std::vector<std::pair<juce::String, int>> Statuses() {
     std::lock_guard guard(m_callsLock);
     return m_calls.pathStatuses;
@@ -1327,27 +1348,11 @@ TEST_F(FileWatchMessageFilterTest, AFileDeletedInAFolderOnATripOutAndStraightBac
     SaveFolder(FolderRow(id + 3, home + "/burst", id + 2));
     SaveFile(FileRow(id + 4, home + "/burst/f3.txt", id + 3, SyncHelper::GetFileMD5(kept)));
     SaveFile(FileRow(id + 5, home + "/burst/f4.txt", id + 3, "0444"));
-    std::deque<WatcherEvent> reports = {{C(away), C(home), MV},
-                                        {C(away + "/burst/f4.txt"), CString(), D},
-                                        {C(home), C(away), MV},
-                                        {C(last), C(home), RN}};
-    std::deque<WatcherEvent> held;
-    const auto deliver = [&](const WatcherEvent& report) {
-      Deliver(report.type, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
-    };
-    for (size_t i = 0; i < reports.size(); ++i) i < deliveredFirst ? deliver(reports[i]) : held.push_back(reports[i]);
-    m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
-    m_filter->SetNamingReportHeld(
-        [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
-    TranslateAll();
-    while (!held.empty()) {
-      const WatcherEvent report = held.front();
-      held.pop_front();
-      deliver(report);
-    }
-    m_filter->SetReportHeld(nullptr);
-    m_filter->SetNamingReportHeld(nullptr);
-    TranslateAll();
+    DeliverHoldingAfter({{C(away), C(home), MV},
+                         {C(away + "/burst/f4.txt"), CString(), D},
+                         {C(home), C(away), MV},
+                         {C(last), C(home), RN}},
+                        deliveredFirst);
     const std::vector<QueuedTask> tasks = m_up.Tasks();
     EXPECT_NE(std::find_if(tasks.begin(), tasks.end(),
                            [&](const QueuedTask& t) { return t.op == UP_OP_FILE_DELETE && t.id == id + 5; }),
@@ -1359,6 +1364,72 @@ TEST_F(FileWatchMessageFilterTest, AFileDeletedInAFolderOnATripOutAndStraightBac
     }
     id += 6;
   }
+}
+
+// A folder moved into another folder, a file in it renamed there, the folder
+// moved straight back and renamed at home, the watcher holding the later
+// reports when the way out is translated (all of them, or the way back and
+// the rename). The file's rename names a place the folder had left, and is
+// kept for a later walk; the way back ends at home, whose held removal it
+// drops, and the rename's walk finds the file under a name no row knows. It
+// is renamed from its row: sent up as new (or passed over as a sibling's
+// rename), it kept its old name on the service and the device lost the new.
+TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndStraightBackIsRenamedAtHome) {
+  juce::int64 id = 180;
+  for (const size_t deliveredFirst : {size_t{1}, size_t{2}}) {
+    SCOPED_TRACE(deliveredFirst == 1 ? "the way out translated alone" : "the rename translated with the way out");
+    m_up.Forget();
+    const std::string top = deliveredFirst == 1 ? "v" : "w";
+    const juce::String home = Local(top + "/docs"), away = Local(top + "/p/docs"), last = Local(top + "/d");
+    Folder(top + "/p");
+    const juce::String renamed = Write(top + "/d/b.txt", "party"), kept = Write(top + "/d/kept.txt", "kept");
+    SaveFolder(FolderRow(id, Local(top), 10));
+    SaveFolder(FolderRow(id + 1, Local(top + "/p"), id));
+    SaveFolder(FolderRow(id + 2, home, id));
+    SaveFile(FileRow(id + 3, home + "/notes.txt", id + 2, SyncHelper::GetFileMD5(renamed)));
+    SaveFile(FileRow(id + 4, home + "/kept.txt", id + 2, SyncHelper::GetFileMD5(kept)));
+    DeliverHoldingAfter({{C(away), C(home), MV},
+                         {C(away + "/b.txt"), C(away + "/notes.txt"), RN},
+                         {C(home), C(away), MV},
+                         {C(last), C(home), RN}},
+                        deliveredFirst);
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    const auto rename = TaskAt(tasks, UP_OP_FILE_RENAME, renamed, last + "/notes.txt");
+    ASSERT_NE(rename, tasks.end()) << testing::PrintToString(tasks);
+    EXPECT_LT(TaskAt(tasks, UP_OP_FOLDER_RENAME, last, home), rename) << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) {
+      EXPECT_FALSE(t.op == UP_OP_FOLDER_DELETE && t.id == id + 2) << testing::PrintToString(tasks);
+      EXPECT_FALSE(t.op == UP_OP_FILE_MOVE || t.op == UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+    }
+    id += 5;
+  }
+}
+
+// A folder renamed, moved into a new folder, and a folder in it moved out
+// right after, all read together: the rename is not up yet when the move's
+// walk runs, so the rows know the folders under the name before it. The
+// folder that left moves its files from their rows, and the old place's
+// removal waits behind them. Sent at once, the removal found the rows under
+// the old name gone unnoticed, the files went up as new, and the service
+// kept the folder that left in the old place as well.
+TEST_F(FileWatchMessageFilterTest, AFolderMovedOutOfAFolderRenamedAndMovedJustBeforeMovesItsFiles) {
+  const juce::String old = Local("d"), renamed = Local("e"), moved = Folder("box/e"), out = Folder("box/P");
+  const juce::String stays = Write("box/e/a.txt", "stays"), left = Write("box/P/f.txt", "left");
+  SaveFolder(FolderRow(190, old, 10));
+  SaveFolder(FolderRow(191, old + "/P", 190));
+  SaveFile(FileRow(192, old + "/a.txt", 190, SyncHelper::GetFileMD5(stays)));
+  SaveFile(FileRow(193, old + "/P/f.txt", 191, SyncHelper::GetFileMD5(left)));
+  Deliver(RN, renamed, old);
+  Deliver(A, Local("box"));
+  Deliver(MV, moved, renamed);
+  Deliver(MV, out, moved + "/P");
+  TranslateAll();
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  const auto move = TaskAt(tasks, UP_OP_FILE_MOVE, left, renamed + "/P/f.txt");
+  ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_LT(move, TaskAt(tasks, UP_OP_FOLDER_DELETE, renamed, renamed)) << testing::PrintToString(tasks);
+  EXPECT_NE(TaskAt(tasks, UP_OP_FILE_MOVE, stays, renamed + "/a.txt"), tasks.end()) << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
 // A file renamed in a folder, the folder moved and the file renamed again,
