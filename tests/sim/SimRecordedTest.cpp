@@ -515,7 +515,12 @@ TEST(SimulationRecorded, AChangeWhoseNoticeWasLostStillComesDown) {
 // the same folder elsewhere before hearing of it (the service slow to list
 // folders). The move's walk runs before the watcher has handed over the rest,
 // and the file, at its new name there, stays one file: its rename goes up,
-// not a new file beside the one the other device's move carried.
+// not a new file beside the one the other device's move carried. (Fails now
+// and then under load: B's move is translated while the folder stands at
+// `d/d/q` ("Gone on from its new place, the removal waits for that report"),
+// the rename there and back is then dropped as a way out and back, and no
+// report releases the removal with its walk: `d/d/Q` goes up as a new
+// folder and `c.txt` as a new file.)
 TEST(SimulationRecorded, AFileRenamedInAFolderMovedAndRenamedAwayAndBackStaysOneFile) {
   const std::vector<Step> steps = {Make(Op::Mkdir, kW, "d"),
                                    Make(Op::Mkdir, kW, "d/Q"),
