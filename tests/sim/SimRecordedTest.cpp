@@ -3993,7 +3993,12 @@ TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderTakenOutAndBackRenamedAnd
 // A keeps `burst 26656/my folder/f12.txt` where the service has `my folder/f12.txt` (the trees differ): A
 // renamed the folder `burst 26656/f10.txt` (a file swapped for a folder) to `my folder` while B moved `f12.txt`
 // into it and another party moved it out to `f10.txt` and renamed a file in it. Found on a new seed (50 steps;
-// the shrink did not reproduce it); not yet diagnosed.
+// the shrink did not reproduce it). Read in A's log: the pull of B's move of `f12.txt` into the folder, waiting
+// for A's rename ("a change of the user's at the new place is on its way"), ran from the wait queue beside the
+// pull of the folder's move out; the file came in after the folder's move had listed what it held, and its own
+// report still to come was taken for a change of the user's ("A change of the file is on its way, it is not
+// brought into the moved folder"). Mended: such a file goes along with its folder
+// (DownOpsTest.AFileBroughtIntoAFolderWhileThatFolderMovesGoesAlong). Kept disabled as its steps do not show it.
 TEST(SimulationRecorded, DISABLED_AFolderRenamedHereWhileMovedOutOnTheServiceEndsInStep) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kA, "c.txt", 2612, 7273258680320000),
