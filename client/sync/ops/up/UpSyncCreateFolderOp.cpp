@@ -21,6 +21,17 @@ bool IsLeftBehindByParentsRename(const juce::String& path, const juce::String& p
   return !juce::File(after(path)).isDirectory();
 }
 
+// A rename of a folder above waits behind the removal of the folder that
+// held its new name (which waits for a file's move out of it into this very
+// folder): the rows know the parent by its old name until the rename goes
+// up. Made by name here instead, the parents would go up inside the removed
+// folder and go with it.
+bool SelectParentBeforeQueuedRenames(const juce::String& parent, SyncFolderData& row) {
+  const auto before = GetSyncEngineLinks().pathBeforeLocalFolderRenames;
+  const juce::String was = before ? before(parent) : parent;
+  return was != parent && SyncFileDataManager::SelectSyncFolderData(was, row) && row.m_FolderID > 0;
+}
+
 }  // namespace
 
 int UpSyncCreateFolderOp::Execute_SyncOperation() {
@@ -65,7 +76,8 @@ int UpSyncCreateFolderOp::Execute_SyncOperation() {
     return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   }
   SyncFolderData parentRow;
-  if (!SyncFileDataManager::SelectSyncFolderData(parent, parentRow)) {
+  if (!SyncFileDataManager::SelectSyncFolderData(parent, parentRow) &&
+      !SelectParentBeforeQueuedRenames(parent, parentRow)) {
     WriteLog(ErrorLog, "UpSyncCreateFolderOp::Execute_SyncOperation",
              parent + " have no data in database, so return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN");
     task->m_nWaitReason = UP_WAIT_NO_PARENT_ID;
