@@ -755,17 +755,39 @@ bool SyncUpTaskManager::WaitsBehindFolderRenameLocked(const juce::String& path) 
 // The removal waits for moves out of the folder, and another folder's rename
 // to its name waits in the folder queue: sent first, the service, still
 // holding the removed folder there, would give the renamed one another name.
-// The rename goes behind the removal (as it does when queued after it).
+// The rename goes behind the removal (as it does when queued after it), and
+// the renamed folder's changes queued since go along behind it: ahead of it,
+// they would find the removed folder's rows at their paths. The moves out of
+// the removed folder stay ahead, and so do the folders made in the renamed
+// one (they find their parent by the name the rows know until the rename).
 void SyncUpTaskManager::HoldRenameToItsNameLocked(const UpSyncTask& removal) {
   const UpSyncTask* rename = OtherFolderRenamedToLocked(removal);
   if (!rename || rename->m_sPath != removal.m_sPath || rename->m_bRunning.load()) return;
   const auto at = std::find(m_noDepend.begin(), m_noDepend.end(), rename);
-  const auto behind = std::find(m_fileAndDepend.begin(), m_fileAndDepend.end(), &removal);
-  if (at == m_noDepend.end() || behind == m_fileAndDepend.end()) return;
-  UpSyncTask* held = *at;
+  if (at == m_noDepend.end()) return;
+  const juce::String& name = rename->m_sPath;
+  const juce::int64 since = rename->m_nSequence;
+  std::vector<UpSyncTask*> along{*at};
   m_noDepend.erase(at);
-  held->m_nQueue = UP_QUEUE_FILE_AND_DEPEND;
-  m_fileAndDepend.insert(behind + 1, held);
+  auto goesAlong = [&](const UpSyncTask& queued) {
+    return &queued != &removal && !queued.m_bRunning.load() && queued.m_nSequence > since &&
+           Under(name, queued.m_sPath) && queued.m_nOp != UP_OP_FOLDER_ADD &&
+           !(queued.m_nOp == UP_OP_FILE_MOVE && Under(removal.m_sSrcPath, queued.m_sSrcPath));
+  };
+  for (auto* queue : {&m_noDepend, &m_fileAndDepend})
+    for (size_t i = 0; i < queue->size();) {
+      if (!goesAlong(*(*queue)[i])) {
+        ++i;
+        continue;
+      }
+      along.push_back((*queue)[i]);
+      queue->erase(queue->begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  std::sort(along.begin() + 1, along.end(),
+            [](const UpSyncTask* a, const UpSyncTask* b) { return a->m_nSequence < b->m_nSequence; });
+  for (UpSyncTask* held : along) held->m_nQueue = UP_QUEUE_FILE_AND_DEPEND;
+  const auto behind = std::find(m_fileAndDepend.begin(), m_fileAndDepend.end(), &removal);
+  m_fileAndDepend.insert(behind == m_fileAndDepend.end() ? behind : behind + 1, along.begin(), along.end());
 }
 
 void SyncUpTaskManager::AddTask(UpSyncTask* task) {

@@ -24,8 +24,8 @@ bool IsLeftBehindByParentsRename(const juce::String& path, const juce::String& p
 // A rename of a folder above waits behind the removal of the folder that
 // held its new name (which waits for a file's move out of it into this very
 // folder): the rows know the parent by its old name until the rename goes
-// up. Made by name here instead, the parents would go up inside the removed
-// folder and go with it.
+// up, and the rows at the new name are the removed folder's. Made there,
+// the folder would go with it.
 bool SelectParentBeforeQueuedRenames(const juce::String& parent, SyncFolderData& row) {
   const auto before = GetSyncEngineLinks().pathBeforeLocalFolderRenames;
   const juce::String was = before ? before(parent) : parent;
@@ -76,8 +76,8 @@ int UpSyncCreateFolderOp::Execute_SyncOperation() {
     return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   }
   SyncFolderData parentRow;
-  if (!SyncFileDataManager::SelectSyncFolderData(parent, parentRow) &&
-      !SelectParentBeforeQueuedRenames(parent, parentRow)) {
+  if (!SelectParentBeforeQueuedRenames(parent, parentRow) &&
+      !SyncFileDataManager::SelectSyncFolderData(parent, parentRow)) {
     WriteLog(ErrorLog, "UpSyncCreateFolderOp::Execute_SyncOperation",
              parent + " have no data in database, so return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN");
     task->m_nWaitReason = UP_WAIT_NO_PARENT_ID;
