@@ -3566,10 +3566,11 @@ TEST(SimulationRecorded, DISABLED_AFileSwappedInAFolderTakenOutAndBackGoesUp) {
 // folder standing at the path, UpSyncDeleteFolderOp sends the renamed `R`'s contents anew, "SendContentsAnew ... what
 // it holds goes up anew: ~/My folder"), and the moved folder goes up as a new one (100023) with the files as new files
 // ("Upload File By Create ... ~/My folder/📁 box/d/My folder/a.txt", ID 100025), beside 100015, kept in 100007, which A
-// named `my folder`. The queue tells the old folder from the one renamed to its name by path only; a mend needs the
-// removal (or the moves) to know them apart by id. Shown alone, deterministically, by the disabled
-// FolderAndSiblingInStepE2ETest.FolderMovedOnInTheSiblingThatTakesItsNameKeepsItsFile.
-TEST(SimulationRecorded, DISABLED_AFileInAFolderMovedDeepWhileItsParentIsRenamedStandsOnce) {
+// named `my folder`. The queue told the old folder from the one renamed to its name by path only. The removal now
+// takes a change queued after a rename of another folder (by its rows) to its name for one in the renamed folder: the
+// moves wait ahead of it, the rename behind it, and the renamed folder's changes since behind the rename. Shown alone
+// by FolderAndSiblingInStepE2ETest.FolderMovedOnInTheSiblingThatTakesItsNameKeepsItsFile.
+TEST(SimulationRecorded, AFileInAFolderMovedDeepWhileItsParentIsRenamedStandsOnce) {
   const std::vector<Step> steps = {
       Make(Op::Mkdir, kB, "p/d"),
       Sized(Op::Write, kW, "说明 2.txt", 2239, 7270574325776128),

@@ -398,6 +398,29 @@ bool SyncUpTaskManager::UndoesOnlyQueuedAddLocked(const UpSyncTask& removal) con
   return added;
 }
 
+// The latest queued (or running) rename that brings another folder than
+// the removed one to the removal's path, or above it, while a folder stands
+// there. The rows know the renamed folder by its old name until the rename
+// goes up.
+const UpSyncTask* SyncUpTaskManager::OtherFolderRenamedToLocked(const UpSyncTask& removal) const {
+  const juce::String& folder = removal.m_sPath;
+  if (!juce::File(folder).isDirectory()) return nullptr;
+  const UpSyncTask* latest = nullptr;
+  for (const auto* queue : {&m_noDepend, &m_fileAndDepend, &m_waitAndDepend})
+    for (const UpSyncTask* queued : *queue) {
+      if (queued->m_nOp != UP_OP_FOLDER_RENAME || queued->m_bCancelled.load() || queued->m_sSrcPath.isEmpty() ||
+          queued->m_sSrcPath == queued->m_sPath || queued->m_nSequence > removal.m_nSequence ||
+          (queued->m_sPath != folder && !Under(queued->m_sPath, folder)))
+        continue;
+      SyncFolderData row;
+      if (!SyncFileDataManager::SelectSyncFolderData(queued->m_sSrcPath, row) || row.m_FolderID <= 0 ||
+          row.m_FolderID == removal.m_nID)
+        continue;
+      if (!latest || queued->m_nSequence > latest->m_nSequence) latest = queued;
+    }
+  return latest;
+}
+
 void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
   const juce::String& folder = task.m_sPath;
   if (UndoesOnlyQueuedAddLocked(task)) {
@@ -406,6 +429,15 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
     task.m_nQueue = 0;
     return;
   }
+  // Another folder renamed to the removed one's name stands at its path (C
+  // moved away, S renamed to C): a change queued since that rename names its
+  // place by what stands here now, in the renamed folder. A file moved from
+  // the removed folder to such a place leaves it; dropped, the removal would
+  // go up first and take the file with it, and the file would go up anew.
+  const UpSyncTask* renamedHere = OtherFolderRenamedToLocked(task);
+  auto under = [&](const UpSyncTask& queued) {
+    return Under(folder, queued.m_sPath) && !(renamedHere && queued.m_nSequence > renamedHere->m_nSequence);
+  };
   auto movedOut = [&](const UpSyncTask& queued) {
     return queued.m_nOp == UP_OP_FILE_MOVE && Under(task.m_sSrcPath, queued.m_sSrcPath);
   };
@@ -456,7 +488,7 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
     return true;
   };
   auto noteMoveOut = [&](const UpSyncTask& queued, std::vector<juce::String>& carried) {
-    if (movedOut(queued) && !Under(folder, queued.m_sPath)) carried.push_back(queued.m_sSrcPath);
+    if (movedOut(queued) && !under(queued)) carried.push_back(queued.m_sSrcPath);
   };
   // Folder work runs before any file change: every move out queued comes
   // after the folder renames there.
@@ -468,7 +500,7 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
   for (size_t i = m_noDepend.size(); i > 1; --i) {
     UpSyncTask* queued = m_noDepend[i - 1];
     if (queued->m_nWaitReason == UP_WAIT_DIRS_NUM) task.m_nPlacement = PLACE_FRONT;
-    if (!again(*queued) && !Under(folder, queued->m_sPath)) continue;
+    if (!again(*queued) && !under(*queued)) continue;
     if (feedsMoveOut(*queued, carriedAfterFolderWork)) continue;
     const int op = queued->m_nOp;
     if (again(*queued) || op == 3 || op == 4 || op == 6 || op == 7 || op == 8 || movedOut(*queued)) {
@@ -520,7 +552,7 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
       continue;
     }
     noteMoveOut(*queued, carriedOut);
-    if (!Under(folder, queued->m_sPath) || feedsMoveOut(*queued, carriedOut) || movedIn(*queued) ||
+    if (!under(*queued) || feedsMoveOut(*queued, carriedOut) || movedIn(*queued) ||
         relocatedInside(*queued))
       continue;
     const int op = queued->m_nOp;
@@ -536,7 +568,7 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
     if (again(*head)) {
       noteUnanswered(*head);
       head->m_bCancelled.store(true);
-    } else if (Under(folder, head->m_sPath) && !feedsMoveOut(*head, carriedOut) && !movedIn(*head) &&
+    } else if (under(*head) && !feedsMoveOut(*head, carriedOut) && !movedIn(*head) &&
                !relocatedInside(*head)) {
       noteUnanswered(*head);
       head->m_bCancelled.store(true);
@@ -546,7 +578,7 @@ void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {
   // Files moved out of the folder leave it first: deleted before, they would
   // go with it, and their moves would send them up anew.
   const bool movesOut = std::any_of(m_fileAndDepend.begin(), m_fileAndDepend.end(), [&](const UpSyncTask* queued) {
-    return movedOut(*queued) && !Under(folder, queued->m_sPath);
+    return movedOut(*queued) && !under(*queued);
   });
   task.m_nQueue =
       movesOut || keptMovesIn || WaitsBehindFolderRenameLocked(folder) ? UP_QUEUE_FILE_AND_DEPEND : UP_QUEUE_NO_DEPEND;
@@ -720,6 +752,44 @@ bool SyncUpTaskManager::WaitsBehindFolderRenameLocked(const juce::String& path) 
   });
 }
 
+// The removal waits for moves out of the folder, and another folder's rename
+// to its name waits in the folder queue: sent first, the service, still
+// holding the removed folder there, would give the renamed one another name.
+// The rename goes behind the removal (as it does when queued after it), and
+// the renamed folder's changes queued since go along behind it: ahead of it,
+// they would find the removed folder's rows at their paths. The moves out of
+// the removed folder stay ahead, and so do the folders made in the renamed
+// one (they find their parent by the name the rows know until the rename).
+void SyncUpTaskManager::HoldRenameToItsNameLocked(const UpSyncTask& removal) {
+  const UpSyncTask* rename = OtherFolderRenamedToLocked(removal);
+  if (!rename || rename->m_sPath != removal.m_sPath || rename->m_bRunning.load()) return;
+  const auto at = std::find(m_noDepend.begin(), m_noDepend.end(), rename);
+  if (at == m_noDepend.end()) return;
+  const juce::String& name = rename->m_sPath;
+  const juce::int64 since = rename->m_nSequence;
+  std::vector<UpSyncTask*> along{*at};
+  m_noDepend.erase(at);
+  auto goesAlong = [&](const UpSyncTask& queued) {
+    return &queued != &removal && !queued.m_bRunning.load() && queued.m_nSequence > since &&
+           Under(name, queued.m_sPath) && queued.m_nOp != UP_OP_FOLDER_ADD &&
+           !(queued.m_nOp == UP_OP_FILE_MOVE && Under(removal.m_sSrcPath, queued.m_sSrcPath));
+  };
+  for (auto* queue : {&m_noDepend, &m_fileAndDepend})
+    for (size_t i = 0; i < queue->size();) {
+      if (!goesAlong(*(*queue)[i])) {
+        ++i;
+        continue;
+      }
+      along.push_back((*queue)[i]);
+      queue->erase(queue->begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  std::sort(along.begin() + 1, along.end(),
+            [](const UpSyncTask* a, const UpSyncTask* b) { return a->m_nSequence < b->m_nSequence; });
+  for (UpSyncTask* held : along) held->m_nQueue = UP_QUEUE_FILE_AND_DEPEND;
+  const auto behind = std::find(m_fileAndDepend.begin(), m_fileAndDepend.end(), &removal);
+  m_fileAndDepend.insert(behind == m_fileAndDepend.end() ? behind : behind + 1, along.begin(), along.end());
+}
+
 void SyncUpTaskManager::AddTask(UpSyncTask* task) {
   if (!task) return;
   if (task->m_nOp == UP_OP_NONE) {
@@ -734,6 +804,7 @@ void SyncUpTaskManager::AddTask(UpSyncTask* task) {
       return;
     }
     InsertByPlacement(*queue, task, task->m_nPlacement);
+    if (task->m_nOp == UP_OP_FOLDER_DELETE && queue == &m_fileAndDepend) HoldRenameToItsNameLocked(*task);
     if (IsTransfer(task->m_nOp))
       if (SyncStatusTracker* tracker = GetSyncStatusTracker())
         tracker->AddUpFile(task->m_sPath, static_cast<int>(std::clamp<juce::int64>(task->m_nSize, 0, INT32_MAX)));

@@ -194,6 +194,8 @@ class SyncUpTaskManager {
   // A task of the wait-and-depend queue that names the new task's paths.
   bool WaitsForSamePathLocked(const UpSyncTask& task);
   void ClassifyFolderDeleteLocked(UpSyncTask& task);
+  const UpSyncTask* OtherFolderRenamedToLocked(const UpSyncTask& removal) const;
+  void HoldRenameToItsNameLocked(const UpSyncTask& removal);
   // Whether the folder's removal would take off the service only what an
   // addition of that very path, queued and not run yet, is to make there.
   bool UndoesOnlyQueuedAddLocked(const UpSyncTask& removal) const;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 #include <unistd.h>
@@ -459,6 +460,28 @@ TEST_F(UpTaskManagerTest, AFolderRenamedToTheNameOfAFolderStillToBeRemovedWaitsB
   EXPECT_EQ(Files(), (Tasks{{2, P("C/x/C/f")}, {7, P("C")}, {8, P("C")}, {6, P("C/new")}, {7, P("C/x/old")}}));
   EXPECT_EQ(m_manager.PathBeforeFolderRenames(P("C/x/C")), P("S/x/C"));
   EXPECT_EQ(m_manager.PathAfterFolderRenames(P("S/x/C")), P("C/x/C"));
+}
+
+// Another folder (S) renamed to the name of a folder moved away (C) before
+// the removal of C is queued, behind a file's move out of C into the renamed
+// folder: the move's new place lies under the name, yet outside the folder
+// removed. The removal waits behind the move, the rename behind the removal,
+// and the renamed folder's own changes since behind the rename; the folder
+// made there stays with the folder changes.
+TEST_F(UpTaskManagerTest, AFolderRemovalTellsAFolderRenamedToItsNameFromItself) {
+  SyncFolderData removed = FolderRow(10, P("C"), 1), renamed = FolderRow(20, P("S"), 1);
+  ASSERT_TRUE(SaveSyncFolderData(removed));
+  ASSERT_TRUE(SaveSyncFolderData(renamed));
+  std::filesystem::create_directories((P("C/x/y/C")).toStdString());
+  Change(6, "S/C");  // the first move, read as a new folder and the removal
+  Change(7, "C");
+  Change(8, "C", "S");
+  Change(6, "C/x/y/C");
+  Change(5, "C/b.txt");
+  Change(2, "C/x/y/C/a.txt", "C/a.txt");
+  Change(7, "C");
+  EXPECT_EQ(Folders(), (Tasks{{6, P("S/C")}, {6, P("C/x/y/C")}}));
+  EXPECT_EQ(Files(), (Tasks{{2, P("C/x/y/C/a.txt")}, {7, P("C")}, {8, P("C")}, {5, P("C/b.txt")}}));
 }
 
 // A folder made at the name a queued rename or move takes a file from, or in

@@ -124,13 +124,14 @@ TEST_P(FolderRenamedToTheNameItFreedE2ETest, ReadTogetherTheSiblingRenamedOnHold
 // its name, all read together: the rename's report keeps the first move ahead
 // under the old names and takes the second behind it under the new ones. The
 // first move's listing finds nothing, the second move's walk moves the file
-// from its row, and the old folder's removal must wait behind that move.
-// Disabled, as it fails yet: the file's new place lies under the old
-// folder's name (the sibling's new one), the removal's queueing takes the
-// move for one inside the folder it removes and drops it, and the removal
-// goes up first: the row goes, the file goes up as new under another id, and
-// the sibling takes a copy name, the old folder still holding its own then.
-TEST_F(FolderAndSiblingInStepE2ETest, DISABLED_FolderMovedOnInTheSiblingThatTakesItsNameKeepsItsFile) {
+// from its row, and the old folder's removal must wait behind that move,
+// though the file's new place lies under the old folder's name (the
+// sibling's new one). Taken for a move inside the folder removed, the move
+// was dropped and the removal went up first: the file went up as new under
+// another id, and the sibling took a copy name. The sibling's rename waits
+// behind the removal, and the moved folder goes up under the sibling's name
+// before it.
+TEST_F(FolderAndSiblingInStepE2ETest, FolderMovedOnInTheSiblingThatTakesItsNameKeepsItsFile) {
   ASSERT_NO_FATAL_FAILURE(StartInStep());
   FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
   filter->SetHold(true);
