@@ -3722,8 +3722,10 @@ TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderTakenOutAndBackThenRename
 // folder goes. The move's report then finds no rows ("Move Event  judge file is Folder type, process to add and
 // delete, path is ~/Q/my folder/📁 Box"): the folder and its files go up as new ("Upload File By Create ... ~/Q
 // (1)/my folder/📁 Box/a.txt", 100133), and the pull of A's moves, meeting no rows either ("Get SyncFileData error id
-// is 100027"), downloads the files into `Q/docs` as new ones.
-TEST(SimulationRecorded, DISABLED_AFolderTreeEndsOnceBesideAFolderNamedAfterAConflict) {
+// is 100027"), downloads the files into `Q/docs` as new ones. Mended: a refused rename of a folder gone on from its
+// new name leaves the rows, under that name, to the change that took it; the files move with their ids. Shown alone in
+// FolderRenameRefusedAndMovedOnE2ETest.
+TEST(SimulationRecorded, AFolderTreeEndsOnceBesideAFolderNamedAfterAConflict) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kA, "x", 2680, 7271748730880000),
       Sized(Op::Write, kW, "x", 1470, 7271748730880256),
