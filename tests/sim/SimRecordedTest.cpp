@@ -3720,8 +3720,25 @@ TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderTakenOutAndBackThenRename
 }
 
 // Files (`a.txt`, `c.txt`) end twice, in `Q (1)/my folder/📁 Box/` and renamed in `Q/docs/`, on both devices and
-// the service. Found on a new seed on the final tree of 2026-12-16 (148 steps as shrunk); not yet diagnosed.
-TEST(SimulationRecorded, DISABLED_AFolderTreeEndsOnceBesideAFolderNamedAfterAConflict) {
+// the service. Found on a new seed on the final tree of 2026-12-16 (148 steps as shrunk); 1 of 5 replays fails.
+// Cause, on B (the folder is 100023, its files `🎉.txt` 100027 and `c.txt` 100119): A moved `docs/📁 box` into
+// `f4.txt`, renamed that to `Q` and the folder to `docs`, and was killed before its watcher reported any of it. The
+// walk at its next start sends the move as any folder move goes up: a new folder, the files' moves into it, the old
+// folder's removal ("Moved while the program was not running: ~/docs/📁 box/🎉.txt -> ~/Q/docs/🎉.txt", "Up Create
+// Folder, Path is ~/Q/docs, ID is 100128", "Begin Up Delete Folder, Path is ~/docs/📁 box", "Folder ID is : 100023").
+// B's watcher hands over in one batch the case-rename `docs/📁 box` -> `docs/📁 Box`, the rename of `🎉.txt` in it to
+// `a.txt`, the rename `docs` -> `Q` and the move `Q/📁 Box` -> `Q/my folder/📁 Box`. The case-rename goes up before
+// the later reports are read and is refused, the folder gone ("Up Rename Folder Error, ErrorCode is 704"):
+// UpSyncRenameFolderOp::Error_BeforeSyncOperation sends what the folder holds anew from the rename's target
+// ("SendContentsAnew ... what it holds goes up anew: ~/docs/📁 Box"), where nothing stands any more. Nothing is
+// listed, so no file is asked about on the service (100027 and 100119 live on in A's `Q/docs`), and every row of the
+// folder goes. The move's report then finds no rows ("Move Event  judge file is Folder type, process to add and
+// delete, path is ~/Q/my folder/📁 Box"): the folder and its files go up as new ("Upload File By Create ... ~/Q
+// (1)/my folder/📁 Box/a.txt", 100133), and the pull of A's moves, meeting no rows either ("Get SyncFileData error id
+// is 100027"), downloads the files into `Q/docs` as new ones. Mended: a refused rename of a folder gone on from its
+// new name leaves the rows, under that name, to the change that took it; the files move with their ids. Shown alone in
+// FolderRenameRefusedAndMovedOnE2ETest.
+TEST(SimulationRecorded, AFolderTreeEndsOnceBesideAFolderNamedAfterAConflict) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kA, "x", 2680, 7271748730880000),
       Sized(Op::Write, kW, "x", 1470, 7271748730880256),

@@ -54,6 +54,20 @@ int UpSyncRenameFolderOp::Error_BeforeSyncOperation(int result) {
   UpSyncTask* task = Task();
   if (m_nServerCode.load() != FILE_SYNCOP_ERROR_DIR_NOT_EXIST || !task || m_nFolderID <= 0)
     return SyncUpFolderBaseOperation::Error_BeforeSyncOperation(result);
+  // Gone from the new name here too, taken on by a later change (the folder
+  // moved on, or a folder above it renamed; its report still to come or its
+  // tasks queued behind this one): nothing stands there to send anew, so
+  // nothing would be asked of the service, and every row would go. The
+  // service may keep the folder's files elsewhere (another device sends a
+  // folder's move as its files' moves and the folder's removal); that change
+  // takes the folder on from its rows, which take the new name as the rename
+  // would have given them, and the files move with their ids. Sent as new,
+  // they would stand twice.
+  if (!juce::File(task->m_sPath).exists() && KeepRowsUnderNewName(task->m_sSrcPath, task->m_sPath)) {
+    WriteMessageLog(KeyPoint, "Up Rename Folder: the service lost the folder, which went on from " + task->m_sPath +
+                                  "; its rows wait for the change that took it");
+    return SYNC_RESULT_CANCEL;
+  }
   // The folder itself is gone on the service: nothing there to rename, and
   // its rows speak of items the service no longer has. The folder goes up
   // anew under its new name, with everything in it.
@@ -64,6 +78,16 @@ int UpSyncRenameFolderOp::Error_BeforeSyncOperation(int result) {
     task->m_nSrcID = task->m_nID;
   });
   return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
+}
+
+bool UpSyncRenameFolderOp::KeepRowsUnderNewName(const juce::String& oldPath, const juce::String& path) {
+  SyncFolderData row;
+  if (!SyncFileDataManager::SelectSyncFolderDataByID(m_nFolderID, row) || row.m_FolderPath != oldPath) return false;
+  row.m_FolderPath = path;
+  row.m_FolderName = Common::String_GetFileName(path);
+  if (!SaveSyncFolderData(row)) return false;
+  SyncFileDataManager::ReplacePathPrefix(oldPath + "/", path + "/");
+  return true;
 }
 
 int UpSyncRenameFolderOp::Error_SyncOperation(int result) {

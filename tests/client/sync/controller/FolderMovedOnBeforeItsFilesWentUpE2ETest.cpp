@@ -18,6 +18,7 @@
 namespace {
 
 using controllertest::Account;
+using controllertest::Holding;
 using controllertest::HoldsReport;
 using controllertest::LocalTree;
 using controllertest::SyncControllerE2ETest;
@@ -25,11 +26,6 @@ using controllertest::WaitUntil;
 namespace fs = std::filesystem;
 
 class FolderMovedOnBeforeItsFilesWentUpE2ETest : public SyncControllerE2ETest {};
-
-// The entries of a tree ("path=content") that hold the content.
-size_t Holding(const std::vector<std::string>& tree, const std::string& content) {
-  return std::count_if(tree.begin(), tree.end(), [&](const std::string& entry) { return entry.ends_with("=" + content); });
-}
 
 TEST_F(FolderMovedOnBeforeItsFilesWentUpE2ETest, ItsFilesMoveWithItAndStandOnce) {
   const juce::int64 s = MakeServiceFolder("S");

@@ -65,6 +65,11 @@ inline std::vector<std::string> LocalTree(const std::filesystem::path& root) {
   return out;
 }
 
+// The entries of a tree ("path=content") that hold the content.
+inline size_t Holding(const std::vector<std::string>& tree, const std::string& content) {
+  return std::count_if(tree.begin(), tree.end(), [&](const std::string& entry) { return entry.ends_with("=" + content); });
+}
+
 // The filter holds a report of this kind for the path.
 inline bool HoldsReport(FileWatchMessageFilter& filter, int kind, const std::filesystem::path& path) {
   const auto messages = filter.GetMessages();
