@@ -116,14 +116,29 @@ class FolderWatch final : public OverlappedIoObject {
   // get its "moved to"; that one and the rest stay in `queued` for later.
   void HandleBatch(std::vector<char>& queued, std::vector<Arrival>& arrivals, bool full);
   void HandleEvent(const inotify_event& event);
-  // The two halves of a folder's move handled after the one being handled.
-  using LaterMoves = std::vector<std::pair<const inotify_event*, const inotify_event*>>;
+  // The two halves of a folder's move handled after the one being handled,
+  // and where the second one stands in the batch.
+  struct LaterMove {
+    const inotify_event* from;
+    const inotify_event* to;
+    size_t toIndex;
+  };
+  using LaterMoves = std::vector<LaterMove>;
   void HandleMove(const inotify_event& from, const inotify_event* to, const LaterMoves& later);
   // A folder whose move's first half came alone, found in a folder made a
   // moment ago that a later move in `later` renames, before any watch reached
-  // that one: where the folder went (by the made folder's name then) and where
-  // it is now. False when it is not found there.
-  bool FindCarried(const std::string& folder, const LaterMoves& later, std::string& went, std::string& now);
+  // that one: where the folder went (by the made folder's name then), where
+  // it is now, and the move that carried it (its index in `later`). False
+  // when it is not found there.
+  bool FindCarried(const std::string& folder, const LaterMoves& later, std::string& went, std::string& now,
+                   size_t& carrier);
+  // A folder's move into a watched folder whose first half came alone, from a
+  // folder no watch reached: when the folder moved is one still watched (the
+  // inotify event right after names it), it is its move from where it was
+  // reported last, else false.
+  bool FollowReturn(const inotify_event& to, int movedWatch);
+  // The watch of the folder at `folder`, or -1.
+  int WatchOf(const std::string& folder) const;
   // Whether the folder that has `watch` is `top` or under it, and its path
   // below `top` ("" for `top`), found by watching `top` and what is under it
   // (watches that were not there before are given up again).
@@ -217,6 +232,18 @@ class FolderWatch final : public OverlappedIoObject {
   // move of it in the same batch finds it, finds them too, and its reports
   // of them give way to the move's.
   std::vector<std::string> m_carried;
+  // A carried folder renamed only after the move that carried it (its watch
+  // saw itself move after that move): the rename waits for that move, so that
+  // it is reported under the name the folder then stands in. By the folder's
+  // watch, the rename's names before that move.
+  struct CarriedRename {
+    const inotify_event* by;
+    std::string from;
+    std::string to;
+  };
+  std::unordered_map<int, CarriedRename> m_carriedRenames;
+  // Where each watch's last "moved self" stands in the batch being handled.
+  std::unordered_map<int, size_t> m_lastMoveSelf;
   uint64_t m_reads = 0;      // reads that took events
   // The last read before a new folder's watch was set (0: none yet): a folder
   // moved out of it before that came with no "moved from" (see HandleEvent).
@@ -432,6 +459,10 @@ void FolderWatch::HandleBatch(std::vector<char>& queued, std::vector<Arrival>& a
     if (it->second.read + 1 < oldest) it = m_movedAhead.erase(it);
     else ++it;
   }
+  m_lastMoveSelf.clear();
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i]->mask & IN_MOVE_SELF) m_lastMoveSelf[events[i]->wd] = i;
+  }
   for (size_t i = 0; i < plan.ready; ++i) {
     if (plan.partner[i] == MovePlan::kTaken) continue;
     m_eventRead = arrivals[i].read;
@@ -442,15 +473,19 @@ void FolderWatch::HandleBatch(std::vector<char>& queued, std::vector<Arrival>& a
         for (size_t j = i + 1; j < plan.ready; ++j) {
           if ((events[j]->mask & (IN_MOVED_FROM | IN_ISDIR)) == (IN_MOVED_FROM | IN_ISDIR) &&
               plan.partner[j] < events.size())
-            later.emplace_back(events[j], events[plan.partner[j]]);
+            later.push_back({events[j], events[plan.partner[j]], plan.partner[j]});
         }
       }
       HandleMove(*events[i], alone ? nullptr : events[plan.partner[i]], later);
+    } else if ((events[i]->mask & (IN_MOVED_TO | IN_ISDIR)) == (IN_MOVED_TO | IN_ISDIR) && i + 1 < events.size() &&
+               (events[i + 1]->mask & IN_MOVE_SELF) && FollowReturn(*events[i], events[i + 1]->wd)) {
+      // Its watch's "moved self" that follows is passed over as ever.
     } else {
       HandleEvent(*events[i]);
     }
   }
   m_carried.clear();  // the moves that would list them were handled with the rest
+  m_carriedRenames.clear();
   std::vector<char> rest;
   std::vector<Arrival> restArrivals;
   for (size_t i = plan.ready; i < events.size(); ++i) {
@@ -578,7 +613,8 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to,
     // new folder's last place would report the same files again as new.
     std::string went = watchedThere ? movedAhead : std::string();
     std::string now = went;
-    const bool carried = isFolder && movedAhead.empty() && FindCarried(oldPath, later, went, now);
+    size_t carrier = 0;
+    const bool carried = isFolder && movedAhead.empty() && FindCarried(oldPath, later, went, now, carrier);
     // Renamed there before the listing found it, the folder's removal and its
     // addition would carry two names, and nothing reads such a pair as one
     // move. It is reported as a watch set in time would have seen it: moved
@@ -600,14 +636,24 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to,
     const bool listedThere = carried && m_missed.count(went);
     const bool moved = (watchedThere || carried) && nameFree &&
                        ((carried && !listedThere) || RetractListedTree(went));
+    // Carried on, and renamed only after that (its watch saw itself move
+    // after the carrying move's second half): the rename follows that move.
+    const int watch = carried && !sameName ? WatchOf(oldPath) : -1;
+    auto moveSelf = m_lastMoveSelf.find(watch);
+    const bool renamedAfter = moveSelf != m_lastMoveSelf.end() && moveSelf->second > later[carrier].toIndex;
     Emit(FILE_ACTION_REMOVED, oldPath, isFolder);
     if (moved) Emit(FILE_ACTION_ADDED, arrived, true);
-    if (moved && !sameName) EmitRename(arrived, went, true);
+    if (moved && !sameName && !renamedAfter) EmitRename(arrived, went, true);
+    if (moved && renamedAfter) {
+      m_carriedRenames[watch] = CarriedRename{later[carrier].from, arrived, went};
+    } else if (watch >= 0) {
+      m_carriedRenames.erase(watch);
+    }
     if (moved) {
       // Its watches go with it: the listing that found it there took on only
       // those it reached before the folder moved on; a new folder's move
       // takes them on.
-      MoveTree(oldPath, went);
+      MoveTree(oldPath, renamedAfter ? arrived : went);
       if (carried) m_carried.push_back(went);
     } else if (isFolder) {
       ForgetTree(oldPath);
@@ -635,6 +681,24 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to,
   }
   if (isFolder) {
     MoveTree(oldPath, newPath);
+    // The renames of folders it carried, before its listing would find them
+    // under names they had not when it moved.
+    for (auto it = m_carriedRenames.begin(); it != m_carriedRenames.end();) {
+      const CarriedRename& rename = it->second;
+      if (rename.by != &from) {
+        ++it;
+        continue;
+      }
+      const std::string renamedFrom = newPath + rename.from.substr(oldPath.size());
+      const std::string renamedTo = newPath + rename.to.substr(oldPath.size());
+      auto folder = m_folders.find(it->first);
+      if (IsUnder(rename.from, oldPath) && IsUnder(rename.to, oldPath) && folder != m_folders.end() &&
+          folder->second == renamedFrom) {
+        EmitRename(renamedFrom, renamedTo, true);
+        MoveTree(renamedFrom, renamedTo);
+      }
+      it = m_carriedRenames.erase(it);
+    }
     WatchMissedFolders(oldPath, newPath);
     // The listing of the missed folders found what was reported moved into
     // them: those reports stand for it and what it holds.
@@ -772,14 +836,13 @@ void FolderWatch::WatchMissedFolders(const std::string& from, const std::string&
 }
 
 bool FolderWatch::FindCarried(const std::string& folder, const LaterMoves& later, std::string& went,
-                              std::string& now) {
+                              std::string& now, size_t& carrier) {
   if (!m_subtree) return false;
-  auto own = std::find_if(m_folders.begin(), m_folders.end(), [&](const auto& watched) {
-    return watched.first != m_rootWatch && watched.second == folder;
-  });
-  if (own == m_folders.end()) return false;
-  const int watch = own->first;
-  for (const auto& [from, to] : later) {
+  const int watch = WatchOf(folder);
+  if (watch < 0) return false;
+  for (carrier = 0; carrier < later.size(); ++carrier) {
+    const inotify_event* from = later[carrier].from;
+    const inotify_event* to = later[carrier].to;
     auto source = m_folders.find(from->wd);
     auto target = m_folders.find(to->wd);
     if (source == m_folders.end() || target == m_folders.end()) continue;
@@ -838,11 +901,39 @@ bool FolderWatch::FindWatchIn(const std::string& top, int watch, std::string& be
 }
 
 void FolderWatch::WatchIfForgotten(const std::string& folder) {
-  if (!m_subtree) return;
+  if (m_subtree && WatchOf(folder) < 0) WatchFolder(folder, true);
+}
+
+int FolderWatch::WatchOf(const std::string& folder) const {
   for (const auto& [watch, path] : m_folders) {
-    if (path == folder) return;
+    if (watch != m_rootWatch && path == folder) return watch;
   }
-  WatchFolder(folder, true);
+  return -1;
+}
+
+bool FolderWatch::FollowReturn(const inotify_event& to, int movedWatch) {
+  if (!m_subtree || movedWatch == m_rootWatch || !to.len) return false;
+  auto target = m_folders.find(to.wd);
+  auto known = m_folders.find(movedWatch);
+  if (target == m_folders.end() || known == m_folders.end()) return false;
+  const std::string newPath = Join(target->second, to.name);
+  const std::string oldPath = known->second;
+  // No folder moves into itself or onto one that holds it: the event is not
+  // this folder's.
+  if (IsUnder(newPath, oldPath) || IsUnder(oldPath, newPath)) return false;
+  const size_t oldSlash = oldPath.rfind('/');
+  const size_t newSlash = newPath.rfind('/');
+  const std::string oldParent = oldSlash == std::string::npos ? std::string() : oldPath.substr(0, oldSlash);
+  const std::string newParent = newSlash == std::string::npos ? std::string() : newPath.substr(0, newSlash);
+  if (oldParent == newParent) {
+    EmitRename(oldPath, newPath, true);
+  } else {
+    Emit(FILE_ACTION_REMOVED, oldPath, true);
+    Emit(FILE_ACTION_ADDED, newPath, true);
+  }
+  MoveTree(oldPath, newPath);
+  m_carriedRenames.erase(movedWatch);
+  return true;
 }
 
 bool FolderWatch::Wanted(DWORD action, bool isFolder) const {

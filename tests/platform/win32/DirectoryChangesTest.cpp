@@ -882,18 +882,15 @@ TEST(DirectoryChanges, AFolderMovedIntoANewFolderAndRenamedThereKeepsWhatItHolds
 // A folder moved into a folder made a moment before, back out and in again,
 // then the new folder renamed to the folder's name and the folder inside it
 // renamed, all before the watch has read any of it: the new folder is gone
-// from its name when its creation is handled, the folder's first move out
-// has no second half, and its watch is given up. Found again by the listing
-// of the renamed folder, it is reported as a new folder with what it holds,
-// and its removal stands: the engine deletes it on the service and sends its
-// files up anew, and another device's move of it meanwhile ends as a second
-// copy. Reported as a watch set in time would see it, its files are no new
-// items. Still fails: the folder's first move is now followed into the new
-// folder (added there, and renamed there before the new folder's rename), but
-// its trip out and back in between comes as the addition of a folder from
-// outside at its old name and that name's removal, and the rename is not
-// reported under the name the new folder takes.
-TEST(DirectoryChanges, DISABLED_AFolderTakenInAndOutOfANewFolderThatTakesItsNameKeepsWhatItHolds) {
+// from its name when its creation is handled, and none of the folder's moves
+// into or out of it has a second half. Read as a removal, the folder would be
+// found again by the listing of the renamed folder as a new tree: the engine
+// deletes it on the service and sends its files up anew, and another device's
+// move of it meanwhile ends as a second copy. Its own watch, which saw itself
+// move each time, tells which folder came back. Reported as a watch set in
+// time would see it: its moves in, out and in again, the new folder's rename,
+// then the rename inside it; its files are no new items.
+TEST(DirectoryChanges, AFolderTakenInAndOutOfANewFolderThatTakesItsNameKeepsWhatItHolds) {
   TempDir dir;
   fs::create_directories(dir / "X");
   Touch(dir / "X" / "r.docx", "r");
@@ -908,7 +905,11 @@ TEST(DirectoryChanges, DISABLED_AFolderTakenInAndOutOfANewFolderThatTakesItsName
   Touch(dir / "end");
   const std::vector<Change> all = watch.Until(L"end");
   EXPECT_FALSE(Has(all, FILE_ACTION_ADDED, L"X/R/r.docx")) << testing::PrintToString(all);
-  EXPECT_TRUE(Has(all, FILE_ACTION_RENAMED_NEW_NAME, L"X/R")) << testing::PrintToString(all);
+  // The trip back out is a move too.
+  EXPECT_TRUE(Has(all, FILE_ACTION_REMOVED, L"docs/X")) << testing::PrintToString(all);
+  const size_t renamed = IndexOf(all, FILE_ACTION_RENAMED_OLD_NAME, L"X/X");
+  ASSERT_LT(renamed + 1, all.size()) << testing::PrintToString(all);
+  EXPECT_EQ(all[renamed + 1], (Change{FILE_ACTION_RENAMED_NEW_NAME, L"X/R"}));
 }
 
 // A folder moved into a folder made a moment before, which then takes the
