@@ -116,14 +116,34 @@ class FolderWatch final : public OverlappedIoObject {
   // get its "moved to"; that one and the rest stay in `queued` for later.
   void HandleBatch(std::vector<char>& queued, std::vector<Arrival>& arrivals, bool full);
   void HandleEvent(const inotify_event& event);
-  // The two halves of a folder's move handled after the one being handled.
-  using LaterMoves = std::vector<std::pair<const inotify_event*, const inotify_event*>>;
+  // The two halves of a folder's move handled after the one being handled,
+  // where the second one stands in the batch, and the watch whose "moved
+  // self" comes right after it (-1: none): the folder that move took.
+  struct LaterMove {
+    const inotify_event* from;
+    const inotify_event* to;
+    size_t toIndex;
+    int movedSelf;
+  };
+  using LaterMoves = std::vector<LaterMove>;
   void HandleMove(const inotify_event& from, const inotify_event* to, const LaterMoves& later);
   // A folder whose move's first half came alone, found in a folder made a
   // moment ago that a later move in `later` renames, before any watch reached
-  // that one: where the folder went (by the made folder's name then) and where
-  // it is now. False when it is not found there.
-  bool FindCarried(const std::string& folder, const LaterMoves& later, std::string& went, std::string& now);
+  // that one: where the folder went (by the made folder's name then), where
+  // it is now, and the move that carried it (its index in `later`). False
+  // when it is not found there.
+  bool FindCarried(const std::string& folder, const LaterMoves& later, std::string& went, std::string& now,
+                   size_t& carrier);
+  // A folder's move into a watched folder whose first half came alone, from a
+  // folder no watch reached: when the folder moved is one still watched (the
+  // inotify event right after names it), it is its move from where it was
+  // reported last, else false.
+  bool FollowReturn(const inotify_event& to, int movedWatch);
+  // The watch of the folder at `folder`, or -1.
+  int WatchOf(const std::string& folder) const;
+  // Whether the "moved self" at `moveSelf` is the next move of the folder
+  // with `watch` after the move being handled.
+  bool IsNextMove(int watch, size_t moveSelf) const;
   // Whether the folder that has `watch` is `top` or under it, and its path
   // below `top` ("" for `top`), found by watching `top` and what is under it
   // (watches that were not there before are given up again).
@@ -217,6 +237,51 @@ class FolderWatch final : public OverlappedIoObject {
   // move of it in the same batch finds it, finds them too, and its reports
   // of them give way to the move's.
   std::vector<std::string> m_carried;
+  // Folders found where they went that a listing there reached and could not
+  // watch (see FindCarried), by their path then: their own watch comes with
+  // the move that takes them on, and they are not listed again as new.
+  std::vector<std::string> m_foundThere;
+  // Set by FindCarried when it found the folder itself where it went (a
+  // later move takes it from there, or it is still there): no folder carried it.
+  bool m_foundItself = false;
+  // A carried folder renamed only after the move that carried it (its watch
+  // saw itself move after that move): the rename waits for that move, so that
+  // it is reported under the name the folder then stands in. By the folder's
+  // watch: that move's cookie, the rename's names before that move, and the
+  // last read then (kept as m_movedAhead is).
+  struct CarriedRename {
+    uint32_t by;
+    std::string from;
+    std::string to;
+    uint64_t read;
+  };
+  std::unordered_map<int, CarriedRename> m_carriedRenames;
+  // Where each watch's last "moved self" stands in the batch being handled,
+  // and the watch of the folder whose "moved to" comes just before it (-1:
+  // none): a rename seen there, reported by its own events.
+  struct MoveSelf {
+    size_t index;
+    int seenIn;
+  };
+  std::unordered_map<int, MoveSelf> m_lastMoveSelf;
+  std::unordered_map<int, std::vector<size_t>> m_moveSelves;  // all of each watch's, in order
+  // Folders that came back from a folder no watch reached (see FollowReturn),
+  // by where they came to: their watch and the place they came from, where
+  // they may go again. Kept as m_movedAhead is.
+  struct Returned {
+    int watch;
+    std::string from;
+    uint64_t read;
+  };
+  std::unordered_map<std::string, Returned> m_returned;
+  // Watches whose folder comes back in the batch being handled: where the
+  // "moved to" of each return stands (no "moved from" for it, its "moved
+  // self" right after).
+  std::unordered_map<int, std::vector<size_t>> m_returns;
+  size_t m_eventIndex = 0;  // where the event being handled stands in its batch
+  // Folders that left for a place no watch reached and come back (see
+  // m_returns): nothing is reported of them until they do.
+  std::unordered_set<int> m_away;
   uint64_t m_reads = 0;      // reads that took events
   // The last read before a new folder's watch was set (0: none yet): a folder
   // moved out of it before that came with no "moved from" (see HandleEvent).
@@ -432,25 +497,67 @@ void FolderWatch::HandleBatch(std::vector<char>& queued, std::vector<Arrival>& a
     if (it->second.read + 1 < oldest) it = m_movedAhead.erase(it);
     else ++it;
   }
+  for (auto it = m_returned.begin(); it != m_returned.end();) {
+    if (it->second.read + 1 < oldest) it = m_returned.erase(it);
+    else ++it;
+  }
+  for (auto it = m_carriedRenames.begin(); it != m_carriedRenames.end();) {
+    if (it->second.read + 1 < oldest) it = m_carriedRenames.erase(it);
+    else ++it;
+  }
+  m_lastMoveSelf.clear();
+  m_moveSelves.clear();
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (!(events[i]->mask & IN_MOVE_SELF)) continue;
+    m_moveSelves[events[i]->wd].push_back(i);
+    const bool afterMovedTo = i > 0 && (events[i - 1]->mask & IN_MOVED_TO);
+    m_lastMoveSelf[events[i]->wd] = MoveSelf{i, afterMovedTo ? events[i - 1]->wd : -1};
+  }
+  m_returns.clear();
+  std::unordered_set<uint32_t> movedFrom;
+  for (const inotify_event* event : events) {
+    if (event->mask & IN_MOVED_FROM) movedFrom.insert(event->cookie);
+  }
+  for (size_t i = 0; i + 1 < events.size(); ++i) {
+    if ((events[i]->mask & (IN_MOVED_TO | IN_ISDIR)) == (IN_MOVED_TO | IN_ISDIR) &&
+        (events[i + 1]->mask & IN_MOVE_SELF) && !movedFrom.count(events[i]->cookie))
+      m_returns[events[i + 1]->wd].push_back(i);
+  }
+  std::optional<MovePlan> ahead;  // every move read, paired as if none waited
   for (size_t i = 0; i < plan.ready; ++i) {
     if (plan.partner[i] == MovePlan::kTaken) continue;
     m_eventRead = arrivals[i].read;
+    m_eventIndex = i;
     if (events[i]->mask & IN_MOVED_FROM) {
       const bool alone = plan.partner[i] == MovePlan::kAlone;
       LaterMoves later;
-      if (alone && (events[i]->mask & IN_ISDIR) && !m_missed.empty()) {
-        for (size_t j = i + 1; j < plan.ready; ++j) {
+      if (alone && (events[i]->mask & IN_ISDIR) && m_subtree) {
+        // Also the moves read already behind one that still waits for its
+        // second half: they are handled in a later batch, as paired here.
+        if (!ahead) {
+          std::vector<QueuedEvent> settled = kinds;
+          for (QueuedEvent& kind : settled) kind.settled = true;
+          ahead = PairMoves(settled);
+        }
+        for (size_t j = i + 1; j < events.size(); ++j) {
           if ((events[j]->mask & (IN_MOVED_FROM | IN_ISDIR)) == (IN_MOVED_FROM | IN_ISDIR) &&
-              plan.partner[j] < events.size())
-            later.emplace_back(events[j], events[plan.partner[j]]);
+              ahead->partner[j] < events.size()) {
+            const size_t to = ahead->partner[j];
+            const bool self = to + 1 < events.size() && (events[to + 1]->mask & IN_MOVE_SELF);
+            later.push_back({events[j], events[to], to, self ? events[to + 1]->wd : -1});
+          }
         }
       }
       HandleMove(*events[i], alone ? nullptr : events[plan.partner[i]], later);
+    } else if ((events[i]->mask & (IN_MOVED_TO | IN_ISDIR)) == (IN_MOVED_TO | IN_ISDIR) && i + 1 < events.size() &&
+               (events[i + 1]->mask & IN_MOVE_SELF) && FollowReturn(*events[i], events[i + 1]->wd)) {
+      // Its watch's "moved self" that follows is passed over as ever.
     } else {
       HandleEvent(*events[i]);
     }
   }
   m_carried.clear();  // the moves that would list them were handled with the rest
+  m_foundThere.clear();
   std::vector<char> rest;
   std::vector<Arrival> restArrivals;
   for (size_t i = plan.ready; i < events.size(); ++i) {
@@ -578,7 +685,8 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to,
     // new folder's last place would report the same files again as new.
     std::string went = watchedThere ? movedAhead : std::string();
     std::string now = went;
-    const bool carried = isFolder && movedAhead.empty() && FindCarried(oldPath, later, went, now);
+    size_t carrier = 0;
+    const bool carried = isFolder && movedAhead.empty() && FindCarried(oldPath, later, went, now, carrier);
     // Renamed there before the listing found it, the folder's removal and its
     // addition would carry two names, and nothing reads such a pair as one
     // move. It is reported as a watch set in time would have seen it: moved
@@ -600,15 +708,43 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to,
     const bool listedThere = carried && m_missed.count(went);
     const bool moved = (watchedThere || carried) && nameFree &&
                        ((carried && !listedThere) || RetractListedTree(went));
+    // Carried on, and renamed only after that (its watch saw itself move
+    // after the carrying move's second half): the rename follows that move.
+    // Seen renamed there (the folder it went into was watched by then), the
+    // rename is reported by its own events.
+    const int watch = carried && !sameName ? WatchOf(oldPath) : -1;
+    auto moveSelf = m_lastMoveSelf.find(watch);
+    const bool movedAfter = carrier < later.size() && moveSelf != m_lastMoveSelf.end() &&
+                            moveSelf->second.index > later[carrier].toIndex;
+    const size_t arrivedSlash = arrived.rfind('/');
+    const bool renameSeen = movedAfter && arrivedSlash != std::string::npos &&
+                            moveSelf->second.seenIn == WatchOf(arrived.substr(0, arrivedSlash));
+    const bool renamedAfter = movedAfter && !renameSeen;
+    // Not followed, but seen coming back: it went to a folder no watch
+    // reached, and its watch stays. Its return tells where it ends.
+    if (isFolder && !moved) {
+      const int own = WatchOf(oldPath);
+      auto back = m_returns.find(own);
+      if (own >= 0 && back != m_returns.end() &&
+          std::any_of(back->second.begin(), back->second.end(), [&](size_t at) { return at > m_eventIndex; })) {
+        m_away.insert(own);
+        return;
+      }
+    }
     Emit(FILE_ACTION_REMOVED, oldPath, isFolder);
     if (moved) Emit(FILE_ACTION_ADDED, arrived, true);
-    if (moved && !sameName) EmitRename(arrived, went, true);
+    if (moved && !sameName && !movedAfter) EmitRename(arrived, went, true);
+    if (moved && renamedAfter) {
+      m_carriedRenames[watch] = CarriedRename{later[carrier].from->cookie, arrived, went, m_reads};
+    } else if (watch >= 0) {
+      m_carriedRenames.erase(watch);
+    }
     if (moved) {
       // Its watches go with it: the listing that found it there took on only
       // those it reached before the folder moved on; a new folder's move
       // takes them on.
-      MoveTree(oldPath, went);
-      if (carried) m_carried.push_back(went);
+      MoveTree(oldPath, movedAfter ? arrived : went);
+      if (carried) (m_foundItself ? m_foundThere : m_carried).push_back(went);
     } else if (isFolder) {
       ForgetTree(oldPath);
     }
@@ -635,6 +771,24 @@ void FolderWatch::HandleMove(const inotify_event& from, const inotify_event* to,
   }
   if (isFolder) {
     MoveTree(oldPath, newPath);
+    // The renames of folders it carried, before its listing would find them
+    // under names they had not when it moved.
+    for (auto it = m_carriedRenames.begin(); it != m_carriedRenames.end();) {
+      const CarriedRename& rename = it->second;
+      if (rename.by != from.cookie) {
+        ++it;
+        continue;
+      }
+      const std::string renamedFrom = newPath + rename.from.substr(oldPath.size());
+      const std::string renamedTo = newPath + rename.to.substr(oldPath.size());
+      auto folder = m_folders.find(it->first);
+      if (IsUnder(rename.from, oldPath) && IsUnder(rename.to, oldPath) && folder != m_folders.end() &&
+          folder->second == renamedFrom) {
+        EmitRename(renamedFrom, renamedTo, true);
+        MoveTree(renamedFrom, renamedTo);
+      }
+      it = m_carriedRenames.erase(it);
+    }
     WatchMissedFolders(oldPath, newPath);
     // The listing of the missed folders found what was reported moved into
     // them: those reports stand for it and what it holds.
@@ -758,6 +912,9 @@ void FolderWatch::WatchMissedFolders(const std::string& from, const std::string&
     if (std::any_of(watched.begin(), watched.end(), [&](const std::string& w) { return IsUnder(old, w); }) &&
         !WatchedAt(now))
       continue;
+    // The moved folder itself, with its watch brought here by the move (see
+    // FindCarried): what it holds is known.
+    if (old == from && std::find(m_foundThere.begin(), m_foundThere.end(), from) != m_foundThere.end()) continue;
     struct stat st;
     if (lstat(Absolute(now).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       m_missed[now] = m_reads;  // moved on again, by a move still to come
@@ -772,20 +929,50 @@ void FolderWatch::WatchMissedFolders(const std::string& from, const std::string&
 }
 
 bool FolderWatch::FindCarried(const std::string& folder, const LaterMoves& later, std::string& went,
-                              std::string& now) {
+                              std::string& now, size_t& carrier) {
+  m_foundItself = false;
   if (!m_subtree) return false;
-  auto own = std::find_if(m_folders.begin(), m_folders.end(), [&](const auto& watched) {
-    return watched.first != m_rootWatch && watched.second == folder;
-  });
-  if (own == m_folders.end()) return false;
-  const int watch = own->first;
-  for (const auto& [from, to] : later) {
+  const int watch = WatchOf(folder);
+  if (watch < 0) return false;
+  // The new folders no watch reached; and the one it came back from, when it
+  // came back to where it leaves now.
+  std::vector<std::string> places;
+  for (const auto& [missed, read] : m_missed) places.push_back(missed);
+  auto returned = m_returned.find(folder);
+  if (returned != m_returned.end() && returned->second.watch == watch) {
+    // Gone back there, and still there.
+    std::string below;
+    if (FindWatchIn(returned->second.from, watch, below) && below.empty()) {
+      went = returned->second.from;
+      now = went;
+      carrier = later.size();
+      m_foundItself = true;
+      return true;
+    }
+    const size_t slash = returned->second.from.rfind('/');
+    if (slash != std::string::npos) places.push_back(returned->second.from.substr(0, slash));
+  }
+  for (carrier = 0; carrier < later.size(); ++carrier) {
+    const inotify_event* from = later[carrier].from;
+    const inotify_event* to = later[carrier].to;
     auto source = m_folders.find(from->wd);
     auto target = m_folders.find(to->wd);
     if (source == m_folders.end() || target == m_folders.end()) continue;
     const std::string oldPath = Join(source->second, from->name);
     const std::string newPath = Join(target->second, to->name);
-    for (const auto& [missed, read] : m_missed) {
+    // The folder itself (its watch saw itself move right after), gone where
+    // a watch reached only after it came: this move takes it on from there.
+    // Not when this move took a new folder no watch reached (it has no
+    // "moved self" of its own): the folder's own, after it, is of a later
+    // move inside that one.
+    if (later[carrier].movedSelf == watch && IsNextMove(watch, later[carrier].toIndex + 1) &&
+        !(m_missed.count(oldPath) && !m_listed.count(oldPath))) {
+      went = oldPath;
+      now = oldPath;
+      m_foundItself = true;
+      return true;
+    }
+    for (const std::string& missed : places) {
       if (!IsUnder(missed, oldPath)) continue;
       const std::string missedNow = newPath + missed.substr(oldPath.size());
       std::string below;
@@ -838,11 +1025,51 @@ bool FolderWatch::FindWatchIn(const std::string& top, int watch, std::string& be
 }
 
 void FolderWatch::WatchIfForgotten(const std::string& folder) {
-  if (!m_subtree) return;
+  if (m_subtree && WatchOf(folder) < 0) WatchFolder(folder, true);
+}
+
+bool FolderWatch::IsNextMove(int watch, size_t moveSelf) const {
+  auto selves = m_moveSelves.find(watch);
+  if (selves == m_moveSelves.end()) return false;
+  // The first after the event being handled is that move's own.
+  auto own = std::upper_bound(selves->second.begin(), selves->second.end(), m_eventIndex);
+  return own != selves->second.end() && std::next(own) != selves->second.end() && *std::next(own) == moveSelf;
+}
+
+int FolderWatch::WatchOf(const std::string& folder) const {
   for (const auto& [watch, path] : m_folders) {
-    if (path == folder) return;
+    if (watch != m_rootWatch && path == folder) return watch;
   }
-  WatchFolder(folder, true);
+  return -1;
+}
+
+bool FolderWatch::FollowReturn(const inotify_event& to, int movedWatch) {
+  if (!m_subtree || movedWatch == m_rootWatch || !to.len) return false;
+  auto target = m_folders.find(to.wd);
+  auto known = m_folders.find(movedWatch);
+  if (target == m_folders.end() || known == m_folders.end()) return false;
+  const std::string newPath = Join(target->second, to.name);
+  const std::string oldPath = known->second;
+  // Back where it left from, after a trip no watch saw: nothing changed.
+  const bool away = m_away.erase(movedWatch) > 0;
+  if (away && newPath == oldPath) return true;
+  // No folder moves into itself or onto one that holds it: the event is not
+  // this folder's.
+  if (IsUnder(newPath, oldPath) || IsUnder(oldPath, newPath)) return false;
+  const size_t oldSlash = oldPath.rfind('/');
+  const size_t newSlash = newPath.rfind('/');
+  const std::string oldParent = oldSlash == std::string::npos ? std::string() : oldPath.substr(0, oldSlash);
+  const std::string newParent = newSlash == std::string::npos ? std::string() : newPath.substr(0, newSlash);
+  if (oldParent == newParent) {
+    EmitRename(oldPath, newPath, true);
+  } else {
+    Emit(FILE_ACTION_REMOVED, oldPath, true);
+    Emit(FILE_ACTION_ADDED, newPath, true);
+  }
+  MoveTree(oldPath, newPath);
+  m_carriedRenames.erase(movedWatch);
+  m_returned[newPath] = Returned{movedWatch, oldPath, m_reads};
+  return true;
 }
 
 bool FolderWatch::Wanted(DWORD action, bool isFolder) const {

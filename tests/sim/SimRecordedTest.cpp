@@ -2296,6 +2296,16 @@ TEST(SimulationRecorded, AFolderMovedToANameRenamedAwayMinutesBeforeKeepsItsFile
 // fails 5 of 5 with the watch following the folder's first move into the
 // new folder: the engine is told of the folder's removal and of the renamed
 // folder's tree as new (the trip out and back in is not followed).
+// Still fails 6 of 7 with the watch following the whole trip: A is told, as
+// a watch set in time would see it, `docs` added, the folder moved into
+// `docs`, back out and in again, `docs` renamed to `新建文件夹` and the folder
+// in it renamed to `R`; nothing of it new. The engine's filter has the first
+// move wait for the rename above it, then takes it to `新建文件夹/R` ("process
+// to add and delete"), the move back finds another folder at its place ("it
+// went on from there") and the move in again finds its place gone; the
+// removal of `新建文件夹` goes up and takes the folder (and its file) off the
+// service while B's move of it stands, and `新建文件夹/R` goes up as a new
+// folder with the file anew.
 TEST(SimulationRecorded, DISABLED_AFolderTakenInAndOutAndUnderANewFolderTakingItsNameStandsOnce) {
   const std::vector<Step> steps = {
       FaultStep("op=getDirFiles&drop=1&afterOp=1"),

@@ -529,14 +529,15 @@ TEST(DirectoryChanges, AFolderMadeJustBeforeItsParentMovedIsWatchedWhereItWent) 
 // A folder moved into a folder made a moment ago, before the watch took in the
 // new one, and straight back once the new one was watched but not yet listed
 // (a move-out first holds the changes back, and the new folder is watched
-// early): its move in reads as a move out of the tree, its move back as a
-// move between watched folders. It is watched where it came back, and what is
-// written in it from then on is reported.
+// early): its move in has no second half, its move back is a move between
+// watched folders. Its own watch, seeing itself move on, tells where it went:
+// its move in is reported as well. It is watched where it came back, and
+// what is written in it from then on is reported.
 TEST(DirectoryChanges, AFolderMovedIntoANewFolderAndStraightBackStaysWatched) {
   // Whether a round reaches the unseen move in is up to the machine's timing:
   // rounds go on until it was reached a few times, within a bound.
   constexpr int kReached = 3;
-  constexpr int kMaxRounds = 40;
+  constexpr int kMaxRounds = 100;
   TempDir dir;
   TempDir outside;
   for (int round = 0; round < kMaxRounds; ++round) {
@@ -556,6 +557,7 @@ TEST(DirectoryChanges, AFolderMovedIntoANewFolderAndStraightBackStaysWatched) {
     fs::rename(dir / ("out" + r), outside / ("out" + r));
     fs::create_directory(made);
     fs::rename(folder, made / ("d" + r));
+    const bool unseen = !HasWatchOn(made);  // none after the move: none before it
     ASSERT_NO_FATAL_FAILURE(WaitForWatchOn(made));
     fs::rename(made / ("d" + r), folder);
     const bool held = watch.Pending();
@@ -564,7 +566,10 @@ TEST(DirectoryChanges, AFolderMovedIntoANewFolderAndStraightBackStaysWatched) {
     // The move in seen (the new folder watched first), or the new folder
     // listed before the move back (the wait ran out): the round tells nothing
     // of the case, though what follows must hold all the same.
-    if (held && !Has(all, FILE_ACTION_ADDED, L"n" + w + L"/d" + w)) ++unseenMoveIn;
+    if (held && unseen) {
+      ++unseenMoveIn;
+      EXPECT_TRUE(Has(all, FILE_ACTION_ADDED, L"n" + w + L"/d" + w)) << testing::PrintToString(all);
+    }
     Touch(folder / "f", "second");
     Touch(folder / "g");
     Touch(dir / ("end" + r));
@@ -882,33 +887,43 @@ TEST(DirectoryChanges, AFolderMovedIntoANewFolderAndRenamedThereKeepsWhatItHolds
 // A folder moved into a folder made a moment before, back out and in again,
 // then the new folder renamed to the folder's name and the folder inside it
 // renamed, all before the watch has read any of it: the new folder is gone
-// from its name when its creation is handled, the folder's first move out
-// has no second half, and its watch is given up. Found again by the listing
-// of the renamed folder, it is reported as a new folder with what it holds,
-// and its removal stands: the engine deletes it on the service and sends its
-// files up anew, and another device's move of it meanwhile ends as a second
-// copy. Reported as a watch set in time would see it, its files are no new
-// items. Still fails: the folder's first move is now followed into the new
-// folder (added there, and renamed there before the new folder's rename), but
-// its trip out and back in between comes as the addition of a folder from
-// outside at its old name and that name's removal, and the rename is not
-// reported under the name the new folder takes.
-TEST(DirectoryChanges, DISABLED_AFolderTakenInAndOutOfANewFolderThatTakesItsNameKeepsWhatItHolds) {
-  TempDir dir;
-  fs::create_directories(dir / "X");
-  Touch(dir / "X" / "r.docx", "r");
-  Watch watch(dir.path(), 1 << 16);
-  ASSERT_TRUE(watch.Issue());
-  fs::create_directory(dir / "docs");
-  fs::rename(dir / "X", dir / "docs" / "X");
-  fs::rename(dir / "docs" / "X", dir / "X");
-  fs::rename(dir / "X", dir / "docs" / "X");
-  fs::rename(dir / "docs", dir / "X");
-  fs::rename(dir / "X" / "X", dir / "X" / "R");
-  Touch(dir / "end");
-  const std::vector<Change> all = watch.Until(L"end");
-  EXPECT_FALSE(Has(all, FILE_ACTION_ADDED, L"X/R/r.docx")) << testing::PrintToString(all);
-  EXPECT_TRUE(Has(all, FILE_ACTION_RENAMED_NEW_NAME, L"X/R")) << testing::PrintToString(all);
+// from its name when its creation is handled, and none of the folder's moves
+// into or out of it has a second half. Read as a removal, the folder would be
+// found again by the listing of the renamed folder as a new tree: the engine
+// deletes it on the service and sends its files up anew, and another device's
+// move of it meanwhile ends as a second copy. Its own watch, which saw itself
+// move each time, tells where it went. Reported as a watch set in time would
+// see it: its moves in, out and in again, the new folder's rename, then the
+// rename inside it; its files are no new items. So too with the new folder
+// reached by the watch part way: after the folder went in (the listing finds
+// it there, and it moves on), after its trip out and back (no watch saw the
+// trip), or after it went in again.
+TEST(DirectoryChanges, AFolderTakenInAndOutOfANewFolderThatTakesItsNameKeepsWhatItHolds) {
+  for (int reachedAfter : {0, 1, 2, 3}) {  // moves made before the watch reaches the new folder (0: all)
+    SCOPED_TRACE(reachedAfter);
+    TempDir dir;
+    fs::create_directories(dir / "X");
+    Touch(dir / "X" / "r.docx", "r");
+    Watch watch(dir.path(), 1 << 16);
+    ASSERT_TRUE(watch.Issue());
+    fs::create_directory(dir / "docs");
+    const std::pair<fs::path, fs::path> trip[] = {
+        {dir / "X", dir / "docs" / "X"}, {dir / "docs" / "X", dir / "X"}, {dir / "X", dir / "docs" / "X"}};
+    for (int move = 0; move < 3; ++move) {
+      fs::rename(trip[move].first, trip[move].second);
+      if (move + 1 == reachedAfter) {
+        ASSERT_NO_FATAL_FAILURE(WaitForWatchOn(dir / "docs"));
+      }
+    }
+    fs::rename(dir / "docs", dir / "X");
+    fs::rename(dir / "X" / "X", dir / "X" / "R");
+    Touch(dir / "end");
+    const std::vector<Change> all = watch.Until(L"end");
+    EXPECT_FALSE(Has(all, FILE_ACTION_ADDED, L"X/R/r.docx")) << testing::PrintToString(all);
+    const size_t renamed = IndexOf(all, FILE_ACTION_RENAMED_OLD_NAME, L"X/X");
+    ASSERT_LT(renamed + 1, all.size()) << testing::PrintToString(all);
+    EXPECT_EQ(all[renamed + 1], (Change{FILE_ACTION_RENAMED_NEW_NAME, L"X/R"}));
+  }
 }
 
 // A folder moved into a folder made a moment before, which then takes the
