@@ -543,11 +543,11 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
   message.m_nPathType = type;
 }
 
-std::vector<juce::String> FileWatchMessageFilter::EarlierPathsLocked(const juce::String& path) const {
-  return NamesBeforeFolderRenames(m_folderRenames, path);
+std::vector<juce::String> FileWatchMessageFilter::EarlierPathsLocked(const juce::String& path, bool standsNow) const {
+  return NamesBeforeFolderRenames(m_folderRenames, path, standsNow);
 }
 
-int FileWatchMessageFilter::KindInDatabase(const juce::String& path, int isFile) const {
+int FileWatchMessageFilter::KindInDatabase(const juce::String& path, int isFile, bool standsNow) const {
   auto kind = [isFile](const juce::String& p) {
     if (isFile != 0 && SyncFileDataManager::IsFileInDB(p)) return SyncHelper::PATH_FILE;
     if (isFile != 1 && SyncFileDataManager::IsFolderInDB(p)) return SyncHelper::PATH_FOLDER;
@@ -558,7 +558,7 @@ int FileWatchMessageFilter::KindInDatabase(const juce::String& path, int isFile)
   std::vector<juce::String> earlier;
   {
     const juce::ScopedLock guard(m_lock);
-    earlier = EarlierPathsLocked(path);
+    earlier = EarlierPathsLocked(path, standsNow);
   }
   // The rows went up with some of those renames and not with the later ones:
   // the newest name stored is the item's.
@@ -1975,7 +1975,7 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
       // are not up yet (a folder in it renamed as well).
       if (!known) {
         const juce::ScopedLock guard(m_lock);
-        for (const juce::String& before : EarlierPathsLocked(path))
+        for (const juce::String& before : EarlierPathsLocked(path, true))
           if ((known = SyncFileDataManager::SelectSyncFileData(before, row))) break;
       }
       if (!known) {
@@ -2033,8 +2033,10 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
     for (const juce::String& sub : subfolders) {
       // Stored under the old name, the new one, or a name it had before the
       // folder renames above it that are not up yet (the user's rename of
-      // this folder right after the program's).
-      if (!IsInDatabase(sub, 0) && !SyncFileDataManager::IsFolderInDB(oldFolder + sub.substring(folder.length()))) {
+      // this folder right after the program's), not one a rename left
+      // empty before this folder was made there.
+      if (KindInDatabase(sub, 0, true) == SyncHelper::PATH_UNKNOWN &&
+          !SyncFileDataManager::IsFolderInDB(oldFolder + sub.substring(folder.length()))) {
         // A change still queued for it (a rename to its name, its addition)
         // says it itself, with what it holds: sent from here, a folder renamed
         // to it would go up as a new one beside the old. So does one the
@@ -2064,7 +2066,7 @@ bool FileWatchMessageFilter::FindRowOfFolderInWalk(const juce::String& path, con
   // Or under a name it had before renames above it that are not up yet
   // (renamed by case, then again).
   const juce::ScopedLock guard(m_lock);
-  for (const juce::String& before : EarlierPathsLocked(path))
+  for (const juce::String& before : EarlierPathsLocked(path, true))
     if (SyncFileDataManager::SelectSyncFolderData(before, row)) return true;
   return false;
 }
