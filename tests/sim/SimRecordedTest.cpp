@@ -3911,6 +3911,15 @@ TEST(SimulationRecorded, AFolderTreeEndsOnceBesideAFolderNamedAfterAConflict) {
 // up), and `P/p/docs` is now the row of another folder, A's `docs` ("Down Create Folder, Path is .../P/p/docs, ID
 // is 100012"), which still stands there. No "Up Add Folder" of R follows; A's rename of row 100007 to `Q` then
 // brings B's copy to `P/Q/R`. Found on a new seed (124 steps; 49 as shrunk).
+// The walk now stops at the rename that left `P/p/R` empty (on to `P/p/Q`); R went up in every replay since. Kept
+// disabled for a further, different cause seen in 2 of 6 replays, early in the run: B's reports of the move
+// `docs` -> `P/p/docs` and the renames on to `P/p/R` and `P/p/Q` all read before any is translated ("Gone on from
+// its new place, the removal waits for that report, path is .../docs", then "The folder went on from .../P/p/R, its
+// old place goes"), B's folder goes up anew ("Up Add Folder, Path is .../P/p/R", ID 100014, then "Up Add Folder" of
+// `P/p/Q` and its folders) instead of moving row 100002, whose rename onto `Q` meets the conflict ("Rename Conflict,
+// older name: Q ,new Name: Q (1)"), while row 100002 comes back down as `docs`: the same files stand under both.
+// When the last rename's report comes after the first is translated, its walk moves the files from their rows
+// ("Moved in with its folder, from .../docs/Report.TXT") and no copy is left.
 TEST(SimulationRecorded, DISABLED_ANewFolderReadAfterItsParentsRenameGoesUp) {
   const std::vector<Step> steps = {
       Sized(Op::AtomicSave, kA, "my folder/📁 box/Report.TXT", 148, 7272755363859968),

@@ -543,11 +543,11 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
   message.m_nPathType = type;
 }
 
-std::vector<juce::String> FileWatchMessageFilter::EarlierPathsLocked(const juce::String& path) const {
-  return NamesBeforeFolderRenames(m_folderRenames, path);
+std::vector<juce::String> FileWatchMessageFilter::EarlierPathsLocked(const juce::String& path, bool standsNow) const {
+  return NamesBeforeFolderRenames(m_folderRenames, path, standsNow);
 }
 
-int FileWatchMessageFilter::KindInDatabase(const juce::String& path, int isFile) const {
+int FileWatchMessageFilter::KindInDatabase(const juce::String& path, int isFile, bool standsNow) const {
   auto kind = [isFile](const juce::String& p) {
     if (isFile != 0 && SyncFileDataManager::IsFileInDB(p)) return SyncHelper::PATH_FILE;
     if (isFile != 1 && SyncFileDataManager::IsFolderInDB(p)) return SyncHelper::PATH_FOLDER;
@@ -558,7 +558,7 @@ int FileWatchMessageFilter::KindInDatabase(const juce::String& path, int isFile)
   std::vector<juce::String> earlier;
   {
     const juce::ScopedLock guard(m_lock);
-    earlier = EarlierPathsLocked(path);
+    earlier = EarlierPathsLocked(path, standsNow);
   }
   // The rows went up with some of those renames and not with the later ones:
   // the newest name stored is the item's.
@@ -1962,12 +1962,13 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
   // A file's row: stored under the old name until the rename goes up, or
   // already under the new one, or under the names it had before the folder
   // renames above it that are not up yet (a folder in it renamed as well).
-  auto rowInWalk = [&](const juce::String& path, SyncFileData& row) {
+  // standsNow: the path was just listed (see EarlierPathsLocked).
+  auto rowInWalk = [&](const juce::String& path, SyncFileData& row, bool standsNow) {
     if (SyncFileDataManager::SelectSyncFileData(path, row) ||
         SyncFileDataManager::SelectSyncFileData(oldFolder + path.substring(folder.length()), row))
       return true;
     const juce::ScopedLock guard(m_lock);
-    for (const juce::String& before : EarlierPathsLocked(path))
+    for (const juce::String& before : EarlierPathsLocked(path, standsNow))
       if (SyncFileDataManager::SelectSyncFileData(before, row)) return true;
     return false;
   };
@@ -1980,7 +1981,7 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
     for (const juce::String& path : files) {
       if (SyncHelper::IsIgnoredFileName(Common::String_GetFileName(path).toLowerCase())) continue;
       SyncFileData row;
-      const bool known = rowInWalk(path, row);
+      const bool known = rowInWalk(path, row, true);
       if (!known) {
         // Renamed on a trip the folder came straight back from, that rename
         // kept for a walk (the way back sent nothing): renamed here from its
@@ -1989,7 +1990,7 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
         const juce::String keptFirst = TakeFirstNameOfRenamesGoneOn(path, false);
         if (keptFirst.isNotEmpty()) {
           SyncFileData keptRow;
-          if (rowInWalk(keptFirst, keptRow)) {
+          if (rowInWalk(keptFirst, keptRow, false)) {
             TakeFirstNameOfRenamesGoneOn(path, true);
             Log(KeyPoint, "QueueChangesInRenamedFolder", "Renamed on the folder's trip, from " + keptFirst);
             AddMessage(path, keptFirst, juce::String(), WATCHER_EVENT_RENAMED, 1);
@@ -2053,8 +2054,10 @@ void FileWatchMessageFilter::QueueChangesInRenamedFolder(const juce::String& fol
     for (const juce::String& sub : subfolders) {
       // Stored under the old name, the new one, or a name it had before the
       // folder renames above it that are not up yet (the user's rename of
-      // this folder right after the program's).
-      if (!IsInDatabase(sub, 0) && !SyncFileDataManager::IsFolderInDB(oldFolder + sub.substring(folder.length()))) {
+      // this folder right after the program's), not one a rename left
+      // empty before this folder was made there.
+      if (KindInDatabase(sub, 0, true) == SyncHelper::PATH_UNKNOWN &&
+          !SyncFileDataManager::IsFolderInDB(oldFolder + sub.substring(folder.length()))) {
         // A change still queued for it (a rename to its name, its addition)
         // says it itself, with what it holds: sent from here, a folder renamed
         // to it would go up as a new one beside the old. So does one the
@@ -2084,7 +2087,7 @@ bool FileWatchMessageFilter::FindRowOfFolderInWalk(const juce::String& path, con
   // Or under a name it had before renames above it that are not up yet
   // (renamed by case, then again).
   const juce::ScopedLock guard(m_lock);
-  for (const juce::String& before : EarlierPathsLocked(path))
+  for (const juce::String& before : EarlierPathsLocked(path, true))
     if (SyncFileDataManager::SelectSyncFolderData(before, row)) return true;
   return false;
 }

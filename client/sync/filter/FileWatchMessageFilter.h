@@ -146,8 +146,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // The names the path had before the folder renames delivered, newest
   // first: the database knows an item by one of them while the later renames
   // have not gone up yet (a folder renamed back and forth had the path's own
-  // name among them too). See NamesBeforeFolderRenames for the order.
-  std::vector<juce::String> EarlierPathsLocked(const juce::String& path) const;
+  // name among them too). See NamesBeforeFolderRenames for the order and
+  // for standsNow (a path listed from the disk).
+  std::vector<juce::String> EarlierPathsLocked(const juce::String& path, bool standsNow = false) const;
   // Whether the database holds path (isFile 1 a file, 0 a folder), under its
   // own name or under the newest one it had before the folder renames delivered.
   bool IsInDatabase(const juce::String& path, int isFile) const;
@@ -155,7 +156,7 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // only, 0 folders only, -1 either), else of the row of the newest name it
   // had before the folder renames seen since: the path's own row wins, a name
   // a renamed folder left may hold an item of the other kind now.
-  int KindInDatabase(const juce::String& path, int isFile) const;
+  int KindInDatabase(const juce::String& path, int isFile, bool standsNow = false) const;
   void TranslateAddEvent(const FileWatchMessage& message);
   void TranslateDeleteEvent(const FileWatchMessage& message);
   void TranslateChangedEvent(const FileWatchMessage& message);

@@ -16,8 +16,13 @@ constexpr size_t kStepsWalked = 4096;
 
 using SyncHelper::ReplacePrefix;
 
+bool AtOrUnder(const juce::String& folder, const juce::String& path) {
+  return path == folder || SyncHelper::IsUnderFolder(folder, path);
+}
+
 struct Walk {
   const Renames& renames;
+  const bool standsNow;
   std::vector<juce::String> names;
   size_t steps = 0;
 
@@ -32,6 +37,8 @@ struct Walk {
         rename.first = ReplacePrefix(rename.first, renames[*k].first, renames[*k].second);
         rename.second = ReplacePrefix(rename.second, renames[*k].first, renames[*k].second);
       }
+      // The name left empty by this rename: the item at it came later.
+      if (standsNow && AtOrUnder(rename.first, path) && !AtOrUnder(rename.second, path)) break;
       const juce::String before = ReplacePrefix(path, rename.second, rename.first);
       if (before == path) continue;
       // Undone, which the plain chain does at every step, walked first.
@@ -45,8 +52,8 @@ struct Walk {
 
 }  // namespace
 
-std::vector<juce::String> NamesBeforeFolderRenames(const Renames& renames, const juce::String& path) {
-  Walk walk{renames, {}, 0};
+std::vector<juce::String> NamesBeforeFolderRenames(const Renames& renames, const juce::String& path, bool standsNow) {
+  Walk walk{renames, standsNow, {}, 0};
   walk.From(path, renames.size(), {});
   return walk.names;
 }

@@ -13,5 +13,9 @@
 // undone under it: the program's rename of a folder moves its rows at once,
 // while the user's rename of a folder inside, delivered before it or after
 // it, has not gone up yet. Each name once.
+// standsNow: path names what stands there now (not a name of another time,
+// such as a move's source). A rename that took that name, or a folder above
+// it, away and did not give it back left the name empty: what stands there
+// came after it, and the renames older than that one tell nothing of it.
 std::vector<juce::String> NamesBeforeFolderRenames(const std::deque<std::pair<juce::String, juce::String>>& renames,
-                                                   const juce::String& path);
+                                                   const juce::String& path, bool standsNow = false);

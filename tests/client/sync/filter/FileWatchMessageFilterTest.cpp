@@ -3119,6 +3119,40 @@ TEST_F(FileWatchMessageFilterTest, ANewFolderInAFolderRenamedAtOnceGoesUpThoughT
   EXPECT_FALSE(target.HasUndelivered(C(Local("docs")), PendingScope::kAny));
 }
 
+// A folder renamed from docs to R and on to Q, both renames gone up, another
+// device's docs come down at the name it left; then a new empty folder made
+// at R and its parent renamed at once: the addition's report finds R gone,
+// and only the rename's walk can send it. R is no name the rows know of it:
+// the rename on to Q left R empty, and the docs before it is the other
+// folder's row. Taken for that row's folder, R never went up.
+TEST_F(FileWatchMessageFilterTest, ANewFolderAtANameARenameLeftGoesUpWithItsParentsRename) {
+  const juce::String p = Local("P/p"), renamed = Local("P/新建文件夹");
+  SaveFolder(FolderRow(200, p, 1));
+  SaveFolder(FolderRow(201, p + "/docs", 200));
+  Folder("P/p/Q");
+  Deliver(RN, p + "/R", p + "/docs");
+  Deliver(RN, p + "/Q", p + "/R");
+  TranslateAll();
+  SaveFolder(FolderRow(201, p + "/Q", 200));  // both renames went up
+  Folder("P/p/docs");
+  SaveFolder(FolderRow(202, p + "/docs", 200));  // the other device's docs came down
+  m_up.Forget();
+
+  Folder("P/p/R");
+  ASSERT_TRUE(juce::File(p).moveFileTo(juce::File(renamed)));
+  Deliver(A, p + "/R");
+  TranslateAll();
+  EXPECT_TRUE(m_up.Tasks().empty()) << testing::PrintToString(m_up.Tasks());
+  Deliver(RN, renamed, p);
+  TranslateAll();
+
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  EXPECT_NE(TaskAt(tasks, UP_OP_FOLDER_ADD, renamed + "/R", renamed + "/R"), tasks.end())
+      << testing::PrintToString(tasks);
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.path, renamed + "/docs") << t;
+  for (const QueuedTask& t : tasks) EXPECT_NE(t.path, renamed + "/Q") << t;
+}
+
 // A folder renamed away (Q to box) long ago, a new folder made at its old
 // name, and that one renamed by case and straight back: the first case
 // rename's report finds its new name gone again. Its source is the new

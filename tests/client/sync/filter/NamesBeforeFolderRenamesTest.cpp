@@ -49,6 +49,47 @@ TEST(NamesBeforeFolderRenamesTest, ThePlainChainComesFirstAndTheOrdersLeavingARe
   }
 }
 
+// A path that names what stands there now: a rename that took the name (or
+// a folder above it) away left it empty, and what stands there came after;
+// the renames older than that one name another item. A path of another time
+// (a move's source) still walks past them.
+TEST(NamesBeforeFolderRenamesTest, AWalkFromWhatStandsNowStopsAtTheRenameThatLeftItsNameEmpty) {
+  struct Case {
+    const char* what;
+    Renames renames;
+    const char* path;
+    std::vector<std::string> standingNow, ofAnotherTime;
+  };
+  const Case cases[] = {
+      {"the name itself left",
+       {{"/r/C", "/r/A"}, {"/r/A", "/r/B"}},
+       "/r/A/f",
+       {},
+       {"/r/C/f"}},
+      // docs renamed to R, R on to Q, a new R made, then the parent renamed:
+      // the new R was never docs.
+      {"a folder made at the name a rename left, then its parent renamed",
+       {{"/r/p/docs", "/r/p/R"}, {"/r/p/R", "/r/p/Q"}, {"/r/p", "/r/N"}},
+       "/r/N/R",
+       {"/r/p/R"},
+       {"/r/p/R", "/r/p/docs", "/r/N/docs"}},
+      {"a folder above the name left", {{"/r/C", "/r/A"}, {"/r/A", "/r/B"}}, "/r/A/x/f", {}, {"/r/C/x/f"}},
+      {"a folder renamed back", {{"/r/A", "/r/B"}, {"/r/B", "/r/A"}}, "/r/A/f", {"/r/B/f", "/r/A/f"}, {"/r/B/f", "/r/A/f"}},
+      {"a rename inside a renamed folder",
+       {{"/r/p/docs", "/r/p/R"}, {"/r/p", "/r/N"}},
+       "/r/N/R/f",
+       {"/r/p/R/f", "/r/p/docs/f", "/r/N/docs/f"},
+       {"/r/p/R/f", "/r/p/docs/f", "/r/N/docs/f"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> now;
+    for (const juce::String& name : NamesBeforeFolderRenames(c.renames, c.path, true)) now.push_back(name.toStdString());
+    EXPECT_EQ(now, c.standingNow);
+    EXPECT_EQ(Names(c.renames, c.path), c.ofAnotherTime);
+  }
+}
+
 // Every rename applies at each step, and each could be left in place: the
 // walk still ends soon, with the plain chain whole at the head, and names
 // only of those the folders had.
