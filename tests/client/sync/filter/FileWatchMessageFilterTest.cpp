@@ -1405,6 +1405,32 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndStraightBac
   }
 }
 
+// A folder moved into a new folder, straight back and in again, then the new
+// folder renamed to the folder's name and the folder in it renamed, all read
+// together. The first two moves are a trip out and back: the folder moves
+// once, from its rows, and its file stays its own. Taken for the folder's way
+// to where it ended, the first move sent the old place's removal, which took
+// the folder and its file off the service, and the file went up anew.
+TEST_F(FileWatchMessageFilterTest, AFolderTakenInAndOutAndUnderANewFolderTakingItsNameMovesOnce) {
+  const juce::String home = Local("t/F"), away = Local("t/docs/F"), docs = Local("t/docs");
+  const juce::String kept = Write("t/F/R/report.docx", "kept");
+  SaveFolder(FolderRow(230, Local("t"), 10));
+  SaveFolder(FolderRow(231, home, 230));
+  SaveFile(FileRow(232, home + "/report.docx", 231, SyncHelper::GetFileMD5(kept)));
+  DeliverHoldingAfter({{C(docs), CString(), A},
+                       {C(away), C(home), MV},
+                       {C(home), C(away), MV},
+                       {C(away), C(home), MV},
+                       {C(home), C(docs), RN},
+                       {C(home + "/R"), C(home + "/F"), RN}},
+                      6);
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  for (const QueuedTask& t : tasks) {
+    EXPECT_FALSE(t.op == UP_OP_FOLDER_DELETE && t.id == 231) << testing::PrintToString(tasks);
+    EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+  }
+}
+
 // A folder renamed, moved into a new folder, and a folder in it moved out
 // right after, all read together: the rename is not up yet when the move's
 // walk runs, so the rows know the folders under the name before it. The
