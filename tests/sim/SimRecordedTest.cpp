@@ -2310,7 +2310,7 @@ TEST(SimulationRecorded, AFolderMovedToANameRenamedAwayMinutesBeforeKeepsItsFile
 // target was followed through the renames to where the folder ended, and the
 // trip was not seen), and the third goes up under the names before the rename
 // (FileWatchMessageFilterTest's folder taken in and out under a new folder).
-// Still fails 2 of 6, by another cause, also when the watch reports the trip
+// Still fails 2 of 7, by another cause, also when the watch reports the trip
 // as one move: the folder's new place `docs/新建文件夹` goes up ahead of `docs`,
 // finds no folder there on disk ("the path holds no folder any more") and
 // fails; `docs` goes up and its rename to `新建文件夹` is sent before the old
