@@ -2306,6 +2306,16 @@ TEST(SimulationRecorded, AFolderMovedToANameRenamedAwayMinutesBeforeKeepsItsFile
 // removal of `新建文件夹` goes up and takes the folder (and its file) off the
 // service while B's move of it stands, and `新建文件夹/R` goes up as a new
 // folder with the file anew.
+// The first two moves are now taken for a trip out and back (the first one's
+// target was followed through the renames to where the folder ended, and the
+// trip was not seen), and the third goes up under the names before the rename
+// (FileWatchMessageFilterTest's folder taken in and out under a new folder).
+// Still fails 2 of 7, by another cause, also when the watch reports the trip
+// as one move: the folder's new place `docs/新建文件夹` goes up ahead of `docs`,
+// finds no folder there on disk ("the path holds no folder any more") and
+// fails; `docs` goes up and its rename to `新建文件夹` is sent before the old
+// folder's removal, the service answers `新建文件夹 (1)`, the removal takes the
+// old folder with its file, and the file goes up anew under `新建文件夹 (1)/R`.
 TEST(SimulationRecorded, DISABLED_AFolderTakenInAndOutAndUnderANewFolderTakingItsNameStandsOnce) {
   const std::vector<Step> steps = {
       FaultStep("op=getDirFiles&drop=1&afterOp=1"),

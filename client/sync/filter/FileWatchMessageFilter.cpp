@@ -1166,7 +1166,11 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
   } else if (message.m_nPathType == SyncHelper::PATH_FOLDER) {
     // Sent as its old place's removal, the service would delete the folder
     // with what goes up into it meanwhile, and the device would keep it all.
-    if (FolderMovedStraightBack(n, o, message.m_nFolderRenamesBeforeMove, message.m_sDeliveredSrcPath)) {
+    // Kept ahead of a rename above its new place, the move named that place
+    // as before the rename, and so does the report of its way back: followed
+    // through the rename, the target is where a later trip took the folder.
+    const juce::String away = message.m_sNamedBeforeRename.isEmpty() ? n : message.m_sNamedBeforeRename;
+    if (FolderMovedStraightBack(away, o, message.m_nFolderRenamesBeforeMove, message.m_sDeliveredSrcPath)) {
       Log(KeyPoint, "TranslateMoveEvent", "The folder was moved straight back, it stays where it was, path is " + o);
       return;
     }
@@ -1176,7 +1180,10 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     // first. Gone from its old place with that report still to come, the
     // folder is nowhere the listing would find it, and that report takes it
     // from its rows all the same.
-    if (message.m_bStraightBack && (n != message.m_sDeliveredPath || KindStandingAt(n) != SyncHelper::PATH_FOLDER)) {
+    // So is one taken away from home again by a report still queued: the rows
+    // know it at home, and that report takes it on from there.
+    if (message.m_bStraightBack &&
+        (n != message.m_sDeliveredPath || KindStandingAt(n) != SyncHelper::PATH_FOLDER || IsPathLeaving(n))) {
       Log(KeyPoint, "TranslateMoveEvent", "The folder came straight back and went on from there since, path is " + n);
       return;
     }

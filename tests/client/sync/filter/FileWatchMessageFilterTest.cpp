@@ -1405,6 +1405,39 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndStraightBac
   }
 }
 
+// A folder moved into a new folder, straight back and in again, then the new
+// folder renamed to the folder's name and the folder in it renamed, all read
+// together. The first two moves are a trip out and back, and the folder goes
+// up once: its new place made, its file moved from its row, its old place
+// removed. The first move's target, followed through the renames to where the
+// folder ended, was not seen as a trip: the folder went up as moved there, the
+// way back as a move from the place passed, whose removal went up, and the
+// move in again once more; the service lost the folder's file to the extra
+// removals while another device's move of it stood.
+TEST_F(FileWatchMessageFilterTest, AFolderTakenInAndOutAndUnderANewFolderTakingItsNameMovesOnce) {
+  const juce::String home = Local("t/F"), away = Local("t/docs/F"), docs = Local("t/docs");
+  const juce::String kept = Write("t/F/R/report.docx", "kept");
+  SaveFolder(FolderRow(230, Local("t"), 10));
+  SaveFolder(FolderRow(231, home, 230));
+  SaveFile(FileRow(232, home + "/report.docx", 231, SyncHelper::GetFileMD5(kept)));
+  DeliverHoldingAfter({{C(docs), CString(), A},
+                       {C(away), C(home), MV},
+                       {C(home), C(away), MV},
+                       {C(away), C(home), MV},
+                       {C(home), C(docs), RN},
+                       {C(home + "/R"), C(home + "/F"), RN}},
+                      6);
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  const auto count = [&](int op) {
+    return std::count_if(tasks.begin(), tasks.end(), [op](const QueuedTask& t) { return t.op == op; });
+  };
+  EXPECT_EQ(count(UP_OP_FOLDER_DELETE), 1) << testing::PrintToString(tasks);
+  EXPECT_NE(TaskAt(tasks, UP_OP_FOLDER_DELETE, home, home), tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_EQ(count(UP_OP_FILE_MOVE), 1) << testing::PrintToString(tasks);
+  EXPECT_NE(TaskAt(tasks, UP_OP_FILE_MOVE, away + "/report.docx", home + "/report.docx"), tasks.end())
+      << testing::PrintToString(tasks);
+}
+
 // A folder renamed, moved into a new folder, and a folder in it moved out
 // right after, all read together: the rename is not up yet when the move's
 // walk runs, so the rows know the folders under the name before it. The
