@@ -3594,9 +3594,9 @@ TEST(SimulationRecorded, DISABLED_AFileSwappedInAFolderTakenOutAndBackGoesUp) {
 // of the final tree failed it twice; 1 of 3 replays on the tree before the last mend): "contents in no file",
 // B's `docs/📁 box/🎉.txt`, `My folder/📁 box/d/My folder/😀 smile.md/x` and `R/My folder/c.txt`; other runs end
 // with B lacking `my folder/c.txt`. On the tree before this session's mends it failed 2 of 4 with the trees
-// differing (`My folder/c.txt`), never losing content: a mend of that session opened the loss. Suspects: the
-// rename held behind the removal of the folder that had its name (`HoldRenameToItsNameLocked`) and the rows
-// kept under a refused rename's new name (`UpSyncRenameFolderOp::KeepRowsUnderNewName`). Not yet read.
+// differing (`My folder/c.txt`), never losing content: a mend of that session opened the loss. Not the rename
+// held behind the removal (`HoldRenameToItsNameLocked`) nor the rows kept under a refused rename's new name
+// (`KeepRowsUnderNewName`) alone: with either reverted it still lost content. Not yet read.
 TEST(SimulationRecorded, DISABLED_AFileInAFolderMovedDeepWhileItsParentIsRenamedStandsOnce) {
   const std::vector<Step> steps = {
       Make(Op::Mkdir, kB, "p/d"),
