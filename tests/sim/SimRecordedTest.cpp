@@ -3590,13 +3590,15 @@ TEST(SimulationRecorded, DISABLED_AFileSwappedInAFolderTakenOutAndBackGoesUp) {
 // takes a change queued after a rename of another folder (by its rows) to its name for one in the renamed folder: the
 // moves wait ahead of it, the rename behind it, and the renamed folder's changes since behind the rename. Shown alone
 // by FolderAndSiblingInStepE2ETest.FolderMovedOnInTheSiblingThatTakesItsNameKeepsItsFile.
-// Disabled again at the end of the session that enabled it: it now LOSES CONTENT in about 1 run of 3 (the check
-// of the final tree failed it twice; 1 of 3 replays on the tree before the last mend): "contents in no file",
-// B's `docs/📁 box/🎉.txt`, `My folder/📁 box/d/My folder/😀 smile.md/x` and `R/My folder/c.txt`; other runs end
-// with B lacking `my folder/c.txt`. On the tree before this session's mends it failed 2 of 4 with the trees
-// differing (`My folder/c.txt`), never losing content: a mend of that session opened the loss. Not the rename
-// held behind the removal (`HoldRenameToItsNameLocked`) nor the rows kept under a refused rename's new name
-// (`KeepRowsUnderNewName`) alone: with either reverted it still lost content. Not yet read.
+// It lost content for a while ("contents in no file": B's `docs/📁 box/🎉.txt` and the rest of `R`'s tree): the
+// old `My folder`'s removal looked for its files under the name before `R`'s queued rename to `My folder`, took
+// `R`'s files for its own left behind ("Left the folder's new place before its walk"), was taken back to wait
+// for them, and went up later under `My folder`, deleting the renamed `R`. Mended (the rows still know the
+// removed folder at its name), shown by
+// FolderAndSiblingInStepE2ETest.FolderMovedOnInTheSiblingThatTakesItsNameLeavesTheSiblingsFiles.
+// Still disabled: 1 of 6 replays after the mend ends with B's `My folder/a.txt` where the
+// service has `my folder/a.txt` (A's case rename of the folder, read on B only in part), the way the case
+// failed before the loss came.
 TEST(SimulationRecorded, DISABLED_AFileInAFolderMovedDeepWhileItsParentIsRenamedStandsOnce) {
   const std::vector<Step> steps = {
       Make(Op::Mkdir, kB, "p/d"),

@@ -45,8 +45,13 @@ bool FileWatchMessageFilter::HoldRemovalForFolderLeft(const juce::String& remova
     return false;
   // The rows know the old place under the name before a folder rename not
   // up yet (the folder renamed, then moved): asked under the new name, they
-  // held nothing, and the removal went at once.
-  const juce::String rowsAt = m_pUpManager ? m_pUpManager->PathBeforeFolderRenames(removal) : removal;
+  // held nothing, and the removal went at once. A folder the rows still know
+  // at the name is the one removed, though: the queued rename to that name
+  // is another folder's (C moved away, S renamed to C), whose files are not
+  // this removal's to wait for.
+  const juce::String rowsAt = m_pUpManager && !SyncFileDataManager::IsFolderInDB(removal)
+                                  ? m_pUpManager->PathBeforeFolderRenames(removal)
+                                  : removal;
   std::vector<SyncFileData> rows;
   if (!SyncFileDataManager::SelectFilesBelow(rowsAt, rows)) return false;
   std::vector<juce::String> left;

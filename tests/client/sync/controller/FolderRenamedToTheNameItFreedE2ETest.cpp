@@ -32,19 +32,22 @@ void PrintTo(const MovedInto& c, std::ostream* out) { *out << c.place; }
 
 class FolderAndSiblingInStepE2ETest : public SyncControllerE2ETest {
  protected:
-  // C/a.txt and S/x/y in step.
-  void StartInStep() {
+  // C/a.txt and S/x/y in step (and S/x/b.txt with withFileInS).
+  void StartInStep(bool withFileInS = false) {
     m_c = MakeServiceFolder("C");
     PutIn(m_c, "a.txt", "in C");
     m_s = MakeServiceFolder("S");
-    MakeServiceFolderIn(MakeServiceFolderIn(m_s, "x"), "y");
+    const juce::int64 x = MakeServiceFolderIn(m_s, "x");
+    MakeServiceFolderIn(x, "y");
+    if (withFileInS) PutIn(x, "b.txt", "in S");
     RunWorkflow();
     auto held = [&](const std::string& relative) {
       return logic->GetFileSystemWatcher()->HasPendingChange(
           Common::String_To_CString(juce::String((m_rootPath / relative).string())));
     };
     ASSERT_TRUE(WaitUntil([&] {
-      return LocalContent("C/a.txt") == "in C" && fs::is_directory(m_rootPath / "S/x/y") && !held("C") &&
+      return LocalContent("C/a.txt") == "in C" && fs::is_directory(m_rootPath / "S/x/y") &&
+             (!withFileInS || LocalContent("S/x/b.txt") == "in S") && !held("C") &&
              !held("C/a.txt") && !held("S") && !held("S/x") && !held("S/x/y") && Settled() && CaughtUp();
     }));
     m_file = ServiceID("C/a.txt");
@@ -142,6 +145,30 @@ TEST_F(FolderAndSiblingInStepE2ETest, FolderMovedOnInTheSiblingThatTakesItsNameK
   filter->SetHold(false);
   filter->Wake();
   const std::vector<std::string> expected = {"C/", "C/x/", "C/x/y/", "C/x/y/C/", "C/x/y/C/a.txt=in C"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  EXPECT_EQ(ServiceID("C"), m_s);
+  EXPECT_EQ(ServiceID("C/x/y/C/a.txt"), m_file);
+}
+
+// The same with a file in the sibling: the old folder's removal is of the
+// folder the rows still know at C, not of the sibling the queued rename
+// brings there. Taken for the sibling's, the removal looked for the sibling's
+// files in the moved folder, found them missing there, was taken back to
+// wait for them, and went up later under C: the service deleted the renamed
+// sibling with everything in it.
+TEST_F(FolderAndSiblingInStepE2ETest, FolderMovedOnInTheSiblingThatTakesItsNameLeavesTheSiblingsFiles) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep(true));
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  filter->SetHold(true);
+  fs::rename(m_rootPath / "C", m_rootPath / "S" / "C");
+  fs::rename(m_rootPath / "S" / "C", m_rootPath / "S" / "x" / "y" / "C");
+  fs::rename(m_rootPath / "S", m_rootPath / "C");
+  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, m_rootPath / "C"); }));
+  filter->SetHold(false);
+  filter->Wake();
+  const std::vector<std::string> expected = {"C/",       "C/x/",       "C/x/b.txt=in S",
+                                             "C/x/y/",   "C/x/y/C/",   "C/x/y/C/a.txt=in C"};
   EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
   EXPECT_EQ(ServiceID("C"), m_s);
