@@ -54,6 +54,10 @@ bool FileWatchMessageFilter::HoldRemovalForFolderLeft(const juce::String& remova
                                   : removal;
   std::vector<SyncFileData> rows;
   if (!SyncFileDataManager::SelectFilesBelow(rowsAt, rows)) return false;
+  auto queuedToLeave = [this](const juce::String& path) {
+    int isFile = 0;
+    return m_pUpManager && (m_pUpManager->IsFileLeaving(path) || m_pUpManager->FindTaskByPath(path, isFile));
+  };
   std::vector<juce::String> left;
   for (const SyncFileData& row : rows) {
     // The topmost folder between the new place and the file that is not
@@ -69,11 +73,7 @@ bool FileWatchMessageFilter::HoldRemovalForFolderLeft(const juce::String& remova
     // of the folder found before, its removal). Otherwise the report that
     // takes the folder from there is still to come: the watcher may not
     // even have read it yet.
-    int isFile = 0;
-    if (m_pUpManager && (m_pUpManager->IsFileLeaving(row.m_FilePath) || m_pUpManager->FindTaskByPath(row.m_FilePath, isFile) ||
-                         (named != row.m_FilePath && (m_pUpManager->IsFileLeaving(named) ||
-                                                      m_pUpManager->FindTaskByPath(named, isFile)))))
-      continue;
+    if (queuedToLeave(row.m_FilePath) || (named != row.m_FilePath && queuedToLeave(named))) continue;
     left.push_back(top);
   }
   if (left.empty()) return false;
