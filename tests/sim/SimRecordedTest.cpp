@@ -4114,4 +4114,89 @@ TEST(SimulationRecorded, DISABLED_AFolderRenamedHereWhileMovedOutOnTheServiceEnd
   ExpectNoViolation(steps);
 }
 
+// The same content stands at two places, `p/P/q/😀 smile.md` and `p/d/q/😀 smile.md` on A and the service, while B
+// has `p/P/q/图片.png` and `p/d/q/😀 smile.md`: B renamed `x/P/q/😀 smile.md` (a file A had just written) to
+// `图片.png` while A renamed `x/P` to `x/d` and the web renamed `x` to `p`. Found on a new seed (101 steps; 19 as
+// shrunk). Not yet diagnosed.
+TEST(SimulationRecorded, DISABLED_AFileRenamedHereInAFolderTheOtherDeviceRenamesStandsOnce) {
+  const std::vector<Step> steps = {
+      Make(Op::Rename, kA, "说明 2 (1).txt", "a.txt"),
+      Make(Op::CaseRename, kA, "x/P/Q", "x/P/q"),
+      Sized(Op::Write, kA, "x/P/q/😀 smile.md", 668, 7298089027128576),
+      Make(Op::CaseRename, kW, "p/😀 smile.md", "p/😀 Smile.md"),
+      Sized(Op::Append, kW, "x/P/Q/说明 2.txt", 32, 7298089027129856),
+      Make(Op::Quiesce, kService),
+      Make(Op::Mkdir, kW, "x/📁 box"),
+      Make(Op::Rename, kB, "a.txt", "notes 1.txt"),
+      Make(Op::Mkdir, kA, "x/新建文件夹"),
+      Sized(Op::Write, kA, "p/b.txt", 2010, 7298089027130880),
+      Make(Op::Move, kW, "p", "x/p"),
+      Make(Op::Rename, kW, "x/p/Q/notes 1.txt", "x/p/Q/图片.png"),
+      Make(Op::Rename, kW, "x", "p"),
+      Sized(Op::Write, kB, "x/P/q/x", 0, 7298089027131904),
+      Sized(Op::Append, kA, "x/P/q/说明 2.txt", 2769, 7298089027132160),
+      Make(Op::Rename, kA, "x/P", "x/d"),
+      Make(Op::Rename, kB, "x/P/q/😀 smile.md", "x/P/q/图片.png"),
+      Sized(Op::AtomicSave, kA, "x/图片 (1).png", 206, 7298089027132928),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// A keeps `docs/docs/q (1)/📁 Box/f11.txt`, which neither B nor the service has (the trees differ): A wrote the
+// file in `a.txt/Q/q (1)/📁 Box` (a folder named after a conflict) while it took the folder's tree round and
+// renamed it, and the web renamed and moved the folders above. Found on a new seed (96 steps; 48 as shrunk). Not
+// yet diagnosed.
+TEST(SimulationRecorded, DISABLED_AFileWrittenInAFolderNamedAfterAConflictWhileItsTreeMovesReachesTheService) {
+  const std::vector<Step> steps = {
+      Sized(Op::Write, kB, "a.txt/Q/Report.TXT", 154, 7299766731943424),
+      Sized(Op::Burst, kA, "burst 34208/f16.txt/burst 43680", 14, 7299766731943680),
+      Make(Op::Rename, kA, "burst 34208/f16.txt/Q/f10.txt", "burst 34208/f16.txt/Q/😀 smile.md"),
+      Sized(Op::Write, kB, "d/burst 37792/Report.TXT", 717, 7299766731944192),
+      Sized(Op::Write, kB, "d/burst 37792/notes 1.txt", 810, 7299766731944448),
+      Make(Op::Move, kB, "d", "a.txt/Q/d"),
+      Make(Op::Rename, kB, "a.txt/Q/d", "a.txt/Q/Q"),
+      Make(Op::Delete, kB, "a.txt/Q/Q/Report.TXT"),
+      Make(Op::Quiesce, kService),
+      Make(Op::CaseRename, kA, "burst 34208/f16.txt/burst 43680/f13.txt", "burst 34208/f16.txt/burst 43680/F13.txt"),
+      Sized(Op::Write, kB, "a.txt/Q/Q/burst 37792/f16.txt", 245, 7299766731945728),
+      Sized(Op::Write, kA, "a.txt/Q/Q/burst 37792/f21.txt", 310, 7299766731945984),
+      Make(Op::Rename, kA, "burst 34208/f16.txt/Q/f11.txt", "burst 34208/f16.txt/Q/🎉.txt"),
+      Make(Op::Mkdir, kW, "burst 34208/Q"),
+      Sized(Op::Truncate, kB, "a.txt/Q/Q/📁 Box/f2.txt", 690, 0),
+      Make(Op::Kill, kA),
+      Sized(Op::Truncate, kB, "burst 34208/f16.txt/burst 43680/f1.txt", 0, 0),
+      Sized(Op::Append, kB, "burst 34208/f16.txt/burst 43680/f2.txt", 1528, 7299766731947520),
+      Sized(Op::Write, kA, "burst 34208/f16.txt/burst 43680/f7.txt", 2857, 7299766731947776),
+      Sized(Op::Append, kB, "a.txt/Q/Q/📁 Box/f5.txt", 457, 7299766731948032),
+      Make(Op::Rename, kB, "a.txt/Q/Q", "a.txt/Q/P"),
+      Make(Op::Rename, kB, "a.txt/Q/P", "a.txt/Q/Q"),
+      Make(Op::CaseRename, kB, "a.txt/Q/Q", "a.txt/Q/q"),
+      Sized(Op::AtomicSave, kB, "burst 34208/f16.txt/a.txt", 1205, 7299766731949056),
+      Make(Op::Rename, kB, "burst 34208/f16.txt/burst 43680/f10.txt", "burst 34208/f16.txt/burst 43680/a.txt"),
+      Make(Op::Delete, kB, "a.txt/Q/q/burst 37792/f28.txt"),
+      Make(Op::Delete, kB, "a.txt/Q/q/burst 37792/f27.txt"),
+      Make(Op::Quiesce, kService),
+      Make(Op::CaseRename, kA, "a.txt/Q/q (1)/burst 37792/f15.txt", "a.txt/Q/q (1)/burst 37792/F15.txt"),
+      Make(Op::Rename, kA, "a.txt/Q/q (1)/burst 37792/f3.txt", "a.txt/Q/q (1)/burst 37792/c.txt"),
+      Sized(Op::Write, kW, "a.txt/Q/图片.png", 2881452, 7299766731950592),
+      Sized(Op::Write, kA, "a.txt/Q/q (1)/📁 Box/f11.txt", 2079, 7299766731950848),
+      Make(Op::Move, kA, "burst 34208", "a.txt/burst 34208"),
+      Make(Op::Move, kA, "a.txt/burst 34208", "a.txt/Q/burst 34208"),
+      Make(Op::Move, kA, "a.txt/Q/burst 34208", "a.txt/burst 34208"),
+      Make(Op::Rename, kA, "a.txt", "burst 34208"),
+      Make(Op::Delete, kA, "burst 34208/burst 34208/f16.txt/burst 43680/f11.txt"),
+      Make(Op::Rename, kA, "burst 34208/burst 34208/Q", "burst 34208/burst 34208/my folder"),
+      FaultStep("op=getDirFiles&drop=1&afterOp=1"),
+      Make(Op::Rename, kB, "a.txt/Q/q (1)/burst 37792/f11.txt", "a.txt/Q/q (1)/burst 37792/说明 2.txt"),
+      Sized(Op::Truncate, kA, "burst 34208/Q/q (1)/burst 37792/f32.txt", 33, 0),
+      Sized(Op::Append, kA, "burst 34208/burst 34208/f16.txt/Q/f12.txt", 2118, 7299766731953408),
+      Make(Op::Rename, kW, "burst 34208/Q", "burst 34208/docs"),
+      Make(Op::Move, kW, "burst 34208/docs/q", "burst 34208/q"),
+      Sized(Op::Write, kW, "burst 34208/q/报告.docx", 2023, 7299766731954176),
+      Make(Op::Rename, kW, "burst 34208", "docs"),
+      Make(Op::Move, kW, "docs/q", "docs/burst 34208/q"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
