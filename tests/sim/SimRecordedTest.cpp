@@ -4199,4 +4199,115 @@ TEST(SimulationRecorded, DISABLED_AFileWrittenInAFolderNamedAfterAConflictWhileI
   ExpectNoViolation(steps);
 }
 
+// The same content stands at `Docs/My folder/图片.png` and `Docs/My folder/报告.docx` on A and the service, while B
+// keeps `Docs/My folder/图片.png` the service lacks: B took `docs` into `📁 box` and back, renaming `My
+// folder/图片.png` to `报告.docx` on the way, then renamed it to `b.txt` and back and changed the folder's case,
+// while the web moved `docs` into `Q`. Found on a new seed (31 steps; 27 as shrunk). Not yet diagnosed.
+TEST(SimulationRecorded, DISABLED_AFileRenamedTwiceInAFolderOnATripStandsOnce) {
+  const std::vector<Step> steps = {
+      Sized(Op::AtomicSave, kA, "😀 smile.md", 2802, 7299766765486080),
+      Make(Op::Mkdir, kB, "my folder"),
+      Sized(Op::Write, kW, "x", 3658, 7299766765486592),
+      Sized(Op::Write, kB, "my folder/😀 smile.md", 111, 7299766765486848),
+      Sized(Op::Write, kB, "📁 box/My folder/图片.png", 358, 7299766765488128),
+      Make(Op::Mkdir, kW, "📁 box"),
+      Make(Op::Move, kW, "my folder", "📁 box/my folder"),
+      Make(Op::Move, kW, "📁 box/my folder", "my folder"),
+      Sized(Op::Write, kW, "my folder/说明 2.txt", 360, 7299766765489152),
+      Make(Op::Rename, kW, "my folder", "Q"),
+      Make(Op::Rename, kB, "📁 box", "docs"),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kB, "docs/My folder/说明 2.txt", 3353, 7299766765489920),
+      Make(Op::Rename, kA, "Q", "my folder"),
+      Sized(Op::Append, kB, "docs/My folder/说明 2.txt", 2171, 7299766765490432),
+      Make(Op::Rename, kA, "😀 smile.md", "报告.docx"),
+      Make(Op::Move, kW, "docs", "Q/docs"),
+      Make(Op::Move, kB, "docs", "📁 box/docs"),
+      Make(Op::Rename, kB, "📁 box/docs/My folder/图片.png", "📁 box/docs/My folder/报告.docx"),
+      Make(Op::Move, kB, "📁 box/docs", "docs"),
+      Make(Op::Delete, kB, "docs/My folder/说明 2.txt"),
+      Make(Op::CaseRename, kB, "docs", "Docs"),
+      Make(Op::Rename, kB, "Docs/My folder/报告.docx", "Docs/My folder/b.txt"),
+      Make(Op::Rename, kB, "Docs/My folder/b.txt", "Docs/My folder/报告.docx"),
+      Sized(Op::Burst, kA, "docs/burst 92992", 25, 7299766765492992),
+      Make(Op::Mkdir, kB, "新建文件夹"),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
+// A keeps an empty folder `docs/` which neither B nor the service has (the trees differ): A moved `docs` (B's
+// new empty folder) into `P` while B moved `P` into `x` and renamed it. Found on a new seed (108 steps; 67 as
+// shrunk). Not yet diagnosed.
+TEST(SimulationRecorded, DISABLED_AFolderMovedIntoAFolderTheOtherDeviceTakesAwayStandsInStep) {
+  const std::vector<Step> steps = {
+      Sized(Op::AtomicSave, kB, "图片.png", 3733, 7301444520640512),
+      Sized(Op::Write, kW, "x", 3451, 7301444520640768),
+      Sized(Op::Write, kA, "x", 1893, 7301444520641024),
+      Sized(Op::AtomicSave, kA, "🎉.txt", 2298, 7301444520641280),
+      Sized(Op::Write, kA, "🎉.txt", 838, 7301444520641536),
+      Sized(Op::Write, kB, "notes 1.txt", 3576, 7301444520641792),
+      Make(Op::Mkdir, kA, "R"),
+      Sized(Op::AtomicSave, kW, "c.txt", 1133, 7301444520642304),
+      Sized(Op::Write, kA, "图片.png", 1287, 7301444520642560),
+      Make(Op::CaseRename, kA, "c.txt", "C.txt"),
+      Sized(Op::Write, kA, "R/c.txt", 1958, 7301444520643072),
+      Make(Op::Mkdir, kA, "新建文件夹"),
+      Make(Op::Move, kA, "R", "新建文件夹/R"),
+      Sized(Op::Write, kA, "新建文件夹/R/a.txt", 1950, 7301444520643840),
+      Make(Op::Rename, kA, "新建文件夹", "my folder"),
+      Make(Op::CaseRename, kA, "my folder/R", "my folder/r"),
+      Sized(Op::Append, kA, "my folder/r/c.txt", 812, 7301444520644608),
+      Make(Op::Quiesce, kService),
+      Make(Op::Rename, kW, "C.txt", "c.txt"),
+      Sized(Op::Swap, kW, "x", 1874, 7301444520645120),
+      Sized(Op::Write, kB, "notes 1.txt", 3882, 7301444520645376),
+      Sized(Op::Write, kW, "c.txt", 1280, 7301444520645632),
+      Sized(Op::Burst, kW, "burst 45888", 18, 7301444520645888),
+      Sized(Op::AtomicSave, kW, "burst 45888/f7.txt", 358, 7301444520646144),
+      Make(Op::Mkdir, kA, "my folder/r/新建文件夹"),
+      Sized(Op::Append, kA, "图片.png", 302, 7301444520646656),
+      Sized(Op::Write, kA, "x", 2846781, 7301444520646912),
+      Sized(Op::Truncate, kB, "🎉.txt", 0, 0),
+      Sized(Op::Append, kA, "my folder/r/a.txt", 806, 7301444520647424),
+      Make(Op::Quiesce, kService),
+      Make(Op::ServiceRestart, kService),
+      Make(Op::Rename, kB, "burst 45888", "P"),
+      Sized(Op::Write, kA, "burst 45888/f11.txt", 70, 7301444520648192),
+      Sized(Op::Write, kB, "P/f17.txt", 3072, 7301444520648448),
+      Sized(Op::Write, kA, "x/报告.docx", 2686, 7301444520648704),
+      Sized(Op::Write, kW, "P/f17.txt", 3491, 7301444520648960),
+      Sized(Op::Write, kA, "x/报告.docx", 0, 7301444520649216),
+      Make(Op::Mkdir, kA, "my folder/r/P"),
+      Sized(Op::Swap, kB, "my folder", 1735, 7301444520649728),
+      Sized(Op::Write, kA, "图片 (1).png", 0, 7301444520649984),
+      Sized(Op::Write, kW, "my folder/r/x", 3841, 7301444520650240),
+      Make(Op::CaseRename, kW, "图片 (1).png", "图片 (1).Png"),
+      Make(Op::Mkdir, kB, "docs"),
+      Make(Op::Rename, kB, "my folder/r/图片.png", "my folder/r/报告.docx"),
+      Sized(Op::Write, kW, "P/f10.txt", 1987, 7301444520660992),
+      Sized(Op::Write, kA, "😀 smile.md", 1544, 7301444520661248),
+      Make(Op::Rename, kA, "my folder/r/Report.TXT", "my folder/r/报告.docx"),
+      Sized(Op::AtomicSave, kA, "my folder/😀 smile.md", 3611, 7301444520661760),
+      Make(Op::Kill, kB),
+      Sized(Op::Append, kA, "P/burst 57152/f17.txt", 984, 7301444520662272),
+      Make(Op::Quiesce, kService),
+      Sized(Op::Write, kW, "报告.docx", 2416, 7301444520662528),
+      Sized(Op::Write, kA, "P/Report.TXT", 1384, 7301444520662784),
+      Make(Op::Move, kA, "P/b.txt", "my folder/r/b.txt"),
+      Sized(Op::Append, kA, "x/inner.txt", 1120, 7301444520663296),
+      Make(Op::Delete, kB, "P/f8.txt"),
+      Make(Op::Move, kB, "P", "x/P"),
+      Make(Op::Rename, kB, "x/P", "x/新建文件夹"),
+      Sized(Op::Write, kA, "x/Report.TXT", 1889, 7301444520664320),
+      Make(Op::Move, kB, "x/新建文件夹/burst 57152/data.bin", "data.bin"),
+      Make(Op::Rename, kB, "x/新建文件夹/burst 57152/f14.txt", "x/新建文件夹/burst 57152/c.txt"),
+      Make(Op::Move, kA, "docs", "P/docs"),
+      Sized(Op::AtomicSave, kA, "P/f5.txt", 455, 7301444520665344),
+      Sized(Op::AtomicSave, kB, "x/新建文件夹/burst 57152/f8.txt", 1204, 7301444520665600),
+      Make(Op::Delete, kW, "x/新建文件夹/burst 57152/f7.txt"),
+      Sized(Op::Swap, kB, "x/新建文件夹/f12.txt", 3960, 7301444520666112),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
