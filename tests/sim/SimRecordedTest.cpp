@@ -4127,8 +4127,10 @@ TEST(SimulationRecorded, DISABLED_AFolderRenamedHereWhileMovedOutOnTheServiceEnd
 //   UpTask SourcePath is A/root/p/P, TargetPath is A/root/p/d
 //   cannot select source folder data from db, change op from rename folder to add folder
 // and `p/d` goes up as a new folder 100009 (without its files), while the rows left at `x/P` later send A to a full
-// pull that brings 100003 back as `p/P/q/图片.png` beside `p/d/q/😀 smile.md`.
-TEST(SimulationRecorded, DISABLED_AFileRenamedHereInAFolderTheOtherDeviceRenamesStandsOnce) {
+// pull that brings 100003 back as `p/P/q/图片.png` beside `p/d/q/😀 smile.md`. Now the rows of a folder gone from
+// the merged folder with its change queued follow that change to the new place, and the rename goes up as one
+// (passes 6 of 6 replays).
+TEST(SimulationRecorded, AFileRenamedHereInAFolderTheOtherDeviceRenamesStandsOnce) {
   const std::vector<Step> steps = {
       Make(Op::Rename, kA, "说明 2 (1).txt", "a.txt"),
       Make(Op::CaseRename, kA, "x/P/Q", "x/P/q"),
