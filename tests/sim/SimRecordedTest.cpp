@@ -4117,8 +4117,20 @@ TEST(SimulationRecorded, DISABLED_AFolderRenamedHereWhileMovedOutOnTheServiceEnd
 // The same content stands at two places, `p/P/q/😀 smile.md` and `p/d/q/😀 smile.md` on A and the service, while B
 // has `p/P/q/图片.png` and `p/d/q/😀 smile.md`: B renamed `x/P/q/😀 smile.md` (a file A had just written) to
 // `图片.png` while A renamed `x/P` to `x/d` and the web renamed `x` to `p`. Found on a new seed (101 steps; 19 as
-// shrunk). Not yet diagnosed.
-TEST(SimulationRecorded, DISABLED_AFileRenamedHereInAFolderTheOtherDeviceRenamesStandsOnce) {
+// shrunk). Replayed here it fails 2 of 2 (A keeps `p/d/q/😀 smile.md` beside the service's `p/P/q/图片.png`).
+// Cause, on A: A's new folder `p` (from writing `p/b.txt`) goes up while A's rename `x/P` -> `x/d` is still queued
+// behind it, and gets the service's folder 100002 (the web's `x` renamed `p`):
+//   Up Add Folder, Path is A/root/p
+//   The service's folder stands at A/root/x too, its contents join A/root/p
+// The merge moves what stands in `x` (`x/d`) to `p/d` and repaths the queued rename to `p/P` -> `p/d`, but the rows of
+// `P` (100003) and below stay at `x/P`: the merge moves rows by the local listing, and `x/d` has no row yet. So:
+//   UpTask SourcePath is A/root/p/P, TargetPath is A/root/p/d
+//   cannot select source folder data from db, change op from rename folder to add folder
+// and `p/d` goes up as a new folder 100009 (without its files), while the rows left at `x/P` later send A to a full
+// pull that brings 100003 back as `p/P/q/图片.png` beside `p/d/q/😀 smile.md`. Now the rows of a folder gone from
+// the merged folder with its change queued follow that change to the new place, and the rename goes up as one
+// (passes 6 of 6 replays).
+TEST(SimulationRecorded, AFileRenamedHereInAFolderTheOtherDeviceRenamesStandsOnce) {
   const std::vector<Step> steps = {
       Make(Op::Rename, kA, "说明 2 (1).txt", "a.txt"),
       Make(Op::CaseRename, kA, "x/P/Q", "x/P/q"),

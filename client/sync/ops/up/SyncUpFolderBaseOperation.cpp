@@ -92,35 +92,53 @@ void RemoveEmptyFolder(const juce::String& folder) {
   if (links.unignoreProgramChange) links.unignoreProgramChange(folder, folder, kIgnoreDelete);
 }
 
-// The rows of the files of from that are gone from it and whose change (a
+// The rows of the items of from that are gone from it and whose change (a
 // removal, a rename or move away) waits in the up queue: the queue follows
 // the merge to the new folder, so these rows go there too. Left behind, the
-// change finds no row at its new path and is dropped, and the service keeps
-// what the user removed here. A file whose report is still on its way keeps
+// change finds no row at its new path: a file's is dropped, and the service
+// keeps what the user removed here; a folder's rename goes up as a new folder
+// beside the service's one. An item whose report is still on its way keeps
 // its row where that report will look for it.
-void MoveRowsOfQueuedFileChanges(const juce::String& from, const juce::String& to) {
+void MoveRowsOfQueuedChanges(const juce::String& from, const juce::String& to) {
   GlobalContext* context = GetGlobalContext();
   SyncFolderData folder;
-  if (!context || !context->m_pFileDBManager || !SyncFileDataManager::SelectSyncFolderData(from, folder) ||
-      folder.m_FolderID <= 0)
+  if (!context || !context->m_pFileDBManager || !context->m_pFolderDBManager ||
+      !SyncFileDataManager::SelectSyncFolderData(from, folder) || folder.m_FolderID <= 0)
     return;
   const SyncEngineLinks& links = GetSyncEngineLinks();
-  std::vector<SyncFileData> rows;
-  context->m_pFileDBManager->SelectFilesByParentID(folder.m_FolderID, rows);
-  for (SyncFileData& row : rows) {
-    const juce::String target = Child(to, row.m_FilePath);
-    const bool onlyQueued = !Stands(row.m_FilePath) && links.isPathPending && links.isPathPending(row.m_FilePath) &&
-                            !(links.isPathReported && links.isPathReported(row.m_FilePath));
+  // Where the row at path goes; empty when it stays.
+  auto follows = [&](const juce::String& path) {
+    const juce::String target = Child(to, path);
+    const bool onlyQueued = !Stands(path) && links.isPathPending && links.isPathPending(path) &&
+                            !(links.isPathReported && links.isPathReported(path));
     if (!onlyQueued || Stands(target) || SyncFileDataManager::IsFileInDB(target) ||
         SyncFileDataManager::IsFolderInDB(target))
-      continue;
+      return juce::String();
+    return target;
+  };
+  std::vector<SyncFileData> files;
+  context->m_pFileDBManager->SelectFilesByParentID(folder.m_FolderID, files);
+  for (SyncFileData& row : files) {
+    const juce::String target = follows(row.m_FilePath);
+    if (target.isEmpty()) continue;
     row.m_FilePath = target;
     SaveSyncFileData(row);
+  }
+  std::vector<SyncFolderData> folders;
+  context->m_pFolderDBManager->SelectFoldersByParentID(folder.m_FolderID, folders);
+  for (SyncFolderData& row : folders) {
+    const juce::String at = row.m_FolderPath, target = follows(at);
+    if (target.isEmpty()) continue;
+    WriteMessageLog(KeyPoint, "The rows of a folder whose change waits follow it from " + at + " to " + target);
+    row.m_FolderPath = target;
+    row.m_ParentPath = to;
+    SaveSyncFolderData(row);
+    SyncFileDataManager::ReplacePathPrefix(at + "/", target + "/");
   }
 }
 
 void MergeInto(const juce::String& from, const juce::String& to) {
-  MoveRowsOfQueuedFileChanges(from, to);
+  MoveRowsOfQueuedChanges(from, to);
   std::vector<juce::String> folders, files, links;
   LocalPathGuard::ListFolder(from, folders, files, &links);
   for (const juce::String& folder : folders) {

@@ -25,6 +25,7 @@ namespace {
 
 using controllertest::Account;
 using controllertest::HoldsReport;
+using controllertest::HoldsReportsInOrder;
 using controllertest::LocalTree;
 using controllertest::SyncControllerE2ETest;
 using controllertest::WaitUntil;
@@ -1028,6 +1029,39 @@ TEST_F(ConvergenceE2ETest, ARemovalQueuedInAFolderTakenInByANewFolderGoesUp) {
   ReleasePulls();
   Put("nudge.txt", "wakes the link");
   const std::vector<std::string> expected = {"box/", "box/in.txt=in.txt", "nudge.txt=wakes the link"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+}
+
+// The same, with the user's rename of a folder of d waiting behind the new
+// folder: the rename follows d's contents into box and renames the service's
+// folder. The folder's rows stayed at d, so the rename found none at box and
+// went up as a new folder beside the service's one, which came back down.
+TEST_F(ConvergenceE2ETest, AFolderRenameQueuedInAFolderTakenInByANewFolderRenamesTheServicesFolder) {
+  const juce::int64 d = MakeServiceFolder("d");
+  const juce::int64 p = MakeServiceFolderIn(d, "P");
+  PutIn(p, "f.txt", "f.txt");
+  RunWorkflow();
+  ASSERT_TRUE(WaitUntil([&] { return LocalContent("d/P/f.txt") == "f.txt" && Settled(); }));
+  HoldPulls();
+  Admin("rename?account=" + Account() + "&id=" + std::to_string(d) + "&name=box");
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  filter->SetHold(true);
+  fs::create_directory(m_rootPath / "box");
+  fs::rename(m_rootPath / "d" / "P", m_rootPath / "d" / "R");
+  ASSERT_TRUE(WaitUntil([&] {
+    return HoldsReportsInOrder(*filter, {{WATCHER_EVENT_ADDED, m_rootPath / "box"},
+                                         {WATCHER_EVENT_RENAMED, m_rootPath / "d" / "R"}});
+  }));
+  filter->SetHold(false);
+  filter->Wake();
+  const std::vector<std::string> moved = {"box/", "box/R/", "box/R/f.txt=f.txt"};
+  ASSERT_TRUE(WaitUntil([&] { return !fs::exists(m_rootPath / "d") && ServerTree() == moved; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  ReleasePulls();
+  Put("nudge.txt", "wakes the link");
+  std::vector<std::string> expected = moved;
+  expected.push_back("nudge.txt=wakes the link");
   EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
       << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
 }
