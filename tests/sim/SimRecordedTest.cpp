@@ -4014,10 +4014,20 @@ TEST(SimulationRecorded, DISABLED_ANewFolderReadAfterItsParentsRenameGoesUp) {
 // run 2), while row 100009 (run 3: 100013), `b.txt/c.txt/inner.txt`, is moved by nothing, stays in the old folder on
 // the service and comes back down ("Success: Down File, Path is .../docs/c.txt/inner.txt, ID is 100009"). Brought home,
 // the kept rename would still not match: its first name `docs/c.txt/inner.txt` is known to the rows only under the name
-// before the queued folder rename (`b.txt/...`), which that walk does not ask. With the first route mended, 22 of 22
-// replays on this tree pass; the 10 whose logs were kept all read the whole trip at once ("The folder was moved
-// straight back, it stays where it was, path is .../b.txt", the file renamed from its row): the second route is
-// timing-bound and did not show. Found on a new seed (47 steps; 31 as shrunk).
+// before the queued folder rename (`b.txt/...`), which that walk does not ask. With the first route mended and before
+// the mend below, 22 of 22 replays pass; the 10 whose logs were kept all read the whole trip at once ("The folder was
+// moved straight back, it stays where it was, path is .../b.txt", the file renamed from its row): the second route is
+// timing-bound and did not show. Found on a new seed (47 steps; 31 as shrunk). Mended: the kept rename comes home with
+// the folder when the hop back releases the hop out, and the walk finds its row under the name before the queued folder
+// rename (FileWatchMessageFilterTest.AFileRenamedInAFolderOnATripOutAndBackEachHopHeldIsRenamedFromItsRow). Still
+// disabled: 1 of 10 replays after the mend fails by another cause, the trip read at once. A pulls W's move of
+// `b.txt/c.txt` (folder 100035) to `docs/新建文件夹` while its own rename of `b.txt` to `docs` is going up; the move finds
+// its source gone ("Move Folder Source Folder is not exist"), waits once, and "The folder's local source is gone, a
+// full pull brings it, id is 100035" drops the rows of the folder and of `inner.txt` (100037) though A's rename of that
+// file is queued: it names `docs/c.txt/inner.txt`, the rows still `b.txt/c.txt/...` (`BringFolderFromService` asks by
+// the rows' paths; read in the code only). The rename "cannot select source file data from db", the file goes up anew
+// ("Upload File By Create, FilePath is .../d/docs/c.txt/说明 2.txt", ID 100045), and the pull brings 100037 down to
+// `R/新建文件夹/inner.txt`: one content under both names.
 TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderTakenOutAndBackRenamedAndMovedStandsOnce) {
   const std::vector<Step> steps = {
       Make(Op::Rename, kB, "b.txt", "docs"),
