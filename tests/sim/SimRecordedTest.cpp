@@ -3993,23 +3993,41 @@ TEST(SimulationRecorded, DISABLED_ANewFolderReadAfterItsParentsRenameGoesUp) {
   ExpectNoViolation(steps);
 }
 
-// One content stands at `d/docs/c.txt/说明 2.txt` and `docs/c.txt/inner.txt`, on both devices and the service: A
-// took `b.txt` into `d` and back, renaming `c.txt/inner.txt` in it on the way, then renamed it `docs` and moved
-// it into `d`, while another party moved `b.txt/c.txt` to `docs/c.txt`. Read in A's log: the rename is "Renamed in
-// a folder gone on since, kept for its walk", and no walk takes it up. The move to `d/docs` goes as "process to
-// add and delete"; its walk moves the stored files but sends `说明 2.txt` anew ("Upload File By Create, FilePath is
+// One content stands at `d/docs/c.txt/说明 2.txt` and `docs/c.txt/inner.txt`, on both devices and the service: A took
+// `b.txt` into `d` and back, renaming `c.txt/inner.txt` in it on the way, then renamed it `docs` and moved it into `d`,
+// while another party moved `b.txt/c.txt` to `docs/c.txt`. Read in A's log: the rename is "Renamed in a folder gone on
+// since, kept for its walk", and no walk takes it up. The move to `d/docs` goes as "process to add and delete"; its
+// walk moves the stored files but sends `说明 2.txt` anew ("Upload File By Create, FilePath is
 // .../d/docs/c.txt/说明 2.txt") and leaves row 100007 (`inner.txt`) in the old folder. The removal of `docs` (100002)
-// "waits for the pull of its own newer version" (2|48) while the pull waits for it ("The item's folder is leaving
-// its place here, the item waits for that"), goes after about a minute with global version 1|46, and "The service
-// kept newer items of the deleted folder, they are pulled" brings `docs/c.txt/inner.txt` back. In runs 1 and 4 (4
-// is these steps) the way back is "The folder came back home and was renamed there since"
-// (`QueueChangesInRenamedFolder`, which never takes up the kept rename): the cause being mended elsewhere. In runs 2
-// and 3 both hops are held instead ("Gone on from its new place, the removal waits for that report" for `b.txt`,
-// then `d/b.txt`; `ReleaseHeldRemovals` at the move to `d/docs`), and `QueueTreeMove` does not match the kept rename
-// either (no "Renamed in its folder before the folder went on"), likely as the kept entry stays at `d/b.txt/...`:
-// the held hop back to `b.txt` (`TranslateMoveEvent`) carries nothing of `m_renamesGoneOn`, and the rename of
-// `b.txt` carries only what is under `b.txt` (read in the code only). Mending the first route alone may leave this
-// case failing on the second. Found on a new seed (47 steps; 31 as shrunk).
+// "waits for the pull of its own newer version" (2|48) while the pull waits for it ("The item's folder is leaving its
+// place here, the item waits for that"), goes after about a minute with global version 1|46, and "The service kept
+// newer items of the deleted folder, they are pulled" brings `docs/c.txt/inner.txt` back. In runs 1 and 4 (4 is these
+// steps) the way back is "The folder came back home and was renamed there since" (`QueueChangesInRenamedFolder`, which
+// never took up the kept rename; mended: "Renamed on the folder's trip"). In runs 2 and 3 (A's log) the three reports
+// of the trip are read before the rename of `b.txt` is: "Gone on from its new place, the removal waits for that report,
+// path is b.txt", "Renamed in a folder gone on since, kept for its walk, path is .../d/b.txt/c.txt/说明 2.txt", "...,
+// path is d/b.txt". The hop back releases the hop out's hold (`ReleaseHeldRemovals` from `d/b.txt` to `b.txt`) as a way
+// straight back home and forgets that hop, but the kept rename stays at `d/b.txt/...`, and the rename of `b.txt`
+// carries only what is under `b.txt`. The walk of the move to `d/docs` ("The folder went on from docs, its old place
+// goes, path is d/b.txt"; "process to add and delete, path is d/docs") finds `说明 2.txt` under a name no row knows, and
+// no kept rename or hop leads to a row: "Upload File By Create, FilePath is .../d/docs/c.txt/说明 2.txt" (ID 100051 in
+// run 2), while row 100009 (run 3: 100013), `b.txt/c.txt/inner.txt`, is moved by nothing, stays in the old folder on
+// the service and comes back down ("Success: Down File, Path is .../docs/c.txt/inner.txt, ID is 100009"). Brought home,
+// the kept rename would still not match: its first name `docs/c.txt/inner.txt` is known to the rows only under the name
+// before the queued folder rename (`b.txt/...`), which that walk does not ask. With the first route mended and before
+// the mend below, 22 of 22 replays pass; the 10 whose logs were kept all read the whole trip at once ("The folder was
+// moved straight back, it stays where it was, path is .../b.txt", the file renamed from its row): the second route is
+// timing-bound and did not show. Found on a new seed (47 steps; 31 as shrunk). Mended: the kept rename comes home with
+// the folder when the hop back releases the hop out, and the walk finds its row under the name before the queued folder
+// rename (FileWatchMessageFilterTest.AFileRenamedInAFolderOnATripOutAndBackEachHopHeldIsRenamedFromItsRow). Still
+// disabled: 1 of 10 replays after the mend fails by another cause, the trip read at once. A pulls W's move of
+// `b.txt/c.txt` (folder 100035) to `docs/新建文件夹` while its own rename of `b.txt` to `docs` is going up; the move finds
+// its source gone ("Move Folder Source Folder is not exist"), waits once, and "The folder's local source is gone, a
+// full pull brings it, id is 100035" drops the rows of the folder and of `inner.txt` (100037) though A's rename of that
+// file is queued: it names `docs/c.txt/inner.txt`, the rows still `b.txt/c.txt/...` (`BringFolderFromService` asks by
+// the rows' paths; read in the code only). The rename "cannot select source file data from db", the file goes up anew
+// ("Upload File By Create, FilePath is .../d/docs/c.txt/说明 2.txt", ID 100045), and the pull brings 100037 down to
+// `R/新建文件夹/inner.txt`: one content under both names.
 TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderTakenOutAndBackRenamedAndMovedStandsOnce) {
   const std::vector<Step> steps = {
       Make(Op::Rename, kB, "b.txt", "docs"),

@@ -1544,9 +1544,13 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
                                                        : ReplacePrefix(keptFirst, Common::String_GetParentPath(keptAt),
                                                                        Common::String_GetParentPath(old));
         // The folder's trip may have passed through the old place again: the
-        // row is there, under the name the file had.
+        // row is there, under the name the file had (or under the name before
+        // the folder's rename there, queued and not up yet).
         const bool rowAtFirst =
-            first.isNotEmpty() && SyncFileDataManager::IsFileInDB(first) && !LeftByQueuedRelocation(first);
+            first.isNotEmpty() &&
+            (SyncFileDataManager::IsFileInDB(first) ||
+             (m_pUpManager && SyncFileDataManager::IsFileInDB(m_pUpManager->PathBeforeFolderRenames(first)))) &&
+            !LeftByQueuedRelocation(first);
         const juce::String renamedRow = rowAtFirst        ? first
                                         : first.isEmpty() ? juce::String()
                                                           : RowOfUnlistedMove(first, trip);
@@ -1729,8 +1733,20 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
     // folder away from them, and the files would leave the service and go
     // up anew from wherever the folder went.
     const juce::String removed = carried && to.isNotEmpty() ? ReplacePrefix(oldPlace, from, to) : oldPlace;
-    // Taken on straight back home: the folder never left.
-    if (wentTo == removed || IsRemovalAwaitingFolder(oldPlace)) continue;
+    // Taken on straight back home: the folder never left. A rename kept for
+    // the walk of the trip comes home with it (the hop that led the walk to
+    // the rows is forgotten): left at the place the folder left, the walk of
+    // its later relocation found the file under a name no row knows, sent it
+    // up anew and left its row in the old folder on the service.
+    if (wentTo == removed) {
+      const juce::ScopedLock guard(m_lock);
+      for (auto& [renamed, source] : m_renamesGoneOn) {
+        renamed = ReplacePrefix(renamed, newPlace, wentTo);
+        source = ReplacePrefix(source, newPlace, wentTo);
+      }
+      continue;
+    }
+    if (IsRemovalAwaitingFolder(oldPlace)) continue;
     // Gone from there as well, with that place's removal held for the report
     // that takes the folder on from it: this one waits for that report too.
     // Sent now, it would go up before the walk of the folder's last place.

@@ -1405,6 +1405,65 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndStraightBac
   }
 }
 
+// A folder moved into another folder, a file in it renamed there, the folder
+// moved straight back, renamed at home and (in one case) moved on, each report
+// translated before the watcher hands over the next. Both hops find the
+// folder gone on and hold their removals; the file's rename names the place
+// between and is kept for a later walk. The way back lands at home and
+// forgets the hop out, and the rename comes home with the folder: the walk of
+// the rename (or of the move on) renames the file from its row, which the
+// rows still know under the folder's name before its queued rename. Left at
+// the place between, it was found by no walk: the file went up as new (or
+// was passed over as a sibling's rename), and its row stood on in the old
+// folder on the service.
+TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndBackEachHopHeldIsRenamedFromItsRow) {
+  juce::int64 id = 300;
+  for (const bool movedOn : {false, true}) {
+    SCOPED_TRACE(movedOn ? "renamed at home and moved on" : "renamed at home");
+    m_up.Forget();
+    const std::string top = movedOn ? "m" : "h";
+    const juce::String home = Local(top + "/b"), away = Local(top + "/d/b"), renamed = Local(top + "/docs");
+    const juce::String last = movedOn ? Local(top + "/d/docs") : renamed;
+    const std::string at = movedOn ? top + "/d/docs" : top + "/docs";
+    const juce::String file = Write(at + "/c/new.txt", "party"), kept = Write(at + "/kept.txt", "kept");
+    SaveFolder(FolderRow(id, Local(top), 10));
+    SaveFolder(FolderRow(id + 1, Local(top + "/d"), id));
+    SaveFolder(FolderRow(id + 2, home, id));
+    SaveFolder(FolderRow(id + 3, home + "/c", id + 2));
+    SaveFile(FileRow(id + 4, home + "/c/inner.txt", id + 3, SyncHelper::GetFileMD5(file)));
+    SaveFile(FileRow(id + 5, home + "/kept.txt", id + 2, SyncHelper::GetFileMD5(kept)));
+    std::deque<WatcherEvent> held = {{C(away), C(home), MV},
+                                     {C(away + "/c/new.txt"), C(away + "/c/inner.txt"), RN},
+                                     {C(home), C(away), MV},
+                                     {C(renamed), C(home), RN}};
+    if (movedOn) held.push_back({C(last), C(renamed), MV});
+    m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
+    m_filter->SetNamingReportHeld(
+        [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
+    while (!held.empty()) {
+      const WatcherEvent report = held.front();
+      held.pop_front();
+      Deliver(report.type, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
+      TranslateAll();
+    }
+    m_filter->SetReportHeld(nullptr);
+    m_filter->SetNamingReportHeld(nullptr);
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    const juce::String before = last + "/c/inner.txt";
+    const auto rename = TaskAt(tasks, UP_OP_FILE_RENAME, file, movedOn ? before : renamed + "/c/inner.txt");
+    ASSERT_NE(rename, tasks.end()) << testing::PrintToString(tasks);
+    if (movedOn) {
+      const auto move = TaskAt(tasks, UP_OP_FILE_MOVE, before, renamed + "/c/inner.txt");
+      EXPECT_LT(move, rename) << testing::PrintToString(tasks);
+      const auto removal = TaskAt(tasks, UP_OP_FOLDER_DELETE, renamed, renamed);
+      ASSERT_NE(removal, tasks.end()) << testing::PrintToString(tasks);
+      EXPECT_LT(rename, removal) << testing::PrintToString(tasks);
+    }
+    for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+    id += 6;
+  }
+}
+
 // A folder moved into a new folder, straight back and in again, then the new
 // folder renamed to the folder's name and the folder in it renamed, all read
 // together. The first two moves are a trip out and back, and the folder goes
