@@ -2316,6 +2316,29 @@ TEST(SimulationRecorded, AFolderMovedToANameRenamedAwayMinutesBeforeKeepsItsFile
 // fails; `docs` goes up and its rename to `新建文件夹` is sent before the old
 // folder's removal, the service answers `新建文件夹 (1)`, the removal takes the
 // old folder with its file, and the file goes up anew under `新建文件夹 (1)/R`.
+// Cause, on A, when the move is translated after `docs`'s rename is read: the
+// move finds no folder at `docs/新建文件夹` ("process to add and delete"), queues
+// that place's addition and the removal of `新建文件夹`, and the rename's walk then
+// queues, after the rename `docs` → `新建文件夹` (`docs` has no row: its addition is
+// queued ahead of it), the file's move `新建文件夹/报告.docx` → `新建文件夹/R/报告.docx` and
+// that removal again. The removal queued again does not tell the renamed folder
+// from the removed one (the queue only asks the rows of the rename's source),
+// so every change under the name is taken for the removed folder's: it drops
+// the rename `新建文件夹/新建文件夹` → `新建文件夹/R`, cancels the file's move ("UpTask is
+// Cancel, Path is 新建文件夹/R/报告.docx"), replaces the earlier removal and, with no
+// move out left, stays among the folder tasks behind the rename to its name.
+// The queue then reads [add `docs/新建文件夹`, add `docs`, rename `docs` → `新建文件夹`,
+// remove `新建文件夹`]; without the inner rename, the first addition finds no folder
+// at its place.
+// The removal now tells a new folder renamed to its name, its addition queued,
+// from the removed one (42 of 44 replays pass). Still fails now and then by
+// another cause, in the filter, seen before that mend too: the watch hands over
+// the trip's first two moves (out and back) before the third move and `docs`'s
+// rename are read. The way out is dropped ("moved straight back, it stays where
+// it was"), but the way back `docs/新建文件夹` → `新建文件夹` is translated as a tree
+// ("process to add and delete, path is 新建文件夹") when `新建文件夹` on the disk is
+// already the renamed `docs`: its `R` and the file go up as new (add `新建文件夹/R`,
+// add `新建文件夹/R/报告.docx`), beside the old folder's file that B moved to `P`.
 TEST(SimulationRecorded, DISABLED_AFolderTakenInAndOutAndUnderANewFolderTakingItsNameStandsOnce) {
   const std::vector<Step> steps = {
       FaultStep("op=getDirFiles&drop=1&afterOp=1"),

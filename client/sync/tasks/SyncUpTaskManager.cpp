@@ -412,13 +412,27 @@ const UpSyncTask* SyncUpTaskManager::OtherFolderRenamedToLocked(const UpSyncTask
           queued->m_sSrcPath == queued->m_sPath || queued->m_nSequence > removal.m_nSequence ||
           (queued->m_sPath != folder && !Under(queued->m_sPath, folder)))
         continue;
-      SyncFolderData row;
-      if (!SyncFileDataManager::SelectSyncFolderData(queued->m_sSrcPath, row) || row.m_FolderID <= 0 ||
-          row.m_FolderID == removal.m_nID)
-        continue;
+      if (!RenamesOtherFolderLocked(*queued, removal)) continue;
       if (!latest || queued->m_nSequence > latest->m_nSequence) latest = queued;
     }
   return latest;
+}
+
+// The source's row is another folder's; or the source has no row yet, being
+// a folder made here whose addition is queued ahead of the rename, while the
+// removed folder is a stored one. Not told apart, the removal would take the
+// renamed folder's changes for its own and drop them.
+bool SyncUpTaskManager::RenamesOtherFolderLocked(const UpSyncTask& rename, const UpSyncTask& removal) const {
+  SyncFolderData row;
+  if (SyncFileDataManager::SelectSyncFolderData(rename.m_sSrcPath, row) && row.m_FolderID > 0)
+    return row.m_FolderID != removal.m_nID;
+  if (removal.m_nID <= 0) return false;
+  for (const auto* queue : {&m_noDepend, &m_fileAndDepend, &m_waitAndDepend})
+    for (const UpSyncTask* queued : *queue)
+      if (queued->m_nOp == UP_OP_FOLDER_ADD && queued->m_sPath == rename.m_sSrcPath &&
+          queued->m_nSequence < rename.m_nSequence)
+        return true;
+  return false;
 }
 
 void SyncUpTaskManager::ClassifyFolderDeleteLocked(UpSyncTask& task) {

@@ -195,6 +195,8 @@ class SyncUpTaskManager {
   bool WaitsForSamePathLocked(const UpSyncTask& task);
   void ClassifyFolderDeleteLocked(UpSyncTask& task);
   const UpSyncTask* OtherFolderRenamedToLocked(const UpSyncTask& removal) const;
+  // Whether the folder rename takes another folder than the one removed.
+  bool RenamesOtherFolderLocked(const UpSyncTask& rename, const UpSyncTask& removal) const;
   void HoldRenameToItsNameLocked(const UpSyncTask& removal);
   // Whether the folder's removal would take off the service only what an
   // addition of that very path, queued and not run yet, is to make there.

@@ -484,6 +484,34 @@ TEST_F(UpTaskManagerTest, AFolderRemovalTellsAFolderRenamedToItsNameFromItself) 
   EXPECT_EQ(Files(), (Tasks{{2, P("C/x/y/C/a.txt")}, {7, P("C")}, {8, P("C")}, {5, P("C/b.txt")}}));
 }
 
+// The same with a new folder (S, its addition queued, no row yet) renamed to
+// the name, and the moved folder renamed inside it: the removal of the
+// stored folder C, queued again behind the file's move out of it, keeps the
+// renamed folder's changes (the move, the inner rename) as theirs, and the
+// rename goes behind the removal.
+TEST_F(UpTaskManagerTest, AFolderRemovalTellsANewFolderRenamedToItsNameFromItself) {
+  SyncFolderData removed = FolderRow(10, P("C"), 1);
+  ASSERT_TRUE(SaveSyncFolderData(removed));
+  std::filesystem::create_directories((P("C/R")).toStdString());
+  auto removeC = [&] {
+    UpSyncTask* task = MakeUp(7, P("C"));
+    task->m_nID = 10;
+    m_manager.ClassifyTask(task);
+    m_manager.AddTask(task);
+  };
+  Change(6, "S/C");  // the move, read as its new place (named before the rename) and the removal
+  removeC();
+  Change(6, "S");
+  Change(8, "C", "S");
+  Change(8, "C/R", "C/C");
+  Change(2, "C/R/a.txt", "C/a.txt");  // the walk of the renamed folder
+  removeC();
+  EXPECT_EQ(Folders(), (Tasks{{6, P("S/C")}, {6, P("S")}}));
+  EXPECT_EQ(Files(), (Tasks{{2, P("C/R/a.txt")}, {7, P("C")}, {8, P("C")}, {8, P("C/R")}}));
+  int isFile = 0;
+  EXPECT_TRUE(m_manager.FindTaskByPath(P("C/R/a.txt"), isFile));  // not cancelled
+}
+
 // A folder made at the name a queued rename or move takes a file from, or in
 // such a folder, waits behind it among the file changes: sent first, it would
 // meet the file on the service and be given another name. A rename of its
