@@ -4213,7 +4213,11 @@ TEST(SimulationRecorded, DISABLED_AFileWrittenInAFolderNamedAfterAConflictWhileI
 // rename still named `📁 box/docs` ("The folder went on from .../docs, its old place goes, path is .../📁 box/docs"),
 // and the file went up anew ("Up Add File, Path is .../Docs/My folder/报告.docx", id 100037) while the row of
 // `图片.png` (100008) stood on the service, and came down to A.
-TEST(SimulationRecorded, DISABLED_AFileRenamedTwiceInAFolderOnATripStandsOnce) {
+// So too (B, 1 run in 16 once the above was mended) when the way back found the folder at home and its listing found
+// it gone, the case rename made in between and not reported yet ("Move Event  judge file is Folder type, process to
+// add and delete, path is .../docs", then only "Up Add Folder ... docs"): the release of the trip's hold took the
+// folder home, and the kept rename stayed at `📁 box/docs`. Both bring the kept rename home now.
+TEST(SimulationRecorded, AFileRenamedTwiceInAFolderOnATripStandsOnce) {
   const std::vector<Step> steps = {
       Sized(Op::AtomicSave, kA, "😀 smile.md", 2802, 7299766765486080),
       Make(Op::Mkdir, kB, "my folder"),

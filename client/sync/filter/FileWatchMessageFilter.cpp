@@ -1729,8 +1729,21 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
     // folder away from them, and the files would leave the service and go
     // up anew from wherever the folder went.
     const juce::String removed = carried && to.isNotEmpty() ? ReplacePrefix(oldPlace, from, to) : oldPlace;
-    // Taken on straight back home: the folder never left.
-    if (wentTo == removed || IsRemovalAwaitingFolder(oldPlace)) continue;
+    // Taken on straight back home: the folder never left. A rename kept for
+    // the trip's walk that the walk did not take (the folder gone on from
+    // home before its listing, a rename there the watcher had not reported
+    // yet) comes home with it: the walk of that rename finds the file there
+    // under a name no row knows. Left at the place the folder left, the file
+    // went up as new and kept its old name on the service as well.
+    if (wentTo == removed) {
+      const juce::ScopedLock guard(m_lock);
+      for (auto& [renamed, source] : m_renamesGoneOn) {
+        renamed = ReplacePrefix(renamed, newPlace, wentTo);
+        source = ReplacePrefix(source, newPlace, wentTo);
+      }
+      continue;
+    }
+    if (IsRemovalAwaitingFolder(oldPlace)) continue;
     // Gone from there as well, with that place's removal held for the report
     // that takes the folder on from it: this one waits for that report too.
     // Sent now, it would go up before the walk of the folder's last place.
