@@ -4255,8 +4255,22 @@ TEST(SimulationRecorded, DISABLED_AFileWrittenInAFolderNamedAfterAConflictWhileI
 // The same content stands at `Docs/My folder/图片.png` and `Docs/My folder/报告.docx` on A and the service, while B
 // keeps `Docs/My folder/图片.png` the service lacks: B took `docs` into `📁 box` and back, renaming `My
 // folder/图片.png` to `报告.docx` on the way, then renamed it to `b.txt` and back and changed the folder's case,
-// while the web moved `docs` into `Q`. Found on a new seed (31 steps; 27 as shrunk). Not yet diagnosed.
-TEST(SimulationRecorded, DISABLED_AFileRenamedTwiceInAFolderOnATripStandsOnce) {
+// while the web moved `docs` into `Q`. Found on a new seed (31 steps; 27 as shrunk).
+// Cause (B, 1 run in 18): B's watcher read the way out (`docs` -> `📁 box/docs`), the file's rename there and the
+// way back together, and held the case rename `docs` -> `Docs` made at home right after. The way out's listing found
+// the folder gone and held the removal of `docs`; the rename was kept for a later walk ("Renamed in a folder gone on
+// since, kept for its walk, path is .../📁 box/docs/My folder/报告.docx"). The way back named home as delivered (the
+// case rename not read yet), so it was not taken for the way home that drops the hold and brings the kept rename
+// along; it found home gone ("Gone on from its new place, the removal waits for that report, path is .../📁 box/docs")
+// and held another removal. The case rename's walk of `Docs` then found `报告.docx` under no row while the kept
+// rename still named `📁 box/docs` ("The folder went on from .../docs, its old place goes, path is .../📁 box/docs"),
+// and the file went up anew ("Up Add File, Path is .../Docs/My folder/报告.docx", id 100037) while the row of
+// `图片.png` (100008) stood on the service, and came down to A.
+// So too (B, 1 run in 16 once the above was mended) when the way back found the folder at home and its listing found
+// it gone, the case rename made in between and not reported yet ("Move Event  judge file is Folder type, process to
+// add and delete, path is .../docs", then only "Up Add Folder ... docs"): the release of the trip's hold took the
+// folder home, and the kept rename stayed at `📁 box/docs`. Both bring the kept rename home now.
+TEST(SimulationRecorded, AFileRenamedTwiceInAFolderOnATripStandsOnce) {
   const std::vector<Step> steps = {
       Sized(Op::AtomicSave, kA, "😀 smile.md", 2802, 7299766765486080),
       Make(Op::Mkdir, kB, "my folder"),

@@ -1735,9 +1735,11 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
     const juce::String removed = carried && to.isNotEmpty() ? ReplacePrefix(oldPlace, from, to) : oldPlace;
     // Taken on straight back home: the folder never left. A rename kept for
     // the walk of the trip comes home with it (the hop that led the walk to
-    // the rows is forgotten): left at the place the folder left, the walk of
-    // its later relocation found the file under a name no row knows, sent it
-    // up anew and left its row in the old folder on the service.
+    // the rows is forgotten, or the folder went on from home before its
+    // listing by a rename the watcher had not reported yet): left at the
+    // place the folder left, the walk of its later rename or move found the
+    // file under a name no row knows, sent it up anew and left its row in
+    // the old folder on the service.
     if (wentTo == removed) {
       const juce::ScopedLock guard(m_lock);
       for (auto& [renamed, source] : m_renamesGoneOn) {

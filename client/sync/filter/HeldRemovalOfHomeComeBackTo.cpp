@@ -5,9 +5,17 @@
 
 bool FileWatchMessageFilter::DropHeldRemovalOfHomeComeBackTo(const FileWatchMessage& message) {
   // Standing at home as delivered, the move's walk ends where it left from
-  // and the release of the hold knows the folder never left.
+  // and the release of the hold knows the folder never left. Gone on from
+  // home already by a report of its own the watcher still holds (a rename
+  // there), it came home all the same, and that report takes it on from its
+  // rows. Walked, it was found gone and home's removal held as well; the
+  // rename kept for the trip's walk stayed at the place the folder left, the
+  // walk of that report found the file under a name no row knows, and the
+  // file kept its old name on the service.
   const juce::String& home = message.m_sDeliveredPath;
-  if (home.isEmpty() || message.m_sPath == home || KindInDatabase(home, 0) != SyncHelper::PATH_FOLDER) return false;
+  if (home.isEmpty() || KindInDatabase(home, 0) != SyncHelper::PATH_FOLDER) return false;
+  if (message.m_sPath == home && (KindStandingAt(home) == SyncHelper::PATH_FOLDER || !IsOwnDepartureToCome(home)))
+    return false;
   const std::pair<juce::String, juce::String> trip{message.m_sDeliveredSrcPath, home};
   {
     const juce::ScopedLock guard(m_lock);

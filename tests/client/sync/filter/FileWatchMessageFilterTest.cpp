@@ -225,20 +225,27 @@ class FileWatchMessageFilterTest : public EngineTest {
   // Delivers the first reports and translates them while the watcher still
   // holds the rest, then delivers those and translates them too.
   void DeliverHoldingAfter(const std::deque<WatcherEvent>& reports, size_t deliveredFirst) {
-    const auto deliver = [&](const WatcherEvent& report) {
-      Deliver(report.type, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
+    DeliverInStages(reports, {deliveredFirst});
+  }
+  // Each stage delivers the reports up to its count and translates them, the
+  // watcher holding the rest; the last translation comes with all delivered.
+  void DeliverInStages(std::deque<WatcherEvent> held, const std::vector<size_t>& stages) {
+    size_t delivered = 0;
+    const auto deliverUpTo = [&](size_t count) {
+      for (; delivered < count && !held.empty(); ++delivered) {
+        const WatcherEvent report = held.front();
+        held.pop_front();
+        Deliver(report.type, Common::CString_to_String(report.path), Common::CString_to_String(report.otherPath));
+      }
     };
-    std::deque<WatcherEvent> held;
-    for (size_t i = 0; i < reports.size(); ++i) i < deliveredFirst ? deliver(reports[i]) : held.push_back(reports[i]);
     m_filter->SetReportHeld([&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path)); });
     m_filter->SetNamingReportHeld(
         [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
-    TranslateAll();
-    while (!held.empty()) {
-      const WatcherEvent report = held.front();
-      held.pop_front();
-      deliver(report);
+    for (const size_t count : stages) {
+      deliverUpTo(count);
+      TranslateAll();
     }
+    deliverUpTo(delivered + held.size());
     m_filter->SetReportHeld(nullptr);
     m_filter->SetNamingReportHeld(nullptr);
     TranslateAll();
@@ -1369,17 +1376,29 @@ TEST_F(FileWatchMessageFilterTest, AFileDeletedInAFolderOnATripOutAndStraightBac
 // A folder moved into another folder, a file in it renamed there, the folder
 // moved straight back and renamed at home, the watcher holding the later
 // reports when the way out is translated (all of them, or the way back and
-// the rename). The file's rename names a place the folder had left, and is
-// kept for a later walk; the way back ends at home, whose held removal it
-// drops, and the rename's walk finds the file under a name no row knows. It
-// is renamed from its row: sent up as new (or passed over as a sibling's
+// the rename); or translating the way back after them with the rename at home
+// held, or not yet reported (made between the way back's look at home and its
+// listing). The file's rename names a place the folder had left, and is kept
+// for a later walk; the way back ends at home, whose held removal it drops,
+// and the rename's walk finds the file under a name no row knows. It is
+// renamed from its row: sent up as new (or passed over as a sibling's
 // rename), it kept its old name on the service and the device lost the new.
 TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndStraightBackIsRenamedAtHome) {
   juce::int64 id = 180;
-  for (const size_t deliveredFirst : {size_t{1}, size_t{2}}) {
-    SCOPED_TRACE(deliveredFirst == 1 ? "the way out translated alone" : "the rename translated with the way out");
+  struct Schedule {
+    const char* name;
+    std::vector<size_t> stages;  // see DeliverInStages
+    bool homeRenameSeen;         // by the watcher before the last translation
+  };
+  const std::vector<Schedule> schedules = {
+      {"the way out translated alone", {1}, true},
+      {"the rename translated with the way out", {2}, true},
+      {"the way back translated after them, the rename at home held", {2, 3}, true},
+      {"the way back translated after them, the rename at home not reported yet", {2}, false}};
+  for (const Schedule& schedule : schedules) {
+    SCOPED_TRACE(schedule.name);
     m_up.Forget();
-    const std::string top = deliveredFirst == 1 ? "v" : "w";
+    const std::string top = "t" + std::to_string(id);
     const juce::String home = Local(top + "/docs"), away = Local(top + "/p/docs"), last = Local(top + "/d");
     Folder(top + "/p");
     const juce::String renamed = Write(top + "/d/b.txt", "party"), kept = Write(top + "/d/kept.txt", "kept");
@@ -1388,11 +1407,16 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndStraightBac
     SaveFolder(FolderRow(id + 2, home, id));
     SaveFile(FileRow(id + 3, home + "/notes.txt", id + 2, SyncHelper::GetFileMD5(renamed)));
     SaveFile(FileRow(id + 4, home + "/kept.txt", id + 2, SyncHelper::GetFileMD5(kept)));
-    DeliverHoldingAfter({{C(away), C(home), MV},
-                         {C(away + "/b.txt"), C(away + "/notes.txt"), RN},
-                         {C(home), C(away), MV},
-                         {C(last), C(home), RN}},
-                        deliveredFirst);
+    std::deque<WatcherEvent> reports = {{C(away), C(home), MV},
+                                        {C(away + "/b.txt"), C(away + "/notes.txt"), RN},
+                                        {C(home), C(away), MV},
+                                        {C(last), C(home), RN}};
+    if (!schedule.homeRenameSeen) reports.pop_back();
+    DeliverInStages(reports, schedule.stages);
+    if (!schedule.homeRenameSeen) {
+      Deliver(RN, last, home);
+      TranslateAll();
+    }
     const std::vector<QueuedTask> tasks = m_up.Tasks();
     const auto rename = TaskAt(tasks, UP_OP_FILE_RENAME, renamed, last + "/notes.txt");
     ASSERT_NE(rename, tasks.end()) << testing::PrintToString(tasks);
