@@ -4379,8 +4379,8 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedIntoAFolderTheOtherDeviceTakesAway
 
 // The same content stands at `d/R/Docs/图片 (1).png` and `docs/图片 (1).png` on both devices and the service: A
 // moved `图片 (1).png` into its new folder `R`, which B renamed `docs` while the web took it into `c.txt/P`,
-// renamed it and the folders above, with A killed and the service restarted in between. Found on a new seed (100
-// steps; 107 as shrunk, the shrink found no shorter form). Not yet diagnosed.
+// renamed it and the folders above, with A killed and the service restarted in between. Found on a new seed (107
+// steps; the shrink found no shorter form). Not yet diagnosed.
 TEST(SimulationRecorded, DISABLED_AFileMovedIntoAFolderThatGoesRoundWhileKilledStandsOnce) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kA, "a.txt", 210, 7298089278767104),
