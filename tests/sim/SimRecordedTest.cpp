@@ -4159,8 +4159,10 @@ TEST(SimulationRecorded, DISABLED_AFileRenamedHereInAFolderTheOtherDeviceRenames
 //   Begin Up Rename Folder, Path is burst 34208 (UpTask SourcePath is a.txt)           (6:22:52)
 // A then sent `burst 34208/docs` up as a new folder and a full pull brought `a.txt/Q` (100003) back at
 // `burst 34208/Q`. The check that a pulled folder rename or move finds the row's folder gone from its place
-// asks about renames away from the path and removals at it, not about a queued rename that brought another
-// folder there. Whether that is also the recorded difference is not known.
+// asked about renames away from the path and removals at it, not about a queued rename that brought another
+// folder there; it does now (`DownOpsTest.AServiceFolderChangeLeavesTheFolderARenameHereBroughtToItsPlace`), and
+// 36 runs with pauses (the two that failed among them) passed since. Whether that was also the recorded
+// difference is not known: kept disabled until a run fails on it again with its logs kept.
 TEST(SimulationRecorded, DISABLED_AFileWrittenInAFolderNamedAfterAConflictWhileItsTreeMovesReachesTheService) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kB, "a.txt/Q/Report.TXT", 154, 7299766731943424),
