@@ -4195,10 +4195,27 @@ TEST(SimulationRecorded, AFileRenamedHereInAFolderTheOtherDeviceRenamesStandsOnc
   ExpectNoViolation(steps);
 }
 
-// A keeps `docs/docs/q (1)/📁 Box/f11.txt`, which neither B nor the service has (the trees differ): A wrote the
+// The service and B have `docs/docs/q (1)/📁 Box/f11.txt`, A has not (the diff's `+`: A lacks it): A wrote the
 // file in `a.txt/Q/q (1)/📁 Box` (a folder named after a conflict) while it took the folder's tree round and
-// renamed it, and the web renamed and moved the folders above. Found on a new seed (96 steps; 48 as shrunk). Not
-// yet diagnosed.
+// renamed it, and the web renamed and moved the folders above. Found on a new seed (96 steps; 48 as shrunk).
+// Only the tails of the engines' logs are left of that run (B pulled the service's copy as `f11 (1).txt`).
+// Replayed as recorded it did not fail in 20 runs (8 plain, 12 pinned to one CPU): the recorded steps lack the
+// users' pauses the shrinker replayed them with. With pauses drawn as a random run draws them, 2 runs of 20
+// failed, on another difference: A holds `a.txt/Q`'s items twice, at `burst 34208/Q` and `burst 34208/docs`.
+// Cause of that one: A pulled the web's rename of folder 100027 (`burst 34208/Q` to `docs`) after A's user
+// had moved `burst 34208` away (into `a.txt`, queued as a new folder and the old one's removal) and renamed
+// `a.txt` to `burst 34208`. The row still placed 100027 at `burst 34208/Q`, where `a.txt/Q` stood now, and the
+// pull renamed that folder:
+//   FileWatch Rename, Old Path is a.txt, NewPath is burst 34208                      (6:22:47)
+//   Begin Up Add File, Path is burst 34208/Q/q (1)/📁 Box/f11.txt (the rename is queued) (6:22:49)
+//   Success: Down Rename Folder, Path is burst 34208/docs, ID is 100027                (6:22:50)
+//   Begin Up Rename Folder, Path is burst 34208 (UpTask SourcePath is a.txt)           (6:22:52)
+// A then sent `burst 34208/docs` up as a new folder and a full pull brought `a.txt/Q` (100003) back at
+// `burst 34208/Q`. The check that a pulled folder rename or move finds the row's folder gone from its place
+// asked about renames away from the path and removals at it, not about a queued rename that brought another
+// folder there; it does now (`DownOpsTest.AServiceFolderChangeLeavesTheFolderARenameHereBroughtToItsPlace`), and
+// 36 runs with pauses (the two that failed among them) passed since. Whether that was also the recorded
+// difference is not known: kept disabled until a run fails on it again with its logs kept.
 TEST(SimulationRecorded, DISABLED_AFileWrittenInAFolderNamedAfterAConflictWhileItsTreeMovesReachesTheService) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kB, "a.txt/Q/Report.TXT", 154, 7299766731943424),

@@ -808,6 +808,53 @@ TEST_F(DownOpsTest, AServiceFolderChangeLeavesTheFolderMadeWhereTheRenamedOneSto
   }
 }
 
+// The user moved folder P away here (sent up as a new folder and P's
+// removal) and renamed folder X to P, both still to go up, while another
+// device renamed or moved P/Q. The row still places P/Q where X's Q stands
+// now; the service's change waits rather than rename or move X's Q, which
+// would then stand twice: once here where the service's change took it, and
+// once where the pull of X's unchanged rows brings it back.
+TEST_F(DownOpsTest, AServiceFolderChangeLeavesTheFolderARenameHereBroughtToItsPlace) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 d = Mkdir(m_rootID, "d");
+  struct Case {
+    std::string left, renamed;  // the folder moved away here, the one renamed to its name
+    std::function<void(juce::int64)> serviceChange;
+    juce::int64 q = 0;
+  };
+  std::vector<Case> cases = {
+      {"P", "X", [&](juce::int64 id) { Rename(id, "docs"); }},
+      {"R", "W", [&](juce::int64 id) { Move(id, d); }},
+  };
+  for (Case& c : cases) {
+    c.q = Mkdir(Mkdir(m_rootID, c.left), "Q");
+    Put(c.q, "a.txt", "a");
+    Put(Mkdir(Mkdir(m_rootID, c.renamed), "Q"), "b.txt", "b");
+  }
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  for (const Case& c : cases) {
+    std::filesystem::rename(Path(c.left), Path("away " + c.left));
+    std::filesystem::rename(Path(c.renamed), Path(c.left));
+    c.serviceChange(c.q);
+  }
+  SyncEngineLinks links = GetSyncEngineLinks();
+  links.pathBeforeLocalFolderRenames = [&](const juce::String& path) {
+    for (const Case& c : cases) {
+      const juce::String top = Local(c.left);
+      if (path == top || path.startsWith(top + "/")) return Local(c.renamed) + path.substring(top.length());
+    }
+    return path;
+  };
+  InstallSyncEngineLinks(links);
+  const std::vector<std::string> here = LocalTree();
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Drain(2), (std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN, SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN}));
+  EXPECT_EQ(LocalTree(), here);
+  for (const Case& c : cases) EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(c.q), Local(c.left + "/Q"));
+}
+
 // While the program was not running, the user moved folder T into Q, and
 // another device renamed T's folder S to P. The start-up walk sends the move
 // as a new folder, its files moved into it, and T's deletion: S's own path
