@@ -57,6 +57,9 @@ std::string Describe(const Step& s) {
     default:
       break;
   }
+  // The user's pause before the step: a recorded case without it may never
+  // meet the timing the run met.
+  if (s.pauseMs > 0) out += " (after " + std::to_string(s.pauseMs) + " ms)";
   return out;
 }
 
