@@ -4319,9 +4319,18 @@ TEST(SimulationRecorded, AFileRenamedTwiceInAFolderOnATripStandsOnce) {
   ExpectNoViolation(steps);
 }
 
-// A keeps an empty folder `docs/` which neither B nor the service has (the trees differ): A moved `docs` (B's
-// new empty folder) into `P` while B moved `P` into `x` and renamed it. Found on a new seed (108 steps; 67 as
-// shrunk). Not yet diagnosed.
+// A lacks the empty folder `docs/` which B and the service keep (the trees differ): A moved `docs` (B's new
+// empty folder) into `P` while B moved `P` into `x` and renamed it. Found on a new seed (108 steps; 67 as
+// shrunk). Replayed as written it passed 4 of 4; with random pauses it failed (1 run in 4).
+// Cause (A): B's move of `P` went up as moves of its files into `x/新建文件夹` and the removal of `P` (100016).
+// A's pull took the files out and then removed `P` ("Success: Down Delete Folder, Path is .../A/root/P, ID is
+// 100016"), just after A's user had moved `docs` into it: the removal's walk took every empty folder in `P`,
+// `P/docs` too, which had no row there (its row, 100042, still named `docs`). The watcher's report of the move
+// came after ("FileWatch Move, Old Path is .../root/docs, NewPath is .../root/P/docs", "Gone on from its new
+// place, the removal waits for that report"); the creation found nothing ("Up Add Folder: the path holds no
+// folder any more, Path is .../root/P/docs") and the held removal of `docs` never went up: the row stays, the
+// folder is gone from A alone. A walk that removes a deleted folder's unchanged files keeps a file without a
+// row; it removes an empty folder without a row all the same.
 TEST(SimulationRecorded, DISABLED_AFolderMovedIntoAFolderTheOtherDeviceTakesAwayStandsInStep) {
   const std::vector<Step> steps = {
       Sized(Op::AtomicSave, kB, "图片.png", 3733, 7301444520640512),
