@@ -4319,11 +4319,20 @@ TEST(SimulationRecorded, AFileRenamedTwiceInAFolderOnATripStandsOnce) {
   ExpectNoViolation(steps);
 }
 
-// A keeps an empty folder `docs/` which neither B nor the service has (the trees differ): A moved `docs` (B's
-// new empty folder) into `P` while B moved `P` into `x` and renamed it. Found on a new seed (108 steps; 67 as
-// shrunk). Not yet diagnosed.
-TEST(SimulationRecorded, DISABLED_AFolderMovedIntoAFolderTheOtherDeviceTakesAwayStandsInStep) {
-  const std::vector<Step> steps = {
+// A lacks the empty folder `docs/` which B and the service keep (the trees differ): A moved `docs` (B's new
+// empty folder) into `P` while B moved `P` into `x` and renamed it. Found on a new seed (108 steps; 67 as
+// shrunk), recorded without the users' pauses: so it passed 4 of 4; with the pauses below it failed.
+// Cause (A): B's move of `P` went up as moves of its files into `x/新建文件夹` and the removal of `P` (100016).
+// A's pull took the files out and then removed `P` ("Success: Down Delete Folder, Path is .../A/root/P, ID is
+// 100016"), just after A's user had moved `docs` into it: the removal's walk took every empty folder in `P`,
+// `P/docs` too, which had no row there (its row, 100042, still named `docs`). The watcher's report of the move
+// came after ("FileWatch Move, Old Path is .../root/docs, NewPath is .../root/P/docs", "Gone on from its new
+// place, the removal waits for that report"); the creation found nothing ("Up Add Folder: the path holds no
+// folder any more, Path is .../root/P/docs") and the held removal of `docs` never went up: the row stays, the
+// folder is gone from A alone. A walk that removes a deleted folder's unchanged files keeps a file without a
+// row; it removed an empty folder without a row all the same. It keeps that folder now, and the deleted one.
+TEST(SimulationRecorded, AFolderMovedIntoAFolderTheOtherDeviceTakesAwayStandsInStep) {
+  std::vector<Step> steps = {
       Sized(Op::AtomicSave, kB, "图片.png", 3733, 7301444520640512),
       Sized(Op::Write, kW, "x", 3451, 7301444520640768),
       Sized(Op::Write, kA, "x", 1893, 7301444520641024),
@@ -4391,6 +4400,12 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedIntoAFolderTheOtherDeviceTakesAway
       Make(Op::Delete, kW, "x/新建文件夹/burst 57152/f7.txt"),
       Sized(Op::Swap, kB, "x/新建文件夹/f12.txt", 3960, 7301444520666112),
       Make(Op::Quiesce, kService)};
+  // The users' pauses before each step in the run that failed.
+  const int pauses[] = {1348, 264, 2, 4, 46, 74, 47, 1027, 119, 6, 842, 31, 189, 43, 35, 32, 6, 5, 171, 39, 185, 380,
+                        123, 17, 563, 38, 7, 445, 33, 49, 46, 390, 73, 56, 24, 199, 11, 326, 9, 36, 781, 92, 27, 48,
+                        44, 10, 47, 169, 1, 149, 358, 1002, 347, 21, 26, 58, 370, 7, 34, 31, 396, 237, 213, 738, 10,
+                        49, 21};
+  for (size_t i = 0; i < steps.size(); ++i) steps[i].pauseMs = pauses[i];
   ExpectNoViolation(steps);
 }
 

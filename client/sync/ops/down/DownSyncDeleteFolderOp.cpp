@@ -17,7 +17,12 @@
 
 namespace {
 const char* const kTag = "DownSyncDeleteFolderOp::Execute_SyncOperation";
+
+bool KnownFolder(const juce::String& folder) {
+  SyncFolderData row;
+  return SyncFileDataManager::SelectSyncFolderData(folder, row);
 }
+}  // namespace
 
 int DownSyncDeleteFolderOp::DeleteLocalItem(SyncDownBaseOperation& op, DownSyncTask* task, const juce::String& path,
                                             const juce::String& reportPath) {
@@ -142,6 +147,14 @@ int DownSyncDeleteFolderOp::Walk(DownSyncTask* task) {
   int result = SYNC_RESULT_SUCCESS;
   for (const juce::String& folder : deepestFirst) {
     if (!SyncHelper::IsFolderEmpty(folder)) continue;
+    // A folder without a row is the user's, made or moved in here (its move
+    // may not be reported yet): kept like a file without a row, it keeps the
+    // deleted folder too. Taken away, its row elsewhere would stay and the
+    // report of the move find nothing to take up.
+    if (folder != m_sDownloadFilePath && !KnownFolder(folder)) {
+      WriteMessageLog(KeyPoint, "A folder without a row stays in the deleted folder, path is " + folder);
+      continue;
+    }
     result = DeleteLocalItem(*this, task, folder, m_sDownloadFilePath);
     if (result == SYNC_RESULT_SUCCESS) SyncFileDataManager::DeleteFolderByPath(folder);
   }

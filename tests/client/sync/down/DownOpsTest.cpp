@@ -911,6 +911,24 @@ TEST_F(DownOpsTest, TheDeletionOfAFolderMadeAgainHereWithItsAdditionStillToGoLea
   EXPECT_EQ(LocalTree(), (std::vector<std::string>{"B/", "B/inner/"}));
 }
 
+// Another device took P away while the user moved the folder docs into it
+// here, the move not reported yet (the row still names docs): the deletion
+// leaves the user's folder, and P with it, for that report to take up.
+TEST_F(DownOpsTest, TheDeletionOfAFolderLeavesAFolderMovedIntoItHere) {
+  const juce::int64 docs = Mkdir(m_rootID, "docs");
+  const juce::int64 p = Mkdir(m_rootID, "P");
+  Put(p, "a.txt", "a");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  std::filesystem::rename(Path("docs"), Path("P/docs"));
+  Delete(p);
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"P/", "P/docs/"}));
+  SyncFolderData row;
+  EXPECT_TRUE(SyncFileDataManager::SelectSyncFolderDataByID(docs, row));
+}
+
 // Another device replaced the folder B by a file B while the user had put a
 // file into it here: the folder's deletion keeps it for that file. Once the
 // user removed that file again, the empty folder no longer holds the name:
