@@ -4042,16 +4042,22 @@ TEST(SimulationRecorded, DISABLED_ANewFolderReadAfterItsParentsRenameGoesUp) {
 // moved straight back, it stays where it was, path is .../b.txt", the file renamed from its row): the second route is
 // timing-bound and did not show. Found on a new seed (47 steps; 31 as shrunk). Mended: the kept rename comes home with
 // the folder when the hop back releases the hop out, and the walk finds its row under the name before the queued folder
-// rename (FileWatchMessageFilterTest.AFileRenamedInAFolderOnATripOutAndBackEachHopHeldIsRenamedFromItsRow). Still
-// disabled: 1 of 10 replays after the mend fails by another cause, the trip read at once. A pulls W's move of
+// rename (FileWatchMessageFilterTest.AFileRenamedInAFolderOnATripOutAndBackEachHopHeldIsRenamedFromItsRow).
+// 1 of 10 replays after the mend failed by another cause, the trip read at once. A pulls W's move of
 // `b.txt/c.txt` (folder 100035) to `docs/新建文件夹` while its own rename of `b.txt` to `docs` is going up; the move finds
 // its source gone ("Move Folder Source Folder is not exist"), waits once, and "The folder's local source is gone, a
 // full pull brings it, id is 100035" drops the rows of the folder and of `inner.txt` (100037) though A's rename of that
-// file is queued: it names `docs/c.txt/inner.txt`, the rows still `b.txt/c.txt/...` (`BringFolderFromService` asks by
-// the rows' paths; read in the code only). The rename "cannot select source file data from db", the file goes up anew
-// ("Upload File By Create, FilePath is .../d/docs/c.txt/说明 2.txt", ID 100045), and the pull brings 100037 down to
-// `R/新建文件夹/inner.txt`: one content under both names.
-TEST(SimulationRecorded, DISABLED_AFileRenamedInAFolderTakenOutAndBackRenamedAndMovedStandsOnce) {
+// file is queued: it names `docs/c.txt/inner.txt` ("UpTask SourcePath is .../docs/c.txt/inner.txt, TargetPath is
+// .../docs/c.txt/说明 2.txt", after the pull), the rows still `b.txt/c.txt/...`, the rename of `b.txt` to `docs` running
+// meanwhile ("Begin Up Rename Folder, Path is .../docs" before the pull, its success after). `BringFolderFromService`
+// asks the up queue by the rows' paths only (`isPathPending` matches a task's own paths), never by the name the queued
+// folder rename gives them (`pathAfterLocalFolderRenames`). The rename "cannot select source file data from db", the
+// file goes up anew ("Upload File By Create, FilePath is .../d/docs/c.txt/说明 2.txt", ID 100045), and the pull brings
+// 100037 down to `R/新建文件夹/inner.txt`: one content under both names. Mended: the pull also asks the queue by the
+// name the queued folder renames give the rows, and waits
+// (DownOpsTest.AServiceFolderMoveWaitsForAFileRenamedHereUnderAQueuedFolderRename); 8 of 8 replays pass after it (the
+// route is timing-bound, about 1 in 10 before).
+TEST(SimulationRecorded, AFileRenamedInAFolderTakenOutAndBackRenamedAndMovedStandsOnce) {
   const std::vector<Step> steps = {
       Make(Op::Rename, kB, "b.txt", "docs"),
       Sized(Op::Write, kA, "b.txt/inner.txt", 0, 7272923136004864),

@@ -102,6 +102,17 @@ bool PullWholeTree(DownSyncTask* task) {
   return false;
 }
 
+// A change still to go up names the path the rows give an item, or the name
+// the renames of folders above it, made here and still to go up, give it: a
+// change made after such a rename names the item under the new name, while
+// the rows keep the old one until the rename is up.
+bool PendingUnderEitherName(const juce::String& path, const std::function<bool(const juce::String&)>& pending) {
+  if (pending(path)) return true;
+  const auto follow = GetSyncEngineLinks().pathAfterLocalFolderRenames;
+  const juce::String after = follow ? follow(path) : path;
+  return after != path && pending(after);
+}
+
 // A file of the folder, or of a folder in it, that a change still to go up
 // names: moved out of it here (the start-up walk sends a folder moved while
 // the program was not running as its files' moves into the new place), its
@@ -114,7 +125,7 @@ bool HoldsPendingFile(juce::int64 folderID, const std::function<bool(const juce:
     std::vector<SyncFileData> files;
     SelectFilesByParentID(current, files);
     for (const SyncFileData& file : files)
-      if (pending(file.m_FilePath)) return true;
+      if (PendingUnderEitherName(file.m_FilePath, pending)) return true;
     std::vector<SyncFolderData> subs;
     SelectFoldersByParentID(current, subs);
     for (const SyncFolderData& sub : subs) folders.push_back(sub.m_FolderID);
@@ -140,7 +151,7 @@ int BringFolderFromService(DownSyncTask* task, juce::int64 folderID) {
   // move still to go up: sent as a new file, beside the one the pull brings.
   const auto pending = GetSyncEngineLinks().isPathPending;
   if (stored && task &&
-      (task->m_nNameWaits == 0 || (pending && (pending(row.m_FolderPath) || HoldsPendingFile(folderID, pending))))) {
+      (task->m_nNameWaits == 0 || (pending && (PendingUnderEitherName(row.m_FolderPath, pending) || HoldsPendingFile(folderID, pending))))) {
     SyncDownBaseOperation::WaitForQueuedChange(task, "the folder has left ", row.m_FolderPath);
     return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   }

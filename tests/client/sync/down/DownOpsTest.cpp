@@ -892,6 +892,51 @@ TEST_F(DownOpsTest, AServiceFolderRenameWaitsForAFileMovedOutOfTheFolderHere) {
   EXPECT_FALSE(SyncFileDataManager::IsFileInDB(Local("T/S/a.txt")));
 }
 
+// The user renamed folder b to docs here, then renamed docs/c/inner.txt to
+// x.txt and moved docs into d, all still to go up, while another device moved
+// b/c into R. The rows keep b/c/... until the folder rename is up; the file's
+// rename names docs/c/inner.txt. The service's move finds b/c gone and waits
+// for that rename as for one under the rows' own path: the rows forgotten,
+// the rename would find no row, x.txt would go up as a new file and the pull
+// would bring inner.txt down into R beside it.
+TEST_F(DownOpsTest, AServiceFolderMoveWaitsForAFileRenamedHereUnderAQueuedFolderRename) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 b = Mkdir(m_rootID, "b");
+  const juce::int64 c = Mkdir(b, "c");
+  const juce::int64 r = Mkdir(m_rootID, "R");
+  const juce::int64 inner = Put(c, "inner.txt", "i");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  Move(c, r);
+  std::filesystem::create_directory(Path("d"));
+  std::filesystem::rename(Path("b"), Path("d/docs"));
+  std::filesystem::rename(Path("d/docs/c/inner.txt"), Path("d/docs/c/x.txt"));
+  SyncEngineLinks links;
+  links.pathAfterLocalFolderRenames = [&](const juce::String& path) {
+    const juce::String from = Local("b");
+    return path == from || path.startsWith(from + "/") ? Local("docs") + path.substring(from.length()) : path;
+  };
+  InstallSyncEngineLinks(links);
+  bool pending = true;
+  SetPending([&](const juce::String& path) {
+    return pending && (path == Local("docs/c/inner.txt") || path == Local("docs/c/x.txt"));
+  });
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  for (int wait = 0; wait < 3; ++wait) {
+    EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+    clock.Advance(60000);
+  }
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(c), Local("b/c"));
+  EXPECT_EQ(RowPath(inner), Local("b/c/inner.txt").toStdString());
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"R/", "d/", "d/docs/", "d/docs/c/", "d/docs/c/x.txt=i"}));
+
+  pending = false;
+  clock.Advance(60000);
+  EXPECT_NE(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+  EXPECT_EQ(RowPath(inner), "");
+}
+
 // This device deleted folder B and the user made one of that name again at
 // once, empty but for an empty folder; its addition is still to go up. The
 // pull brings the deletion back, its rows gone here already: the folder at
