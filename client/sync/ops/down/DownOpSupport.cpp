@@ -151,7 +151,8 @@ int BringFolderFromService(DownSyncTask* task, juce::int64 folderID) {
   // move still to go up: sent as a new file, beside the one the pull brings.
   const auto pending = GetSyncEngineLinks().isPathPending;
   if (stored && task &&
-      (task->m_nNameWaits == 0 || (pending && (PendingUnderEitherName(row.m_FolderPath, pending) || HoldsPendingFile(folderID, pending))))) {
+      (task->m_nNameWaits == 0 ||
+       (pending && (PendingUnderEitherName(row.m_FolderPath, pending) || HoldsPendingFile(folderID, pending))))) {
     SyncDownBaseOperation::WaitForQueuedChange(task, "the folder has left ", row.m_FolderPath);
     return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   }
