@@ -193,10 +193,7 @@ void FileWatchMessageFilter::OnFileRenamed(CFileSystemEventArgs* args) {
           oldPlace = ReplacePrefix(oldPlace, message->m_sSrcPath, message->m_sPath);
       }
       // So is a rename kept for that walk, in the folder at its new name.
-      for (auto& [renamed, from] : m_renamesGoneOn) {
-        renamed = ReplacePrefix(renamed, message->m_sSrcPath, message->m_sPath);
-        from = ReplacePrefix(from, message->m_sSrcPath, message->m_sPath);
-      }
+      CarryKeptRenamesLocked(message->m_sSrcPath, message->m_sPath);
     }
     message->m_nFolderRenamesBefore = m_folderRenamesRecorded;
     if (kind == SyncHelper::PATH_FOLDER) {
@@ -1105,10 +1102,7 @@ void FileWatchMessageFilter::CarryHeldRemovals(const juce::String& from, const j
       if (move == before) move.first = held.first;
     // A rename kept for the walk of the folder's later relocation goes on
     // with the folder: that walk finds the file under the folder's last name.
-    for (auto& [renamed, source] : m_renamesGoneOn) {
-      renamed = ReplacePrefix(renamed, from, to);
-      source = ReplacePrefix(source, from, to);
-    }
+    CarryKeptRenamesLocked(from, to);
   }
 }
 
@@ -1742,10 +1736,7 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
     // the old folder on the service.
     if (wentTo == removed) {
       const juce::ScopedLock guard(m_lock);
-      for (auto& [renamed, source] : m_renamesGoneOn) {
-        renamed = ReplacePrefix(renamed, newPlace, wentTo);
-        source = ReplacePrefix(source, newPlace, wentTo);
-      }
+      CarryKeptRenamesLocked(newPlace, wentTo);
       continue;
     }
     if (IsRemovalAwaitingFolder(oldPlace)) continue;
@@ -1797,9 +1788,13 @@ void FileWatchMessageFilter::KeepHopWaitingLocked(const juce::String& left,
   if (std::find(m_unlistedMoves.begin(), m_unlistedMoves.end(), move) == m_unlistedMoves.end())
     KeepRecent(m_unlistedMoves, move);
   m_heldRemovals.push_back(move);
+  CarryKeptRenamesLocked(left, move.first);
+}
+
+void FileWatchMessageFilter::CarryKeptRenamesLocked(const juce::String& from, const juce::String& to) {
   for (auto& [renamed, source] : m_renamesGoneOn) {
-    renamed = ReplacePrefix(renamed, left, move.first);
-    source = ReplacePrefix(source, left, move.first);
+    renamed = ReplacePrefix(renamed, from, to);
+    source = ReplacePrefix(source, from, to);
   }
 }
 

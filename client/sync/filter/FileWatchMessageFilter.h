@@ -243,6 +243,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // Under the filter lock: the removal of a folder's old place waits on for
   // the report from move.first, where it went from `left`.
   void KeepHopWaitingLocked(const juce::String& left, const std::pair<juce::String, juce::String>& move);
+  // The renames kept for a walk follow their folder from one place to
+  // another (under the filter lock).
+  void CarryKeptRenamesLocked(const juce::String& from, const juce::String& to);
   // Under the filter lock: the reports queued from `from` to ahead of back
   // (the move on or back of a folder moved from home to away) that name a
   // place under away, and the folder renames under it reported after

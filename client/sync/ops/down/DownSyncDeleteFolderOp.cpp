@@ -17,12 +17,7 @@
 
 namespace {
 const char* const kTag = "DownSyncDeleteFolderOp::Execute_SyncOperation";
-
-bool KnownFolder(const juce::String& folder) {
-  SyncFolderData row;
-  return SyncFileDataManager::SelectSyncFolderData(folder, row);
 }
-}  // namespace
 
 int DownSyncDeleteFolderOp::DeleteLocalItem(SyncDownBaseOperation& op, DownSyncTask* task, const juce::String& path,
                                             const juce::String& reportPath) {
@@ -151,7 +146,7 @@ int DownSyncDeleteFolderOp::Walk(DownSyncTask* task) {
     // may not be reported yet): kept like a file without a row, it keeps the
     // deleted folder too. Taken away, its row elsewhere would stay and the
     // report of the move find nothing to take up.
-    if (folder != m_sDownloadFilePath && !KnownFolder(folder)) {
+    if (folder != m_sDownloadFilePath && !SyncFileDataManager::IsFolderInDB(folder)) {
       WriteMessageLog(KeyPoint, "A folder without a row stays in the deleted folder, path is " + folder);
       continue;
     }
