@@ -54,6 +54,24 @@ class FolderAndSiblingInStepE2ETest : public SyncControllerE2ETest {
     ASSERT_GT(m_file, 0);
   }
 
+  // C moved into S and on into S/x/y, then S renamed to C, all read by the
+  // filter together; both sides end with expected, and the sibling and the
+  // file keep their ids.
+  void MoveOnInTheSiblingTakingItsName(const std::vector<std::string>& expected) {
+    FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+    filter->SetHold(true);
+    fs::rename(m_rootPath / "C", m_rootPath / "S" / "C");
+    fs::rename(m_rootPath / "S" / "C", m_rootPath / "S" / "x" / "y" / "C");
+    fs::rename(m_rootPath / "S", m_rootPath / "C");
+    ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, m_rootPath / "C"); }));
+    filter->SetHold(false);
+    filter->Wake();
+    EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+        << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+    EXPECT_EQ(ServiceID("C"), m_s);
+    EXPECT_EQ(ServiceID("C/x/y/C/a.txt"), m_file);
+  }
+
   juce::int64 m_c = 0;
   juce::int64 m_s = 0;
   juce::int64 m_file = 0;
@@ -136,19 +154,7 @@ TEST_P(FolderRenamedToTheNameItFreedE2ETest, ReadTogetherTheSiblingRenamedOnHold
 // before it.
 TEST_F(FolderAndSiblingInStepE2ETest, FolderMovedOnInTheSiblingThatTakesItsNameKeepsItsFile) {
   ASSERT_NO_FATAL_FAILURE(StartInStep());
-  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
-  filter->SetHold(true);
-  fs::rename(m_rootPath / "C", m_rootPath / "S" / "C");
-  fs::rename(m_rootPath / "S" / "C", m_rootPath / "S" / "x" / "y" / "C");
-  fs::rename(m_rootPath / "S", m_rootPath / "C");
-  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, m_rootPath / "C"); }));
-  filter->SetHold(false);
-  filter->Wake();
-  const std::vector<std::string> expected = {"C/", "C/x/", "C/x/y/", "C/x/y/C/", "C/x/y/C/a.txt=in C"};
-  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
-      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
-  EXPECT_EQ(ServiceID("C"), m_s);
-  EXPECT_EQ(ServiceID("C/x/y/C/a.txt"), m_file);
+  MoveOnInTheSiblingTakingItsName({"C/", "C/x/", "C/x/y/", "C/x/y/C/", "C/x/y/C/a.txt=in C"});
 }
 
 // The same with a file in the sibling: the old folder's removal is of the
@@ -159,20 +165,7 @@ TEST_F(FolderAndSiblingInStepE2ETest, FolderMovedOnInTheSiblingThatTakesItsNameK
 // sibling with everything in it.
 TEST_F(FolderAndSiblingInStepE2ETest, FolderMovedOnInTheSiblingThatTakesItsNameLeavesTheSiblingsFiles) {
   ASSERT_NO_FATAL_FAILURE(StartInStep(true));
-  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
-  filter->SetHold(true);
-  fs::rename(m_rootPath / "C", m_rootPath / "S" / "C");
-  fs::rename(m_rootPath / "S" / "C", m_rootPath / "S" / "x" / "y" / "C");
-  fs::rename(m_rootPath / "S", m_rootPath / "C");
-  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, m_rootPath / "C"); }));
-  filter->SetHold(false);
-  filter->Wake();
-  const std::vector<std::string> expected = {"C/",       "C/x/",       "C/x/b.txt=in S",
-                                             "C/x/y/",   "C/x/y/C/",   "C/x/y/C/a.txt=in C"};
-  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
-      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
-  EXPECT_EQ(ServiceID("C"), m_s);
-  EXPECT_EQ(ServiceID("C/x/y/C/a.txt"), m_file);
+  MoveOnInTheSiblingTakingItsName({"C/", "C/x/", "C/x/b.txt=in S", "C/x/y/", "C/x/y/C/", "C/x/y/C/a.txt=in C"});
 }
 
 const MovedInto kPlaces[] = {
