@@ -1092,18 +1092,23 @@ void FileWatchMessageFilter::CarryHeldRemovals(const juce::String& from, const j
   const juce::ScopedLock guard(m_lock);
   for (auto& held : m_heldRemovals) {
     if (!IsAtOrUnderFolder(from, held.first) || held.second == to) continue;
-    const std::pair<juce::String, juce::String> before = held;
-    held.first = ReplacePrefix(held.first, from, to);
+    CarryHeldRemovalLocked(held, from, to);
     Log(KeyPoint, "TranslateRenameEvent", "Renamed on and gone, its old place waits for the report from " +
                                               held.first + ", path is " + held.second);
-    // (The move's record took the new name when the rename was reported,
-    // if its kind was known then.)
-    for (auto& move : m_unlistedMoves)
-      if (move == before) move.first = held.first;
-    // A rename kept for the walk of the folder's later relocation goes on
-    // with the folder: that walk finds the file under the folder's last name.
-    CarryKeptRenamesLocked(from, to);
   }
+}
+
+void FileWatchMessageFilter::CarryHeldRemovalLocked(std::pair<juce::String, juce::String>& held,
+                                                    const juce::String& from, const juce::String& to) {
+  const std::pair<juce::String, juce::String> before = held;
+  held.first = ReplacePrefix(held.first, from, to);
+  // (The move's record took the new name when the rename was reported,
+  // if its kind was known then.)
+  for (auto& move : m_unlistedMoves)
+    if (move == before) move.first = held.first;
+  // A rename kept for the walk of the folder's later relocation goes on
+  // with the folder: that walk finds the file under the folder's last name.
+  CarryKeptRenamesLocked(from, to);
 }
 
 void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message) {
@@ -1326,7 +1331,7 @@ bool FileWatchMessageFilter::FolderMovedStraightBack(const juce::String& path, c
       for (auto hop : trip) {
         TakeReportsMadeAwayHome(from, hop, away, oldPath, before);
         from = std::next(hop);
-        before = (*hop)->m_nFolderRenamesBeforeMove;
+        before = (*hop)->m_nType == WATCHER_EVENT_MOVED ? (*hop)->m_nFolderRenamesBeforeMove : (*hop)->m_nFolderRenamesBefore;
         away = (*hop)->m_sPath;
       }
       TakeReportsMadeAwayHome(from, it, away, oldPath, before);
@@ -1338,9 +1343,10 @@ bool FileWatchMessageFilter::FolderMovedStraightBack(const juce::String& path, c
                 " places, path is " + oldPath);
       return true;
     }
-    // Only a plain move on, to where nothing stands now, is a leg of a trip.
-    if (message->m_nType != WATCHER_EVENT_MOVED || message->m_sPath != message->m_sDeliveredPath ||
-        KindStandingAt(message->m_sPath) != SyncHelper::PATH_UNKNOWN)
+    // Only a plain move or rename on, to where nothing stands now, is a leg
+    // of a trip: a folder renamed while away and taken home under its name
+    // never left home either.
+    if (message->m_sPath != message->m_sDeliveredPath || KindStandingAt(message->m_sPath) != SyncHelper::PATH_UNKNOWN)
       return false;
     trip.push_back(it);
     at = message->m_sPath;
@@ -1690,6 +1696,9 @@ void FileWatchMessageFilter::RemoveAgainBehind(const std::vector<std::pair<juce:
       if (IsAtOrUnderFolder(from, renamed)) wentTo = renamed;
     }
     const juce::String removed = carried && from.isNotEmpty() ? ReplacePrefix(oldPlace, from, to) : oldPlace;
+    // The walked folder itself, come straight back home on a trip whose way
+    // out found it gone: home never left.
+    if (removed == to) continue;
     AddMessage(removed, removed, juce::String(), WATCHER_EVENT_REMOVED, 0, nullptr, ReplacePrefix(wentTo, from, to));
   }
   for (const auto& move : moves) ForgetUnlistedMove(move);
@@ -1703,8 +1712,17 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
     for (auto it = m_heldRemovals.begin(); it != m_heldRemovals.end();) {
       // The way back home of that trip still queued: the folder never left,
       // and that report drops the hold (a rename above it goes ahead of it).
-      if (!IsAtOrUnderFolder(from, it->first) ||
-          IsWayBackHomeQueuedLocked(*it, from == it->first && to.isNotEmpty() && to != it->second)) {
+      const bool leftElsewhere = from == it->first && to.isNotEmpty() && to != it->second;
+      if (!IsAtOrUnderFolder(from, it->first) || IsWayBackHomeQueuedLocked(*it, leftElsewhere)) {
+        ++it;
+        continue;
+      }
+      // Taken by this report to a place whose way back home is queued (the
+      // folder renamed while away, and back): the hold goes along and that
+      // report drops it. Released here, home's removal took the folder off
+      // the service, and the device sent its files up anew.
+      if (leftElsewhere && IsWayBackHomeQueuedLocked({to, it->second}, false)) {
+        CarryHeldRemovalLocked(*it, from, to);
         ++it;
         continue;
       }

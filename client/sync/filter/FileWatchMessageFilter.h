@@ -356,6 +356,11 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // above). Left at `from`, no report would ever name them, and the service
   // kept the folder the device no longer has.
   void CarryHeldRemovals(const juce::String& from, const juce::String& to);
+  // Under the filter lock: one held removal (new place, old place) whose
+  // folder went from `from` to `to`, with the move's record and the renames
+  // kept for its walk.
+  void CarryHeldRemovalLocked(std::pair<juce::String, juce::String>& held, const juce::String& from,
+                              const juce::String& to);
   bool IsRemovalAwaitingFolder(const juce::String& removal) const;
   // A relocation of such a folder from source: where it stands at path, its
   // tree moves from the rows' place and the removal goes behind it; gone on,

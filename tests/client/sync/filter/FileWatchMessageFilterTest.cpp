@@ -700,7 +700,8 @@ TEST_F(FileWatchMessageFilterTest, AFolderMovedAwayStraightBackRenamedAndMovedOn
 }
 
 // A folder moved into another folder, something in it removed or renamed
-// there, and moved straight back, each reported as it happens and none
+// there (the folder itself renamed there and back, too), and moved straight
+// back, each reported as it happens and none
 // translated before the way back is reported: the
 // reports made under the away place are of the folder at home, whose rows
 // never left. Dropped there as unknown, a removal would never leave the
@@ -741,6 +742,22 @@ TEST_F(FileWatchMessageFilterTest, WhatChangedInAFolderMovedAwayAndStraightBackG
        [](const juce::String& home, juce::int64) {
          return std::vector<QueuedTask>{{UP_OP_FOLDER_RENAME, home + "/sub2", home + "/sub", "", 0, 0, 0},
                                         {UP_OP_FILE_DELETE, home + "/sub2/x.txt", home + "/sub2/x.txt", "", 1, 0, 0}};
+       }},
+      {"the folder renamed there and back, a file in it renamed between",
+       [&](const juce::String& away) {
+         const juce::String other = away.upToLastOccurrenceOf("/", true, false) + "Box";
+         ASSERT_TRUE(juce::File(away + "/sub/x.txt").deleteFile());
+         Deliver(D, away + "/sub/x.txt");
+         ASSERT_TRUE(juce::File(away).moveFileTo(juce::File(other)));
+         Deliver(RN, other, away);
+         ASSERT_TRUE(juce::File(other + "/a.txt").moveFileTo(juce::File(other + "/c.txt")));
+         Deliver(RN, other + "/c.txt", other + "/a.txt");
+         ASSERT_TRUE(juce::File(other).moveFileTo(juce::File(away)));
+         Deliver(RN, away, other);
+       },
+       [](const juce::String& home, juce::int64 id) {
+         return std::vector<QueuedTask>{{UP_OP_FILE_DELETE, home + "/sub/x.txt", home + "/sub/x.txt", "", 1, id + 4, id + 4},
+                                        {UP_OP_FILE_RENAME, home + "/c.txt", home + "/a.txt", "", 1, 0, id + 2}};
        }},
   };
   juce::int64 id = 100;
@@ -1426,6 +1443,43 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndStraightBac
       EXPECT_FALSE(t.op == UP_OP_FILE_MOVE || t.op == UP_OP_FILE_ADD) << testing::PrintToString(tasks);
     }
     id += 5;
+  }
+}
+
+// A folder moved into another folder, renamed there by case and back, a file
+// in it renamed, and the folder moved straight back home, the way out read
+// alone or with the first rename, the watcher holding the rest. The folder
+// never left home: the file's rename goes up from its row. Sent as a new tree
+// at home behind home's removal, the removal took the folder off the service
+// (with what another device moved into it), and the files went up anew.
+TEST_F(FileWatchMessageFilterTest, AFolderRenamedAndBackOnATripOutAndStraightBackNeverLeftHome) {
+  juce::int64 id = 700;
+  const std::vector<std::vector<size_t>> schedules = {{1}, {2}};
+  for (const std::vector<size_t>& stages : schedules) {
+    SCOPED_TRACE(testing::PrintToString(stages));
+    m_up.Forget();
+    const std::string top = "r" + std::to_string(id);
+    const juce::String home = Local(top + "/burst"), away = Local(top + "/R/burst"), cased = Local(top + "/R/Burst");
+    Folder(top + "/R");
+    const juce::String renamed = Write(top + "/burst/a.txt", "renamed"), kept = Write(top + "/burst/kept.txt", "kept");
+    SaveFolder(FolderRow(id, Local(top), 10));
+    SaveFolder(FolderRow(id + 1, Local(top + "/R"), id));
+    SaveFolder(FolderRow(id + 2, home, id));
+    SaveFile(FileRow(id + 3, home + "/f14.txt", id + 2, SyncHelper::GetFileMD5(renamed)));
+    SaveFile(FileRow(id + 4, home + "/kept.txt", id + 2, SyncHelper::GetFileMD5(kept)));
+    DeliverInStages({{C(away), C(home), MV},
+                     {C(cased), C(away), RN},
+                     {C(away), C(cased), RN},
+                     {C(away + "/a.txt"), C(away + "/f14.txt"), RN},
+                     {C(home), C(away), MV}},
+                    stages);
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    EXPECT_NE(TaskAt(tasks, UP_OP_FILE_RENAME, renamed, home + "/f14.txt"), tasks.end()) << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) {
+      EXPECT_FALSE(t.op == UP_OP_FOLDER_DELETE && t.path == home) << testing::PrintToString(tasks);
+      EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+    }
+    id += 10;
   }
 }
 
