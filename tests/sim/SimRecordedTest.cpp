@@ -4823,8 +4823,12 @@ TEST(SimulationRecorded, DISABLED_AFileRenamedAndMovedOutOfAFolderMovedAwayStand
 // and A holds the burst folder's files at `🎉.txt/burst 11264` while the service has them at `🎉.txt/R/P`: A took
 // `burst 11264` into `R`, case-renamed it there and back, renamed `f14.txt` to `a.txt` in it and moved it home,
 // while the web moved it into `r`, renamed it `P` and moved it on. Found on a new seed (110 steps; 68 as
-// shrunk). Not yet diagnosed.
-TEST(SimulationRecorded, DISABLED_AFileRenamedInABurstFolderTakenRoundWhileTheWebMovesItStandsOnce) {
+// shrunk). Cause: the trip out, by case and back and home was read as a tree move home behind home's removal,
+// which took the folder off the service while the web moved it (its files went up anew). Read at once, the trip's renames were not taken for legs of it; read in
+// stages, the rename back released home's held removal, and the walk home sent the way out's removal again.
+// Mended (`FileWatchMessageFilterTest.AFolderRenamedAndBackOnATripOutAndStraightBackNeverLeftHome` and the
+// renamed-there case of `WhatChangedInAFolderMovedAwayAndStraightBackGoesUpAtHome`); 5 of 5 replays pass.
+TEST(SimulationRecorded, AFileRenamedInABurstFolderTakenRoundWhileTheWebMovesItStandsOnce) {
   const std::vector<Step> steps = {
       Paused(Make(Op::CaseRename, kB, "my folder/说明 2 (1).txt", "my folder/说明 2 (1).Txt"), 24),
       Paused(Make(Op::Kill, kA), 35),
