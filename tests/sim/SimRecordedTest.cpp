@@ -4901,10 +4901,15 @@ TEST(SimulationRecorded, AFileRenamedInABurstFolderTakenRoundWhileTheWebMovesItS
   ExpectNoViolation(steps);
 }
 
-// B lacks `docs/f2.txt` and `docs/😀 smile.md`, which A and the service have: A renamed the burst folder
+// B holds `docs/f2.txt` and `docs/😀 smile.md`, which A and the service lack: A renamed the burst folder
 // `docs/Burst 35488`, moved it to the top and renamed it `d`, while the web moved it out and back by case and
 // took `docs` into a new folder `📁 box` that it then renamed `docs`. Found on a new seed (63 steps; 28 as
-// shrunk). Not yet diagnosed.
+// shrunk); plain replays pass (the run's pull came in one piece). Read in the kept logs: B's full pull listed
+// the new folder `docs` (100016) before the move of the old `docs` (100005) into it; creating 100016, B found
+// 100005 standing at `docs` and took it for the new one ("Another folder's row held docs, the folder there now
+// takes it, old id is 100005, new id is 100016"), then made 100005 anew at `docs/docs`: the old folder's files
+// stayed in the new one with no rows. The creation should wait while the listing places the folder standing
+// there elsewhere (as `HeldByAFolderLeaving` does for a queued move), not adopt it.
 TEST(SimulationRecorded, DISABLED_FilesInAFolderTheWebTakesIntoANewFolderOfItsNameReachBothDevices) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kB, "burst 35488/f8.txt", 0, 7381975090339072), 32),
@@ -5105,7 +5110,7 @@ TEST(SimulationRecorded, DISABLED_AFileInFoldersNestedUnderOneNameOnBothDevicesS
   ExpectNoViolation(steps);
 }
 
-// B lacks `Q (1)/Burst 14752/burst 19872/f33.txt`: B took `📁 box` out and straight back and renamed it `Q`,
+// B holds `Q (1)/Burst 14752/burst 19872/f33.txt`, which A and the service lack: B took `📁 box` out and straight back and renamed it `Q`,
 // while A case-renamed it and wrote into it, with a heartbeat delayed. Found on a new seed (93 steps; 49 as
 // shrunk). Not yet diagnosed.
 TEST(SimulationRecorded, DISABLED_AFileInABurstFolderRenamedByBothDevicesReachesTheOtherDevice) {
@@ -5332,7 +5337,7 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedInAndRenamedByOneDeviceWhileTheOth
   ExpectNoViolation(steps);
 }
 
-// A holds `Burst 87104/f23.txt`, which the service and B lack: A renamed `R` to `d`, deleted a file in `d/Burst
+// A lacks `Burst 87104/f23.txt`, which the service and B hold: A renamed `R` to `d`, deleted a file in `d/Burst
 // 87104` and moved it to the top, while the web moved it to the top, renamed a file in it, moved it into `R` and
 // straight back, deleting a file there. Found on a new seed (75 steps; 56 as shrunk). Not yet diagnosed.
 TEST(SimulationRecorded, DISABLED_AFileInABurstFolderBothSidesTakeRoundIsTheSameEverywhere) {
