@@ -4415,11 +4415,21 @@ TEST(SimulationRecorded, AFolderMovedIntoAFolderTheOtherDeviceTakesAwayStandsInS
   ExpectNoViolation(steps);
 }
 
-// The same content stands at `d/R/Docs/图片 (1).png` and `docs/图片 (1).png` on both devices and the service: A
+// The same content stood at `d/R/Docs/图片 (1).png` and `docs/图片 (1).png` on both devices and the service: A
 // moved `图片 (1).png` into its new folder `R`, which B renamed `docs` while the web took it into `c.txt/P`,
 // renamed it and the folders above, with A killed and the service restarted in between. Found on a new seed (107
-// steps; the shrink found no shorter form). Not yet diagnosed.
-TEST(SimulationRecorded, DISABLED_AFileMovedIntoAFolderThatGoesRoundWhileKilledStandsOnce) {
+// steps; the shrink found no shorter form). On the engine of later merges the two copies did not show again, in
+// plain replays or in nineteen with the pauses a random run draws; one of those met another fault. The web took
+// `R` (100034) into `c.txt/P` and renamed `c.txt` (100032) to `R`, and B's rename of `R` to `docs` came up after
+// both: A pulls the rename of `c.txt` to `R` (2|69) ahead of the move of its `R` into `c.txt/P/docs` (3|70), and
+// the rename stands in that move's way while the move stands behind it:
+//   another folder still stands at A/root/R, tried again in 1000 ms (... 2000, 4000, 8000 ms)
+//   Down Rename Failed, SrcPath is A/root/c.txt, TagertPath is A/root/R
+//   Success: Down Move Folder, Path is A/root/c.txt/P/docs, ID is 100034
+// and A kept `c.txt` for good where the others had `R`. A folder whose queued move takes it into a folder within
+// the renamed one now steps aside for the rename, as one moved into the renamed folder itself did; since, five
+// plain replays and twenty with pauses passed.
+TEST(SimulationRecorded, AFileMovedIntoAFolderThatGoesRoundWhileKilledStandsOnce) {
   const std::vector<Step> steps = {
       Sized(Op::Write, kA, "a.txt", 210, 7298089278767104),
       Sized(Op::Write, kA, "a.txt", 1253, 7298089278767360),

@@ -107,6 +107,16 @@ juce::String FolderStepsAside(SyncFolderData row, const juce::String& source) {
   return aside;
 }
 
+// The queued change places its folder in the folder folderID, or in a folder
+// that one holds here: either way that change waits for folderID's own.
+bool TakesInto(const SyncFolderData& change, juce::int64 folderID) {
+  if (change.m_ParentID == folderID) return true;
+  SyncFolderData folder, parent;
+  return SyncFileDataManager::SelectSyncFolderDataByID(folderID, folder) && !folder.m_FolderPath.isEmpty() &&
+         SyncFileDataManager::SelectSyncFolderDataByID(change.m_ParentID, parent) &&
+         SyncHelper::IsUnderFolder(folder.m_FolderPath, parent.m_FolderPath);
+}
+
 }  // namespace
 
 bool MoveLeavingFileAside(const DownSyncTask* task, const juce::String& source, const juce::String& target) {
@@ -156,7 +166,7 @@ bool FolderMovingInRunsNow(const DownSyncTask* task, const juce::String& path) {
   const SyncEngineLinks links = GetSyncEngineLinks();
   if (!links.queuedFolderRelocations || !links.isFolderRelocationRunning) return false;
   const SyncFolderData* newest = NewestQueued(links.queuedFolderRelocations(), held);
-  return newest && newest->m_ParentID == task->m_pFolderData->m_FolderID &&
+  return newest && TakesInto(*newest, task->m_pFolderData->m_FolderID) &&
          links.isFolderRelocationRunning(held.m_FolderID);
 }
 
@@ -169,7 +179,7 @@ bool StepFolderAsideForItsNewParent(const DownSyncTask* task, const juce::String
   if (!links.queuedFolderRelocations) return false;
   const std::vector<SyncFolderData> queued = links.queuedFolderRelocations();
   const SyncFolderData* newest = NewestQueued(queued, held);
-  if (!newest || newest->m_ParentID != newParentID || UserChangeNames(links, path)) return false;
+  if (!newest || !TakesInto(*newest, newParentID) || UserChangeNames(links, path)) return false;
   const juce::String aside = FolderStepsAside(held, path);
   if (aside.isEmpty()) return false;
   WriteMessageLog(KeyPoint, "The service moved a synced folder into a new folder of its name, the one at " + path +

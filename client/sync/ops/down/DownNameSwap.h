@@ -31,17 +31,19 @@ bool StepFolderAsideFromRing(const DownSyncTask* task, const juce::String& sourc
 
 // The task's folder is new here and to be made at path, where another synced
 // folder stands whose queued move (newer than its row) takes it into the
-// task's folder: the move waits for its new parent, and the new folder for
-// the place. The folder at path steps aside to a free copy name in its
-// folder, the rows of all it holds with it, and its move takes it on from
-// there. True when it moved; never when a change of the user's names it.
+// task's folder, or into a folder the task's folder holds here: the move
+// waits for the task's folder, and that folder for the place. The folder at
+// path steps aside to a free copy name in its folder, the rows of all it
+// holds with it, and its move takes it on from there. True when it moved;
+// never when a change of the user's names it.
 bool StepFolderAsideForItsNewParent(const DownSyncTask* task, const juce::String& path);
 
-// The synced folder at path moves into the task's folder by a queued change
-// (newer than its row), and that move runs now, beside the task. It has read
-// where the folder stands: stepped aside under it, the folder would be
-// rebuilt from whatever takes its place, and its files left at the copy
-// name. The move frees the place itself; the task waits for it.
+// The synced folder at path moves into the task's folder (or a folder in it)
+// by a queued change (newer than its row), and that move runs now, beside
+// the task. It has read where the folder stands: stepped aside under it,
+// the folder would be rebuilt from whatever takes its place, and its files
+// left at the copy name. The move frees the place itself; the task waits
+// for it.
 bool FolderMovingInRunsNow(const DownSyncTask* task, const juce::String& path);
 
 }  // namespace DownOps

@@ -2598,6 +2598,40 @@ TEST_F(DownOpsTest, AFolderMovedIntoAFolderThatTakesItsNameStepsAsideForIt) {
   }
 }
 
+// Another device moved folder P into a folder within d and gave d the name
+// P; a rename of P's (to a new name, or away and back) came after, so P's
+// move stands behind d's rename. The rename finds the old P at its new name,
+// and P's move waits for d: P steps aside as it does for a move into d
+// itself, d takes the name, and the move takes P on.
+TEST_F(DownOpsTest, AFolderMovedIntoAFolderWithinOneThatTakesItsNameStepsAsideForIt) {
+  for (const char* last : {"P", "docs"}) {
+    SCOPED_TRACE(last);
+    win32::ManualClock clock;
+    win32::ScopedClock use(clock);
+    const std::string top = std::string("in ") + last;
+    const juce::int64 folder = Mkdir(m_rootID, top);
+    const juce::int64 moved = Mkdir(folder, "P");
+    const juce::int64 a = Put(moved, "a.txt", "a");
+    const juce::int64 d = Mkdir(folder, "d");
+    const juce::int64 within = Mkdir(d, "s");
+    ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+    Drain();
+
+    Move(moved, within);
+    Rename(d, "P");
+    Rename(moved, last == std::string("P") ? "Q" : last);
+    if (last == std::string("P")) Rename(moved, "P");
+    ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+    DrainAdvancing([&] { clock.Advance(8000); });
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    const std::string at = top + "/P/s/" + last;
+    EXPECT_EQ(LocalTreeUnder(top), (Tree{top + "/", top + "/P/", top + "/P/s/", at + "/", at + "/a.txt=a"}));
+    EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(d), Local(top + "/P"));
+    EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(moved), Local(at));
+    EXPECT_EQ(RowPath(a), Local(at + "/a.txt").toStdString());
+  }
+}
+
 // The same swap heard in two pulls: P's move, held back once, runs on the
 // pump of waiting changes when d's rename comes to run on the other. The
 // move has read where P stands; P stepping aside now would leave the move to
