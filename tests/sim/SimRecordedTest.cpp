@@ -4544,8 +4544,36 @@ TEST(SimulationRecorded, AFileMovedIntoAFolderThatGoesRoundWhileKilledStandsOnce
 // A whole tree stands twice, at `q/` and `q (1)/` (`d/a.txt`, `d/c.txt`, `a.txt (1)/inner.txt`), on both devices
 // and the service: A took `q` into `x (1)`, deleted a file in it, renamed it `d`, then renamed `x (1)` to `P`
 // and on to `q`, while B wrote into `q`, the service restarted and a folder listing was lost. Found on a new
-// seed (100 steps; the shrink found no shorter form). Not yet diagnosed.
-TEST(SimulationRecorded, DISABLED_AFolderTreeTakenRoundAndRenamedTwiceByOneDeviceStandsOnce) {
+// seed (100 steps; the shrink found no shorter form). Replayed as recorded it passed 3 of 3; with pauses drawn
+// as a random run draws them it failed 1 run of 6, on the same kind of difference (`q/d/c.txt` and
+// `q/a.txt (1)/inner.txt` beside `q (1)/...`). Read in A's log of that run (Fq: the old `q`, 100048; Fx: `x (1)`,
+// 100017). The trip's reports came together; the move of Fq waited for the renames above its new place and was
+// kept ahead of `P` -> `q` under the name before it, `P/d`:
+//   FileWatch Move, Old Path is q, NewPath is x (1)/q                                   (9:31:41)
+//   The rename of the folder it went into is still to come, the move waits, path is x (1)/d
+//   FileWatch Rename, Old Path is P, NewPath is q
+//   Begin Up Add Folder, Path is P/d
+//   P have no data in database, so return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN
+//   Success: Up Create Folder, Path is q/d, ID is 100056    (9:31:50, made in Fq; c.txt 100008 moved into it)
+// The rename `x (1)` -> `P`, read when `P` was gone, had been followed on through `P` -> `q` and went as one
+// rename `x (1)` -> `q` (`UpTask SourcePath is x (1), TargetPath is q`), so `P` never stood on the service and
+// the move's new folder went to `q`, into Fq, which still held the name. Meanwhile the walk of Fx under `q` read
+// Fq's rows there as its own and sent Fx's items into Fq as well:
+//   Changed in the renamed folder, path is q/x              (Fx's `x` taken for Fq's row of `x`, 100042)
+//   A file was replaced by a folder, path is q/a.txt        (Fq's file row 100050 taken for Fx's `a.txt`)
+//   Success: Up Create Folder, Path is q/a.txt (1), ID is 100051
+// Fq's removal then waited a minute for the pull of its newer version (the global version stayed at 3|98), went
+// with it, and the service kept what A had put into Fq, with B's `burst 10752` files:
+//   Up Delete Folder waited long enough for the pull, it goes now, Path is q            (9:32:44)
+//   The service kept newer items of the deleted folder, they are pulled
+//   Rename Conflict, older name: q ,new Name: q (1)          (Fx's rename, queued behind that removal)
+// and A sent Fx's tree up again under `q (1)`. Mended: a folder rename read before a move kept under its new name
+// goes up to that name, not joined with the later rename
+// (`FolderRenamedToTheNameItFreedE2ETest.ReadTogetherTheSiblingRenamedThroughAnotherNameTakesTheFreedName`).
+// Since, it passed 7 of 7 as recorded and 18 of 18 with drawn pauses (the failing draw among them, twice). The
+// walk's reading of Fq's rows under the shared name (`q/x`, `q/a.txt`) is not mended; a run that fails again
+// should be read for it.
+TEST(SimulationRecorded, AFolderTreeTakenRoundAndRenamedTwiceByOneDeviceStandsOnce) {
   const std::vector<Step> steps = {
       Paused(FaultStep("op=renameFile&drop=1&afterOp=1"), 794),
       Paused(Sized(Op::Write, kB, "x", 3404325, 7333321113600256), 9),

@@ -487,12 +487,30 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
   // A move keeps its own count of the folder renames reported before it.
   const juce::uint64 renamesBefore =
       message.m_nType == WATCHER_EVENT_MOVED ? message.m_nFolderRenamesBeforeMove : message.m_nFolderRenamesBefore;
+  // A folder move queued behind this rename goes up under a name a later
+  // rename takes from the folder (it is kept ahead of that rename, see
+  // RewriteQueuedForRename): the folder must stand at that name on the
+  // service when the move goes, so this rename goes up to it. Followed on
+  // through the later rename, the two went up as one, the name never stood
+  // there, and the move's new folder went to the later name, into the folder
+  // that still held it on the service.
+  const bool folderRename = message.m_nType == WATCHER_EVENT_RENAMED;
+  auto keptForMove = [this](const juce::String& name) {
+    return std::any_of(m_messages.begin(), m_messages.end(), [&name](const auto& queued) {
+      return queued->m_nType == WATCHER_EVENT_MOVED && SyncHelper::IsUnderFolder(name, queued->m_sNamedBeforeRename);
+    });
+  };
+  bool keptName = false;
   auto follow = [&](juce::String path, bool source) {
     juce::uint64 number = m_folderRenamesRecorded - m_folderRenames.size();
     bool freedBefore = false;
     for (const auto& entry : m_folderRenames) {
       ++number;
       if (source && entry == own) continue;
+      if (!source && folderRename && number > renamesBefore && entry.first == path && keptForMove(path)) {
+        keptName = true;
+        return path;
+      }
       // Nor is a rename's or move's target, which it named when those were
       // made already: a folder that took a name one of them freed is another
       // (a folder moved to a name renamed away minutes before, and renamed on
@@ -528,6 +546,12 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
     return m_pIgnoreList->PlaceAfterOwnMove(path);
   };
   const juce::String path = follow(message.m_sPath, false);
+  if (keptName) {
+    // Gone on from there by a folder rename: a folder.
+    message.m_sSrcPath = follow(message.m_sSrcPath, true);
+    message.m_nPathType = SyncHelper::PATH_FOLDER;
+    return;
+  }
   const juce::File found(path);
   if (path == message.m_sPath || !found.exists()) {
     // Gone for good: the database may still tell its kind.

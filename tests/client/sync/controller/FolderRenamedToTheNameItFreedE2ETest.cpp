@@ -80,14 +80,17 @@ class FolderAndSiblingInStepE2ETest : public SyncControllerE2ETest {
 class FolderRenamedToTheNameItFreedE2ETest : public FolderAndSiblingInStepE2ETest,
                                              public ::testing::WithParamInterface<MovedInto> {
  protected:
-  // C moved into S and S renamed to C, then on to name unless that is C,
-  // all read by the filter together.
-  void MoveAndRenameReadTogether(const std::string& name) {
+  // C moved into S and S renamed to each of names in turn, all read by the
+  // filter together.
+  void MoveAndRenameReadTogether(const std::vector<std::string>& names) {
     FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
     filter->SetHold(true);
     fs::rename(m_rootPath / "C", m_rootPath / "S" / GetParam().place);
-    fs::rename(m_rootPath / "S", m_rootPath / "C");
-    if (name != "C") fs::rename(m_rootPath / "C", m_rootPath / name);
+    std::string name = "S";
+    for (const std::string& next : names) {
+      fs::rename(m_rootPath / name, m_rootPath / next);
+      name = next;
+    }
     ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, m_rootPath / name); }));
     filter->SetHold(false);
     filter->Wake();
@@ -125,7 +128,7 @@ TEST_P(FolderRenamedToTheNameItFreedE2ETest, TheSiblingTakesTheFreedNameWithTheM
 // gives, and the queue could not tell the two folders apart.
 TEST_P(FolderRenamedToTheNameItFreedE2ETest, ReadTogetherTheSiblingTakesTheFreedNameWithTheMovedFolderInIt) {
   ASSERT_NO_FATAL_FAILURE(StartInStep());
-  ASSERT_NO_FATAL_FAILURE(MoveAndRenameReadTogether("C"));
+  ASSERT_NO_FATAL_FAILURE(MoveAndRenameReadTogether({"C"}));
   ExpectTheSiblingNamed("C");
 }
 
@@ -137,8 +140,21 @@ TEST_P(FolderRenamedToTheNameItFreedE2ETest, ReadTogetherTheSiblingTakesTheFreed
 // along to it.
 TEST_P(FolderRenamedToTheNameItFreedE2ETest, ReadTogetherTheSiblingRenamedOnHoldsTheMovedFolderUnderItsLastName) {
   ASSERT_NO_FATAL_FAILURE(StartInStep());
-  ASSERT_NO_FATAL_FAILURE(MoveAndRenameReadTogether("docs"));
+  ASSERT_NO_FATAL_FAILURE(MoveAndRenameReadTogether({"C", "docs"}));
   ExpectTheSiblingNamed("docs");
+}
+
+// Read together with a rename of the sibling to another name first, and only
+// then to the freed one: the move goes up under that other name, so the
+// sibling's first rename must go up to it. Joined with the second into one
+// rename to the freed name, it left the move's new folder no place but that
+// name, which the service still gave the old folder: the moved folder was
+// made inside the old one, the old one's removal took it with the file, and
+// the file went up anew under another id.
+TEST_P(FolderRenamedToTheNameItFreedE2ETest, ReadTogetherTheSiblingRenamedThroughAnotherNameTakesTheFreedName) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep());
+  ASSERT_NO_FATAL_FAILURE(MoveAndRenameReadTogether({"P", "C"}));
+  ExpectTheSiblingNamed("C");
 }
 
 // The moved folder goes on deeper into the sibling before the sibling takes
