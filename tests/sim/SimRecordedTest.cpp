@@ -4643,7 +4643,7 @@ TEST(SimulationRecorded, DISABLED_AFolderTreeTakenRoundAndRenamedTwiceByOneDevic
 // The same content stands at `data (1).bin/D/新建文件夹/data.bin` and `data (1).bin/📁 box/🎉.txt` on both devices and
 // the service: A moved `📁 box/R/D` up to `data (1).bin/D` while B renamed `D/新建文件夹/data.bin` to `🎉.txt` and, 1.5
 // s later, moved it out to `📁 box`, and was killed in between. Found on a new seed (170 steps; the shrink found
-// no shorter form). Fails 2 of 2 replays as recorded.
+// no shorter form). Failed 2 of 2 replays as recorded.
 // Cause (B): B was down for the rename and the move, so its start read them as the removal of `data.bin` and a new
 // file `📁 box/🎉.txt`. A's move of `D` had gone up as new folders, moves of the files into them and the removal
 // of the old folders (A: "Begin Up Move File, TargetPath is .../data (1).bin/D/新建文件夹/data.bin, SrcPath is
@@ -4657,8 +4657,10 @@ TEST(SimulationRecorded, DISABLED_AFolderTreeTakenRoundAndRenamedTwiceByOneDevic
 //   UpSyncDeleteFileOp::Execute_SyncOperation, Up Delete File Error, ErrorCode is 610
 //   Success: Upload File, Path is .../data (1).bin/📁 box/🎉.txt, ID is 100104
 //   Success: Down File, Path is .../data (1).bin/D/新建文件夹/data.bin, ID is 100048, Version is 3|195
-// The row went, the pull brought 100048 back at its new place beside the new item 100104.
-TEST(SimulationRecorded, DISABLED_AFileRenamedAndMovedOutOfAFolderMovedAwayStandsOnce) {
+// The row went, the pull brought 100048 back at its new place beside the new item 100104. The check looks for the
+// item in the whole tree now when the row's folder no longer holds it
+// (`UpOpsTest.ARemovedFilesItemAnotherDeviceMovedOutOfItsRemovedFolderGoesUnlessEditedThere`); 5 replays of 5 passed.
+TEST(SimulationRecorded, AFileRenamedAndMovedOutOfAFolderMovedAwayStandsOnce) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kW, "c.txt", 0, 7331643392000000), 1122),
       Paused(Sized(Op::Write, kB, "😀 smile.md", 759, 7331643392000256), 14),
