@@ -4681,8 +4681,24 @@ TEST(SimulationRecorded, AFolderTreeTakenRoundAndRenamedTwiceByOneDeviceStandsOn
 // The same content stands at `data (1).bin/D/新建文件夹/data.bin` and `data (1).bin/📁 box/🎉.txt` on both devices and
 // the service: A moved `📁 box/R/D` up to `data (1).bin/D` while B renamed `D/新建文件夹/data.bin` to `🎉.txt` and, 1.5
 // s later, moved it out to `📁 box`, and was killed in between. Found on a new seed (170 steps; the shrink found
-// no shorter form). Not yet diagnosed.
-TEST(SimulationRecorded, DISABLED_AFileRenamedAndMovedOutOfAFolderMovedAwayStandsOnce) {
+// no shorter form). Failed 2 of 2 replays as recorded.
+// Cause (B): B was down for the rename and the move, so its start read them as the removal of `data.bin` and a new
+// file `📁 box/🎉.txt`. A's move of `D` had gone up as new folders, moves of the files into them and the removal
+// of the old folders (A: "Begin Up Move File, TargetPath is .../data (1).bin/D/新建文件夹/data.bin, SrcPath is
+// .../📁 box/R/D/新建文件夹/data.bin", "Up Delete Folder Success, Path is .../data (1).bin/📁 box/R/D"). B's removal
+// (row 100048, folder 100057) was refused for the move's newer version, and the check that lets a removal of an
+// item only renamed on the service go at that version, its content held here by the new file, listed the row's
+// folder, which the service no longer has:
+//   Begin Up Delete File, Path is .../data (1).bin/📁 box/R/D/新建文件夹/data.bin
+//   Begin Up Add File, Path is .../data (1).bin/📁 box/🎉.txt
+//   ServiceFolderNames::FindSameFile, Listing the folder failed, id is 100057
+//   UpSyncDeleteFileOp::Execute_SyncOperation, Up Delete File Error, ErrorCode is 610
+//   Success: Upload File, Path is .../data (1).bin/📁 box/🎉.txt, ID is 100104
+//   Success: Down File, Path is .../data (1).bin/D/新建文件夹/data.bin, ID is 100048, Version is 3|195
+// The row went, the pull brought 100048 back at its new place beside the new item 100104. The check looks for the
+// item in the whole tree now when the row's folder no longer holds it
+// (`UpOpsTest.ARemovedFilesItemAnotherDeviceMovedOutOfItsRemovedFolderGoesUnlessEditedThere`); 5 replays of 5 passed.
+TEST(SimulationRecorded, AFileRenamedAndMovedOutOfAFolderMovedAwayStandsOnce) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kW, "c.txt", 0, 7331643392000000), 1122),
       Paused(Sized(Op::Write, kB, "😀 smile.md", 759, 7331643392000256), 14),

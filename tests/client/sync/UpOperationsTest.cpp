@@ -456,6 +456,43 @@ TEST_F(UpOpsTest, AMoveWhoseTargetWentUpOnItsOwnRemovesTheSourceTheServiceOnlyRe
   }
 }
 
+// The same removal (the file renamed and moved here while the program was
+// down, its new place gone up as new) while another device moved the folder
+// that held it: that move went up as the file's move into a new folder and the
+// old folder's removal, so the row's folder is gone from the service. The old
+// item still goes when it holds the content the row knows, and stays when it
+// was edited there.
+TEST_F(UpOpsTest, ARemovedFilesItemAnotherDeviceMovedOutOfItsRemovedFolderGoesUnlessEditedThere) {
+  fs::create_directory(m_root / "box");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "box"), SYNC_RESULT_SUCCESS);
+  for (const bool theirEdit : {false, true}) {
+    SCOPED_TRACE(theirEdit ? "moved and edited elsewhere" : "moved elsewhere");
+    const std::string folder = theirEdit ? "E" : "D", name = theirEdit ? "e.bin" : "d.bin";
+    fs::create_directory(m_root / folder);
+    ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+    Write(folder + "/" + name, "as synced " + name);
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, folder + "/" + name), SYNC_RESULT_SUCCESS);
+    const juce::int64 old = FileRow(folder + "/" + name).m_FileID;
+    const std::string item = "&id=" + std::to_string(old);
+    const juce::int64 moved = Admin(std::string("mkdir?account=") + kAccount + "&parentId=" + std::to_string(m_rootID) +
+                                    "&name=moved " + folder)["dir"]["id"].asInt64();
+    Admin(std::string("move?account=") + kAccount + item + "&parentId=" + std::to_string(moved));
+    Admin(std::string("delete?account=") + kAccount + "&id=" + std::to_string(FolderRow(folder).m_FolderID));
+    if (theirEdit)
+      Admin(std::string("put?account=") + kAccount + "&parentId=" + std::to_string(moved) + "&name=" + name, "theirs");
+    fs::rename(m_root / folder / name, m_root / "box" / ("🎉 " + name));
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, "box/🎉 " + name), SYNC_RESULT_SUCCESS);
+    ServiceFolderNames::Get().Clear();
+
+    EXPECT_EQ(Run(UP_OP_FILE_DELETE, folder + "/" + name), theirEdit ? SYNC_RESULT_ERROR_REMOVE : SYNC_RESULT_SUCCESS);
+    EXPECT_EQ(Item("moved " + folder + "/" + name).isNull(), !theirEdit);
+    if (theirEdit) {
+      EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + item), "theirs");
+    }
+    EXPECT_NE(Item("box/🎉 " + name)["id"].asInt64(), old);
+  }
+}
+
 // A file moved here into a folder whose listing sent it up as an item of its
 // own, while another device renamed the old item (a case-only rename too).
 // The old item's removal is refused for the rename's newer version; the

@@ -16,6 +16,14 @@ void CollectLiveFiles(const DirContent& dir, std::set<juce::int64>& ids) {
     if (sub) CollectLiveFiles(*sub, ids);
 }
 
+const ServerFileInfo* LiveFileWithID(const DirContent& dir, juce::int64 id) {
+  for (const auto& file : dir.files)
+    if (file && file->status != 1 && file->id == id) return file.get();
+  for (const auto& sub : dir.subdirs)
+    if (const ServerFileInfo* found = sub ? LiveFileWithID(*sub, id) : nullptr) return found;
+  return nullptr;
+}
+
 }  // namespace
 
 bool ServiceFolderNames::ListNow(const RequestHeader& header, juce::int64 folderID, bool recursive,
@@ -67,6 +75,19 @@ bool ServiceFolderNames::FindCurrentFileByID(const RequestHeader& header, juce::
     return true;
   }
   return false;
+}
+
+bool ServiceFolderNames::FindLiveFileInTree(const RequestHeader& header, juce::int64 folderID, juce::int64 fileID,
+                                            ServerFileInfo& file) {
+  if (folderID <= 0 || fileID <= 0) return false;
+  bool found = false;
+  ListNow(header, folderID, true, [&](const DirContent& dir) {
+    if (const ServerFileInfo* live = LiveFileWithID(dir, fileID)) {
+      file = *live;
+      found = true;
+    }
+  });
+  return found;
 }
 
 bool ServiceFolderNames::Find(const RequestHeader& header, juce::int64 folderID, const juce::String& name,

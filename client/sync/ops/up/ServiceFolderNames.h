@@ -43,6 +43,9 @@ class ServiceFolderNames {
   // The same, found by the file's id: another device may have renamed it.
   bool FindCurrentFileByID(const RequestHeader& header, juce::int64 folderID, juce::int64 fileID,
                            ServerFileInfo& file);
+  // The same, looked for in folder's whole tree: another device may have
+  // moved the file out of its folder and removed that folder.
+  bool FindLiveFileInTree(const RequestHeader& header, juce::int64 folderID, juce::int64 fileID, ServerFileInfo& file);
   // The ids of the live files in folder's whole tree, listed now; false when
   // it can't be listed. Tells a file the service moved elsewhere from one it
   // deleted when the folder that held it is gone there.

@@ -154,14 +154,20 @@ bool UpSyncDeleteFileOp::RemoveOwnNewerVersion(const juce::String& path, const S
 
 bool UpSyncDeleteFileOp::RemoveRelocatedContentHeldHere(const juce::String& path, const SyncFileData& row) {
   // The service's newer version holds the content the row knows: another
-  // party only renamed the file (a change of case, say), no one edited it.
-  // When another file here holds that content (the user moved the file, and
-  // its new place went up as a new item before the move did), the removal
-  // is the move's: brought back, the item would stand twice, at the other
-  // party's name and at the new place.
+  // party only renamed the file (a change of case, say) or moved it, no one
+  // edited it. When another file here holds that content (the user moved the
+  // file, and its new place went up as a new item before the move did), the
+  // removal is the move's: brought back, the item would stand twice, at the
+  // other party's place and at the new one.
+  // Not in the row's folder, it is looked for in the whole tree: a folder
+  // moved elsewhere may go up as its files' moves into a new folder and the
+  // old folder's removal.
+  ServiceFolderNames& names = ServiceFolderNames::Get();
   ServerFileInfo current;
   if (row.m_Md5.isEmpty() ||
-      !ServiceFolderNames::Get().FindCurrentFileByID(*m_pRequestHeader, row.m_ParentID, row.m_FileID, current) ||
+      (!names.FindCurrentFileByID(*m_pRequestHeader, row.m_ParentID, row.m_FileID, current) &&
+       !names.FindLiveFileInTree(*m_pRequestHeader, SyncRootFolder::GetInstance()->GetRootFolderID(), row.m_FileID,
+                                 current)) ||
       !row.m_Md5.equalsIgnoreCase(juce::String(current.doc.md5)) ||
       SyncHelper::CompareVersionValue(juce::String(current.versionValue), row.m_VersionValue) <= 0)
     return false;

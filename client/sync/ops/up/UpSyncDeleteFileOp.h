@@ -18,8 +18,8 @@ class UpSyncDeleteFileOp : public SyncUpFileBaseOperation {
   // that version.
   bool RemoveOwnNewerVersion(const juce::String& path, const SyncFileData& row);
   // After that refusal: true when the service's version holds the content
-  // the row knows (renamed on the service, not edited), another file here
-  // holds it too, and the removal went at the service's version.
+  // the row knows (renamed or moved on the service, not edited), another
+  // file here holds it too, and the removal went at the service's version.
   bool RemoveRelocatedContentHeldHere(const juce::String& path, const SyncFileData& row);
   // Both: another file here holds the service's current content; the removal
   // goes at the service's version. why opens the log line.
