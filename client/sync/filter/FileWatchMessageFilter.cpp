@@ -1175,9 +1175,13 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     // folder is nowhere the listing would find it, and that report takes it
     // from its rows all the same.
     // So is one taken away from home again by a report still queued: the rows
-    // know it at home, and that report takes it on from there.
+    // know it at home, and that report takes it on from there. So too while
+    // the watcher still holds a report naming home: the folder standing
+    // there may be another one that took the name after this one left again
+    // (a new folder renamed to it). Listed now, its files went up as new.
     if (message.m_bStraightBack &&
-        (n != message.m_sDeliveredPath || KindStandingAt(n) != SyncHelper::PATH_FOLDER || IsPathLeaving(n))) {
+        (n != message.m_sDeliveredPath || KindStandingAt(n) != SyncHelper::PATH_FOLDER || IsPathLeaving(n) ||
+         IsOwnDepartureToCome(n))) {
       Log(KeyPoint, "TranslateMoveEvent", "The folder came straight back and went on from there since, path is " + n);
       return;
     }
