@@ -1830,14 +1830,32 @@ bool FileWatchMessageFilter::IsOwnDepartureToCome(const juce::String& path) {
 
 bool FileWatchMessageFilter::WaitsForRenameAbove(const FileWatchMessage& message, const juce::String& path,
                                                  const juce::String& oldPath) {
-  if (!m_namingReportHeld || message.m_sNamedBeforeRename.isNotEmpty() ||
-      KindStandingAt(path) == SyncHelper::PATH_FOLDER || KindStandingAt(oldPath) != SyncHelper::PATH_FOLDER ||
-      !SyncFileDataManager::IsFolderInDB(oldPath) || !IsDepartureAboveToCome(path, false))
+  if (!m_namingReportHeld || KindStandingAt(path) == SyncHelper::PATH_FOLDER ||
+      KindStandingAt(oldPath) != SyncHelper::PATH_FOLDER || !SyncFileDataManager::IsFolderInDB(oldPath))
     return false;
+  if (message.m_sNamedBeforeRename.isEmpty()) {
+    if (!IsDepartureAboveToCome(path, false)) return false;
+  } else {
+    // That rename read already, the move names its place as before it.
+    // Renamed on from the place the rename gave it, that report still held,
+    // the folder stands nowhere the walk looks: the walk found nothing and
+    // the old place's removal went up at once and took the rows, the files
+    // going up as new under the last name. Read with that report, the walk
+    // lists the folder where it stands.
+    juce::String on;
+    {
+      const juce::ScopedLock guard(m_lock);
+      on = PlaceAfterLaterRenamesLocked(path, message.m_nFolderRenamesBeforeMove);
+    }
+    if (on == path || KindStandingAt(on) == SyncHelper::PATH_FOLDER || !m_namingReportHeld(on)) return false;
+  }
   const juce::uint32 now = juce::Time::getMillisecondCounter();
   if (!m_waitingSince) m_waitingSince = now;
   if (now - *m_waitingSince >= kWatcherReportWaitMs) return false;
-  Log(KeyPoint, "TranslateMoveEvent", "The rename of the folder it went into is still to come, the move waits, path is " + path);
+  Log(KeyPoint, "TranslateMoveEvent",
+      juce::String(message.m_sNamedBeforeRename.isEmpty() ? "The rename of the folder it went into"
+                                                          : "The report that took it on from there") +
+          " is still to come, the move waits, path is " + path);
   m_bWaitForWatcher = true;
   return true;
 }
