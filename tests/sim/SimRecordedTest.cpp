@@ -2339,6 +2339,22 @@ TEST(SimulationRecorded, AFolderMovedToANameRenamedAwayMinutesBeforeKeepsItsFile
 // ("process to add and delete, path is 新建文件夹") when `新建文件夹` on the disk is
 // already the renamed `docs`: its `R` and the file go up as new (add `新建文件夹/R`,
 // add `新建文件夹/R/报告.docx`), beside the old folder's file that B moved to `P`.
+// That way back now lets the folder be while the watcher still holds a report
+// naming `新建文件夹` (the folder standing there may be another one that took the
+// name). Two of 170 replays then failed by a further cause in the filter:
+// the trip reported as one move, read with `docs`'s rename while the watcher
+// still held `新建文件夹/新建文件夹` → `新建文件夹/R`; the move's walk found nothing at
+// `docs/新建文件夹` ("process to add and delete, path is docs/新建文件夹"), the
+// removal of `新建文件夹` went up at once and took the rows, and the file went up
+// anew under `新建文件夹/R`. That move now waits for the held rename.
+// Still fails now and then (1 of 288 replays after both mends) by a cause
+// outside the filter: B's move reaches A as a new `P/新建文件夹` and the file's
+// move into it while A's trip is not up yet; the download finds no file at
+// the row's place ("Down Remove file Not exist, change to down file, Path is
+// 新建文件夹/报告.docx") and fetches it anew into `P/新建文件夹`, and A's move of its
+// own file then finds the row there ("The file still stands at its place, the
+// target goes up as new") and sends `新建文件夹/R/报告.docx` up as new: the file
+// stands twice.
 TEST(SimulationRecorded, DISABLED_AFolderTakenInAndOutAndUnderANewFolderTakingItsNameStandsOnce) {
   const std::vector<Step> steps = {
       FaultStep("op=getDirFiles&drop=1&afterOp=1"),

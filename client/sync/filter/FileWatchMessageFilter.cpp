@@ -1204,9 +1204,13 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     // folder is nowhere the listing would find it, and that report takes it
     // from its rows all the same.
     // So is one taken away from home again by a report still queued: the rows
-    // know it at home, and that report takes it on from there.
+    // know it at home, and that report takes it on from there. So too while
+    // the watcher still holds a report naming home: the folder standing
+    // there may be another one that took the name after this one left again
+    // (a new folder renamed to it). Listed now, its files went up as new.
     if (message.m_bStraightBack &&
-        (n != message.m_sDeliveredPath || KindStandingAt(n) != SyncHelper::PATH_FOLDER || IsPathLeaving(n))) {
+        (n != message.m_sDeliveredPath || KindStandingAt(n) != SyncHelper::PATH_FOLDER || IsPathLeaving(n) ||
+         IsOwnDepartureToCome(n))) {
       Log(KeyPoint, "TranslateMoveEvent", "The folder came straight back and went on from there since, path is " + n);
       return;
     }
@@ -1868,14 +1872,32 @@ bool FileWatchMessageFilter::IsOwnDepartureToCome(const juce::String& path) {
 
 bool FileWatchMessageFilter::WaitsForRenameAbove(const FileWatchMessage& message, const juce::String& path,
                                                  const juce::String& oldPath) {
-  if (!m_namingReportHeld || message.m_sNamedBeforeRename.isNotEmpty() ||
-      KindStandingAt(path) == SyncHelper::PATH_FOLDER || KindStandingAt(oldPath) != SyncHelper::PATH_FOLDER ||
-      !SyncFileDataManager::IsFolderInDB(oldPath) || !IsDepartureAboveToCome(path, false))
+  if (!m_namingReportHeld || KindStandingAt(path) == SyncHelper::PATH_FOLDER ||
+      KindStandingAt(oldPath) != SyncHelper::PATH_FOLDER || !SyncFileDataManager::IsFolderInDB(oldPath))
     return false;
+  if (message.m_sNamedBeforeRename.isEmpty()) {
+    if (!IsDepartureAboveToCome(path, false)) return false;
+  } else {
+    // That rename read already, the move names its place as before it.
+    // Renamed on from the place the rename gave it, that report still held,
+    // the folder stands nowhere the walk looks: the walk found nothing and
+    // the old place's removal went up at once and took the rows, the files
+    // going up as new under the last name. Read with that report, the walk
+    // lists the folder where it stands.
+    juce::String on;
+    {
+      const juce::ScopedLock guard(m_lock);
+      on = PlaceAfterLaterRenamesLocked(path, message.m_nFolderRenamesBeforeMove);
+    }
+    if (on == path || KindStandingAt(on) == SyncHelper::PATH_FOLDER || !m_namingReportHeld(on)) return false;
+  }
   const juce::uint32 now = juce::Time::getMillisecondCounter();
   if (!m_waitingSince) m_waitingSince = now;
   if (now - *m_waitingSince >= kWatcherReportWaitMs) return false;
-  Log(KeyPoint, "TranslateMoveEvent", "The rename of the folder it went into is still to come, the move waits, path is " + path);
+  Log(KeyPoint, "TranslateMoveEvent",
+      juce::String(message.m_sNamedBeforeRename.isEmpty() ? "The rename of the folder it went into"
+                                                          : "The report that took it on from there") +
+          " is still to come, the move waits, path is " + path);
   m_bWaitForWatcher = true;
   return true;
 }

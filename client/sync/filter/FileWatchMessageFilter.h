@@ -98,6 +98,12 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // Takes the front message and translates it, as the thread does in a turn
   // (without the up manager's busy state). False when the queue was empty.
   bool TranslateFrontMessage();
+  // Whether the front message, translated last, waits for a report the
+  // watcher still holds (the thread then sleeps until a delivery).
+  bool IsWaitingForWatcher() const {
+    const juce::ScopedLock guard(m_lock);
+    return m_bWaitForWatcher;
+  }
 
   // What finds the changes a watch lost: the start-up walk of the root. Set
   // before the watch starts; runs on the filter's thread.
@@ -401,8 +407,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // A report that takes the folder at path itself on is still to come.
   bool IsOwnDepartureToCome(const juce::String& path);
   // Whether a folder's move to path waits for the watcher to deliver the
-  // rename of a folder above path that took the name the move freed (then
-  // it asks the front message back, see m_bWaitForWatcher).
+  // rename of a folder above path that took the name the move freed, or,
+  // that rename read, the report taking the folder on from the place it gave
+  // (then it asks the front message back, see m_bWaitForWatcher).
   bool WaitsForRenameAbove(const FileWatchMessage& message, const juce::String& path, const juce::String& oldPath);
   // Whether a removal is held for a folder moved to path or below it.
   bool IsRemovalHeldAtOrUnder(const juce::String& path) const;

@@ -243,7 +243,10 @@ class FileWatchMessageFilterTest : public EngineTest {
         [&](const juce::String& path) { return CWatcherCoalescer::AnyChangeOf(held, C(path), PendingScope::kNamed); });
     for (const size_t count : stages) {
       deliverUpTo(count);
-      TranslateAll();
+      // A message that waits for a held report stops the turn, as on the
+      // filter's thread, until the next delivery.
+      while (m_filter->TranslateFrontMessage() && !m_filter->IsWaitingForWatcher()) {
+      }
     }
     deliverUpTo(delivered + held.size());
     m_filter->SetReportHeld(nullptr);
@@ -1543,36 +1546,57 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndBackEachHop
 }
 
 // A folder moved into a new folder, straight back and in again, then the new
-// folder renamed to the folder's name and the folder in it renamed, all read
-// together. The first two moves are a trip out and back, and the folder goes
-// up once: its new place made, its file moved from its row, its old place
-// removed. The first move's target, followed through the renames to where the
-// folder ended, was not seen as a trip: the folder went up as moved there, the
-// way back as a move from the place passed, whose removal went up, and the
-// move in again once more; the service lost the folder's file to the extra
-// removals while another device's move of it stood.
+// folder renamed to the folder's name and the folder in it renamed: all read
+// together, or the way out and back handed over before the rest is read, or
+// the trip reported as one move and handed over with the new folder's rename
+// while the watcher still holds the inner one. The folder goes up once: its
+// new place made, its file moved from its row, its old place removed.
+// The first move's target, followed through the renames to where the folder
+// ended, was not seen as a trip: the folder went up as moved there, the way
+// back as a move from the place passed, whose removal went up, and the move
+// in again once more; the service lost the folder's file to the extra
+// removals while another device's move of it stood. Handed over first, the
+// way back was listed at home, where the renamed new folder stood by then:
+// its folder and the file in it went up as new beside the old folder's. The
+// one move's walk found the folder gone on from where the new folder's rename
+// took it, and the old place's removal went up at once with the rows.
 TEST_F(FileWatchMessageFilterTest, AFolderTakenInAndOutAndUnderANewFolderTakingItsNameMovesOnce) {
-  const juce::String home = Local("t/F"), away = Local("t/docs/F"), docs = Local("t/docs");
-  const juce::String kept = Write("t/F/R/report.docx", "kept");
-  SaveFolder(FolderRow(230, Local("t"), 10));
-  SaveFolder(FolderRow(231, home, 230));
-  SaveFile(FileRow(232, home + "/report.docx", 231, SyncHelper::GetFileMD5(kept)));
-  DeliverHoldingAfter({{C(docs), CString(), A},
-                       {C(away), C(home), MV},
-                       {C(home), C(away), MV},
-                       {C(away), C(home), MV},
-                       {C(home), C(docs), RN},
-                       {C(home + "/R"), C(home + "/F"), RN}},
-                      6);
-  const std::vector<QueuedTask> tasks = m_up.Tasks();
-  const auto count = [&](int op) {
-    return std::count_if(tasks.begin(), tasks.end(), [op](const QueuedTask& t) { return t.op == op; });
+  struct Schedule {
+    const char* name;
+    bool tripAsOneMove;
+    size_t handedOverFirst;  // see DeliverHoldingAfter
   };
-  EXPECT_EQ(count(UP_OP_FOLDER_DELETE), 1) << testing::PrintToString(tasks);
-  EXPECT_NE(TaskAt(tasks, UP_OP_FOLDER_DELETE, home, home), tasks.end()) << testing::PrintToString(tasks);
-  EXPECT_EQ(count(UP_OP_FILE_MOVE), 1) << testing::PrintToString(tasks);
-  EXPECT_NE(TaskAt(tasks, UP_OP_FILE_MOVE, away + "/report.docx", home + "/report.docx"), tasks.end())
-      << testing::PrintToString(tasks);
+  const std::vector<Schedule> schedules = {{"all together", false, 6},
+                                           {"out and back handed over first", false, 3},
+                                           {"one move, the inner rename held", true, 3}};
+  juce::int64 id = 230;
+  for (const Schedule& schedule : schedules) {
+    SCOPED_TRACE(schedule.name);
+    const std::string top = "t" + std::to_string(id);
+    StartNextCase(top, id);
+    const juce::String home = Local(top + "/F"), away = Local(top + "/docs/F"), docs = Local(top + "/docs");
+    const juce::String kept = Write(top + "/F/R/report.docx", "kept");
+    SaveFolder(FolderRow(id, Local(top), 10));
+    SaveFolder(FolderRow(id + 1, home, id));
+    SaveFile(FileRow(id + 2, home + "/report.docx", id + 1, SyncHelper::GetFileMD5(kept)));
+    std::deque<WatcherEvent> reports = {{C(docs), CString(), A}, {C(away), C(home), MV}};
+    if (!schedule.tripAsOneMove) reports.insert(reports.end(), {{C(home), C(away), MV}, {C(away), C(home), MV}});
+    reports.insert(reports.end(), {{C(home), C(docs), RN}, {C(home + "/R"), C(home + "/F"), RN}});
+    DeliverHoldingAfter(reports, schedule.handedOverFirst);
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    const auto count = [&](int op) {
+      return std::count_if(tasks.begin(), tasks.end(), [op](const QueuedTask& t) { return t.op == op; });
+    };
+    EXPECT_EQ(count(UP_OP_FOLDER_DELETE), 1) << testing::PrintToString(tasks);
+    EXPECT_EQ(count(UP_OP_FILE_MOVE), 1) << testing::PrintToString(tasks);
+    // The file leaves its old folder before that folder's removal goes up.
+    const auto move = TaskAt(tasks, UP_OP_FILE_MOVE, away + "/report.docx", home + "/report.docx");
+    ASSERT_NE(move, tasks.end()) << testing::PrintToString(tasks);
+    EXPECT_LT(move, TaskAt(tasks, UP_OP_FOLDER_DELETE, home, home)) << testing::PrintToString(tasks);
+    EXPECT_TRUE(TaskAt(tasks, UP_OP_FOLDER_ADD, home + "/R", home + "/R") == tasks.end())
+        << testing::PrintToString(tasks);
+    id += 3;
+  }
 }
 
 // A folder renamed, moved into a new folder, and a folder in it moved out
