@@ -5660,8 +5660,8 @@ TEST(SimulationRecorded, DISABLED_FilesInAFolderTreeTakenIntoItselfByNameStandOn
 }
 
 // The same content stands at `Q/R/notes 1.txt` and `docs/my folder/Q/burst 63456/f32.txt` on both devices and
-// the service, the web having renamed `my folder/R` to `my folder/my folder` and deleted a file in it at the
-// end. Found on a new seed (83 steps; the shrink found no shorter form). Not yet diagnosed.
+// the service: A renamed `f32.txt` to `notes 1.txt` in `Q/burst 63456`, moved the folder to the top and renamed
+// it `R`, while the web case-renamed it where it stood on the service. Found on a new seed (83 steps; the shrink found no shorter form). Not yet diagnosed.
 TEST(SimulationRecorded, DISABLED_AFileRenamedInABurstFolderMovedOutAndRenamedWhileTheWebRenamesItStandsOnce) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kA, "🎉.txt", 1142, 7381975224549376), 6),
