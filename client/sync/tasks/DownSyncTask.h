@@ -3,6 +3,7 @@
 // manager while queued; the same sharing rules as UpSyncTask.
 #include <atomic>
 #include <memory>
+#include <set>
 
 #include <juce_core/juce_core.h>
 
@@ -99,6 +100,10 @@ class DownSyncTask : public RunningTaskEdits {
   // Made from a listing of the whole tree: the record tells how the item
   // stands on the service now, where a change list's may be long overtaken.
   bool m_bFromWholeListing = false;
+  // A folder addition of such a listing: every folder id it lists. A synced
+  // folder standing at the new one's place and listed too stands elsewhere
+  // on the service, though its change may not be queued yet.
+  std::shared_ptr<const std::set<juce::int64>> m_pListedFolders;
   // Guarded by the manager's queue lock: listed among the files in transfer;
   // taken out of its queue while it ran (its pump frees it).
   bool m_bInTransfer = false;
