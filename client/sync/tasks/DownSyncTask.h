@@ -100,8 +100,9 @@ class DownSyncTask : public RunningTaskEdits {
   // Made from a listing of the whole tree: the record tells how the item
   // stands on the service now, where a change list's may be long overtaken.
   bool m_bFromWholeListing = false;
-  // A folder addition of such a listing: every folder id it lists. A synced
-  // folder standing at the new one's place and listed too stands elsewhere
+  // A folder addition of such a listing (or of a change list of the whole
+  // root): the ids of folders it places elsewhere (for a whole listing, every
+  // folder it lists). One standing at the new folder's place stands elsewhere
   // on the service, though its change may not be queued yet.
   std::shared_ptr<const std::set<juce::int64>> m_pListedFolders;
   // Guarded by the manager's queue lock: listed among the files in transfer;

@@ -809,31 +809,39 @@ TEST_F(DownOpsTest, AServiceFolderChangeLeavesTheFolderMadeWhereTheRenamedOneSto
 }
 
 // Another device took folder `docs` into a new folder and gave that one the
-// name `docs`. The full pull lists the new folder first and may run its
+// name `docs`. Either pull lists the new folder first and may run its
 // creation before the old folder's move is queued (the listing is queued as
 // it is read): the old folder, which the same listing places inside the new
 // one, is not taken for it, or its files would stay in the new folder with
 // no rows and the old one be made anew, empty, inside.
 TEST_F(DownOpsTest, AFolderTheServiceTookIntoANewFolderOfItsNameIsNotTakenForIt) {
-  const juce::int64 docs = Mkdir(m_rootID, "docs");
-  const juce::int64 file = Put(docs, "a.txt", "a");
-  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
-  Drain();
-  const juce::int64 box = Mkdir(m_rootID, "box");
-  Move(docs, box);
-  Rename(box, "docs");
+  const std::vector<std::pair<std::string, std::function<int()>>> pulls = {
+      {"docs", [this] { return FullPull(); }}, {"notes", [this] { return IncrementalPull(); }}};
+  Tree expected;
+  for (const auto& [top, pull] : pulls) {
+    SCOPED_TRACE(top);
+    const juce::int64 old = Mkdir(m_rootID, top);
+    const juce::int64 file = Put(old, "a.txt", "a");
+    ASSERT_EQ(pull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    const juce::int64 box = Mkdir(m_rootID, "box");
+    Move(old, box);
+    Rename(box, top);
 
-  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
-  m_manager->DropTasksOfGone(false, docs);  // its move not queued yet
-  Drain();
-  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);  // the rest of the listing
-  Drain();
+    ASSERT_EQ(pull(), SYNC_RESULT_SUCCESS);
+    m_manager->DropTasksOfGone(false, old);  // its move not queued yet
+    Drain();
+    ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);  // the rest of the listing
+    Drain();
 
-  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"docs/", "docs/docs/", "docs/docs/a.txt=a"}));
-  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(box), Local("docs"));
-  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(docs), Local("docs/docs"));
-  EXPECT_EQ(RowPath(file), Local("docs/docs/a.txt").toStdString());
-  EXPECT_TRUE(m_manager->AreQueuesEmpty());
+    expected.insert(expected.end(), {top + "/", top + "/" + top + "/", top + "/" + top + "/a.txt=a"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(LocalTree(), expected);
+    EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(box), Local(top));
+    EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(old), Local(top + "/" + top));
+    EXPECT_EQ(RowPath(file), Local(top + "/" + top + "/a.txt").toStdString());
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+  }
 }
 
 // The same, while a change of the user's names the old folder: it stays where
