@@ -4978,8 +4978,10 @@ TEST(SimulationRecorded, AFileRenamedInABurstFolderTakenRoundWhileTheWebMovesItS
 // the new folder `docs` (100016) before the move of the old `docs` (100005) into it; creating 100016, B found
 // 100005 standing at `docs` and took it for the new one ("Another folder's row held docs, the folder there now
 // takes it, old id is 100005, new id is 100016"), then made 100005 anew at `docs/docs`: the old folder's files
-// stayed in the new one with no rows. The creation should wait while the listing places the folder standing
-// there elsewhere (as `HeldByAFolderLeaving` does for a queued move), not adopt it.
+// stayed in the new one with no rows. A replay met the same through the root's change list (which listed
+// 100016 before 100005's move too). Mended: a folder addition of either pull carries the folders its listing
+// places elsewhere, and one of those standing at its place steps aside (or the addition waits) instead of being
+// taken for it. Replays passed before the mend as well, so it stays disabled until it is seen to hold over time.
 TEST(SimulationRecorded, DISABLED_FilesInAFolderTheWebTakesIntoANewFolderOfItsNameReachBothDevices) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kB, "burst 35488/f8.txt", 0, 7381975090339072), 32),

@@ -165,6 +165,7 @@ int ImmediateSyncFromServerOp::Pull() {
   m_listedFolders.clear();
   m_listedFiles.clear();
   ListItems(reply->dir, m_listedFolders, m_listedFiles);
+  m_pSharedListedFolders = std::make_shared<const std::set<juce::int64>>(m_listedFolders);
   {
     PullQueue::ListingHold hold(m_pDownManager);
     AnalyseDir(reply->dir, true);
@@ -328,6 +329,7 @@ bool ImmediateSyncFromServerOp::MovedFromAnotherFolder(const ServerFileInfo& fil
 void ImmediateSyncFromServerOp::QueueTask(DownSyncTask* task, const juce::String& opText) {
   if (task->m_bTracksVersion) ++m_nVersionedTasks;
   task->m_bFromWholeListing = true;
+  if (!task->m_bIsFile && task->m_nOp == DOWN_OP_FOLDER_ADD) task->m_pListedFolders = m_pSharedListedFolders;
   PullQueue::Queue(m_pDownManager, task, opText);
 }
 

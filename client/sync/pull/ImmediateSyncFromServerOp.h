@@ -10,6 +10,7 @@
 // reply must never delete the account's files.
 #include <atomic>
 #include <map>
+#include <memory>
 #include <set>
 
 #include <juce_core/juce_core.h>
@@ -46,6 +47,7 @@ class ImmediateSyncFromServerOp : public SyncBaseOperation {
   // Every folder of the listing: a stored folder missing from its old parent
   // but listed elsewhere was moved there, not deleted.
   std::set<juce::int64> m_listedFolders;
+  std::shared_ptr<const std::set<juce::int64>> m_pSharedListedFolders;  // handed to folder additions
   // Every file of the listing, by id, with its content's digest: a row that
   // is missing from its folder's listing may stand in another folder's.
   std::map<juce::int64, juce::String> m_listedFiles;

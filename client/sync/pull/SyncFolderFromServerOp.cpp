@@ -17,6 +17,21 @@ void LogContradiction(const char* tag, const char* format, int status, int type)
   WriteLog(ErrorLog, tag, juce::String::formatted(format, status, type));
 }
 
+// The folders the change list places elsewhere than their rows (moved or
+// renamed, not deleted): a new folder listed at one's place does not take it.
+std::shared_ptr<const std::set<juce::int64>> FoldersPlacedElsewhere(const SyncDirReply& reply) {
+  auto moving = std::make_shared<std::set<juce::int64>>();
+  for (const auto& entry : reply.dirFiles) {
+    if (!entry || !entry->isDir || !entry->dir) continue;
+    SyncFolderData record, row;
+    SyncHelper::ServerDirToSyncFolderData(*entry->dir, record);
+    if (record.m_FolderStatus != 1 && SyncFileDataManager::SelectSyncFolderDataByID(record.m_FolderID, row) &&
+        (row.m_ParentID != record.m_ParentID || row.m_FolderName != record.m_FolderName))
+      moving->insert(record.m_FolderID);
+  }
+  return moving;
+}
+
 }  // namespace
 
 SyncFolderFromServerOp::SyncFolderFromServerOp(const juce::String& version, juce::int64 folderID,
@@ -36,6 +51,7 @@ int SyncFolderFromServerOp::Execute_SyncOperation() {
   SyncRootFolder* root = SyncRootFolder::GetInstance();
   const bool wholeRoot =
       m_nFolderID == root->GetRootFolderID() && SyncHelper::CompareVersionValue(m_sVersion, root->GetGlobalVersion()) <= 0;
+  const auto moving = wholeRoot ? FoldersPlacedElsewhere(*reply) : nullptr;
   PullQueue::ListingHold hold(m_pDownManager);
   for (const auto& entry : reply->dirFiles) {
     if (m_bCancel.load() || m_bStop.load()) return SYNC_RESULT_SUCCESS;
@@ -55,6 +71,7 @@ int SyncFolderFromServerOp::Execute_SyncOperation() {
     }
     if (!task) continue;
     task->m_bTracksVersion = wholeRoot;
+    if (!task->m_bIsFile && task->m_nOp == DOWN_OP_FOLDER_ADD) task->m_pListedFolders = moving;
     if (!wholeRoot && LeftTheFolder(*task)) {
       WriteLog(KeyPoint, "SyncFolderFromServerOp::Execute_SyncOperation",
                "Listed as gone from the pulled folder, the item is elsewhere here already: " + opText);

@@ -3,6 +3,7 @@
 // manager while queued; the same sharing rules as UpSyncTask.
 #include <atomic>
 #include <memory>
+#include <set>
 
 #include <juce_core/juce_core.h>
 
@@ -99,6 +100,11 @@ class DownSyncTask : public RunningTaskEdits {
   // Made from a listing of the whole tree: the record tells how the item
   // stands on the service now, where a change list's may be long overtaken.
   bool m_bFromWholeListing = false;
+  // A folder addition of such a listing (or of a change list of the whole
+  // root): the ids of folders it places elsewhere (for a whole listing, every
+  // folder it lists). One standing at the new folder's place stands elsewhere
+  // on the service, though its change may not be queued yet.
+  std::shared_ptr<const std::set<juce::int64>> m_pListedFolders;
   // Guarded by the manager's queue lock: listed among the files in transfer;
   // taken out of its queue while it ran (its pump frees it).
   bool m_bInTransfer = false;

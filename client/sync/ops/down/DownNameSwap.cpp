@@ -187,4 +187,18 @@ bool StepFolderAsideForItsNewParent(const DownSyncTask* task, const juce::String
   return true;
 }
 
+bool StepListedFolderAside(const DownSyncTask* task, const juce::String& path) {
+  if (!task || !task->m_pFolderData || !task->m_pListedFolders) return false;
+  SyncFolderData held;
+  if (!RowAt(path, held) || held.m_FolderID == task->m_pFolderData->m_FolderID ||
+      !task->m_pListedFolders->count(held.m_FolderID) || UserChangeNames(GetSyncEngineLinks(), path))
+    return false;
+  const juce::String aside = FolderStepsAside(held, path);
+  if (aside.isEmpty()) return false;
+  WriteMessageLog(KeyPoint, "The service placed a synced folder elsewhere and a new one at its name, the one at " +
+                                path + " steps aside to " + aside + " for the new one, id is " +
+                                juce::String(held.m_FolderID));
+  return true;
+}
+
 }  // namespace DownOps

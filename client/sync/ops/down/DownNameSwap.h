@@ -38,6 +38,14 @@ bool StepFolderAsideFromRing(const DownSyncTask* task, const juce::String& sourc
 // never when a change of the user's names it.
 bool StepFolderAsideForItsNewParent(const DownSyncTask* task, const juce::String& path);
 
+// The task's folder is new here and to be made at path, where another synced
+// folder stands that the task's whole listing lists too, and so places
+// elsewhere: its change may not be queued yet (the listing is queued as it
+// is read). That folder steps aside to a free copy name in its folder, the
+// rows of all it holds with it, and its change takes it on from there. True
+// when it moved; never when a change of the user's names it.
+bool StepListedFolderAside(const DownSyncTask* task, const juce::String& path);
+
 // The synced folder at path moves into the task's folder (or a folder in it)
 // by a queued change (newer than its row), and that move runs now, beside
 // the task. It has read where the folder stands: stepped aside under it,

@@ -76,6 +76,7 @@ int DownSyncCreateFolderOp::Execute_SyncOperation() {
   const juce::File folder(m_sDownloadFilePath);
   if (folder.isDirectory() && HeldByAnotherFolder(*task)) return BringFromService(*task);
   if (folder.isDirectory() && HeldByAFolderLeaving(*task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  if (folder.isDirectory() && HeldByAFolderListedElsewhere(*task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (folder.isDirectory() && HeldByAFolderOfUnknownPlace(*task)) return BringFromService(*task);
   if (folder.existsAsFile() && FileTookTheNameSince(*task)) {
     WriteMessageLog(KeyPoint, "A synced file took the folder's name on the service since, path is " + m_sDownloadFilePath);
@@ -122,6 +123,22 @@ bool DownSyncCreateFolderOp::HeldByAFolderLeaving(DownSyncTask& task) {
   // Moved into this very folder, the other one would wait for it in turn.
   if (DownOps::StepFolderAsideForItsNewParent(&task, m_sDownloadFilePath)) return false;
   WaitForQueuedChange(&task, "another folder that the service moved on still stands at ", m_sDownloadFilePath);
+  return true;
+}
+
+bool DownSyncCreateFolderOp::HeldByAFolderListedElsewhere(DownSyncTask& task) {
+  // The whole listing places this folder here and lists the other one too,
+  // so the service holds that one elsewhere: its move or rename is read
+  // later in the listing (into this very folder, say) and may not be queued
+  // yet. Taken for this one, it would keep what the other holds here, with
+  // no rows, and the other would be made anew, empty. A folder the listing
+  // leaves out is gone from the service: this one takes its place over.
+  SyncFolderData here;
+  if (!task.m_pListedFolders || !SyncFileDataManager::SelectSyncFolderData(m_sDownloadFilePath, here) ||
+      here.m_FolderID == task.m_pFolderData->m_FolderID || !task.m_pListedFolders->count(here.m_FolderID))
+    return false;
+  if (DownOps::StepListedFolderAside(&task, m_sDownloadFilePath)) return false;
+  WaitForQueuedChange(&task, "another folder that the listing places elsewhere still stands at ", m_sDownloadFilePath);
   return true;
 }
 

@@ -23,6 +23,10 @@ class DownSyncCreateFolderOp : public SyncDownFolderBaseOperation {
   // The folder at the path is another one that a queued move or rename of
   // the service's takes away: true while this one waits for that.
   bool HeldByAFolderLeaving(DownSyncTask& task);
+  // The folder at the path is another one that the task's whole listing
+  // places elsewhere, its change maybe not queued yet: true while this one
+  // waits for it (when it could not step aside).
+  bool HeldByAFolderListedElsewhere(DownSyncTask& task);
   // The folder at the path is another one, and the task's listing is of one
   // folder only: where the other one is now, a full pull tells.
   bool HeldByAFolderOfUnknownPlace(const DownSyncTask& task) const;

@@ -808,6 +808,70 @@ TEST_F(DownOpsTest, AServiceFolderChangeLeavesTheFolderMadeWhereTheRenamedOneSto
   }
 }
 
+// Another device took folder `docs` into a new folder and gave that one the
+// name `docs`. Either pull lists the new folder first and may run its
+// creation before the old folder's move is queued (the listing is queued as
+// it is read): the old folder, which the same listing places inside the new
+// one, is not taken for it, or its files would stay in the new folder with
+// no rows and the old one be made anew, empty, inside.
+TEST_F(DownOpsTest, AFolderTheServiceTookIntoANewFolderOfItsNameIsNotTakenForIt) {
+  const std::vector<std::pair<std::string, std::function<int()>>> pulls = {
+      {"docs", [this] { return FullPull(); }}, {"notes", [this] { return IncrementalPull(); }}};
+  Tree expected;
+  for (const auto& [top, pull] : pulls) {
+    SCOPED_TRACE(top);
+    const juce::int64 old = Mkdir(m_rootID, top);
+    const juce::int64 file = Put(old, "a.txt", "a");
+    ASSERT_EQ(pull(), SYNC_RESULT_SUCCESS);
+    Drain();
+    const juce::int64 box = Mkdir(m_rootID, "box");
+    Move(old, box);
+    Rename(box, top);
+
+    ASSERT_EQ(pull(), SYNC_RESULT_SUCCESS);
+    m_manager->DropTasksOfGone(false, old);  // its move not queued yet
+    Drain();
+    ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);  // the rest of the listing
+    Drain();
+
+    expected.insert(expected.end(), {top + "/", top + "/" + top + "/", top + "/" + top + "/a.txt=a"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(LocalTree(), expected);
+    EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(box), Local(top));
+    EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(old), Local(top + "/" + top));
+    EXPECT_EQ(RowPath(file), Local(top + "/" + top + "/a.txt").toStdString());
+    EXPECT_TRUE(m_manager->AreQueuesEmpty());
+  }
+}
+
+// The same, while a change of the user's names the old folder: it stays where
+// the user left it, and the new folder waits rather than take it.
+TEST_F(DownOpsTest, ANewFolderWaitsForAListedFolderAtItsNameThatAChangeOfTheUsersNames) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 docs = Mkdir(m_rootID, "docs");
+  Put(docs, "a.txt", "a");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  const juce::int64 box = Mkdir(m_rootID, "box");
+  Move(docs, box);
+  Rename(box, "docs");
+
+  SetPending([&](const juce::String& path) { return path == Local("docs"); });
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  m_manager->DropTasksOfGone(false, docs);
+  EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(docs), Local("docs"));
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(box), "");
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"docs/", "docs/a.txt=a"}));
+
+  SetPending(nullptr);
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  DrainAdvancing([&] { clock.Advance(60000); });
+  EXPECT_EQ(LocalTree(), (std::vector<std::string>{"docs/", "docs/docs/", "docs/docs/a.txt=a"}));
+  EXPECT_EQ(SyncFileDataManager::GetFolderPathByID(docs), Local("docs/docs"));
+}
+
 // The user moved folder P away here (sent up as a new folder and P's
 // removal) and renamed folder X to P, both still to go up, while another
 // device renamed or moved P/Q. The row still places P/Q where X's Q stands
