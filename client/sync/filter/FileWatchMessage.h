@@ -2,6 +2,8 @@
 // One change the watcher delivered, waiting in the file-watch message filter.
 #include <juce_core/juce_core.h>
 
+#include "client/sync/watcher/FileSystemEventArgs.h"
+
 struct FileWatchMessage {
   int m_nType = 0;            // 1 added, 2 removed, 3 modified, 4 renamed, 5 moved
   juce::String m_sPath;       // the new path of a rename or move
@@ -17,6 +19,10 @@ struct FileWatchMessage {
   juce::uint64 m_nFolderRenamesBefore = 0;
   // A move's: how many folder renames had been reported before it.
   juce::uint64 m_nFolderRenamesBeforeMove = 0;
+  // The folder renames reported before this report, by its own count.
+  juce::uint64 RenamesBefore() const {
+    return m_nType == WATCHER_EVENT_MOVED ? m_nFolderRenamesBeforeMove : m_nFolderRenamesBefore;
+  }
   // A folder's move back to the known place it had just left, whose move
   // away was dropped: nothing of it left that place on the service.
   bool m_bStraightBack = false;

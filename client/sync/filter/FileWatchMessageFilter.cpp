@@ -485,8 +485,7 @@ void FileWatchMessageFilter::ResolvePathLocked(FileWatchMessage& message) {
   const std::pair<juce::String, juce::String> own{message.m_sSrcPath, message.m_sPath};
   const bool relocation = message.m_nType == WATCHER_EVENT_RENAMED || message.m_nType == WATCHER_EVENT_MOVED;
   // A move keeps its own count of the folder renames reported before it.
-  const juce::uint64 renamesBefore =
-      message.m_nType == WATCHER_EVENT_MOVED ? message.m_nFolderRenamesBeforeMove : message.m_nFolderRenamesBefore;
+  const juce::uint64 renamesBefore = message.RenamesBefore();
   // A folder move queued behind this rename goes up under a name a later
   // rename takes from the folder (it is kept ahead of that rename, see
   // RewriteQueuedForRename): the folder must stand at that name on the
@@ -1359,7 +1358,7 @@ bool FileWatchMessageFilter::FolderMovedStraightBack(const juce::String& path, c
       for (auto hop : trip) {
         TakeReportsMadeAwayHome(from, hop, away, oldPath, before);
         from = std::next(hop);
-        before = (*hop)->m_nType == WATCHER_EVENT_MOVED ? (*hop)->m_nFolderRenamesBeforeMove : (*hop)->m_nFolderRenamesBefore;
+        before = (*hop)->RenamesBefore();
         away = (*hop)->m_sPath;
       }
       TakeReportsMadeAwayHome(from, it, away, oldPath, before);

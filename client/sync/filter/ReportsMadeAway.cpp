@@ -23,8 +23,7 @@ void FileWatchMessageFilter::TakeReportsMadeAwayHome(std::vector<std::unique_ptr
   // A folder renamed in it there: what is reported in that folder is
   // followed through the rename to its rows.
   const FileWatchMessage& wayBack = **back;
-  const juce::uint64 renamesBeforeBack =
-      wayBack.m_nType == WATCHER_EVENT_MOVED ? wayBack.m_nFolderRenamesBeforeMove : wayBack.m_nFolderRenamesBefore;
+  const juce::uint64 renamesBeforeBack = wayBack.RenamesBefore();
   juce::uint64 number = m_folderRenamesRecorded - m_folderRenames.size();
   for (auto& [from, to] : m_folderRenames) {
     if (++number <= renamesBefore || number > renamesBeforeBack) continue;
