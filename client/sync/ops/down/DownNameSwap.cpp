@@ -42,6 +42,10 @@ const Record* NewestQueued(const std::vector<Record>& queued, const Record& row)
   if (!newest || SyncHelper::CompareVersionValue(newest->m_VersionValue, row.m_VersionValue) <= 0) return nullptr;
   return newest;
 }
+// The answer points into the list: a list made for the call would be gone
+// before the answer is read.
+template <typename Record>
+const Record* NewestQueued(std::vector<Record>&& queued, const Record& row) = delete;
 
 // Where the newest queued change of the row's item, newer than the row,
 // places the item when that is not where the row stands; "" otherwise.
@@ -165,7 +169,8 @@ bool FolderMovingInRunsNow(const DownSyncTask* task, const juce::String& path) {
   if (!RowAt(path, held) || held.m_FolderID == task->m_pFolderData->m_FolderID) return false;
   const SyncEngineLinks links = GetSyncEngineLinks();
   if (!links.queuedFolderRelocations || !links.isFolderRelocationRunning) return false;
-  const SyncFolderData* newest = NewestQueued(links.queuedFolderRelocations(), held);
+  const std::vector<SyncFolderData> queued = links.queuedFolderRelocations();
+  const SyncFolderData* newest = NewestQueued(queued, held);
   return newest && TakesInto(*newest, task->m_pFolderData->m_FolderID) &&
          links.isFolderRelocationRunning(held.m_FolderID);
 }
