@@ -5489,8 +5489,9 @@ TEST(SimulationRecorded, DISABLED_AFileInABurstFolderBothSidesTakeRoundIsTheSame
 // pulled it went at the pulled version and the service deleted them. A held removal now goes only with what it
 // knew below the folder when it first waited, and what was put in since stays. Still disabled: the filter's
 // reading of the trip in stages is not mended, and 3 of 5 replays now stop at the first quiesce already, A
-// holding `R/Burst 94944/f13.txt` the service deleted (A's pull of W's move of the burst folder left the file
-// behind as "a change of the file is on its way"), a different cause not yet read.
+// holding `R/Burst 94944/f13.txt`, which A had removed and the service does not hold: A's pull of W's move of the
+// burst folder left the file's row behind for that removal ("A change of the file is on its way"), and no report
+// of the removal ever reached A's filter; a different cause, not yet read further.
 TEST(SimulationRecorded, DISABLED_AFolderTakenOutAndBackWhileItsRenameMeetsANamesakeLosesNothing) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Burst, kA, "burst 94944", 31, 7381975190994944), 317),
