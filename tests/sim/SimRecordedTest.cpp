@@ -5488,7 +5488,7 @@ TEST(SimulationRecorded, DISABLED_AFileInABurstFolderBothSidesTakeRoundIsTheSame
 // The removal waited for the pull of its own version, and once B's moves of the files into `F15.txt` were
 // pulled it went at the pulled version and the service deleted them. A held removal now goes only with what it
 // knew below the folder when it first waited, and what was put in since stays. Still disabled: the filter's
-// reading of the trip in stages is not mended, and 3 of 5 replays now stop at the first quiesce already, A
+// reading of the trip in stages is not mended, and 6 of 9 replays now stop at the first quiesce already, A
 // holding `R/Burst 94944/f13.txt`, which A had removed and the service does not hold: A's pull of W's move of the
 // burst folder left the file's row behind for that removal ("A change of the file is on its way"), and no report
 // of the removal ever reached A's filter; a different cause, not yet read further.
