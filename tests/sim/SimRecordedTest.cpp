@@ -5477,16 +5477,21 @@ TEST(SimulationRecorded, DISABLED_AFileInABurstFolderBothSidesTakeRoundIsTheSame
 }
 
 // CONTENT LOST: four files created in `D/F15.txt` (A's `Report.TXT` and `inner.txt/inner.txt`, B's
-// `inner.txt/Report.TXT` and `inner.txt/docs/data.bin`) stand nowhere at the end. Found on a new seed (96 steps;
+// `inner.txt/Report.TXT` and `inner.txt/docs/data.bin`) stood nowhere at the end. Found on a new seed (96 steps;
 // the shrink found no shorter form). Read in the kept logs: B moved `新建文件夹/d` (holding them by then) to `d`,
 // renamed it `Q`, took `Q` into `my folder` and straight back and renamed it `q` by case, while A made a folder
-// `Q`. B's watcher reported the way out (`Q` -> `my folder/Q`) and the case rename, not the way back. B's rename
-// to `Q` met A's folder and the service answered `Q (1)`; the queued removal of the way out's old place then
-// named `Q (1)`, waited ("Up Delete Folder waits for the pull of its own newer version") and, once B's own
-// moves of the files into it were pulled, went ("All Sub File Version < GlobalVersion", "Up Delete Folder
-// Success, Path is Q (1)"): the service deleted the folder with the files B had just moved in, and both devices
-// followed. The removal of a folder the user took out and straight back must not go; nor must a held removal
-// take files this device moved into the folder since. Not yet mended.
+// `Q`. B's watcher reported every hop, the way back too; the filter, reading them in stages, queued `d`'s
+// addition, its rename to `Q`, `my folder/Q`'s addition and removal, `q`'s addition with the files moved into
+// it, and the removal of `Q` beside a rename `Q` -> `q` (a filter test delivering the six reports in most
+// stagings queues the same). B's rename to `Q` met A's folder and the service answered `Q (1)`; the removal of
+// `Q` went there with it, and `q/F15.txt`'s addition, taking `q` for the renamed folder, went into `Q (1)` too.
+// The removal waited for the pull of its own version, and once B's moves of the files into `F15.txt` were
+// pulled it went at the pulled version and the service deleted them. A held removal now goes only with what it
+// knew below the folder when it first waited, and what was put in since stays. Still disabled: the filter's
+// reading of the trip in stages is not mended, and 6 of 9 replays now stop at the first quiesce already, A
+// holding `R/Burst 94944/f13.txt`, which A had removed and the service does not hold: A's pull of W's move of the
+// burst folder left the file's row behind for that removal ("A change of the file is on its way"), and no report
+// of the removal ever reached A's filter; a different cause, not yet read further.
 TEST(SimulationRecorded, DISABLED_AFolderTakenOutAndBackWhileItsRenameMeetsANamesakeLosesNothing) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Burst, kA, "burst 94944", 31, 7381975190994944), 317),

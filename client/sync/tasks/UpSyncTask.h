@@ -98,6 +98,11 @@ class UpSyncTask : public RunningTaskEdits {
   // Turns a folder's task has waited: a delete for the pull of its own newer
   // version, a new folder for the report of another that left its place.
   int m_nPullWaits = 0;
+  // A folder's deletion that waited: the folder's id and the newest version
+  // known below it when it first waited. What the service holds there newer
+  // than that was put in since (by this computer too), and is not taken.
+  juce::int64 m_nRemovalSawID = 0;
+  juce::String m_sRemovalSaw;
   int m_bRenamePending = 0;
   juce::String m_sNewName;
   // A folder's rename that took the service's free name while the removal of

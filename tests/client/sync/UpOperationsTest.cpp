@@ -802,6 +802,53 @@ TEST_F(UpOpsTest, AMovedFolderWhoseDeletionWaitedOutItsPullTakesItsOwnFilesAlong
   }
 }
 
+// Folder box, made here with old.txt in it, is removed here, and the removal
+// waits for the pull of the folder's own version. Meanwhile this computer
+// puts a file into the folder on the service (moved or written in, as a
+// change here still named box for the folder now at q), and the pull brings
+// that change back too. The removal stands for what box held when it went:
+// old.txt goes, the file put in since stays on the service with the folder,
+// and the full pull brings it back.
+TEST_F(UpOpsTest, AHeldFolderRemovalLeavesWhatThisComputerPutInTheFolderSince) {
+  for (const bool moved : {true, false}) {
+    SCOPED_TRACE(moved ? "a file moved in" : "a file written in");
+    const std::string box = moved ? "box1" : "box2", q = moved ? "q1" : "q2";
+    Write("a.txt", "moved in");
+    if (moved) ASSERT_EQ(Run(UP_OP_FILE_ADD, "a.txt"), SYNC_RESULT_SUCCESS);
+    CatchUp();
+    fs::create_directory(m_root / box);
+    Write(box + "/old.txt", "old");
+    ASSERT_EQ(Run(UP_OP_FOLDER_ADD, box), SYNC_RESULT_SUCCESS);
+    ASSERT_EQ(Run(UP_OP_FILE_ADD, box + "/old.txt"), SYNC_RESULT_SUCCESS);
+    const juce::int64 folder = FolderRow(box).m_FolderID;
+    fs::rename(m_root / box, m_root / q);
+    fs::remove(m_root / q / "old.txt");
+    auto gone = Task(UP_OP_FOLDER_DELETE, box);
+    gone->m_nID = folder;
+    ASSERT_EQ(Run(*gone), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+
+    // The change goes up while the folder briefly stands at its old name.
+    fs::rename(m_root / q, m_root / box);
+    if (moved) {
+      fs::rename(m_root / "a.txt", m_root / box / "a.txt");
+      ASSERT_EQ(Run(UP_OP_FILE_MOVE, box + "/a.txt", "a.txt"), SYNC_RESULT_SUCCESS);
+    } else {
+      fs::rename(m_root / "a.txt", m_root / box / "a.txt");
+      ASSERT_EQ(Run(UP_OP_FILE_ADD, box + "/a.txt"), SYNC_RESULT_SUCCESS);
+    }
+    fs::rename(m_root / box, m_root / q);
+    CatchUp();
+
+    EXPECT_EQ(Run(*gone), SYNC_RESULT_SUCCESS);
+    EXPECT_TRUE(Item(box + "/old.txt").isNull());
+    const Json::Value kept = Item(box + "/a.txt");
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(AdminRaw(std::string("content?account=") + kAccount + "&id=" + kept["id"].asString()), "moved in");
+    const std::vector<std::string> recorded = Links();
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "full pull"), recorded.end());
+  }
+}
+
 // Folder box, made here with a file in it (the pull of that never came),
 // is moved into d by another device, and the user deletes it here. The
 // pull lists the move, which finds the folder gone here and waits for the

@@ -89,6 +89,7 @@ int UpSyncDeleteFolderOp::Execute_SyncOperation() {
     const bool pullHeld = pullWaits && pullWaits(path);
     if (!pullHeld && ++task->m_nPullWaits <= kMaxPullWaits) {
       WriteMessageLog(KeyPoint, "Up Delete Folder waits for the pull of its own newer version, Path is " + path);
+      NoteWhatTheRemovalSaw(*task, row, global);
       task->m_nWaitReason = UP_WAIT_FOR_PULL;
       m_bWaitsForPull = true;
       return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
@@ -112,15 +113,29 @@ int UpSyncDeleteFolderOp::Execute_SyncOperation() {
     m_sBound = bound;
     m_bSparesUnseen = true;
   }
+  // While it waited, this computer may have put items into the folder on the
+  // service (a change still naming the folder's old place moved or wrote
+  // them in), and the pull brought those changes back: they are newer than
+  // anything the removal knew gone, and they stay, with the folder.
+  const juce::String saw = WhatTheRemovalSaw(*task, m_nFolderID);
+  const bool sinceKept = saw.isNotEmpty() && SyncHelper::CompareVersionValue(m_sBound, saw) > 0;
+  if (sinceKept) {
+    WriteMessageLog(KeyPoint, "Up Delete Folder leaves what was put in the folder since it first waited, it goes with " +
+                                  saw + ", Path is " + path);
+    m_sBound = saw;
+    m_bSparesUnseen = true;
+  }
   DelDirRequest request(*m_pRequestHeader, m_nFolderID, m_sBound.toStdString(), true, false);
-  if (!CollectNewerFiles(m_nFolderID, m_sBound, request.extraFiles)) request.extraFiles.clear();
+  if (sinceKept || !CollectNewerFiles(m_nFolderID, m_sBound, request.extraFiles)) request.extraFiles.clear();
   for (const OverwrittenFile& upload : unanswered)
     if (std::none_of(request.extraFiles.begin(), request.extraFiles.end(),
                      [&](const OverwrittenFile& file) { return file.id == upload.id; }))
       request.extraFiles.push_back(upload);
   std::vector<OverwrittenFile> known;
   if (CollectNewerFiles(m_nFolderID, "0|0", known))
-    for (const OverwrittenFile& file : known) m_knownFiles[file.id] = file.versionValue;
+    for (const OverwrittenFile& file : known)
+      if (!sinceKept || SyncHelper::CompareVersionValue(juce::String::fromUTF8(file.versionValue.c_str()), saw) <= 0)
+        m_knownFiles[file.id] = file.versionValue;
   for (const OverwrittenFile& file : request.extraFiles) m_knownFiles.emplace(file.id, file.versionValue);
   if (!request.extraFiles.empty()) {
     WriteMessageLog(KeyPoint, "Sub File Version > GlobalVersion");
@@ -138,6 +153,25 @@ int UpSyncDeleteFolderOp::Execute_SyncOperation() {
   m_nServerCode = m_reply.code;
   WriteLog(ErrorLog, "UpSyncDeleteFolderOp::Execute_SyncOperation", "Delete folder error,code is " + juce::String(m_reply.code));
   return SYNC_RESULT_ERROR_REMOVE;
+}
+
+void UpSyncDeleteFolderOp::NoteWhatTheRemovalSaw(UpSyncTask& task, const SyncFolderData& row,
+                                                 const juce::String& global) {
+  if (task.m_nRemovalSawID == row.m_FolderID && task.m_sRemovalSaw.isNotEmpty()) return;
+  juce::String newest = NewestFolderVersion(row);
+  if (SyncHelper::CompareVersionValue(global, newest) > 0) newest = global;
+  std::vector<OverwrittenFile> files;
+  CollectNewerFiles(row.m_FolderID, newest, files);
+  for (const OverwrittenFile& file : files) {
+    const juce::String version = juce::String::fromUTF8(file.versionValue.c_str());
+    if (SyncHelper::CompareVersionValue(version, newest) > 0) newest = version;
+  }
+  task.m_nRemovalSawID = row.m_FolderID;
+  task.m_sRemovalSaw = newest;
+}
+
+juce::String UpSyncDeleteFolderOp::WhatTheRemovalSaw(const UpSyncTask& task, juce::int64 folderID) {
+  return task.m_nRemovalSawID == folderID ? task.m_sRemovalSaw : juce::String();
 }
 
 bool UpSyncDeleteFolderOp::FollowRowElsewhere(UpSyncTask& task, SyncFolderData& row) {

@@ -3,7 +3,7 @@
 // service has in a newer version than the last pull, then the rows go. An
 // answer that the folder is gone counts as done; one that newer items stayed
 // pulls them. A folder whose own version is newer than the last pull waits
-// for that pull.
+// for that pull, and then takes no more than it knew below the folder then.
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +27,10 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
 
   // The newest version of the folder and the folders below it.
   static juce::String NewestFolderVersion(const SyncFolderData& folder);
+  // The newest version known below the folder (its rows, and the last pull)
+  // when its removal first waits, kept on the task; "" for another folder.
+  static void NoteWhatTheRemovalSaw(UpSyncTask& task, const SyncFolderData& row, const juce::String& global);
+  static juce::String WhatTheRemovalSaw(const UpSyncTask& task, juce::int64 folderID);
 
   juce::int64 m_nFolderID = 0;
   juce::String m_sFolderVersion;
