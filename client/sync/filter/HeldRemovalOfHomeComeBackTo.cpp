@@ -71,9 +71,7 @@ bool FileWatchMessageFilter::WaitsForWayBackHome(const FileWatchMessage& message
   // its way home, and the hold goes as the walk decides.
   const juce::String& n = message.m_sPath;
   const juce::String& o = message.m_sSrcPath;
-  if (!m_namingReportHeld || message.m_nPathType == SyncHelper::PATH_FILE ||
-      KindStandingAt(n) != SyncHelper::PATH_UNKNOWN)
-    return false;
+  if (!m_namingReportHeld || message.m_nPathType == SyncHelper::PATH_FILE) return false;
   std::vector<juce::String> homes;
   {
     // The holds the walk would release (ReleaseHeldRemovals), but for those
@@ -88,6 +86,7 @@ bool FileWatchMessageFilter::WaitsForWayBackHome(const FileWatchMessage& message
       homes.push_back(held.second);
     }
   }
+  if (homes.empty() || KindStandingAt(n) != SyncHelper::PATH_UNKNOWN) return false;
   const auto home = std::find_if(homes.begin(), homes.end(), m_namingReportHeld);
   if (home == homes.end() || !WaitForWatcher()) return false;
   WriteLog(KeyPoint, "FileWatchMessageFilter::WaitsForWayBackHome",
