@@ -4898,9 +4898,15 @@ TEST(SimulationRecorded, AFileRenamedAndMovedOutOfAFolderMovedAwayStandsOnce) {
 // stages, the rename back released home's held removal, and the walk home sent the way out's removal again.
 // Mended (`FileWatchMessageFilterTest.AFolderRenamedAndBackOnATripOutAndStraightBackNeverLeftHome` and the
 // renamed-there case of `WhatChangedInAFolderMovedAwayAndStraightBackGoesUpAtHome`); 5 of 5 replays passed,
-// then 2 more, but it failed twice in a row in a run beside another simulation run: the trip is still wrong when
-// the rename back is read while the watcher holds the way back (home's removal is released: the filter cannot
-// tell the folder come home from another folder that took the name). Disabled until that is mended.
+// then 2 more, but it failed twice in a row in a run beside another simulation run: the trip was still wrong when
+// the rename back was read while the watcher held the way back (its walk released home's removal). Mended: that
+// rename waits for the watcher while it holds a report naming home (the `{3}`, `{4}` and `{1, 3}` schedules of
+// that filter test); 9 of 10 replays passed (two at a time). Still disabled for a further cause, seen in the
+// other: A read the way out alone and found the folder gone from `R`, back home already, while the watcher held
+// no report of the trip's renames or of the way back (they came with its next pass, 2 s later); with nothing to
+// wait for, home's removal went up at once, the up manager deleted the folder on the service though it stood at
+// home again ("A file of the deleted folder still stands here, it goes up anew"), and B's move of `f5.txt` out
+// of it left it standing twice.
 TEST(SimulationRecorded, DISABLED_AFileRenamedInABurstFolderTakenRoundWhileTheWebMovesItStandsOnce) {
   const std::vector<Step> steps = {
       Paused(Make(Op::CaseRename, kB, "my folder/说明 2 (1).txt", "my folder/说明 2 (1).Txt"), 24),

@@ -456,15 +456,15 @@ bool FileWatchMessageFilter::TranslateFrontMessage() {
   if (m_messages.empty()) return false;
   std::unique_ptr<FileWatchMessage> front = std::move(m_messages.front());
   m_messages.erase(m_messages.begin());
-  const bool move = front->m_nType == WATCHER_EVENT_MOVED;
-  FileWatchMessage delivered = move ? *front : FileWatchMessage{};
+  const bool relocation = front->m_nType == WATCHER_EVENT_MOVED || front->m_nType == WATCHER_EVENT_RENAMED;
+  FileWatchMessage delivered = relocation ? *front : FileWatchMessage{};
   m_bWaitForWatcher = false;
   Translate(std::move(*front));
   // The wait's clock runs for one front message only: a message that did
   // not wait (or waited its time out) ends it, and no stale start cuts the
   // next wait short (the queue cleared under a waiting one).
   if (!m_bWaitForWatcher) m_waitingSince.reset();
-  if (move && m_bWaitForWatcher) m_messages.insert(m_messages.begin(), std::make_unique<FileWatchMessage>(std::move(delivered)));
+  if (relocation && m_bWaitForWatcher) m_messages.insert(m_messages.begin(), std::make_unique<FileWatchMessage>(std::move(delivered)));
   return true;
 }
 
@@ -1040,6 +1040,7 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
     if (message.m_nPathType == SyncHelper::PATH_FILE) QueueChangeBeforeOwnRename(n, o);
     return;
   }
+  if (WaitsForWayBackHome(message)) return;
   if (SourceReplacedAtTarget(message)) return;
   if (message.m_nPathType != SyncHelper::PATH_FILE && TakeOnFolderLeft(n, o, n)) return;
   if (message.m_nPathType == SyncHelper::PATH_FILE) {
@@ -1890,13 +1891,18 @@ bool FileWatchMessageFilter::WaitsForRenameAbove(const FileWatchMessage& message
     }
     if (on == path || KindStandingAt(on) == SyncHelper::PATH_FOLDER || !m_namingReportHeld(on)) return false;
   }
-  const juce::uint32 now = juce::Time::getMillisecondCounter();
-  if (!m_waitingSince) m_waitingSince = now;
-  if (now - *m_waitingSince >= kWatcherReportWaitMs) return false;
+  if (!WaitForWatcher()) return false;
   Log(KeyPoint, "TranslateMoveEvent",
       juce::String(message.m_sNamedBeforeRename.isEmpty() ? "The rename of the folder it went into"
                                                           : "The report that took it on from there") +
           " is still to come, the move waits, path is " + path);
+  return true;
+}
+
+bool FileWatchMessageFilter::WaitForWatcher() {
+  const juce::uint32 now = juce::Time::getMillisecondCounter();
+  if (!m_waitingSince) m_waitingSince = now;
+  if (now - *m_waitingSince >= kWatcherReportWaitMs) return false;
   m_bWaitForWatcher = true;
   return true;
 }

@@ -241,6 +241,14 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // place, not home): the hold is dropped and true returned. The folder
   // never left its rows, and those renames' reports carry it from there.
   bool DropHeldRemovalOfHomeComeBackTo(const FileWatchMessage& message);
+  // A folder's rename that would release the held removal of a home it left
+  // (its walk finds it gone from the new name, the way back not queued),
+  // while the watcher still holds a report naming that home: the report may
+  // be the way back, and the folder is home then. The rename waits for the
+  // watcher's delivery (then asks the front message back, see
+  // m_bWaitForWatcher), a short while at most; read with the way back
+  // queued, the hold goes along to it.
+  bool WaitsForWayBackHome(const FileWatchMessage& message);
   // Under the filter lock: a report not yet translated moves the folder of
   // the held removal (new place, old place) from that new place back to the
   // old one, as the watcher delivered it. Left elsewhere from the new place
@@ -411,6 +419,9 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // that rename read, the report taking the folder on from the place it gave
   // (then it asks the front message back, see m_bWaitForWatcher).
   bool WaitsForRenameAbove(const FileWatchMessage& message, const juce::String& path, const juce::String& oldPath);
+  // The front message, translated now, waits for the watcher's delivery:
+  // false once it has waited kWatcherReportWaitMs, and it goes on.
+  bool WaitForWatcher();
   // Whether a removal is held for a folder moved to path or below it.
   bool IsRemovalHeldAtOrUnder(const juce::String& path) const;
   // Whether a folder move went up under a place below the path, kept ahead

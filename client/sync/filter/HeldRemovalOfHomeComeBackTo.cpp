@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <vector>
 
+#include "client/core/LogWriter.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/filter/FileWatchMessageFilter.h"
 
@@ -58,4 +60,36 @@ bool FileWatchMessageFilter::IsWayBackHomeQueuedLocked(const std::pair<juce::Str
     if (queued->m_sPath == held.first || queued->m_sDeliveredPath == held.first) back = true;
   }
   return false;
+}
+
+bool FileWatchMessageFilter::WaitsForWayBackHome(const FileWatchMessage& message) {
+  // Renamed by case and back while away, then straight home: read while the
+  // watcher held the way back, the rename's walk found the folder gone and
+  // sent home's removal, which took the folder off the service while it was
+  // in fact home (another device's move of it lost, its files sent anew).
+  // Standing at its new name, or with nothing held naming home, it is not on
+  // its way home, and the hold goes as the walk decides.
+  const juce::String& n = message.m_sPath;
+  const juce::String& o = message.m_sSrcPath;
+  if (!m_namingReportHeld || message.m_nPathType == SyncHelper::PATH_FILE) return false;
+  std::vector<juce::String> homes;
+  {
+    // The holds the walk would release (ReleaseHeldRemovals), but for those
+    // whose way back home is queued: that report drops them.
+    const juce::ScopedLock guard(m_lock);
+    for (const auto& held : m_heldRemovals) {
+      if (!SyncHelper::IsAtOrUnderFolder(o, held.first) || n == held.second) continue;
+      const bool leftElsewhere = o == held.first;
+      if (IsWayBackHomeQueuedLocked(held, leftElsewhere) ||
+          (leftElsewhere && IsWayBackHomeQueuedLocked({n, held.second}, false)))
+        continue;
+      homes.push_back(held.second);
+    }
+  }
+  if (homes.empty() || KindStandingAt(n) != SyncHelper::PATH_UNKNOWN) return false;
+  const auto home = std::find_if(homes.begin(), homes.end(), m_namingReportHeld);
+  if (home == homes.end() || !WaitForWatcher()) return false;
+  WriteLog(KeyPoint, "FileWatchMessageFilter::WaitsForWayBackHome",
+           "A report naming its home " + *home + " is still to come, the rename waits, path is " + n);
+  return true;
 }

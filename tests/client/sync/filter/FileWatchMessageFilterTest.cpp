@@ -1450,14 +1450,16 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndStraightBac
 }
 
 // A folder moved into another folder, renamed there by case and back, a file
-// in it renamed, and the folder moved straight back home, the way out read
-// alone or with the first rename, the watcher holding the rest. The folder
+// in it renamed, and the folder moved straight back home, read in stages, the
+// watcher holding the rest: the way out alone or with the first rename, or
+// the rename back read while the watcher still holds the way back. The folder
 // never left home: the file's rename goes up from its row. Sent as a new tree
 // at home behind home's removal, the removal took the folder off the service
-// (with what another device moved into it), and the files went up anew.
+// (with what another device moved into it), and the files went up anew. The
+// rename back, read alone, released home's removal at once.
 TEST_F(FileWatchMessageFilterTest, AFolderRenamedAndBackOnATripOutAndStraightBackNeverLeftHome) {
   juce::int64 id = 700;
-  const std::vector<std::vector<size_t>> schedules = {{1}, {2}};
+  const std::vector<std::vector<size_t>> schedules = {{1}, {2}, {3}, {4}, {1, 3}, {2, 3}, {1, 2, 3, 4}};
   for (const std::vector<size_t>& stages : schedules) {
     SCOPED_TRACE(testing::PrintToString(stages));
     m_up.Forget();
