@@ -5853,10 +5853,11 @@ TEST(SimulationRecorded, DISABLED_AFolderTreeBothDevicesTakeRoundAndRenameStands
   ExpectNoViolation(steps);
 }
 
-// Seed 470000002, 129 steps (the shrink found no shorter form; found on a tree that still read a freed list when
-// a pulled folder rename waited for a queued move): B lacks the folder 图片.png/📁 box/my folder/Q/😀 smile.md (1)
-// with its inner.txt, which A and the service hold. Not yet read.
-TEST(SimulationRecorded, DISABLED_AFolderFromAConflictNameInATreeTakenRoundReachesTheOtherDevice) {
+// Seed 470000002, 129 steps (the shrink found no shorter form): B lacked the folder
+// `图片.png/📁 box/my folder/Q/😀 smile.md (1)` with its `inner.txt`, which A and the service held. Found on a
+// tree whose pulled folder renames, waiting for a queued move, read that move from a list already freed; with
+// the list held, 5 of 5 replays pass.
+TEST(SimulationRecorded, AFolderFromAConflictNameInATreeTakenRoundReachesTheOtherDevice) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kB, "图片.png", 1343, 7885291553554432), 16),
       Paused(Make(Op::Mkdir, kA, "R"), 37),
