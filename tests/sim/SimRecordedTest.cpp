@@ -5755,10 +5755,12 @@ TEST(SimulationRecorded, DISABLED_AFileRenamedInABurstFolderMovedOutAndRenamedWh
   ExpectNoViolation(steps);
 }
 
-// Seed 462000001, 79 steps shrunk from 211: the folder 📁 box with its files stands twice, in Q (1)/Q and in r/r,
-// on A, B and the service. A takes r/Q round through P and renames it while B takes r/Q away and back and
-// renames it to r/P, then B takes R round through two bursts into r and case-renames it. Not yet read.
-TEST(SimulationRecorded, DISABLED_AFolderTreeBothDevicesTakeRoundAndRenameStandsOnce) {
+// Seed 462000001, 79 steps shrunk from 211. A renames R to Q, moves it into a folder new in P, out of it into
+// P, and renames P to Q, all read together, while B takes R round through two bursts into r and case-renames
+// it. A's moves go up ahead of P's rename, under the names before it, and move the files of 📁 box from their
+// rows: the folder stands once with its files. Sent behind the rename, the moves named the old folder by P's
+// new name, and the files went up anew in Q (1)/Q beside r/r.
+TEST(SimulationRecorded, AFolderTreeBothDevicesTakeRoundAndRenameStandsOnce) {
   const std::vector<Step> steps = {
       Paused(Make(Op::Mkdir, kA, "r/d"), 17),
       Paused(Sized(Op::Write, kB, "报告.docx", 3115, 7751073808809216), 220),
