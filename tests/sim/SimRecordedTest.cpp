@@ -5766,9 +5766,13 @@ TEST(SimulationRecorded, DISABLED_AFileRenamedInABurstFolderMovedOutAndRenamedWh
   ExpectNoViolation(steps);
 }
 
-// Seed 462000001, 79 steps shrunk from 211: the folder 📁 box with its files stands twice, in Q (1)/Q and in r/r,
-// on A, B and the service. A takes r/Q round through P and renames it while B takes r/Q away and back and
-// renames it to r/P, then B takes R round through two bursts into r and case-renames it. Not yet read.
+// Seed 462000001, 79 steps shrunk from 211. A renames R to Q, moves it into a folder new in P, out of it into
+// P, and renames P to Q, all read together, while B takes R round through two bursts into r and case-renames
+// it. A's moves now go up ahead of P's rename, under the names before it, and move the files of 📁 box from
+// their rows (before, sent behind the rename, they named the old folder by P's new name and the files went up
+// anew in Q (1)/Q beside r/r). Still fails now and then (1 of 6): read once P's rename is in, the rename of R
+// to Q looks at the folder standing at Q for changes made in it, which is P by then, and sends Q/Q/📁 box's
+// files up as new in Q (1)/Q. That look must skip a name the folder left again and another folder took.
 TEST(SimulationRecorded, DISABLED_AFolderTreeBothDevicesTakeRoundAndRenameStandsOnce) {
   const std::vector<Step> steps = {
       Paused(Make(Op::Mkdir, kA, "r/d"), 17),

@@ -33,4 +33,7 @@ struct FileWatchMessage {
   // target, that rename taking the name the move frees: the target by the
   // names before that rename, which the move goes up under. Empty otherwise.
   juce::String m_sNamedBeforeRename;
+  // Kept so as the folder's way on from where such a move took it: its
+  // source, too, is named by the names before that rename.
+  bool m_bSourceNamedBeforeRename = false;
 };

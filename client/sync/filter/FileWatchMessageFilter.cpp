@@ -241,6 +241,9 @@ bool FileWatchMessageFilter::IsFolderMovedToLocked(const juce::String& path) con
 std::vector<std::unique_ptr<FileWatchMessage>> FileWatchMessageFilter::RewriteQueuedForRename(
     const juce::String& newPath, const juce::String& oldPath, int pathType) {
   std::vector<std::unique_ptr<FileWatchMessage>> behind;
+  // Where the moves kept ahead of the rename took a folder known by an
+  // earlier name.
+  std::vector<juce::String> keptAhead;
   for (auto it = m_messages.begin(); it != m_messages.end();) {
     FileWatchMessage& queued = **it;
     if (pathType == SyncHelper::PATH_FILE) {
@@ -278,16 +281,28 @@ std::vector<std::unique_ptr<FileWatchMessage>> FileWatchMessageFilter::RewriteQu
             queued.m_sPath = ReplacePrefix(queued.m_sPath, oldPath, newPath);
           }
           break;
-        case WATCHER_EVENT_MOVED:
+        case WATCHER_EVENT_MOVED: {
           // Moved away from the very name the folder takes, into the folder:
           // the service holds that name until the move has emptied it and the
           // old folder's removal is up. Behind the rename, that removal would
           // go behind it too, under the rename's own new name, and the
           // service would give the folder another. The move stays ahead,
           // under the names before the rename.
-          if (SyncHelper::IsUnderFolder(oldPath, queued.m_sPath) && IsAtOrUnderFolder(newPath, queued.m_sSrcPath) &&
-              SyncFileDataManager::IsFolderInDB(queued.m_sSrcPath)) {
+          // The folder may be known only by a name it had before an earlier
+          // rename still to go up (renamed, then moved): its way on from there
+          // within the folder stays ahead too. Behind the rename, that move's
+          // walk and the old folder's removal again would name the old folder
+          // by the rename's new name, which the up queue takes for the renamed
+          // folder's: the files went up anew.
+          const bool onFromKeptAhead =
+              std::find(keptAhead.begin(), keptAhead.end(), queued.m_sSrcPath) != keptAhead.end();
+          if (SyncHelper::IsUnderFolder(oldPath, queued.m_sPath) &&
+              (onFromKeptAhead || (IsAtOrUnderFolder(newPath, queued.m_sSrcPath) &&
+                                   IsStoredBeforeEarlierRenamesLocked(queued.m_sSrcPath, oldPath, newPath)))) {
             if (queued.m_sNamedBeforeRename.isEmpty()) queued.m_sNamedBeforeRename = queued.m_sPath;
+            if (onFromKeptAhead) queued.m_bSourceNamedBeforeRename = true;
+            if (onFromKeptAhead || !SyncFileDataManager::IsFolderInDB(queued.m_sSrcPath))
+              keptAhead.push_back(queued.m_sPath);
             break;
           }
           if (IsAtOrUnderFolder(oldPath, queued.m_sPath)) {
@@ -300,6 +315,7 @@ std::vector<std::unique_ptr<FileWatchMessage>> FileWatchMessageFilter::RewriteQu
               queued.m_sSrcPath = ReplacePrefix(queued.m_sSrcPath, oldPath, newPath);
           }
           break;
+        }
         default: break;
       }
       // Delivered while the program's own rename of the folder stood, the
@@ -320,6 +336,18 @@ std::vector<std::unique_ptr<FileWatchMessage>> FileWatchMessageFilter::RewriteQu
     ++it;
   }
   return behind;
+}
+
+bool FileWatchMessageFilter::IsStoredBeforeEarlierRenamesLocked(const juce::String& folder, const juce::String& oldPath,
+                                                                const juce::String& newPath) const {
+  if (SyncFileDataManager::IsFolderInDB(folder)) return true;
+  // The rename being read is recorded already: undone, it would name the
+  // renamed folder itself.
+  auto earlier = m_folderRenames;
+  if (!earlier.empty() && earlier.back() == std::make_pair(oldPath, newPath)) earlier.pop_back();
+  const auto names = NamesBeforeFolderRenames(earlier, folder);
+  return std::any_of(names.begin(), names.end(),
+                     [](const juce::String& name) { return SyncFileDataManager::IsFolderInDB(name); });
 }
 
 void FileWatchMessageFilter::ClearFileWatchMessage() {
@@ -1296,7 +1324,16 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       AddMessage(named, named, juce::String(), WATCHER_EVENT_ADDED, 0);
       RemoveAgainBehind({}, o, n);
     } else {
-      QueueTreeMove(n, o, named);
+      // Kept ahead of the rename as the way on from where a move kept ahead
+      // took the folder, the move names its source before the rename; the
+      // record of that move names the place as the rename left it, and the
+      // walk finds the files' rows by it.
+      juce::String from = o;
+      if (message.m_bSourceNamedBeforeRename) {
+        const juce::ScopedLock guard(m_lock);
+        from = PlaceAfterLaterRenamesLocked(o, message.m_nFolderRenamesBeforeMove);
+      }
+      QueueTreeMove(n, from, named);
     }
     if (removalHeld) {
       Log(KeyPoint, "TranslateMoveEvent", "Gone on from its new place, the removal waits for that report, path is " + o);
@@ -1741,7 +1778,14 @@ void FileWatchMessageFilter::ReleaseHeldRemovals(const juce::String& from, const
       // The way back home of that trip still queued: the folder never left,
       // and that report drops the hold (a rename above it goes ahead of it).
       const bool leftElsewhere = from == it->first && to.isNotEmpty() && to != it->second;
-      if (!IsAtOrUnderFolder(from, it->first) || IsWayBackHomeQueuedLocked(*it, leftElsewhere)) {
+      // No folder moves into itself: a new place under the old one is named
+      // so by a rename read after the move (another folder renamed to the
+      // name the folder left). The walk from that old place is the move's
+      // own, not the report that takes the folder on from its new place.
+      // Released, the removal went up ahead of that report's walk, which
+      // found no rows then, and the files went up anew.
+      const bool ownMove = from == it->second && SyncHelper::IsUnderFolder(it->second, it->first);
+      if (!IsAtOrUnderFolder(from, it->first) || ownMove || IsWayBackHomeQueuedLocked(*it, leftElsewhere)) {
         ++it;
         continue;
       }

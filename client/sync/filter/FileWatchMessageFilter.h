@@ -143,6 +143,12 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // out, and true tells the caller to queue the way back as a rename of the
   // folder to its own name.
   bool DropWayOutOfRenameStraightBackLocked(const FileWatchMessage& back);
+  // Under the filter lock, while the folder rename oldPath -> newPath is read:
+  // whether the rows know the folder, under its own name or one it had before
+  // the folder renames delivered ahead of that one (renamed, then moved into
+  // the folder that takes its new name, those renames not up yet).
+  bool IsStoredBeforeEarlierRenamesLocked(const juce::String& folder, const juce::String& oldPath,
+                                          const juce::String& newPath) const;
   void Translate(FileWatchMessage message);
   // The kind of a delivered path; a path gone meanwhile is followed through
   // the folder renames delivered before it and the program's own ones not

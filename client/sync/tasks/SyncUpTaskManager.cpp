@@ -1192,7 +1192,12 @@ void SyncUpTaskManager::MoveToWaitQueue(UpSyncTask* task) {
     UpSyncTask* later = (*queue)[i];
     const bool bySource = folders ? later->m_nOp == UP_OP_FOLDER_RENAME
                                   : later->m_nOp == UP_OP_FILE_RENAME || task->m_nOp == UP_OP_FILE_MOVE;
-    if ((bySource ? later->m_sSrcPath : later->m_sPath) == path) {
+    // Behind a folder's removal, a change inside its name is of the folder
+    // that took the name since (renamed to it, its rename waiting here too):
+    // run now, it would land in the removed folder, which the service still
+    // holds under that name.
+    const bool inTakenName = task->m_nOp == UP_OP_FOLDER_DELETE && !bySource && Under(path, later->m_sPath);
+    if ((bySource ? later->m_sSrcPath : later->m_sPath) == path || inTakenName) {
       moving.push_back(later);
       queue->erase(queue->begin() + static_cast<std::ptrdiff_t>(i));
     } else {

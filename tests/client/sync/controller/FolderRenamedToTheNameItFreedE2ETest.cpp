@@ -184,6 +184,36 @@ TEST_F(FolderAndSiblingInStepE2ETest, FolderMovedOnInTheSiblingThatTakesItsNameL
   MoveOnInTheSiblingTakingItsName({"C/", "C/x/", "C/x/b.txt=in S", "C/x/y/", "C/x/y/C/", "C/x/y/C/a.txt=in C"});
 }
 
+// The folder renamed first (a file just written in it), then moved into a
+// folder made in the sibling a moment before, out of it into the sibling,
+// and the sibling renamed to the folder's new name, all read together. The
+// rows still know the folder by its first name; both moves go up ahead of
+// the sibling's rename, under the names before it, and the rename waits for
+// the removal of the folder they emptied, which waits for the pull of the
+// folder's own rename. Sent behind the sibling's rename, the moves named the
+// old folder by the sibling's new name: the file went up anew under another
+// id, stood twice, and the sibling took a copy name.
+TEST_F(FolderAndSiblingInStepE2ETest, FolderRenamedAndMovedThroughANewFolderInTheSiblingThatTakesItsNameKeepsItsFile) {
+  ASSERT_NO_FATAL_FAILURE(StartInStep());
+  FileWatchMessageFilter* filter = logic->GetFileWatchMessageFilter();
+  filter->SetHold(true);
+  fs::create_directory(m_rootPath / "S" / "n");
+  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_ADDED, m_rootPath / "S" / "n"); }));
+  std::ofstream(m_rootPath / "C" / "new.txt", std::ios::binary) << "written just before";
+  fs::rename(m_rootPath / "C", m_rootPath / "K");
+  fs::rename(m_rootPath / "K", m_rootPath / "S" / "n" / "K");
+  fs::rename(m_rootPath / "S" / "n" / "K", m_rootPath / "S" / "K");
+  fs::rename(m_rootPath / "S", m_rootPath / "K");
+  ASSERT_TRUE(WaitUntil([&] { return HoldsReport(*filter, WATCHER_EVENT_RENAMED, m_rootPath / "K"); }));
+  ASSERT_NO_FATAL_FAILURE(TakeUpHeldReports());
+  const std::vector<std::string> expected = {"K/", "K/K/", "K/K/a.txt=in C", "K/K/new.txt=written just before",
+                                             "K/n/", "K/x/", "K/x/y/"};
+  EXPECT_TRUE(WaitUntil([&] { return Settled() && ServerTree() == expected && LocalTree(m_rootPath) == expected; }))
+      << ::testing::PrintToString(LocalTree(m_rootPath)) << " / " << ::testing::PrintToString(ServerTree());
+  EXPECT_EQ(ServiceID("K"), m_s);
+  EXPECT_EQ(ServiceID("K/K/a.txt"), m_file);
+}
+
 const MovedInto kPlaces[] = {
     {"C", {"C/", "C/C/", "C/C/a.txt=in C", "C/x/", "C/x/y/"}},
     {"x/C", {"C/", "C/x/", "C/x/C/", "C/x/C/a.txt=in C", "C/x/y/"}},
