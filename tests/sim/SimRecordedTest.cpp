@@ -6226,7 +6226,15 @@ TEST(SimulationRecorded, DISABLED_AFileInFoldersNamedApartByCaseStandsOnce) {
 }
 
 // Seed 473000004, 135 steps shrunk from 180: one content stands as my folder/burst 48288/x and as 新建文件夹/burst
-// 48288/f8.txt on A, B and the service. Not yet read.
+// 48288/f8.txt on A, B and the service. A moved "my folder" into a new Q, renamed Q to "my folder" and the moved
+// folder (now "my folder/my folder") to 新建文件夹, then moved that out. The move, kept ahead of Q's rename, held
+// its old place's removal for the report taking the folder on, but its own walk from "my folder" released it at
+// once (the place the renames gave it lies under the old name again): the service deleted the folder while B
+// renamed f8.txt in it, and A sent the tree up as new under 新建文件夹. Mended (the files now move from their
+// rows); 5 of 6 replays then passed. One showed a further, different fault, not read yet: trees differ, the
+// service holds "my folder (1)/burst 29344/Q/" (B's new folder) and A does not. A downloaded it as
+// "my folder/burst 29344/Q" while its own "my folder" was the renamed Q, whose rename then met the old folder's
+// name on the service ("Rename Conflict, older name: my folder ,new Name: my folder (1)").
 TEST(SimulationRecorded, DISABLED_AFileInABurstFolderStandingUnderTwoFoldersStandsOnce) {
   const std::vector<Step> steps = {
       Paused(Make(Op::Mkdir, kW, "📁 box/burst 13728/my folder"), 17),

@@ -1285,6 +1285,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
     const bool standsThere = KindStandingAt(n) == SyncHelper::PATH_FOLDER;
     const bool leftAgain = standsThere && IsPathLeaving(n) && !IsPathLeftAndBackOnQueuedMessages(n);
     bool removalHeld = false;
+    std::pair<juce::String, juce::String> heldMove;
     if (!standsThere || leftAgain) {
       // So does it while that report is handed over already and queued
       // here: its walk may find the folder gone on as well (a trip through
@@ -1297,7 +1298,17 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       // removal queued now goes up.)
       // Not while another item took the old place's name: held, the removal
       // would find that item's row there once its own change is up.
+      // So too for a report that takes it on from the place the renames read
+      // since gave it: kept ahead of the rename of the folder it went into,
+      // the move names the place before that rename, and the folder now
+      // standing at the old place is that renamed one, not this folder.
+      juce::String renamedOn;
+      if (message.m_sNamedBeforeRename.isNotEmpty()) {
+        const juce::ScopedLock guard(m_lock);
+        renamedOn = PlaceAfterLaterRenamesLocked(n, message.m_nFolderRenamesBeforeMove);
+      }
       removalHeld = IsOwnDepartureToCome(n) ||
+                    (renamedOn.isNotEmpty() && renamedOn != n && IsOwnDepartureToCome(renamedOn)) ||
                     (!standsThere && KindStandingAt(o) == SyncHelper::PATH_UNKNOWN && IsDepartureAboveToCome(n, false));
       const juce::ScopedLock guard(m_lock);
       // Kept ahead of the rename of a folder it went into, the move names its
@@ -1309,8 +1320,7 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
           message.m_sNamedBeforeRename.isEmpty() ? n : PlaceAfterLaterRenamesLocked(n, message.m_nFolderRenamesBeforeMove),
           o};
       KeepRecent(m_unlistedMoves, move);
-      // Under the same place, so that the walk that takes the move on forgets it.
-      if (removalHeld) m_heldRemovals.push_back(move);
+      heldMove = move;
     }
     const juce::String named = message.m_sNamedBeforeRename.isEmpty() ? n : message.m_sNamedBeforeRename;
     if (message.m_sNamedBeforeRename.isNotEmpty()) {
@@ -1336,6 +1346,14 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
       QueueTreeMove(n, from, named);
     }
     if (removalHeld) {
+      // Under the same place, so that the walk that takes the move on forgets
+      // it. Held only now: renamed on to a place under the old name (a new
+      // folder took that name, and this folder went into it), this move's own
+      // walk from the old place would release it at once.
+      {
+        const juce::ScopedLock guard(m_lock);
+        m_heldRemovals.push_back(heldMove);
+      }
       Log(KeyPoint, "TranslateMoveEvent", "Gone on from its new place, the removal waits for that report, path is " + o);
       return;
     }
@@ -1352,8 +1370,9 @@ void FileWatchMessageFilter::TranslateMoveEvent(const FileWatchMessage& message)
 
 juce::String FileWatchMessageFilter::PlaceAfterLaterRenamesLocked(juce::String path, juce::uint64 renamesBefore) const {
   juce::uint64 number = m_folderRenamesRecorded - m_folderRenames.size();
+  // The folder's own later rename counts too: it names where the folder went.
   for (const auto& [from, to] : m_folderRenames)
-    if (++number > renamesBefore && SyncHelper::IsUnderFolder(from, path)) path = ReplacePrefix(path, from, to);
+    if (++number > renamesBefore && IsAtOrUnderFolder(from, path)) path = ReplacePrefix(path, from, to);
   return path;
 }
 

@@ -3874,4 +3874,43 @@ TEST_F(FileWatchMessageFilterTest, EndToEndAFileWrittenInTheWatchedFolderBecomes
   for (const QueuedTask& task : tasks) EXPECT_EQ(task.path, file) << testing::PrintToString(tasks);
 }
 
+// A folder moved into a new folder Q, Q renamed to the name the move freed,
+// the moved folder renamed there (its old name is that of a folder inside it)
+// and moved up out of Q, read in stages, the watcher holding the rest. The
+// moved folder's files move from their rows ahead of its old place's removal.
+// Sent before the walk that finds it, the removal took the folder and its
+// files off the service with another device's rename of one of them, the
+// files went up as new at the last place, and the service kept that rename
+// under the old folder: one file at two places.
+TEST_F(FileWatchMessageFilterTest, AFolderMovedIntoANewFolderTakingItsNameKeepsItsFilesRows) {
+  juce::int64 id = 5100;
+  const std::vector<std::vector<size_t>> schedules = {{1}, {2}, {3}, {4}, {1, 2}, {2, 3}, {2, 4}, {1, 2, 3, 4}};
+  for (const std::vector<size_t>& stages : schedules) {
+    SCOPED_TRACE(testing::PrintToString(stages));
+    m_up.Forget();
+    const std::string top = "n" + std::to_string(id);
+    const juce::String old = Local(top + "/my"), q = Local(top + "/Q"), last = Local(top + "/new");
+    Folder(top + "/my");
+    const juce::String f = Write(top + "/new/f.txt", "one"), g = Write(top + "/new/my/g.txt", "two");
+    SaveFolder(FolderRow(id, Local(top), 10));
+    SaveFolder(FolderRow(id + 1, old, id));
+    SaveFile(FileRow(id + 2, old + "/f.txt", id + 1, SyncHelper::GetFileMD5(f)));
+    SaveFolder(FolderRow(id + 3, old + "/my", id + 1));
+    SaveFile(FileRow(id + 4, old + "/my/g.txt", id + 3, SyncHelper::GetFileMD5(g)));
+    DeliverInStages({{C(q), CString(), A},
+                     {C(q + "/my"), C(old), MV},
+                     {C(old), C(q), RN},
+                     {C(old + "/new"), C(old + "/my"), RN},
+                     {C(last), C(old + "/new"), MV}},
+                    stages);
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    const auto removal = TaskAt(tasks, UP_OP_FOLDER_DELETE, old, old);
+    ASSERT_NE(removal, tasks.end()) << testing::PrintToString(tasks);
+    EXPECT_LT(TaskAt(tasks, UP_OP_FILE_MOVE, f, old + "/f.txt"), removal) << testing::PrintToString(tasks);
+    EXPECT_LT(TaskAt(tasks, UP_OP_FILE_MOVE, g, old + "/my/g.txt"), removal) << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+    id += 5;
+  }
+}
+
 }  // namespace
