@@ -114,6 +114,7 @@ int DownSyncMoveFolderOp::FindSourceAndTarget(DownSyncTask* task) {
   if (WaitForChangeAtNewPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFolderThatLeftHere(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFileMovedWithin(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  if (WaitForReportOfFileGone(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFolderAtNewPlace(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   return SYNC_RESULT_SUCCESS;
 }
@@ -216,6 +217,36 @@ bool DownSyncMoveFolderOp::WaitForFileMovedWithin(DownSyncTask* task) {
       if (!pending(path) || leftContent.count(SyncHelper::GetFileMD5(path)) == 0) continue;
       WaitForQueuedChange(task, "A file in the moved folder was moved within it here, the move waits for that change: ",
                           path);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool DownSyncMoveFolderOp::WaitForReportOfFileGone(DownSyncTask* task) {
+  // A file the user removed (or took away) from the moved folder here, its
+  // report still in the watcher: the move leaves the file's row to that
+  // change, then removes the emptied old folder itself. The watcher folds a
+  // removal inside a removed folder into the folder's, and the folder's
+  // removal is the program's own, which the filter passes over: the file's
+  // removal never went up, and the service kept the file in the moved folder.
+  // Once the report is with the up queue, the folder's removal leaves it be.
+  const auto reported = GetSyncEngineLinks().isPathReported;
+  if (!reported) return false;
+  std::deque<SyncFolderData> work{m_folderRow};
+  while (!work.empty()) {
+    const SyncFolderData folder = work.front();
+    work.pop_front();
+    std::vector<SyncFolderData> children;
+    DownOps::SelectFoldersByParentID(folder.m_FolderID, children);
+    for (const SyncFolderData& child : children) work.push_back(child);
+    std::vector<SyncFileData> files;
+    DownOps::SelectFilesByParentID(folder.m_FolderID, files);
+    const juce::String prefix = DownOps::WithSeparator(folder.m_FolderPath);
+    for (const SyncFileData& row : files) {
+      const juce::String path = prefix + row.m_FileName;
+      if (juce::File(path).exists() || !reported(path)) continue;
+      WaitForQueuedChange(task, "A file of the moved folder is gone here, the move waits for its report: ", path);
       return true;
     }
   }
