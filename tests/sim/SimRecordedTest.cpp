@@ -5493,11 +5493,12 @@ TEST(SimulationRecorded, DISABLED_AFileInABurstFolderBothSidesTakeRoundIsTheSame
 // `Q` went there with it, and `q/F15.txt`'s addition, taking `q` for the renamed folder, went into `Q (1)` too.
 // The removal waited for the pull of its own version, and once B's moves of the files into `F15.txt` were
 // pulled it went at the pulled version and the service deleted them. A held removal now goes only with what it
-// knew below the folder when it first waited, and what was put in since stays. Still disabled: the filter's
-// reading of the trip in stages is not mended, and 6 of 9 replays now stop at the first quiesce already, A
-// holding `R/Burst 94944/f13.txt`, which A had removed and the service does not hold: A's pull of W's move of the
-// burst folder left the file's row behind for that removal ("A change of the file is on its way"), and no report
-// of the removal ever reached A's filter; a different cause, not yet read further.
+// knew below the folder when it first waited, and what was put in since stays. Most replays also stopped at the
+// first quiesce, the service keeping `R/Burst 94944/f13.txt`, which A had removed: A's pull of W's move of the
+// burst folder ran with the removal's report still in A's watcher, removed the emptied old folder, and the
+// watcher folded the file's removal into that removal of the program's own; a folder move now waits for the
+// report of a file gone from it here. Still disabled: the filter's reading of the trip in stages is not mended,
+// and 2 of 10 replays stop at the last quiesce, B's `q` and the service's `Q` holding different parts of it.
 TEST(SimulationRecorded, DISABLED_AFolderTakenOutAndBackWhileItsRenameMeetsANamesakeLosesNothing) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Burst, kA, "burst 94944", 31, 7381975190994944), 317),

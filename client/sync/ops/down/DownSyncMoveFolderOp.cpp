@@ -1,5 +1,6 @@
 #include "client/sync/ops/down/DownSyncMoveFolderOp.h"
 
+#include <functional>
 #include <set>
 
 #include "client/core/LogWriter.h"
@@ -24,6 +25,26 @@ namespace {
 const char* const kTag = "DownSyncMoveFolderOp::Execute_SyncOperation";
 
 bool IsHeld(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION; }
+
+// Visits the stored files below the folder, by the paths their rows name,
+// until the visit answers true; whether one did.
+bool ForEachFileRow(const SyncFolderData& top,
+                    const std::function<bool(const juce::String& path, const SyncFileData& row)>& visit) {
+  std::deque<SyncFolderData> work{top};
+  while (!work.empty()) {
+    const SyncFolderData folder = work.front();
+    work.pop_front();
+    std::vector<SyncFolderData> children;
+    DownOps::SelectFoldersByParentID(folder.m_FolderID, children);
+    for (const SyncFolderData& child : children) work.push_back(child);
+    std::vector<SyncFileData> files;
+    DownOps::SelectFilesByParentID(folder.m_FolderID, files);
+    const juce::String prefix = DownOps::WithSeparator(folder.m_FolderPath);
+    for (const SyncFileData& row : files)
+      if (visit(prefix + row.m_FileName, row)) return true;
+  }
+  return false;
+}
 }  // namespace
 
 DownSyncMoveFolderOp::~DownSyncMoveFolderOp() {
@@ -114,6 +135,7 @@ int DownSyncMoveFolderOp::FindSourceAndTarget(DownSyncTask* task) {
   if (WaitForChangeAtNewPlace(task, m_sDownloadFilePath)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFolderThatLeftHere(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFileMovedWithin(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
+  if (WaitForReportOfFileGone(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   if (WaitForFolderAtNewPlace(task)) return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   return SYNC_RESULT_SUCCESS;
 }
@@ -190,21 +212,10 @@ bool DownSyncMoveFolderOp::WaitForFileMovedWithin(DownSyncTask* task) {
   const auto pending = GetSyncEngineLinks().isPathPending;
   if (!pending) return false;
   std::set<juce::String> leftContent;
-  std::deque<SyncFolderData> work{m_folderRow};
-  while (!work.empty()) {
-    const SyncFolderData folder = work.front();
-    work.pop_front();
-    std::vector<SyncFolderData> children;
-    DownOps::SelectFoldersByParentID(folder.m_FolderID, children);
-    for (const SyncFolderData& child : children) work.push_back(child);
-    std::vector<SyncFileData> files;
-    DownOps::SelectFilesByParentID(folder.m_FolderID, files);
-    const juce::String prefix = DownOps::WithSeparator(folder.m_FolderPath);
-    for (const SyncFileData& row : files) {
-      const juce::String path = prefix + row.m_FileName;
-      if (row.m_Md5.isNotEmpty() && !juce::File(path).existsAsFile() && pending(path)) leftContent.insert(row.m_Md5);
-    }
-  }
+  ForEachFileRow(m_folderRow, [&](const juce::String& path, const SyncFileData& row) {
+    if (row.m_Md5.isNotEmpty() && !juce::File(path).existsAsFile() && pending(path)) leftContent.insert(row.m_Md5);
+    return false;
+  });
   if (leftContent.empty()) return false;
   std::deque<juce::String> folders{m_sSourcePath};
   while (!folders.empty()) {
@@ -220,6 +231,23 @@ bool DownSyncMoveFolderOp::WaitForFileMovedWithin(DownSyncTask* task) {
     }
   }
   return false;
+}
+
+bool DownSyncMoveFolderOp::WaitForReportOfFileGone(DownSyncTask* task) {
+  // A file the user removed (or took away) from the moved folder here, its
+  // report still in the watcher: the move leaves the file's row to that
+  // change, then removes the emptied old folder itself. The watcher folds a
+  // removal inside a removed folder into the folder's, and the folder's
+  // removal is the program's own, which the filter passes over: the file's
+  // removal never went up, and the service kept the file in the moved folder.
+  // Once the report is with the up queue, the folder's removal leaves it be.
+  const auto reported = GetSyncEngineLinks().isPathReported;
+  if (!reported) return false;
+  return ForEachFileRow(m_folderRow, [&](const juce::String& path, const SyncFileData&) {
+    if (juce::File(path).exists() || !reported(path)) return false;
+    WaitForQueuedChange(task, "A file of the moved folder is gone here, the move waits for its report: ", path);
+    return true;
+  });
 }
 
 int DownSyncMoveFolderOp::Move(DownSyncTask* task) {

@@ -39,6 +39,9 @@ class DownSyncMoveFolderOp : public SyncDownFolderBaseOperation {
   // and its content stands at another place inside the folder that a change
   // still to go up names (the user's move of it within the folder).
   bool WaitForFileMovedWithin(DownSyncTask* task);
+  // The same while a file of the moved folder is gone from its place here
+  // and the watcher or the filter still holds the report of it.
+  bool WaitForReportOfFileGone(DownSyncTask* task);
   // Another synced folder stands at the new place: its own change, most
   // often in this pull, takes it elsewhere. The task waits for that change
   // once, and on while it is queued; the folder in the way steps aside when

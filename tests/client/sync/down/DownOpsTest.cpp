@@ -1001,6 +1001,38 @@ TEST_F(DownOpsTest, AServiceFolderMoveWaitsForAFileRenamedHereUnderAQueuedFolder
   EXPECT_EQ(RowPath(inner), "");
 }
 
+// The user removed src/b.txt here, its report still in the watcher, while
+// another device moved src into dst. Moving on, the service's move emptied
+// src and removed it, and the watcher folded the file's removal into that
+// removal of the program's own: it never went up, and the service kept b.txt
+// in dst/src. The move waits for the report; then leaves b.txt's row to it.
+TEST_F(DownOpsTest, AServiceFolderMoveWaitsForTheReportOfAFileRemovedHere) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 src = Mkdir(m_rootID, "src");
+  const juce::int64 dst = Mkdir(m_rootID, "dst");
+  Put(src, "a.txt", "a");
+  const juce::int64 b = Put(src, "b.txt", "b");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  Move(src, dst);
+  std::filesystem::remove(Path("src/b.txt"));
+  bool held = true;
+  SyncEngineLinks links;
+  links.isPathReported = [&](const juce::String& path) { return held && path == Local("src/b.txt"); };
+  InstallSyncEngineLinks(links);
+  SetPending([&](const juce::String& path) { return path == Local("src/b.txt"); });
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+  EXPECT_EQ(LocalTree(), (Tree{"dst/", "src/", "src/a.txt=a"}));
+
+  held = false;
+  clock.Advance(60000);
+  EXPECT_NE(Drain(1), std::vector<int>{SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN});
+  EXPECT_EQ(LocalTree(), (Tree{"dst/", "dst/src/", "dst/src/a.txt=a"}));
+  EXPECT_EQ(RowPath(b), Local("src/b.txt").toStdString());
+}
+
 // This device deleted folder B and the user made one of that name again at
 // once, empty but for an empty folder; its addition is still to go up. The
 // pull brings the deletion back, its rows gone here already: the folder at
