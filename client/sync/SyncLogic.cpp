@@ -843,9 +843,14 @@ std::vector<SyncLogic::ScannedFolder> SyncLogic::CompareLocalFolder(const Scanne
     if (renamedFrom[i]) continue;
     const juce::String gone = onDisk(goneFolders[i].m_FolderPath);
     // An item in its place, by any case of the name, takes over the name on
-    // the service once the folder left it: the folder goes first.
+    // the service once the folder left it: the folder goes first. One the
+    // rows know stood beside it under its own name and takes nothing: deleted
+    // at once, the folder would take its moved files along on the service.
     const juce::String name = Common::String_GetFileName(gone);
-    auto takes = [&](const juce::String& path) { return Common::String_GetFileName(path).equalsIgnoreCase(name); };
+    auto takes = [&](const juce::String& path) {
+      return Common::String_GetFileName(path).equalsIgnoreCase(name) &&
+             !SyncFileDataManager::IsFolderInDB(recorded(path)) && !SyncFileDataManager::IsFileInDB(recorded(path));
+    };
     if (std::any_of(subfolders.begin(), subfolders.end(), takes) || std::any_of(files.begin(), files.end(), takes)) {
       filter->AddMessage(gone, {}, {}, kFileDeleted, 0);
       continue;

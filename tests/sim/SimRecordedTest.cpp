@@ -5996,9 +5996,11 @@ TEST(SimulationRecorded, AFolderFromAConflictNameInATreeTakenRoundReachesTheOthe
   ExpectNoViolation(steps);
 }
 
-// Seed 472000001, 98 steps shrunk from 131: a folder tree stands twice under 新建文件夹/docs, as R and as my folder,
-// on A, B and the service. Not yet read.
-TEST(SimulationRecorded, DISABLED_AFolderTreeTakenRoundInsideANewFolderStandsOnce) {
+// Seed 472000001, 98 steps shrunk from 131: a folder tree stood twice under 新建文件夹/docs, as R and as my folder,
+// on A, B and the service. A moved my folder into docs; B, killed, had moved it there as R. B's start-up walk
+// found my folder gone beside a known My folder and took that for an item taking its name: it deleted the folder
+// at once and sent its files up as new ones in R instead of moves.
+TEST(SimulationRecorded, AFolderTreeTakenRoundInsideANewFolderStandsOnce) {
   const std::vector<Step> steps = {
       Make(Op::Move, kW, "新建文件夹", "P/新建文件夹"),
       Make(Op::Move, kW, "P/新建文件夹", "新建文件夹"),

@@ -347,13 +347,17 @@ TEST_F(SyncLogicTest, TheStartUpWalkFindsAFileMovedMeanwhile) {
 // A folder moved into another folder while the program did not run: its
 // files (at any depth) go up as moves into the folder's new place and keep
 // their ids, and the old folder's deletion comes after them, or the service
-// would drop the files with it. A folder whose name an item took goes first.
+// would drop the files with it. A folder whose name an item took goes first;
+// a known folder that stood beside it under that name in another case took
+// nothing.
 TEST_F(SyncLogicTest, TheStartUpWalkMovesTheFilesOfAFolderMovedMeanwhile) {
   AddFolder(kRootID, m_rootPath, -1);
   AddFolder(101, Local("M"), kRootID);
   AddFolder(102, Local("M/S"), 101);
   AddFolder(103, Local("R"), kRootID);
   AddFolder(104, Local("swapped"), kRootID);
+  AddFolder(105, Local("m"), kRootID);
+  juce::File(Local("m")).createDirectory();
   Write(Local("R/M/x.txt"), "x");
   Write(Local("R/M/S/deep.txt"), "deep");
   Write(Local("swapped"), "a file now");
