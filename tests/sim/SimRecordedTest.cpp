@@ -6660,4 +6660,64 @@ TEST(SimulationRecorded, DISABLED_AFileTheServiceHoldsReachesTheOtherDevice) {
   ExpectNoViolation(steps);
 }
 
+// Seed 480000005, 53 steps shrunk from 71, found on the tree with every mend of its session merged: the service
+// and A hold Q/报告.docx, B does not. Not yet read.
+TEST(SimulationRecorded, DISABLED_AFileTheServiceHoldsInAFolderReachesTheOtherDevice) {
+  const std::vector<Step> steps = {
+      Paused(Sized(Op::Write, kA, "x", 1706, 8053063763890432), 3),
+      Paused(Make(Op::CaseRename, kW, "🎉.txt", "🎉.Txt"), 99),
+      Paused(Sized(Op::AtomicSave, kA, "Q/报告.docx", 2217, 8053063763890944), 18),
+      Paused(Sized(Op::Write, kW, "R/报告.docx", 2644, 8053063763891200), 35),
+      Paused(Sized(Op::Append, kA, "🎉.Txt", 2281, 8053063763891456), 1),
+      Paused(Sized(Op::Write, kW, "说明 2.txt", 2108, 8053063763891712), 15),
+      Paused(Make(Op::Move, kB, "Q/新建文件夹", "R/新建文件夹"), 200),
+      Paused(Make(Op::Rename, kW, "R/报告.docx", "R/🎉.txt"), 200),
+      Make(Op::Move, kW, "R", "Q/R"),
+      Sized(Op::Write, kW, "Q/R/notes 1.txt", 838, 8053063763892736),
+      Paused(Sized(Op::Append, kB, "R/新建文件夹/Report.TXT", 253, 8053063763892992), 891),
+      Make(Op::Rename, kB, "R", "my folder"),
+      Make(Op::CaseRename, kB, "my folder", "My folder"),
+      Make(Op::Rename, kB, "My folder/新建文件夹/Report.TXT", "My folder/新建文件夹/c.txt"),
+      Make(Op::Delete, kB, "My folder/新建文件夹/c.txt"),
+      Make(Op::Rename, kB, "My folder", "R"),
+      Sized(Op::Write, kB, "R/新建文件夹/b.txt", 1997, 8053063763894528),
+      Make(Op::Quiesce, kService),
+      Paused(Make(Op::Kill, kA), 1151),
+      Paused(Sized(Op::Append, kA, "说明 2.txt", 2283, 8053063763895040), 117),
+      Paused(Make(Op::Rename, kB, "说明 2.txt", "notes 1.txt"), 136),
+      Paused(Sized(Op::Write, kA, "Q/R/新建文件夹/b.txt", 3422, 8053063763895552), 197),
+      Paused(Make(Op::ServiceRestart, kService), 143),
+      Paused(Make(Op::Rename, kB, "x", "报告.docx"), 17),
+      Paused(Sized(Op::Write, kB, "notes 1.txt", 1119, 8053063763896320), 8),
+      Paused(Sized(Op::Swap, kB, "Q/R/notes 1.txt", 1566, 8053063763896576), 5),
+      Paused(Make(Op::Mkdir, kB, "Q/my folder"), 45),
+      Paused(Make(Op::Rename, kA, "说明 2.txt", "😀 smile.md"), 98),
+      Paused(Make(Op::ServiceRestart, kService), 8),
+      Paused(Make(Op::Rename, kB, "Q/R/notes 1.txt/inner.txt", "Q/R/notes 1.txt/说明 2.txt"), 125),
+      Make(Op::Move, kB, "Q/R", "R"),
+      Make(Op::Quiesce, kService),
+      Paused(Make(Op::Move, kA, "R/新建文件夹", "Q/新建文件夹"), 45),
+      Paused(Sized(Op::Write, kB, "x", 1845, 8053063763898368), 45),
+      Paused(Make(Op::Delete, kW, "R/notes 1.txt"), 30),
+      Paused(Make(Op::Move, kW, "R/新建文件夹/b.txt", "b.txt"), 996),
+      Paused(Sized(Op::Write, kW, "R/新建文件夹/c.txt", 1186, 8053063763899136), 793),
+      Paused(Sized(Op::Append, kW, "😀 smile.md", 1606, 8053063763899392), 2),
+      Paused(Sized(Op::Write, kA, "R/图片.png", 3805, 8053063763899648), 23),
+      Paused(Sized(Op::Write, kA, "报告.docx", 3449, 8053063763899904), 343),
+      Paused(Sized(Op::Write, kB, "notes 1.txt", 1133, 8053063763900160), 81),
+      Paused(Sized(Op::Append, kB, "R/新建文件夹/c.txt", 2302, 8053063763900416), 7),
+      Paused(Make(Op::Rename, kA, "🎉.Txt", "data.bin"), 66),
+      Paused(Make(Op::Delete, kB, "R/新建文件夹"), 34),
+      Paused(Sized(Op::Append, kW, "🎉.Txt", 1853, 8053063763901184), 42),
+      Paused(Sized(Op::Append, kB, "😀 smile.md", 294, 8053063763901440), 274),
+      Paused(Make(Op::Move, kB, "Q", "R/Q"), 879),
+      Make(Op::Rename, kB, "R/Q/报告.docx", "R/Q/a.txt"),
+      Make(Op::Move, kB, "R/Q", "Q"),
+      Make(Op::Delete, kB, "Q/a.txt"),
+      Paused(Sized(Op::Append, kB, "R/🎉.txt", 459, 8053063763902720), 14),
+      Paused(Make(Op::Delete, kA, "notes 1.txt"), 23),
+      Make(Op::Quiesce, kService)};
+  ExpectNoViolation(steps);
+}
+
 }  // namespace
