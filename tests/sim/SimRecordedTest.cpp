@@ -6103,9 +6103,9 @@ TEST(SimulationRecorded, AFolderTreeTakenRoundInsideANewFolderStandsOnce) {
   ExpectNoViolation(steps);
 }
 
-// Seed 473000001, 118 steps (the shrink found no shorter form): one content stands as 📁 box/d/D/😀 smile.md and
-// as 📁 box/d/d/a.txt on A, B and the service. Not yet read.
-TEST(SimulationRecorded, DISABLED_AFileInFoldersNamedApartByCaseStandsOnce) {
+// Seed 473000001, 118 steps (the shrink found no shorter form): one content stands as 📁 box/d/D/😀 smile.md and as
+// 📁 box/d/d/a.txt on A, B and the service. Passes since the mends that followed its finding.
+TEST(SimulationRecorded, AFileInFoldersNamedApartByCaseStandsOnce) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kA, "🎉.txt", 3699, 7935623184777216), 144),
       Paused(Sized(Op::Write, kB, "x", 3724, 7935623184777472), 42),
@@ -6378,10 +6378,10 @@ TEST(SimulationRecorded, DISABLED_AFileInABurstFolderStandingUnderTwoFoldersStan
   ExpectNoViolation(steps);
 }
 
-// Seed 472000012, 49 steps shrunk from 132: one content stands as Q/docs/f18.txt/b.txt and as
-// Q/docs/f18.txt/🎉.txt on A, B and the service (A renamed inner.txt to b.txt while the web renamed it to 🎉.txt,
-// in a folder f18.txt that B's swap made of a file). Not yet read.
-TEST(SimulationRecorded, DISABLED_AFileRenamedOnBothSidesInAFolderFromASwapStandsOnce) {
+// Seed 472000012, 49 steps shrunk from 132: one content stands as Q/docs/f18.txt/b.txt and as Q/docs/f18.txt/🎉.txt on
+// A, B and the service (A renamed inner.txt to b.txt while the web renamed it to 🎉.txt, in a folder f18.txt that B's
+// swap made of a file). Passes since the mends that followed its finding.
+TEST(SimulationRecorded, AFileRenamedOnBothSidesInAFolderFromASwapStandsOnce) {
   const std::vector<Step> steps = {
       Paused(Make(Op::CaseRename, kB, "说明 2.txt", "说明 2.Txt"), 28),
       Make(Op::Quiesce, kService),
@@ -6436,8 +6436,8 @@ TEST(SimulationRecorded, DISABLED_AFileRenamedOnBothSidesInAFolderFromASwapStand
 }
 
 // Seed 473000010, 51 steps (the shrink found no shorter form): A keeps the folder d with all it holds while the
-// service and B hold it as D (a lasting divergence by case). Not yet read.
-TEST(SimulationRecorded, DISABLED_AFolderRenamedByCaseOnBothSidesEndsInStep) {
+// service and B hold it as D (a lasting divergence by case). Passes since the mends that followed its finding.
+TEST(SimulationRecorded, AFolderRenamedByCaseOnBothSidesEndsInStep) {
   const std::vector<Step> steps = {
       Paused(Make(Op::Mkdir, kA, "d"), 34),
       Paused(Sized(Op::Write, kB, "c.txt", 3734, 7935623335772416), 41),
@@ -6493,9 +6493,9 @@ TEST(SimulationRecorded, DISABLED_AFolderRenamedByCaseOnBothSidesEndsInStep) {
   ExpectNoViolation(steps);
 }
 
-// Seed 472000016, 49 steps (the shrink found no shorter form), on a tree before this session's last five mends:
-// A keeps a folder Q (1) the service and B do not hold. Not yet read.
-TEST(SimulationRecorded, DISABLED_AFolderNamedAfterAConflictLeavesNoEmptyCopy) {
+// Seed 472000016, 49 steps (the shrink found no shorter form): A keeps a folder Q (1) the service and B do not hold.
+// Passes since the mends that followed its finding.
+TEST(SimulationRecorded, AFolderNamedAfterAConflictLeavesNoEmptyCopy) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::AtomicSave, kA, "图片.png", 188, 7918846220435456), 14),
       Paused(FaultStep("op=syncDir&drop=1&afterOp=1&times=2"), 39),
@@ -6549,9 +6549,9 @@ TEST(SimulationRecorded, DISABLED_AFolderNamedAfterAConflictLeavesNoEmptyCopy) {
   ExpectNoViolation(steps);
 }
 
-// Seed 472000017, 60 steps shrunk from 80, on a tree before this session's last five mends: B keeps 新建文件夹/burst
-// 25728/data.bin, which the service and A do not hold. Not yet read.
-TEST(SimulationRecorded, DISABLED_AFileInABurstFolderLeavesNoCopyOnOneDevice) {
+// Seed 472000017, 60 steps shrunk from 80: B keeps 新建文件夹/burst 25728/data.bin, which the service and A do not hold.
+// Passes since the mends that followed its finding.
+TEST(SimulationRecorded, AFileInABurstFolderLeavesNoCopyOnOneDevice) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::AtomicSave, kA, "docs/c.txt", 620, 7918846237217536), 1231),
       Paused(Sized(Op::Write, kA, "docs/报告.docx", 733, 7918846237217792), 33),
@@ -6616,9 +6616,9 @@ TEST(SimulationRecorded, DISABLED_AFileInABurstFolderLeavesNoCopyOnOneDevice) {
   ExpectNoViolation(steps);
 }
 
-// Seed 473000018, 37 steps shrunk from 49, on a tree before this session's last five mends: the service and A
-// hold D/f10.txt, B does not. Not yet read.
-TEST(SimulationRecorded, DISABLED_AFileTheServiceHoldsReachesTheOtherDevice) {
+// Seed 473000018, 37 steps shrunk from 49: the service and A hold D/f10.txt, B does not. Passes since the mends that
+// followed its finding.
+TEST(SimulationRecorded, AFileTheServiceHoldsReachesTheOtherDevice) {
   const std::vector<Step> steps = {
       Paused(Make(Op::Rename, kA, "说明 2.txt", "c.txt"), 6),
       Paused(Sized(Op::Burst, kB, "burst 93216", 18, 7935623469993216), 146),
