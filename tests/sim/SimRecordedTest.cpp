@@ -7172,7 +7172,11 @@ TEST(SimulationRecorded, DISABLED_AFileStandsOnceAfterALongRunOfFolderChanges) {
 // Seed 491000006, 63 steps (the shrink found no shorter form): B never goes quiet, its pull of the move of folder
 // F11.txt (id 100038) starting again every 3 s, and keeps F11.txt/F11.txt/data.bin and F11.txt/F11.txt/新建文件夹,
 // which the service and A do not hold (B and the web each moved F11.txt into a new folder and named that F11.txt,
-// B renaming a file in it on the way). Not yet read.
+// B renaming a file in it on the way). Read: B's watch read the move of F11.txt into 新建文件夹, renamed F11.txt at
+// once, as an add at 新建文件夹/F11.txt and a removal; the add joined the service's folder there (id 100036, which the
+// web had moved the same way), the files' moves went at paths one F11.txt too deep, and the removal, now at the
+// same path and id as the add, waits for the pull of that folder's newer version, while the pull's rename of
+// 新建文件夹 (id 100037) waits for B's own rename of it, queued behind the removal: neither ever goes.
 TEST(SimulationRecorded, DISABLED_AFolderMovedIntoANewFolderTakingItsNameOnBothSidesSettles) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kB, "data.bin", 1235, 8237613156663296), 1482),
