@@ -6725,6 +6725,17 @@ TEST(SimulationRecorded, DISABLED_AFileTheServiceHoldsInAFolderReachesTheOtherDe
 // on to R/P) stands nowhere at the end. Read only so far: A's watch read the add as gone and the folder's move
 // on as a new tree, and the file went up at R/P/说明 2.txt (id 100017); where it went after that is not read. Logs
 // of the trial's run were in /tmp/flane0/run-2129-3.
+// Replayed 35 times since: the loss came back in none. W's moves at steps 47 to 50 take R through P/R and
+// 新建文件夹/R, so when found the service still held a folder P at its root after the quiesce at step 45 (W's steps
+// are drawn from the service's tree). In the three replays whose logs were kept, A's removal of P (docs renamed
+// to P, then taken on twice) went up before that quiesce, those moves found no P and did nothing, and R only
+// took its new name. A probe that made P on the service just before those moves (6 runs) lost nothing either.
+// The file's id varied from replay to replay (100015 to 100018). Three of the 35 failed on other faults, all at
+// the end, once each: A's renames in Q/P, read while the renames of the trip R -> Q, P -> R waited to go up
+// again after the service's restart, went up as new files and the old names stayed on the service (A lacks
+// Q/P/Report.TXT and Q/P/burst 72768/f20.txt; the probe met it once more); A kept Q/P/burst 72768/c.txt and
+// R/R/f14.txt, which the service lacks; the content of f9.txt stood twice, as f9.txt and c.txt in
+// Q/P/burst 72768.
 TEST(SimulationRecorded, DISABLED_AFileWrittenInAFolderMovedTwiceAtOnceLosesNothing) {
   const std::vector<Step> steps = {
       Paused(Make(Op::Mkdir, kB, "my folder"), 15),
