@@ -7258,7 +7258,11 @@ TEST(SimulationRecorded, DISABLED_AFolderMovedIntoANewFolderTakingItsNameOnBothS
 
 // Seed 490000019, 16 steps (the shrink found no shorter form): B keeps docs/r (1)/c.txt, which the service and A do
 // not hold (B moved R into a new folder docs, back, there again and renamed it r by case, while A was killed with
-// R's c.txt written). Not yet read.
+// R's c.txt written). Two plain replays passed. Read in the run's logs: the watcher's listing of the new folder docs
+// reported docs/r and docs/r/c.txt as added, before the trip's moves; B's filter read the trip's last move as a new
+// folder docs/R (add and removal) beside that add, so docs/r and docs/R both went up as new folders, the rename of
+// docs/R to docs/r met the first and came back as r (1), and c.txt went into docs/r: B then held its own folder
+// as r (1) with c.txt in it and the service's docs/r with a second c.txt pulled down.
 TEST(SimulationRecorded, DISABLED_AFolderMovedThereAndBackAndThereAndRenamedByCaseLeavesNoCopy) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kA, "😀 smile.md", 889, 8220836158767104), 20),
