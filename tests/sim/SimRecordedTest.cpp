@@ -6899,8 +6899,13 @@ TEST(SimulationRecorded, DISABLED_AFileWrittenInAFolderMovedTwiceAtOnceLosesNoth
 }
 
 // Seed 480000012, 59 steps (the shrink found no shorter form), found on the tree with every mend of its session
-// merged: A holds my folder/Q/notes 1.txt where the service and B hold 新建文件夹/data.bin/notes 1.txt (a lasting
-// divergence). Not yet read.
+// merged: A held my folder/Q/notes 1.txt where the service and B hold 新建文件夹/data.bin/notes 1.txt (a lasting
+// divergence). A's second pull listed the file's move into a new folder as an addition (its first download had
+// not made the row yet); run while that folder's creation waited, it kept the file in the old folder with the
+// version that moved it. Mended: the file waits for the folder (2 failures in 16 replays under load before, none
+// in 20 after). Still disabled: 1 of those 20 showed another fault, a content standing twice as
+// 新建文件夹/data.bin/🎉.txt and 😀 smile.md, where B moved the folder out, back and out again while both devices
+// renamed its file; B's move went up as a new folder, the renamed file as a new upload, beside the service's.
 TEST(SimulationRecorded, DISABLED_AFileInAFolderMovedOnOneDeviceEndsInOnePlace) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kA, "x", 2674, 8053063881326592), 15),

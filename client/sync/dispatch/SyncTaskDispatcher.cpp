@@ -321,10 +321,10 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
     }
   }
 
+  const bool deletion = task.m_nOp == DOWN_OP_FILE_DELETE || task.m_nOp == DOWN_OP_FOLDER_DELETE;
   if (found) {
     // A deletion without a version is of an item the service no longer has
     // at all: no version here is newer than that.
-    const bool deletion = task.m_nOp == DOWN_OP_FILE_DELETE || task.m_nOp == DOWN_OP_FOLDER_DELETE;
     const int compared = deletion && version.isEmpty() ? 1 : CompareServerVersion(version, rowVersion);
     if (compared < 0) {
       Log("Server Version < DB Version, return Success");
@@ -416,6 +416,14 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
     }
   }
 
+  // The item went on the service into a folder that is not here yet, and a
+  // queued change makes it: the item waits for the folder. So it is when a
+  // pull listed the item before its first download had made its row (as an
+  // addition then, no row telling of a move) and the download ran meanwhile.
+  // Run now, the change would find no place and keep the item where it was
+  // here, with the version that took it away from there.
+  if (found && !deletion && rowParentID != parentID && WaitsForItsFolder(task, parentID, id, result)) return false;
+
   if (localPath.isEmpty()) {
     SyncFolderData parent;
     if (SyncFileDataManager::SelectSyncFolderDataByID(parentID, parent) && parent.m_FolderPath.isNotEmpty()) {
@@ -440,13 +448,7 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
     // holds, while a copy of this item may wait in the other queue and come
     // first): the item waits for its folder. Run now, it would find no place
     // and be dropped.
-    SyncDownTaskManager* manager = GetDownTaskManager();
-    if (manager && parentID > 0 && manager->MakesFolderBefore(task, parentID)) {
-      Log("The item's folder is still to be made here, the item waits for it, ID is " + juce::String(id));
-      task.m_nWaitState = DOWN_WAIT_NONE;
-      result = SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
-      return false;
-    }
+    if (WaitsForItsFolder(task, parentID, id, result)) return false;
     if (name.isEmpty()) return true;
     juce::String upSource, upTarget;
     {
@@ -475,6 +477,18 @@ bool SyncTaskDispatcher::CheckDownTask(DownSyncTask& task, int& result) {
     result = SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
     return false;
   }
+  return true;
+}
+
+bool SyncTaskDispatcher::WaitsForItsFolder(DownSyncTask& task, juce::int64 parentID, juce::int64 id, int& result) {
+  SyncDownTaskManager* manager = GetDownTaskManager();
+  if (!manager || parentID <= 0) return false;
+  SyncFolderData parent;
+  if (SyncFileDataManager::SelectSyncFolderDataByID(parentID, parent) && parent.m_FolderPath.isNotEmpty()) return false;
+  if (!manager->MakesFolderBefore(task, parentID)) return false;
+  Log("The item's folder is still to be made here, the item waits for it, ID is " + juce::String(id));
+  task.m_nWaitState = DOWN_WAIT_NONE;
+  result = SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
   return true;
 }
 

@@ -72,6 +72,9 @@ class SyncTaskDispatcher {
   // A folder above the path is where the program relocated one for the
   // service, and the watcher has not reported that yet.
   static bool LeftFolderRelocatedHere(const juce::String& path);
+  // The item's folder (parentID) is not here and a change queued before the
+  // item makes it: result is set to wait, and true.
+  bool WaitsForItsFolder(DownSyncTask& task, juce::int64 parentID, juce::int64 id, int& result);
   // The file row's path is its folder's row path and the name.
   static bool RowStandsInItsFolder(const juce::String& rowPath, juce::int64 folderID, const juce::String& name);
   // The file of the task, gone from the path at its row's version and named

@@ -3056,3 +3056,43 @@ TEST_F(DownOpsTest, AFullPullStoppedInTheMiddleOfItsListingStoresNoVersion) {
   EXPECT_EQ(LocalTree(), ServerTree());
   EXPECT_EQ(RowPath(x), Local("c/y.txt").toStdString());
 }
+
+// A pull lists a new file whose download the service fails for a while; a
+// second pull lists the file moved into a new folder, as an addition (no row
+// was there to tell a move), waiting behind the first download. The folder's
+// creation waits (a report of the user's on its way names its place) while
+// the first download lands the file. The second change must not run then: it
+// would find no folder, keep the file where it landed and take the version
+// that moved it, leaving the file where the service no longer has it. It
+// waits for the folder and carries the file there.
+TEST_F(DownOpsTest, AFileListedAsAddedIntoAFolderStillToBeMadeWaitsForItAndMovesThere) {
+  win32::ManualClock clock;
+  win32::ScopedClock use(clock);
+  const juce::int64 x = Mkdir(m_rootID, "X");
+  ASSERT_EQ(FullPull(), SYNC_RESULT_SUCCESS);
+  Drain();
+  const juce::int64 f = Put(x, "f.txt", "one");
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  Fault("op=downloadFileControl&code=500");
+  ASSERT_EQ(m_manager->RunDownTask(DOWN_QUEUE_NORMAL), SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN);
+  ASSERT_TRUE(m_manager->HasTasks(DOWN_QUEUE_WAIT_AND_RETRY));
+  Move(f, Mkdir(m_rootID, "N"));
+  ASSERT_EQ(IncrementalPull(), SYNC_RESULT_SUCCESS);
+  bool reportPending = true;
+  SyncControllerHooks hooks;
+  hooks.isPathQueued = [&](const juce::String& path) { return reportPending && path == Local("N"); };
+  m_dispatcher->SetControllerHooks(hooks);
+  clock.Advance(6000);
+  for (int i = 0; i < 4; ++i) {
+    m_manager->RunDownTask(DOWN_QUEUE_NORMAL);
+    m_manager->RunWaitAndRetryTask();
+    clock.Advance(1000);
+  }
+  EXPECT_EQ(dorvtest::ReadFile(Path("X/f.txt")), "one");
+  reportPending = false;
+  DrainAdvancing([&] { clock.Advance(1000); });
+  m_dispatcher->SetControllerHooks(SyncControllerHooks{});
+  EXPECT_TRUE(m_manager->AreQueuesEmpty());
+  EXPECT_EQ(LocalTree(), ServerTree());
+  EXPECT_EQ(RowPath(f), Local("N/f.txt").toStdString());
+}
