@@ -6616,8 +6616,10 @@ TEST(SimulationRecorded, AFileInABurstFolderLeavesNoCopyOnOneDevice) {
   ExpectNoViolation(steps);
 }
 
-// Seed 473000018, 37 steps shrunk from 49: the service and A hold D/f10.txt, B does not. Passes since the mends that
-// followed its finding.
+// Seed 473000018, 37 steps shrunk from 49: the service and A held D/f10.txt, B did not. B moved its folder away,
+// renamed f10.txt to data.bin there, moved the folder straight back, renamed it and removed data.bin before any
+// walk found it; the removal named a file no row knew and was dropped. It now goes up from the file's row through
+// the rename kept for the folder's walk (passes 5 of 5 replays).
 TEST(SimulationRecorded, AFileTheServiceHoldsReachesTheOtherDevice) {
   const std::vector<Step> steps = {
       Paused(Make(Op::Rename, kA, "说明 2.txt", "c.txt"), 6),
@@ -6660,9 +6662,10 @@ TEST(SimulationRecorded, AFileTheServiceHoldsReachesTheOtherDevice) {
   ExpectNoViolation(steps);
 }
 
-// Seed 480000005, 53 steps shrunk from 71, found on the tree with every mend of its session merged: the service
-// and A hold Q/报告.docx, B does not. Not yet read.
-TEST(SimulationRecorded, DISABLED_AFileTheServiceHoldsInAFolderReachesTheOtherDevice) {
+// Seed 480000005, 53 steps shrunk from 71: the service and A held Q/报告.docx, B did not. B moved Q into R,
+// renamed 报告.docx to a.txt there, moved Q straight back and removed a.txt before the way back's walk; as in the
+// case above, the removal was dropped (passes 5 of 5 replays).
+TEST(SimulationRecorded, AFileTheServiceHoldsInAFolderReachesTheOtherDevice) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kA, "x", 1706, 8053063763890432), 3),
       Paused(Make(Op::CaseRename, kW, "🎉.txt", "🎉.Txt"), 99),

@@ -15,7 +15,7 @@ struct FileWatchMessage {
   juce::String m_sDeliveredSrcPath;
   // A rename's: how many folder renames had been reported with it (its own
   // among them). Its source is followed through the later ones only. An
-  // addition's or change's: how many had been reported before it.
+  // addition's, change's or removal's: how many had been reported before it.
   juce::uint64 m_nFolderRenamesBefore = 0;
   // A move's: how many folder renames had been reported before it.
   juce::uint64 m_nFolderRenamesBeforeMove = 0;

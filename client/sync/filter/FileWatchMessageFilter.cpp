@@ -104,7 +104,8 @@ void FileWatchMessageFilter::Append(std::unique_ptr<FileWatchMessage> message, C
     const juce::ScopedLock guard(m_lock);
     message->m_sDeliveredPath = message->m_sPath;
     message->m_sDeliveredSrcPath = message->m_sSrcPath;
-    if (message->m_nType == WATCHER_EVENT_ADDED || message->m_nType == WATCHER_EVENT_MODIFIED)
+    if (message->m_nType == WATCHER_EVENT_ADDED || message->m_nType == WATCHER_EVENT_MODIFIED ||
+        message->m_nType == WATCHER_EVENT_REMOVED)
       message->m_nFolderRenamesBefore = m_folderRenamesRecorded;
     if (message->m_nType == WATCHER_EVENT_MOVED) message->m_nFolderRenamesBeforeMove = m_folderRenamesRecorded;
     if (message->m_nType != WATCHER_EVENT_REMOVED) ResolvePathLocked(*message);
@@ -822,6 +823,11 @@ void FileWatchMessageFilter::TranslateDeleteEvent(const FileWatchMessage& messag
     if (removed != p) kind = KindOfSource(removed, SyncHelper::PATH_UNKNOWN);
   }
   if (kind == SyncHelper::PATH_UNKNOWN) {
+    const juce::String row = RowOfRenameKeptOnTrip(message);
+    if (row.isNotEmpty()) {
+      AddMessage(row, row, juce::String(), message.m_nType, 1);
+      return;
+    }
     Log(NormalLog, "TranslateDeleteEvent", "Delete Operation can not judge file or folder, the path is " + p);
     return;
   }

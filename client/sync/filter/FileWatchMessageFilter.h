@@ -203,6 +203,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // reports of its trip still to come): the place the rows still name it
   // by; the path itself when no row stands there.
   juce::String RowPlaceBeforeUnlistedMove(const juce::String& path) const;
+  // A removed path no row knows that a rename kept for a walk names (the
+  // file renamed on its folder's trip, the folder back home): the place of
+  // the file's row, the rename taken; empty when none.
+  juce::String RowOfRenameKeptOnTrip(const FileWatchMessage& removal);
   // A rename or move whose source is unknown because the program relocated a
   // folder above it since: takes the item's stored path as its source (and,
   // when its target is gone too, the target's place after those relocations).

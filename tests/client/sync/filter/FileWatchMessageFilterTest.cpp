@@ -1449,6 +1449,80 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndStraightBac
   }
 }
 
+// A folder moved into another folder, a file in it renamed there, the folder
+// moved straight back (and renamed at home, the file removed and the folder
+// renamed by case after) and the file removed, read in stages; or with the file still standing when the way back is walked,
+// removed after. The removal names the file by its new name, which no row
+// knows: the rename is only kept for a walk, and no walk found the file. The
+// removal goes up from the file's row. Dropped as a path of unknown kind, the
+// service kept the file the device no longer had.
+TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndRemovedBackHomeGoesUp) {
+  juce::int64 id = 7300;
+  struct Schedule {
+    const char* name;
+    std::vector<size_t> stages;  // see DeliverInStages
+    bool renamedAtHome;
+    bool standsAtWalk;  // removed only after the way back was read
+  };
+  const std::vector<Schedule> schedules = {
+      {"the way out translated alone", {1}, false, false},
+      {"the rename translated with the way out", {2}, false, false},
+      {"the way back translated after them", {2, 3}, false, false},
+      {"the way out alone, then the way back", {1, 3}, false, false},
+      {"all of it together", {4}, false, false},
+      {"renamed at home, the way out translated alone", {1}, true, false},
+      {"renamed at home, the way back translated after the rename", {2, 3}, true, false},
+      {"the way out alone, removed after the way back's walk", {1}, false, true},
+      {"the way back after the rename, removed after its walk", {2, 3}, false, true}};
+  for (const Schedule& schedule : schedules) {
+    SCOPED_TRACE(schedule.name);
+    m_up.Forget();
+    const std::string top = "g" + std::to_string(id), at = top + (schedule.renamedAtHome ? "/D" : "/Q");
+    const juce::String home = Local(top + "/Q"), away = Local(top + "/R/Q"), last = Local(at);
+    const juce::String named = schedule.renamedAtHome ? Local(top + "/d") : last;
+    Folder(top + "/R");
+    const juce::String kept = Write(at + "/kept.txt", "kept");
+    SaveFolder(FolderRow(id, Local(top), 10));
+    SaveFolder(FolderRow(id + 1, Local(top + "/R"), id));
+    SaveFolder(FolderRow(id + 2, home, id));
+    SaveFile(FileRow(id + 3, home + "/报告.docx", id + 2, "0333"));
+    SaveFile(FileRow(id + 4, home + "/kept.txt", id + 2, SyncHelper::GetFileMD5(kept)));
+    std::deque<WatcherEvent> reports = {{C(away), C(home), MV},
+                                        {C(away + "/a.txt"), C(away + "/报告.docx"), RN},
+                                        {C(home), C(away), MV}};
+    if (schedule.renamedAtHome) reports.push_back({C(named), C(home), RN});
+    if (schedule.standsAtWalk) {
+      const juce::String renamed = Write(at + "/a.txt", "renamed");
+      DeliverInStages(reports, schedule.stages);
+      ASSERT_TRUE(juce::File(renamed).deleteFile());
+      Deliver(D, renamed);
+      TranslateAll();
+    } else {
+      reports.push_back({C(named + "/a.txt"), CString(), D});
+      if (schedule.renamedAtHome) reports.push_back({C(last), C(named), RN});
+      DeliverInStages(reports, schedule.stages);
+    }
+    // The row goes: removed itself (named in its folder as the removal names
+    // it), or renamed to the new name first (the walk found the file there)
+    // and removed under it.
+    const std::vector<QueuedTask> tasks = m_up.Tasks();
+    const juce::String row = named + "/报告.docx", renamed = last + "/a.txt";
+    const auto rename = TaskAt(tasks, UP_OP_FILE_RENAME, renamed, home + "/报告.docx");
+    const bool removed =
+        std::any_of(tasks.begin(), tasks.end(),
+                    [&](const QueuedTask& t) { return t.op == UP_OP_FILE_DELETE && t.path == row; }) ||
+        (rename != tasks.end() && std::find_if(rename, tasks.end(), [&](const QueuedTask& t) {
+                                    return t.op == UP_OP_FILE_DELETE && t.path == renamed;
+                                  }) != tasks.end());
+    EXPECT_TRUE(removed) << testing::PrintToString(tasks);
+    for (const QueuedTask& t : tasks) {
+      EXPECT_FALSE(t.op == UP_OP_FOLDER_DELETE && t.id == id + 2) << testing::PrintToString(tasks);
+      EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
+    }
+    id += 5;
+  }
+}
+
 // A folder moved into another folder, renamed there by case and back, a file
 // in it renamed, and the folder moved straight back home, read in stages, the
 // watcher holding the rest: the way out alone or with the first rename, or
