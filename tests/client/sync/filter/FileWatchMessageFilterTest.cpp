@@ -1451,8 +1451,9 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderOnATripOutAndStraightBac
 
 // A folder moved into another folder, a file in it renamed there, the folder
 // moved straight back (and renamed at home, the file removed and the folder
-// renamed by case after) and the file removed, read in stages; or with the file still standing when the way back is walked,
-// removed after. The removal names the file by its new name, which no row
+// renamed by case after) and the file removed, read in stages; or with the
+// file still standing when the way back is walked, removed after. The
+// removal names the file by its new name, which no row
 // knows: the rename is only kept for a walk, and no walk found the file. The
 // removal goes up from the file's row. Dropped as a path of unknown kind, the
 // service kept the file the device no longer had.
