@@ -7195,7 +7195,11 @@ TEST(SimulationRecorded, DISABLED_AFileStandsOnceAfterALongRunOfFolderChanges) {
 // once, as an add at 新建文件夹/F11.txt and a removal; the add joined the service's folder there (id 100036, which the
 // web had moved the same way), the files' moves went at paths one F11.txt too deep, and the removal, now at the
 // same path and id as the add, waits for the pull of that folder's newer version, while the pull's rename of
-// 新建文件夹 (id 100037) waits for B's own rename of it, queued behind the removal: neither ever goes.
+// 新建文件夹 (id 100037) waits for B's own rename of it, queued behind the removal: neither ever goes. Where the
+// removal came to name the add's folder: the add's `TakeInSameFolder` took the folder standing at the service
+// folder's row path (F11.txt) for that folder, but it was 新建文件夹 renamed there, the add's own parent on disk (its
+// guard compares the add's queued path, 新建文件夹/F11.txt, not where it stands); the merge found nothing to move,
+// and `repathUpTasks` carried the queued removal of the old F11.txt onto 新建文件夹/F11.txt.
 TEST(SimulationRecorded, DISABLED_AFolderMovedIntoANewFolderTakingItsNameOnBothSidesSettles) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kB, "data.bin", 1235, 8237613156663296), 1482),
