@@ -7199,7 +7199,9 @@ TEST(SimulationRecorded, DISABLED_AFileStandsOnceAfterALongRunOfFolderChanges) {
 // removal came to name the add's folder: the add's `TakeInSameFolder` took the folder standing at the service
 // folder's row path (F11.txt) for that folder, but it was 新建文件夹 renamed there, the add's own parent on disk (its
 // guard compares the add's queued path, 新建文件夹/F11.txt, not where it stands); the merge found nothing to move,
-// and `repathUpTasks` carried the queued removal of the old F11.txt onto 新建文件夹/F11.txt.
+// and `repathUpTasks` carried the queued removal of the old F11.txt onto 新建文件夹/F11.txt. Tried: that guard also
+// comparing `PlaceAfterParentsRenames(path)` ends the deadlock (1 of 3 replays passed), but in the other two B's
+// rename of inner.txt to a.txt leaves the service holding F11.txt/F11.txt/inner.txt as well.
 TEST(SimulationRecorded, DISABLED_AFolderMovedIntoANewFolderTakingItsNameOnBothSidesSettles) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kB, "data.bin", 1235, 8237613156663296), 1482),
