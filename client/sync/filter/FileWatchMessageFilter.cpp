@@ -1137,10 +1137,6 @@ void FileWatchMessageFilter::TranslateRenameEvent(const FileWatchMessage& messag
       QueueNewItemAt(n, SyncHelper::PATH_FOLDER);
       return;
     }
-    if (IsRenameCarriedByQueuedRenames(n, o)) {
-      QueueChangesInRenamedFolder(n, o);
-      return;
-    }
     QueueMovesOffTheNameTaken(n, o);
     AddMessage(n, o, juce::String(), message.m_nType, 0);
     QueueChangesInRenamedFolder(n, o);

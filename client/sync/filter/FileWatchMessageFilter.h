@@ -225,11 +225,6 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // to that name and went on to this rename's new name, or after that other
   // folder's addition there was reported: nothing of it is left to send.
   bool IsRenameFromLeftNameCarried(const FileWatchMessage& message);
-  // A folder's rename from a name no row or queued change knows, the rows
-  // knowing the folder by a name before the renames reported with it, while
-  // a queued rename of that stored folder goes to this rename's new name
-  // already: the renames read before it went on to there.
-  bool IsRenameCarriedByQueuedRenames(const juce::String& path, const juce::String& oldPath);
   // A rename or move whose target holds an item of the other kind now than
   // the one known at its source: the item was replaced there right after it
   // arrived, so what is left of the relocation is its source's removal and

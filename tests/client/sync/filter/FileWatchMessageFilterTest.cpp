@@ -3795,41 +3795,6 @@ TEST_F(FileWatchMessageFilterTest, ARenameFromTheNameAFolderOnATripLeftIsNotThat
   EXPECT_EQ(TaskAt(tasks, UP_OP_FOLDER_RENAME, p, q), tasks.end()) << testing::PrintToString(tasks);
 }
 
-// A folder renamed away and back to its name (box to docs to P to docs),
-// a folder in it moved up a level between the renames, and a file in that
-// renamed, all reported before any is translated. The renames go up as box
-// to docs (and docs to docs): the listing of the moved folder finds the
-// file's row under box through them, and the file moves from there and is
-// renamed. Sent as well, the rename from P led that search to P, the file
-// went up as new, and it stood twice once another device renamed it on the
-// service meanwhile.
-TEST_F(FileWatchMessageFilterTest, AFileRenamedInAFolderMovedOutOfOneRenamedAwayAndBackMovesFromItsRow) {
-  const juce::String box = Local("Q/box"), docs = Local("Q/docs"), p = Local("Q/P");
-  SaveFolder(FolderRow(90, Local("Q"), 1));
-  SaveFolder(FolderRow(91, box, 90));
-  SaveFolder(FolderRow(92, box + "/burst", 91));
-  SaveFolder(FolderRow(93, box + "/burst/f18", 92));
-  const juce::String file = Write("Q/docs/f18/b.txt", "inner");
-  SaveFile(FileRow(94, box + "/burst/f18/inner.txt", 93, SyncHelper::GetFileMD5(file)));
-  Folder("Q/docs/burst");
-
-  Deliver(RN, docs, box);
-  Deliver(RN, p, docs);
-  Deliver(MV, p + "/f18", p + "/burst/f18");
-  Deliver(RN, docs, p);
-  Deliver(RN, docs + "/f18/b.txt", docs + "/f18/inner.txt");
-  TranslateAll();
-
-  // (The move names the row as the queued rename of box leaves it.)
-  const std::vector<QueuedTask> tasks = DistinctTasks();
-  for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << t;
-  const auto moved = TaskAt(tasks, UP_OP_FILE_MOVE, docs + "/f18/inner.txt", docs + "/burst/f18/inner.txt");
-  const auto renamed = TaskAt(tasks, UP_OP_FILE_RENAME, docs + "/f18/b.txt", docs + "/f18/inner.txt");
-  ASSERT_NE(moved, tasks.end()) << testing::PrintToString(tasks);
-  EXPECT_GT(renamed, moved) << testing::PrintToString(tasks);
-  EXPECT_EQ(TaskAt(tasks, UP_OP_FOLDER_RENAME, docs, p), tasks.end()) << testing::PrintToString(tasks);
-}
-
 TEST_F(FileWatchMessageFilterTest, AFileAboveTheSizeLimitIsReportedNotQueued) {
   UserConfigInfo config = GetAccountData()->GetUserConfig();
   config.UC_FileSizeLimit = 4;
