@@ -6380,9 +6380,13 @@ TEST(SimulationRecorded, DISABLED_AFileInABurstFolderStandingUnderTwoFoldersStan
 
 // Seed 472000012, 49 steps shrunk from 132: one content stands as Q/docs/f18.txt/b.txt and as Q/docs/f18.txt/🎉.txt on
 // A, B and the service (A renamed inner.txt to b.txt while the web renamed it to 🎉.txt, in a folder f18.txt that B's
-// swap made of a file). Passed 5 of 5 replays on the engine of 5445d46d, but failed twice in a row in a full run on
-// the tree with the two mends that followed (and on each mend's tree alone, one or the other): its fault is not
-// mended, only rarer; not read.
+// swap made of a file). Replayed two or three at once it failed 2 of 4 so: A renamed 📁 box to docs, to P and back
+// to docs, moving f18.txt up out of its burst folder between, and renamed inner.txt in it. Read together, the first
+// rename went up as 📁 box to docs and the later ones as docs to docs and P to docs; undone from docs, the queued
+// renames (SyncUpTaskManager::PathBeforeFolderRenames) led the moved folder's listing (QueueTreeMove) to P, where no
+// row was, so b.txt went up as new beside the file the web renamed. Not sending the rename from P mends it (7 of 7
+// replays), but the rename's own queueing moves the changes queued under its source along, and the case of seed
+// 473000018 lost a removal under such a name without it: not mended yet.
 TEST(SimulationRecorded, DISABLED_AFileRenamedOnBothSidesInAFolderFromASwapStandsOnce) {
   const std::vector<Step> steps = {
       Paused(Make(Op::CaseRename, kB, "说明 2.txt", "说明 2.Txt"), 28),
@@ -6496,9 +6500,13 @@ TEST(SimulationRecorded, AFolderRenamedByCaseOnBothSidesEndsInStep) {
 }
 
 // Seed 472000016, 49 steps (the shrink found no shorter form): A keeps a folder Q (1) the service and B do not hold.
-// Passed 5 of 5 replays on the engine of 5445d46d, but failed twice in a row in a full run on the tree with the two
-// mends that followed (and on each mend's tree alone, one or the other): its fault is not mended, only rarer; not
-// read.
+// Replayed two or three at once it failed 4 of 4 with one content in P (1)/报告.docx and P (1)/Q/报告.docx: A moved Q
+// into 😀 smile.md/inner.txt, renamed 😀 smile.md to Q and on to P, and the rename from Q, read while Q's removal was
+// still held for the report that takes it on, went up as a rename of the stored Q onto P (now dropped: the first
+// rename went on to P already). Since then 3 of 4 pass; the one failure took another way: the watcher handed the
+// renames over one by one, 😀 smile.md to Q went up while the service still held the stored Q there (its move still
+// to come), got Q (1), and the conflict's handling brought the stored Q back here (RestoreOtherFolder) with its
+// files, which then stood twice.
 TEST(SimulationRecorded, DISABLED_AFolderNamedAfterAConflictLeavesNoEmptyCopy) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::AtomicSave, kA, "图片.png", 188, 7918846220435456), 14),
@@ -6554,9 +6562,10 @@ TEST(SimulationRecorded, DISABLED_AFolderNamedAfterAConflictLeavesNoEmptyCopy) {
 }
 
 // Seed 472000017, 60 steps shrunk from 80: B keeps 新建文件夹/burst 25728/data.bin, which the service and A do not hold.
-// Passed 5 of 5 replays on the engine of 5445d46d, but failed twice in a row in a full run on the tree with the two
-// mends that followed (and on each mend's tree alone, one or the other): its fault is not mended, only rarer; not
-// read.
+// Replayed two or three at once it failed 2 of 4 with B lacking 新建文件夹 (1)/说明 2.txt: the same fault as seed
+// 472000016's (B moved Q into D, renamed D to Q and on to 新建文件夹, and the rename from Q renamed the stored Q on the
+// service), mended. Since then 3 of 4 pass; the one failure is that case's other way: D to Q went up while the service
+// still held the stored Q, got Q (1), and the conflict's handling brought the stored Q back here.
 TEST(SimulationRecorded, DISABLED_AFileInABurstFolderLeavesNoCopyOnOneDevice) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::AtomicSave, kA, "docs/c.txt", 620, 7918846237217536), 1231),

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "client/core/LogWriter.h"
 #include "client/sync/SyncHelper.h"
 #include "client/sync/filter/FileWatchMessageFilter.h"
@@ -15,7 +17,16 @@ bool FileWatchMessageFilter::IsRenameFromLeftNameCarried(const FileWatchMessage&
   // moves of its files along to the new name, where none of them is.
   const juce::String& n = message.m_sPath;
   const juce::String& o = message.m_sSrcPath;
-  if (!m_pUpManager || !m_pUpManager->IsFolderDeleteQueued(o) || !SyncFileDataManager::IsFolderInDB(o)) return false;
+  // That removal may still be held here for the report that takes the
+  // folder on from a place it left as well (a trip through several places).
+  bool heldHere = false;
+  {
+    const juce::ScopedLock guard(m_lock);
+    heldHere = std::any_of(m_heldRemovals.begin(), m_heldRemovals.end(),
+                           [&o](const auto& held) { return held.second == o; });
+  }
+  if (!m_pUpManager || !(heldHere || m_pUpManager->IsFolderDeleteQueued(o)) || !SyncFileDataManager::IsFolderInDB(o))
+    return false;
   // So with a folder made at the name after the stored one left: its
   // addition, reported before this rename, took the new name and sends it.
   if (message.m_bAddedAtSource) {

@@ -3769,6 +3769,32 @@ TEST_F(FileWatchMessageFilterTest, ANewFolderAtTheNameAStoredFolderLeftRenamedAt
   }
 }
 
+// A stored folder Q moved into a folder S there, S renamed to Q at once and
+// on to P, all reported before any is translated: Q's move finds its new
+// place gone, and its old place's removal is held for the report that takes
+// it on. The rename from Q is S's, whose first rename, read already, went to
+// P. Sent as well, it renamed Q's own row on the service to P, which S held
+// there, and Q came back under a copy name with its files twice.
+TEST_F(FileWatchMessageFilterTest, ARenameFromTheNameAFolderOnATripLeftIsNotThatFolders) {
+  const juce::String q = Local("Q"), s = Local("S"), p = Local("P");
+  SaveFolder(FolderRow(91, q, 1));
+  SaveFolder(FolderRow(92, s, 1));
+  SaveFolder(FolderRow(93, s + "/inner", 92));
+  const juce::String file = Write("P/Q/x.txt", "in Q");
+  SaveFile(FileRow(94, q + "/x.txt", 91, SyncHelper::GetFileMD5(file)));
+  Folder("P/inner");
+
+  Deliver(MV, s + "/inner/Q", q);
+  Deliver(RN, q, s);
+  Deliver(MV, q + "/Q", q + "/inner/Q");
+  Deliver(RN, p, q);
+  TranslateAll();
+
+  const std::vector<QueuedTask> tasks = DistinctTasks();
+  EXPECT_NE(TaskAt(tasks, UP_OP_FOLDER_RENAME, p, s), tasks.end()) << testing::PrintToString(tasks);
+  EXPECT_EQ(TaskAt(tasks, UP_OP_FOLDER_RENAME, p, q), tasks.end()) << testing::PrintToString(tasks);
+}
+
 TEST_F(FileWatchMessageFilterTest, AFileAboveTheSizeLimitIsReportedNotQueued) {
   UserConfigInfo config = GetAccountData()->GetUserConfig();
   config.UC_FileSizeLimit = 4;
