@@ -7194,21 +7194,17 @@ TEST(SimulationRecorded, DISABLED_AFileStandsOnceAfterALongRunOfFolderChanges) {
   ExpectNoViolation(steps);
 }
 
-// Seed 491000006, 63 steps (the shrink found no shorter form): B never goes quiet, its pull of the move of folder
-// F11.txt (id 100038) starting again every 3 s, and keeps F11.txt/F11.txt/data.bin and F11.txt/F11.txt/新建文件夹,
-// which the service and A do not hold (B and the web each moved F11.txt into a new folder and named that F11.txt,
-// B renaming a file in it on the way). Read: B's watch read the move of F11.txt into 新建文件夹, renamed F11.txt at
-// once, as an add at 新建文件夹/F11.txt and a removal; the add joined the service's folder there (id 100036, which the
-// web had moved the same way), the files' moves went at paths one F11.txt too deep, and the removal, now at the
-// same path and id as the add, waits for the pull of that folder's newer version, while the pull's rename of
-// 新建文件夹 (id 100037) waits for B's own rename of it, queued behind the removal: neither ever goes. Where the
-// removal came to name the add's folder: the add's `TakeInSameFolder` took the folder standing at the service
-// folder's row path (F11.txt) for that folder, but it was 新建文件夹 renamed there, the add's own parent on disk (its
-// guard compares the add's queued path, 新建文件夹/F11.txt, not where it stands); the merge found nothing to move,
-// and `repathUpTasks` carried the queued removal of the old F11.txt onto 新建文件夹/F11.txt. Tried: that guard also
-// comparing `PlaceAfterParentsRenames(path)` ends the deadlock (1 of 3 replays passed), but in the other two B's
-// rename of inner.txt to a.txt leaves the service holding F11.txt/F11.txt/inner.txt as well.
-TEST(SimulationRecorded, DISABLED_AFolderMovedIntoANewFolderTakingItsNameOnBothSidesSettles) {
+// Seed 491000006, 63 steps (the shrink found no shorter form): B never went quiet and kept F11.txt/F11.txt/data.bin
+// and F11.txt/F11.txt/新建文件夹, which the service and A did not hold (B and the web each moved F11.txt into
+// 新建文件夹 and renamed that F11.txt, B renaming a file in it on the way). B's watch read the move as an addition
+// at 新建文件夹/F11.txt and a removal of F11.txt; the service answered the addition with F11.txt's own folder,
+// which the web had moved there first. Its row's old place, F11.txt, held 新建文件夹 renamed there, and the
+// addition took that for a second folder of the service's and merged it into itself: the queued removal of the
+// old place came onto the new one, and waited for a pull that waited for it in turn (with the merge skipped,
+// the removal took the folder off the service later, and what it held). Now a folder standing above the
+// addition's own place is not merged, and a removal whose folder went on as itself to where it moved ends
+// without a request; 5 of 5 replays pass.
+TEST(SimulationRecorded, AFolderMovedIntoANewFolderTakingItsNameOnBothSidesSettles) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kB, "data.bin", 1235, 8237613156663296), 1482),
       Paused(Sized(Op::Write, kB, "a.txt", 0, 8237613156663552), 2),

@@ -371,8 +371,13 @@ int SyncUpFolderBaseOperation::FinishFolder(const char* tag, const juce::String&
 }
 
 void SyncUpFolderBaseOperation::TakeInSameFolder(const juce::String& otherPath, const juce::String& path) {
+  // The folder may stand elsewhere than path: under a folder above renamed
+  // here, that rename still to go up. What stands at the other place may be
+  // that renamed folder (this one moved into a folder that then took its
+  // name): not the service's folder but one holding this one.
+  const juce::String here = PlaceAfterParentsRenames(path);
   if (!IsRealFolder(otherPath) || SyncHelper::IsUnderFolder(otherPath, path) ||
-      SyncHelper::IsUnderFolder(path, otherPath))
+      SyncHelper::IsUnderFolder(path, otherPath) || SyncHelper::IsUnderFolder(otherPath, here))
     return;
   WriteMessageLog(KeyPoint, "The service's folder stands at " + otherPath + " too, its contents join " + path);
   MergeInto(otherPath, path);

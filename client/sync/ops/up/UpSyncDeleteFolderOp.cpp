@@ -43,6 +43,13 @@ int UpSyncDeleteFolderOp::Execute_SyncOperation() {
     WriteMessageLog(ErrorLog, "UpSyncDeleteFolderOp::Execute_SyncOperation UpSyncTask Cancel");
     return SYNC_RESULT_CANCEL;
   }
+  // Sent, it would take the folder off the service with what it holds; the
+  // row at the old path, should there be one, is another folder's.
+  if (TakenOnByItsAddition(*task)) {
+    WriteMessageLog(KeyPoint, "Up Delete Folder: the folder went on as itself to " + task->m_sMovedTo +
+                                  ", nothing to remove, Path is " + task->m_sPath);
+    return SYNC_RESULT_CANCEL;
+  }
   SyncFolderData row;
   const bool atPath = SyncFileDataManager::SelectSyncFolderData(task->m_sPath, row);
   // The row at the path is of another folder than the one this removal was
@@ -192,6 +199,12 @@ bool UpSyncDeleteFolderOp::FollowRowElsewhere(UpSyncTask& task, SyncFolderData& 
     task.m_sSrcPath = now;
   });
   return true;
+}
+
+bool UpSyncDeleteFolderOp::TakenOnByItsAddition(const UpSyncTask& task) {
+  SyncFolderData row;
+  return task.m_nID > 0 && task.m_sMovedTo.isNotEmpty() && task.m_sMovedTo != task.m_sPath &&
+         SyncFileDataManager::SelectSyncFolderDataByID(task.m_nID, row) && row.m_FolderPath == task.m_sMovedTo;
 }
 
 bool UpSyncDeleteFolderOp::CollectNewerFiles(juce::int64 folderID, const juce::String& version,

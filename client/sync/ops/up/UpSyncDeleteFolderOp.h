@@ -51,6 +51,11 @@ class UpSyncDeleteFolderOp : public SyncUpFolderBaseOperation {
   // elsewhere meanwhile while nothing stands there; the task then names that
   // path. False when there is none to follow.
   static bool FollowRowElsewhere(UpSyncTask& task, SyncFolderData& row);
+  // The removal is the old place's half of the folder's move, and the row of
+  // the folder's id stands at the place it moved to: the service answered the
+  // addition there with this very folder (another device had made the same
+  // move first). The folder lives on there; nothing is left to remove.
+  static bool TakenOnByItsAddition(const UpSyncTask& task);
   // The folder moved here: the files the service kept in it (another
   // device's, newer than this computer's last pull) follow it to its new
   // place, and the folder goes again. False when they stay.
