@@ -7665,7 +7665,9 @@ TEST(SimulationRecorded, DISABLED_AFileMovedOutOfAFolderJustTakenRoundEndsInOneP
 }
 
 // Seed 492000005, 150 steps (the shrink found no shorter form), found on the final tree of its session: one content
-// stands as Q/📁 box/Q/a.txt and as Q/📁 box/burst 97088/P/a.txt on A, B and the service. Not yet read.
+// stands as Q/📁 box/Q/a.txt and as Q/📁 box/burst 97088/P/a.txt on A, B and the service. Passed every one of 14
+// replays, so its logs were never read; its end has both devices relocating one folder at once, as in the case
+// below, whose causes may be this one's.
 TEST(SimulationRecorded, DISABLED_AFileInABurstFolderInsideABoxStandsOnce) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kA, "报告.docx", 1086, 8254390355886080), 259),
@@ -7822,7 +7824,12 @@ TEST(SimulationRecorded, DISABLED_AFileInABurstFolderInsideABoxStandsOnce) {
 }
 
 // Seed 496000001, found on the final tree of its session: a folder tree stands twice, as P/Docs/Q and as
-// P/f30.txt/📁 box, with the same files, on A, B and the service. Not yet read.
+// P/f30.txt/📁 box, with the same files, on A, B and the service. Two causes seen. B's moves of the files into
+// Docs/Q found the folder moved on to P/Docs and went as the files' removals, and the queued moves on from Docs/Q
+// then sent the files up as new while A had moved the items: mended. Still open: the first burst folder, moved by
+// B into a new folder and renamed there twice before the watcher listed that folder, is reported by the listing as
+// a new tree under its last name as well as by its move and renames; the folder goes up twice (d and d (1)) and
+// its files as new beside the ones A moved (the first quiet point fails, about one replay in six, on either side).
 TEST(SimulationRecorded, DISABLED_AFolderTreeInsideABoxStandsOnceOnEverySide) {
   const std::vector<Step> steps = {
       Paused(Sized(Op::Write, kB, "🎉.txt", 210, 8321499152777216), 27),

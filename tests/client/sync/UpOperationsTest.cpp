@@ -555,6 +555,43 @@ TEST_F(UpOpsTest, AMoveWhoseItemStillStandsAtItsPlaceSendsTheTargetAsNew) {
             "a new file");
 }
 
+// A file's move into a folder that moved on before the move went up (Q/a.txt
+// to Docs/Q, then Docs to P/Docs), the folder's walk having queued the file's
+// move on from there, while another device moved the item elsewhere. The
+// first move has no folder to go to: the row takes its target's path, the
+// service is not asked, and the later move carries the item by its id. Turned
+// into a removal, it would fail on the other device's move, and the later
+// move, finding no row, would send the file up as a second copy.
+TEST_F(UpOpsTest, AMoveIntoAFolderThatMovedOnLeavesTheFileToTheMoveQueuedAfterIt) {
+  for (const char* folder : {"Q", "P", "box"}) fs::create_directory(m_root / folder);
+  for (const char* folder : {"Q", "P", "box"}) ASSERT_EQ(Run(UP_OP_FOLDER_ADD, folder), SYNC_RESULT_SUCCESS);
+  Write("Q/a.txt", "synced");
+  ASSERT_EQ(Run(UP_OP_FILE_ADD, "Q/a.txt"), SYNC_RESULT_SUCCESS);
+  const juce::int64 id = FileRow("Q/a.txt").m_FileID;
+  Admin(std::string("move?account=") + kAccount + "&id=" + std::to_string(id) +
+        "&parentId=" + std::to_string(FolderRow("box").m_FolderID));
+  fs::create_directories(m_root / "P" / "Docs" / "Q");
+  fs::rename(m_root / "Q" / "a.txt", m_root / "P" / "Docs" / "Q" / "a.txt");
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "P/Docs"), SYNC_RESULT_SUCCESS);
+  ASSERT_EQ(Run(UP_OP_FOLDER_ADD, "P/Docs/Q"), SYNC_RESULT_SUCCESS);
+  SyncEngineLinks links = GetSyncEngineLinks();
+  links.isFileLeavingAfter = [this](const juce::String& path, juce::int64) { return path == Local("Docs/Q/a.txt"); };
+  InstallSyncEngineLinks(links);
+  Admin("log/clear");
+
+  EXPECT_EQ(Run(UP_OP_FILE_MOVE, "Docs/Q/a.txt", "Q/a.txt"), SYNC_RESULT_CANCEL);
+  EXPECT_EQ(FileRow("Docs/Q/a.txt").m_FileID, id);
+  EXPECT_EQ(Item("box/a.txt")["id"].asInt64(), id);
+  links.isFileLeavingAfter = [](const juce::String&, juce::int64) { return false; };
+  InstallSyncEngineLinks(links);
+  ASSERT_EQ(Run(UP_OP_FILE_MOVE, "P/Docs/Q/a.txt", "Docs/Q/a.txt"), SYNC_RESULT_SUCCESS);
+  EXPECT_EQ(Item("P/Docs/Q/a.txt")["id"].asInt64(), id);
+  EXPECT_TRUE(Item("box/a.txt").isNull());
+  EXPECT_EQ(FileRow("P/Docs/Q/a.txt").m_FileID, id);
+  EXPECT_EQ(Requests("uploadFile"), 0);
+  EXPECT_EQ(Requests("delFile"), 0);
+}
+
 // A file edited and renamed over a name whose own item went away: the file
 // goes up at its new name as an item of its own before the rename runs. The
 // rename then sends the old item's removal, and a removal refused because

@@ -65,6 +65,10 @@ int UpSyncMoveFileOp::Execute_SyncOperation() {
         task->m_nWaitReason = UP_WAIT_NONE;
         return SYNC_RESULT_ERROR_ONLYWAIT_AND_DOAGAIN;
       }
+      if (HandOnToLaterMove(source)) {
+        WriteLog(KeyPoint, kTag, "The target folder moved on, a later move takes the file from there: " + task->m_sPath);
+        return SYNC_RESULT_CANCEL;
+      }
       WriteLog(KeyPoint, kTag, "The target folder is gone, the file leaves its old place: " + task->m_sSrcPath);
       task->TurnMoveIntoRemovalOfSource();
       return SYNC_RESULT_ERROR_TRYTHREETIME_MOVEBACK;
@@ -101,6 +105,23 @@ bool UpSyncMoveFileOp::StillAtItsPlace(const SyncFileData& source) const {
       !juce::File(source.m_FilePath).existsAsFile())
     return false;
   return SyncHelper::GetFileMD5(source.m_FilePath).equalsIgnoreCase(source.m_Md5);
+}
+
+bool UpSyncMoveFileOp::HandOnToLaterMove(SyncFileData& source) {
+  // The folder moved on with the file in it, and that move's walk queued the
+  // file's move from this target to where it stands now. Its row takes the
+  // target's path, as if this move had gone, and that move carries the item
+  // by its id from wherever the service keeps it. Turned into a removal, it
+  // would take the item off the service (or fail on another device's change
+  // to it), and that move, finding no row, would send the file up as new: a
+  // second copy beside the item another device moved meanwhile.
+  UpSyncTask* task = Task();
+  const auto movesOn = GetSyncEngineLinks().isFileLeavingAfter;
+  if (!movesOn || !movesOn(task->m_sPath, task->m_nSequence)) return false;
+  SyncFileData there;
+  if (SyncFileDataManager::SelectSyncFileData(task->m_sPath, there) && there.m_FileID != source.m_FileID) return false;
+  source.m_FilePath = task->m_sPath;
+  return SaveSyncFileData(source);
 }
 
 int UpSyncMoveFileOp::FallBackToAdd() {

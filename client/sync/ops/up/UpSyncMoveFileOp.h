@@ -17,6 +17,9 @@ class UpSyncMoveFileOp : public SyncUpFileBaseOperation {
   int FallBackToAdd();
   // The item's stored place still holds a file with its synced content.
   bool StillAtItsPlace(const SyncFileData& source) const;
+  // The target folder is gone and a later queued move takes the file on from
+  // the target: the row moves there, the service is not asked.
+  bool HandOnToLaterMove(SyncFileData& source);
   // The file named as overwritten, when the service kept it.
   void RemoveReplacedLeftOnService();
 
