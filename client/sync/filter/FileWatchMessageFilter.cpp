@@ -1549,7 +1549,7 @@ void FileWatchMessageFilter::QueueTreeMove(const juce::String& top, const juce::
     NoteAdditionSent(folder);
     std::vector<juce::String> subfolders, files;
     LocalPathGuard::ListFolder(folder, subfolders, files);  // links are neither
-    const bool leftToHeldReports = oldFolder.isNotEmpty() && MoveRowsLeftToHeldReports(folder, oldFolder);
+    const bool leftToHeldReports = oldFolder.isNotEmpty() && MoveRowsLeftToHeldReports(folder, oldFolder, named(folder));
     for (const juce::String& path : files) {
       if (SyncHelper::IsIgnoredFileName(Common::String_GetFileName(path).toLowerCase())) continue;
       const juce::String old = oldFolder.isEmpty() ? juce::String() : ReplacePrefix(path, folder, oldFolder);

@@ -308,7 +308,10 @@ class FileWatchMessageFilter : public IWatcherChangeHandler, public juce::Thread
   // removed right after the folder moved, reported only after this walk),
   // moves into the new folder under that name, ahead of the old folder's
   // removal, and the report takes it on from there. Whether any did.
-  bool MoveRowsLeftToHeldReports(const juce::String& folder, const juce::String& oldFolder);
+  // namedFolder: the folder by the names the tree goes up under (those
+  // before a rename kept behind its move), where the move goes.
+  bool MoveRowsLeftToHeldReports(const juce::String& folder, const juce::String& oldFolder,
+                                 const juce::String& namedFolder);
   // Whether the watcher still holds a report of a path in a moved folder
   // being walked; where it holds reports of the folder itself, only one that
   // names the path counts.

@@ -23,7 +23,8 @@ bool FileWatchMessageFilter::IsReportHeldInWalkedFolder(const juce::String& path
   return m_namingReportHeld && m_namingReportHeld(path);
 }
 
-bool FileWatchMessageFilter::MoveRowsLeftToHeldReports(const juce::String& folder, const juce::String& oldFolder) {
+bool FileWatchMessageFilter::MoveRowsLeftToHeldReports(const juce::String& folder, const juce::String& oldFolder,
+                                                        const juce::String& namedFolder) {
   // A report held of the folder itself (or above it) counts for every path
   // in it: then only reports that name a path itself tell which files they
   // take on (the folder renamed away and back right after its move, and a
@@ -58,7 +59,11 @@ bool FileWatchMessageFilter::MoveRowsLeftToHeldReports(const juce::String& folde
       continue;
     WriteLog(KeyPoint, "FileWatchMessageFilter::MoveRowsLeftToHeldReports",
              "Left its folder's new place before the walk, its report still held, from " + source);
-    AddMessage(place, source, juce::String(), WATCHER_EVENT_MOVED, 1);
+    // Under the names the tree goes up by, as the walk's own moves: at the
+    // names after a rename kept behind, the move read as one within the old
+    // folder, whose removal took it along, and the report's rename found no
+    // row and sent the file up anew.
+    AddMessage(namedFolder + "/" + Common::String_GetFileName(source), source, juce::String(), WATCHER_EVENT_MOVED, 1);
     moved = true;
   }
   return moved;

@@ -988,6 +988,31 @@ TEST_F(FileWatchMessageFilterTest, AFileRenamedRightAfterItsFolderMovedAndReport
   for (const QueuedTask& t : tasks) EXPECT_NE(t.op, UP_OP_FILE_ADD) << testing::PrintToString(tasks);
 }
 
+// The same, the folder moved into a folder that then took its name (F moved
+// into N, N renamed to F), the rename delivered with the move and kept
+// behind it: the tree goes up under the names before that rename (N/F), and
+// the row whose report the watcher still holds moves there with the others.
+// Sent to the names after the rename (F/F), the move read as one within the
+// old folder F, whose removal took it along: the rename reported next found
+// no row, and the file went up anew beside its old self on the service.
+TEST_F(FileWatchMessageFilterTest, AFileRenamedRightAfterItsFolderMovedIntoAFolderTakingItsNameMovesUnderTheNamesBefore) {
+  const juce::String old = Local("F"), n = Local("N"), between = Local("N/F"), moved = Folder("F/F");
+  const juce::String renamed = Write("F/F/c.txt", "first"), kept = Write("F/F/b.txt", "second");
+  SaveFolder(FolderRow(140, old, 10));
+  SaveFolder(FolderRow(141, n, 10));
+  SaveFile(FileRow(142, old + "/a.txt", 140, SyncHelper::GetFileMD5(renamed)));
+  SaveFile(FileRow(143, old + "/b.txt", 140, SyncHelper::GetFileMD5(kept)));
+  DeliverHoldingAfter({{C(between), C(old), MV}, {C(old), C(n), RN}, {C(renamed), C(moved + "/a.txt"), RN}}, 2);
+  const std::vector<QueuedTask> tasks = m_up.Tasks();
+  const auto removal = TaskAt(tasks, UP_OP_FOLDER_DELETE, old, old);
+  ASSERT_NE(removal, tasks.end()) << testing::PrintToString(tasks);
+  for (const char* name : {"/a.txt", "/b.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_LT(TaskAt(tasks, UP_OP_FILE_MOVE, between + name, old + name), removal) << testing::PrintToString(tasks);
+    EXPECT_EQ(TaskAt(tasks, UP_OP_FILE_MOVE, moved + name, old + name), tasks.end()) << testing::PrintToString(tasks);
+  }
+}
+
 // A folder moved, then on from its new place before the move was translated,
 // the watcher still holding the report of that second step: the old place's
 // removal waits for it. Moved on, its files move from their rows ahead of the
